@@ -1,0 +1,151 @@
+#include "holdrix/frame/file_layer.h"
+
+#include "platform/ui/system_message_box.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kCaption = "FILE I/O";
+
+void ShowFileError(const char* format, int error) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, error);
+    plat::SystemMessageBox(text, kCaption);
+}
+
+FileHandle ToHandle(plat::KFile* file) { return reinterpret_cast<FileHandle>(file); }
+
+}  // namespace
+
+plat::KFile* FileKernelHandle(FileHandle handle) {
+    // Memory-file slots (1-30) and "no file" are not kernel files.
+    if (handle >= 0 && handle <= 30) return nullptr;
+    return reinterpret_cast<plat::KFile*>(handle);
+}
+
+FileHandle FileOpen(const char* name, const char* mode) {
+    using plat::Access;
+    using plat::Creation;
+    if (!name || !mode) {
+        plat::SystemMessageBox("Open file MODE error! \n", kCaption);
+        return 0;
+    }
+    if (std::strstr(mode, "rb")) return ToHandle(plat::KFileOpen(name, Access::Read, Creation::OpenExisting));
+    if (std::strstr(mode, "r+")) return ToHandle(plat::KFileOpen(name, Access::ReadWrite, Creation::OpenExisting));
+    bool write = std::strstr(mode, "wb") != nullptr;
+    if (write || std::strstr(mode, "w+b")) {
+        // The old file is deleted first, then a new one is made.
+        plat::KFileDelete(name);
+        plat::KFile* file = plat::KFileOpen(name, write ? Access::Write : Access::ReadWrite, Creation::CreateAlways);
+        if (!file) ShowFileError("Could not open file (error %d)\n", plat::LastError());
+        return ToHandle(file);
+    }
+    if (std::strstr(mode, "ab")) {
+        // Appending writes land at the end even when another handle appends too.
+        plat::KFile* file = plat::KFileOpen(name, Access::Append, Creation::OpenAlways);
+        if (file && plat::KFileSeek(file, 0, plat::SeekFrom::End) < 0) {
+            plat::KFileClose(file);
+            return 0;
+        }
+        return ToHandle(file);
+    }
+    plat::SystemMessageBox("Open file MODE error! \n", kCaption);
+    return 0;
+}
+
+std::size_t FileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    if (!file) {
+        ShowFileError("Could not read from file (error %d)\n", EBADF);
+        return 0;
+    }
+    std::int64_t bytes = plat::KFileRead(file, buffer, static_cast<std::int64_t>(size * count));
+    if (bytes < 0) {
+        ShowFileError("Could not read from file (error %d)\n", plat::LastError());
+        return 0;
+    }
+    return size == 0 ? 0 : static_cast<std::size_t>(bytes) / size;
+}
+
+std::size_t FileWrite(const void* buffer, std::size_t size, std::size_t count, FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    if (!file) {
+        ShowFileError("Could not write to file (error %d)\n", EBADF);
+        return 0;
+    }
+    std::int64_t bytes = plat::KFileWrite(file, buffer, static_cast<std::int64_t>(size * count));
+    if (bytes < 0) {
+        ShowFileError("Could not write to file (error %d)\n", plat::LastError());
+        return 0;
+    }
+    return size == 0 ? 0 : static_cast<std::size_t>(bytes) / size;
+}
+
+int FileSeek(FileHandle handle, long offset, int origin) {
+    plat::KFile* file = FileKernelHandle(handle);
+    if (!file || origin < 0 || origin > 2) return -1;
+    return plat::KFileSeek(file, offset, static_cast<plat::SeekFrom>(origin)) < 0 ? -1 : 0;
+}
+
+long FileTell(FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    if (!file) return -1;
+    return static_cast<long>(static_cast<std::int32_t>(plat::KFileTell(file)));
+}
+
+int FileClose(FileHandle handle) {
+    if (plat::KFile* file = FileKernelHandle(handle)) plat::KFileClose(file);
+    return 0;
+}
+
+int FileMove(const char* from, const char* to) { return plat::KFileMove(from, to) ? 0 : 1; }
+
+int FileDelete(const char* name) { return plat::KFileDelete(name) ? 0 : -1; }
+
+char* FileReadLine(char* buffer, int length, FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    if (!file || !buffer || length < 3) return nullptr;
+    int count = 0;
+    for (;;) {
+        char byte;
+        if (plat::KFileRead(file, &byte, 1) != 1) {
+            if (count == 0) return nullptr;
+            buffer[count] = 0;  // the last line has no newline
+            return buffer;
+        }
+        buffer[count++] = byte;
+        if (count >= length - 2) return nullptr;
+        if (byte == '\n') {
+            buffer[count] = 0;
+            return buffer;
+        }
+    }
+}
+
+int FileGetInfo(FileHandle handle, plat::KFileInformation* information) {
+    plat::KFile* file = FileKernelHandle(handle);
+    if (!file || !information) {
+        ShowFileError("GetFileInformationByHandle (error %d)\n", EBADF);
+        return 0;
+    }
+    if (!plat::KFileInfo(file, information)) {
+        ShowFileError("GetFileInformationByHandle (error %d)\n", plat::LastError());
+        return 0;
+    }
+    return 1;
+}
+
+std::size_t FilePrintf(FileHandle handle, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0) return 0;
+    std::size_t length = std::strlen(text);
+    return FileWrite(text, 1, length, handle);
+}

@@ -1,0 +1,40 @@
+// The file layer: the stdio-like surface every file of the program goes through.
+// Failures of opens (in the creating modes), reads and writes are shown at once in a
+// plain message box captioned "FILE I/O", so callers only test the result.
+//   FileOpen/FileClose, FileRead/FileWrite (whole items), FileSeek/FileTell,
+//   FileMove/FileDelete, FileReadLine, FileGetInfo, FilePrintf
+//
+// A handle is an opaque non-zero value; 0 is "no file". Handles of this layer never take
+// the values 1 to 30, which belong to the memory-resident working files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/kernel/file.h"
+
+using FileHandle = std::intptr_t;
+
+FileHandle FileOpen(const char* name, const char* mode);
+// Returns the number of whole items moved (0 when size is 0).
+std::size_t FileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle);
+std::size_t FileWrite(const void* buffer, std::size_t size, std::size_t count, FileHandle handle);
+// Origin 0 from the start, 1 from the current position, 2 from the end.
+// Returns 0, or -1 when the seek failed or the origin is unknown (position unchanged).
+int FileSeek(FileHandle handle, long offset, int origin);
+long FileTell(FileHandle handle);
+int FileClose(FileHandle handle);
+// 0 on success, 1 on failure; the target must not exist.
+int FileMove(const char* from, const char* to);
+// 0 on success, -1 on failure.
+int FileDelete(const char* name);
+// One line, its newline kept and a zero after it; null when the line does not fit in
+// length - 2 bytes or nothing was left to read. A last line without a newline is returned.
+char* FileReadLine(char* buffer, int length, FileHandle handle);
+// 1 and the file's information, or 0 after a message.
+int FileGetInfo(FileHandle handle, plat::KFileInformation* information);
+// Formats into 512 bytes and writes the text; returns what FileWrite returns.
+std::size_t FilePrintf(FileHandle handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The kernel file behind a handle of this layer (for neighbours that need sizes or flushes).
+plat::KFile* FileKernelHandle(FileHandle handle);

@@ -1,0 +1,60 @@
+#include "holdrix/frame/journal.h"
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/settings.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/paths.h"
+
+#include <mutex>
+
+namespace {
+
+// Lines from the UI thread and the workers are written one at a time, so that a new
+// file's dash line is written once and no line is cut into another.
+std::mutex g_journalMutex;
+
+const char kDashLine[] = "-----------------------------------------------------------------\r\n";
+static_assert(sizeof kDashLine - 1 == 65 + 2);
+
+std::string JournalPath(const char* name) { return JournalFolder() + name; }
+
+}  // namespace
+
+std::string JournalFolder() {
+    if (!Settings) return {};
+    return plat::SplitDirectory(Settings->ProgPath(kPathIni));
+}
+
+void RotateJournal() {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    std::string current = JournalPath("journal.txt");
+    FileHandle file = FileOpen(current.c_str(), "rb");
+    if (!file) return;
+    FileSeek(file, 0, 2);
+    long length = FileTell(file);
+    FileClose(file);
+    if (length < kJournalRotateBytes) return;
+    std::string previous = JournalPath("journal.prv");
+    FileDelete(previous.c_str());
+    FileMove(current.c_str(), previous.c_str());
+    FileDelete(current.c_str());
+}
+
+void WriteJournal(const char* text) {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    std::string path = JournalPath("journal.txt");
+    if (FileHandle probe = FileOpen(path.c_str(), "rb")) {
+        FileClose(probe);
+    } else if (FileHandle fresh = FileOpen(path.c_str(), "w+b")) {
+        FileWrite(kDashLine, 1, sizeof kDashLine - 1, fresh);
+        FileClose(fresh);
+    }
+    FileHandle file = FileOpen(path.c_str(), "ab");
+    if (!file) return;  // the line is dropped
+    plat::LocalTime t = plat::GetLocalTime();
+    FilePrintf(file, "/%04d.%02d.%02d/ <%02d:%02d.%02d>  ---> %s\r\n", t.year, t.month, t.day, t.hour, t.minute,
+               t.second, text ? text : "");
+    FileClose(file);
+}
+
+void WriteJournalEntry(const char* text) { WriteJournal(text); }

@@ -1,0 +1,196 @@
+#include "platform/kernel/file.h"
+
+#include "platform/kernel/paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+struct KFile {
+    int fd;
+};
+
+namespace {
+thread_local int t_lastError = 0;
+
+void Remember() { t_lastError = errno; }
+}  // namespace
+
+int LastError() { return t_lastError; }
+
+KFile* KFileOpen(const std::string& path, Access access, Creation creation) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+        case Access::Read: flags |= O_RDONLY; break;
+        case Access::Write: flags |= O_WRONLY; break;
+        case Access::ReadWrite: flags |= O_RDWR; break;
+        case Access::Append: flags |= O_WRONLY | O_APPEND; break;
+    }
+    switch (creation) {
+        case Creation::OpenExisting: break;
+        case Creation::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+        case Creation::OpenAlways: flags |= O_CREAT; break;
+    }
+    std::string native = NativePath(path);
+    int fd = open(native.c_str(), flags, 0666);
+    if (fd < 0) {
+        Remember();
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        t_lastError = EISDIR;
+        return nullptr;
+    }
+    return new KFile{fd};
+}
+
+int KFileClose(KFile* file) {
+    if (!file) return -1;
+    int rc = close(file->fd);
+    if (rc != 0) Remember();
+    delete file;
+    return rc;
+}
+
+std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes) {
+    std::int64_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < bytes) {
+        ssize_t n = read(file->fd, p + done, static_cast<size_t>(bytes - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Remember();
+            return -1;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t KFileWrite(KFile* file, const void* buffer, std::int64_t bytes) {
+    std::int64_t done = 0;
+    auto* p = static_cast<const char*>(buffer);
+    while (done < bytes) {
+        ssize_t n = write(file->fd, p + done, static_cast<size_t>(bytes - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Remember();
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t KFileSeek(KFile* file, std::int64_t offset, SeekFrom from) {
+    int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    off_t pos = lseek(file->fd, static_cast<off_t>(offset), whence);
+    if (pos < 0) {
+        Remember();
+        return -1;
+    }
+    return pos;
+}
+
+std::int64_t KFileTell(KFile* file) { return KFileSeek(file, 0, SeekFrom::Current); }
+
+std::int64_t KFileSize(KFile* file) {
+    struct stat st;
+    if (fstat(file->fd, &st) != 0) {
+        Remember();
+        return -1;
+    }
+    return st.st_size;
+}
+
+int KFileFlush(KFile* file) {
+    if (fsync(file->fd) != 0) {
+        Remember();
+        return -1;
+    }
+    return 0;
+}
+
+int KFileTruncate(KFile* file, std::int64_t length) {
+    if (ftruncate(file->fd, static_cast<off_t>(length)) != 0) {
+        Remember();
+        return -1;
+    }
+    return 0;
+}
+
+bool KFileInfo(KFile* file, KFileInformation* info) {
+    struct stat st;
+    if (fstat(file->fd, &st) != 0) {
+        Remember();
+        return false;
+    }
+    info->size = st.st_size;
+    info->modifiedSeconds = st.st_mtime;
+    info->links = static_cast<std::uint32_t>(st.st_nlink);
+    info->fileId = st.st_ino;
+    return true;
+}
+
+bool KFileMove(const std::string& from, const std::string& to) {
+    std::string src = NativePath(from);
+    std::string dst = NativePath(to);
+    // link + unlink refuses an existing target atomically; fall back to a checked rename
+    // where the file system has no hard links.
+    if (link(src.c_str(), dst.c_str()) == 0) {
+        unlink(src.c_str());
+        return true;
+    }
+    if (errno == EEXIST) {
+        Remember();
+        return false;
+    }
+    struct stat st;
+    if (lstat(dst.c_str(), &st) == 0) {
+        t_lastError = EEXIST;
+        return false;
+    }
+    if (rename(src.c_str(), dst.c_str()) != 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool KFileReplace(const std::string& from, const std::string& to) {
+    if (rename(NativePath(from).c_str(), NativePath(to).c_str()) != 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool KFileDelete(const std::string& path) {
+    if (unlink(NativePath(path).c_str()) != 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool KFileExists(const std::string& path) {
+    struct stat st;
+    return stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool KMakeDirectory(const std::string& path) {
+    if (mkdir(NativePath(path).c_str(), 0777) != 0 && errno != EEXIST) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plat

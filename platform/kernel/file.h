@@ -1,0 +1,60 @@
+// Kernel file services: handles over POSIX descriptors, with the access and creation
+// choices the program's file layer makes, and the last error of the calling thread.
+//   KFileOpen / KFileClose            open with an access and a creation rule; close
+//   KFileRead / KFileWrite            whole-buffer I/O, returning bytes moved or -1
+//   KFileSeek / KFileTell / KFileSize positions as 64-bit values
+//   KFileMove / KFileDelete           rename without replacing; delete
+//   KFileInfo                         size, times and link count of an open file
+//   LastError                         errno of the failed call, as the number shown in messages
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+struct KFile;  // opaque: one open file
+
+enum class Access { Read, Write, ReadWrite, Append };  // Append: every write lands at the end
+enum class Creation {
+    OpenExisting,   // fails when the file is missing
+    CreateAlways,   // the file is emptied or created
+    OpenAlways,     // opened, or created when missing
+};
+
+// `path` is a program path; it is translated with NativePath.
+KFile* KFileOpen(const std::string& path, Access access, Creation creation);
+int KFileClose(KFile* file);
+
+// Both loop over short transfers; they return the bytes moved (short only at the end of
+// the file for a read) or -1 with LastError set.
+std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes);
+std::int64_t KFileWrite(KFile* file, const void* buffer, std::int64_t bytes);
+
+enum class SeekFrom { Begin = 0, Current = 1, End = 2 };
+// The new position, or -1 (position unchanged) with LastError set.
+std::int64_t KFileSeek(KFile* file, std::int64_t offset, SeekFrom from);
+std::int64_t KFileTell(KFile* file);
+std::int64_t KFileSize(KFile* file);
+int KFileFlush(KFile* file);
+int KFileTruncate(KFile* file, std::int64_t length);
+
+struct KFileInformation {
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;  // seconds since 1970, UTC
+    std::uint32_t links = 0;
+    std::uint64_t fileId = 0;          // inode
+};
+bool KFileInfo(KFile* file, KFileInformation* info);
+
+// Renames `from` to `to`; fails (EEXIST) when `to` exists. Returns true on success.
+bool KFileMove(const std::string& from, const std::string& to);
+// Replaces `to` with `from` in one step (the safe rewrite's last step).
+bool KFileReplace(const std::string& from, const std::string& to);
+bool KFileDelete(const std::string& path);
+bool KFileExists(const std::string& path);
+bool KMakeDirectory(const std::string& path);
+
+int LastError();
+
+}  // namespace plat

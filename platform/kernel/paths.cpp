@@ -1,0 +1,90 @@
+#include "platform/kernel/paths.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cctype>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+std::mutex g_driveMutex;
+std::array<std::string, 26> g_driveRoots;  // empty: the file system root
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` whose name equals `name` ignoring case, or "" when there is none.
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return {};
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+}  // namespace
+
+void SetDriveRoot(char drive, const std::string& folder) {
+    int index = std::toupper(static_cast<unsigned char>(drive)) - 'A';
+    if (index < 0 || index >= 26) return;
+    std::lock_guard<std::mutex> lock(g_driveMutex);
+    g_driveRoots[index] = folder;
+}
+
+std::string NativePath(std::string_view path) {
+    std::string out;
+    std::string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        std::string root;
+        {
+            std::lock_guard<std::mutex> lock(g_driveMutex);
+            root = g_driveRoots[std::toupper(static_cast<unsigned char>(rest[0])) - 'A'];
+        }
+        rest.remove_prefix(2);
+        out = root.empty() ? std::string() : root;
+        if (!out.empty() && out.back() == '/') out.pop_back();
+        if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) out += '/';
+    }
+    // Walk the components, keeping the separators as they stand.
+    std::size_t pos = 0;
+    while (pos <= rest.size()) {
+        std::size_t end = rest.find_first_of("\\/", pos);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string component(rest.substr(pos, end - pos));
+        if (!component.empty() && component != "." && component != "..") {
+            std::string candidate = out + component;
+            if (!Exists(candidate)) {
+                std::string match = FindEntryIgnoringCase(out, component);
+                if (!match.empty()) component = match;
+            }
+        }
+        out += component;
+        if (end == rest.size()) break;
+        out += '/';
+        pos = end + 1;
+    }
+    return out;
+}
+
+std::string SplitDirectory(std::string_view path) {
+    std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string_view::npos) {
+        if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
+        return {};
+    }
+    return std::string(path.substr(0, slash + 1));
+}
+
+}  // namespace plat

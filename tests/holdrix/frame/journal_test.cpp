@@ -1,0 +1,85 @@
+#include "holdrix/frame/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "holdrix/frame/settings.h"
+#include "platform/kernel/clock.h"
+#include "scratch_dir.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadWholeFile;
+using testsupport::WriteWholeFile;
+
+class Journal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        release = testsupport::InstallRuntimeTree(dir.path());
+        cwd = std::make_unique<testsupport::WorkingDir>(release);
+        settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+        Settings = settings.get();
+        plat::SetTestClock({2026, 12, 8, 2, 9, 5, 3, 0});
+    }
+    void TearDown() override {
+        plat::UseRealClock();
+        Settings = nullptr;
+    }
+    fs::path JournalFile(const char* name) const { return dir.path() / "params" / name; }
+
+    testsupport::ScratchDir dir;
+    fs::path release;
+    std::unique_ptr<testsupport::WorkingDir> cwd;
+    std::unique_ptr<SETTINGS_TYPE> settings;
+};
+
+const std::string kDashes = std::string(65, '-') + "\r\n";
+
+TEST_F(Journal, LinesAreByteExact) {
+    WriteJournal("hello");
+    plat::AdvanceTestClock(61000);
+    WriteJournalEntry("  -> Trend");
+    EXPECT_EQ(ReadWholeFile(JournalFile("journal.txt")),
+              kDashes + "/2026.12.08/ <09:05.03>  ---> hello\r\n" + "/2026.12.08/ <09:06.04>  --->   -> Trend\r\n");
+}
+
+TEST_F(Journal, RotatesFromExactly4000001Bytes) {
+    WriteWholeFile(JournalFile("journal.txt"), std::string(4000000, 'a'));
+    RotateJournal();
+    EXPECT_EQ(fs::file_size(JournalFile("journal.txt")), 4000000u);
+    EXPECT_FALSE(fs::exists(JournalFile("journal.prv")));
+
+    WriteWholeFile(JournalFile("journal.txt"), std::string(4000001, 'b'));
+    WriteWholeFile(JournalFile("journal.prv"), "older");
+    RotateJournal();
+    EXPECT_FALSE(fs::exists(JournalFile("journal.txt")));
+    EXPECT_EQ(fs::file_size(JournalFile("journal.prv")), 4000001u);
+    WriteJournal("start");
+    EXPECT_EQ(ReadWholeFile(JournalFile("journal.txt")), kDashes + "/2026.12.08/ <09:05.03>  ---> start\r\n");
+}
+
+TEST_F(Journal, TwoThreadsWriteWholeLines) {
+    auto writer = [](char tag) {
+        std::string text(40, tag);
+        for (int i = 0; i < 1000; ++i) WriteJournal(text.c_str());
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    std::istringstream in(ReadWholeFile(JournalFile("journal.txt")));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line + "\n", kDashes.substr(0, 65) + "\r\n");
+    int counts[2] = {0, 0};
+    while (std::getline(in, line)) {
+        const std::string prefix = "/2026.12.08/ <09:05.03>  ---> ";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u);
+        std::string text = line.substr(prefix.size());
+        ASSERT_TRUE(text == std::string(40, 'a') + "\r" || text == std::string(40, 'b') + "\r") << text;
+        ++counts[text[0] - 'a'];
+    }
+    EXPECT_EQ(counts[0], 1000);
+    EXPECT_EQ(counts[1], 1000);
+}

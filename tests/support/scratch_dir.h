@@ -1,0 +1,41 @@
+// Test support: scratch folders and the shipped runtime tree.
+//   ScratchDir         a fresh folder, removed with everything in it at destruction
+//   InstallRuntimeTree copies the repo's runtime/ tree into a folder (tests never touch the repo's copy)
+//   ReadWholeFile / WriteWholeFile   byte-exact file helpers
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Copies runtime/ into dir and returns the working folder the program runs in (dir/RELEASE).
+std::filesystem::path InstallRuntimeTree(const std::filesystem::path& dir);
+
+std::string ReadWholeFile(const std::filesystem::path& file);
+void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// Runs the current process's working directory in a folder for the lifetime of the object.
+class WorkingDir {
+public:
+    explicit WorkingDir(const std::filesystem::path& dir);
+    ~WorkingDir();
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace testsupport
