@@ -1,0 +1,136 @@
+// hx-zelserver: a simulated driver server for one recorder drive, for tests and trials.
+//   main         options, the channel's objects, the command loop
+//
+// hx-zelserver --drive E --device DIR [--view DIR] [--log FILE] [--ready FILE]
+//              [--session NAME] [--max-file-bytes N] [--silent]
+// Serves the files of DIR as the recorder's flat file system through the channel objects of
+// drive E. --view names the folder that stands for the drive on this machine (the drive map's
+// folder): it is kept holding a file of each recorder file's size. Every command goes to the
+// log, one line each, before it is answered. SIGUSR1 makes the server stop answering (it
+// still takes and logs commands), SIGUSR2 makes it answer again; SIGTERM or SIGINT end it,
+// removing the channel's objects. --ready names a file written once the objects exist.
+#include "tools/zelserver/recorder_folder.h"
+
+#include <signal.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_silent_request = -1;  // -1 no change, 0 answer, 1 stop answering
+
+void OnSignal(int number) {
+    if (number == SIGUSR1) g_silent_request = 1;
+    else if (number == SIGUSR2) g_silent_request = 0;
+    else g_stop = 1;
+}
+
+void InstallSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) sigaction(number, &action, nullptr);
+}
+
+int Usage(const char* message) {
+    std::fprintf(stderr, "hx-zelserver: %s\n", message);
+    std::fprintf(stderr,
+                 "usage: hx-zelserver --drive E --device DIR [--view DIR] [--log FILE] [--ready FILE]\n"
+                 "                    [--session NAME] [--max-file-bytes N] [--silent]\n");
+    return 2;
+}
+
+void Log(FILE* log, const std::string& line) {
+    if (!log) return;
+    std::fprintf(log, "%s\n", line.c_str());
+    std::fflush(log);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SIM_RECORDER recorder;
+    char letter = 0;
+    std::string log_path, ready_path;
+    bool silent = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        bool has_value = i + 1 < argc;
+        if (option == "--silent") {
+            silent = true;
+        } else if (!has_value) {
+            return Usage(("missing value of " + option).c_str());
+        } else if (option == "--drive") {
+            std::string drive = argv[++i];
+            if (drive.empty() || !std::isalpha(static_cast<unsigned char>(drive[0])))
+                return Usage("--drive wants a drive letter");
+            letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+        } else if (option == "--device") {
+            recorder.device_folder = argv[++i];
+        } else if (option == "--view") {
+            recorder.view_folder = argv[++i];
+        } else if (option == "--log") {
+            log_path = argv[++i];
+        } else if (option == "--ready") {
+            ready_path = argv[++i];
+        } else if (option == "--session") {
+            setenv("ZELIOLIB_SESSION", argv[++i], 1);
+        } else if (option == "--max-file-bytes") {
+            char* end = nullptr;
+            recorder.max_file_bytes = std::strtoull(argv[++i], &end, 10);
+            if (!end || *end) return Usage("--max-file-bytes wants a number");
+        } else {
+            return Usage(("unknown option " + option).c_str());
+        }
+    }
+    if (!letter || recorder.device_folder.empty()) return Usage("--drive and --device are needed");
+
+    FILE* log = nullptr;
+    if (!log_path.empty() && !(log = std::fopen(log_path.c_str(), "a"))) {
+        std::perror(log_path.c_str());
+        return 1;
+    }
+    InstallSignals();
+    SimSyncWholeView(recorder);
+    ZEL_SERVER_OBJECTS server;
+    if (!ZelServerCreate(letter, &server)) {
+        std::fprintf(stderr, "hx-zelserver: can't create the channel objects of drive %c\n", letter);
+        return 1;
+    }
+    Log(log, std::string("serving drive ") + letter + (silent ? " silent" : ""));
+    if (!ready_path.empty()) {
+        if (FILE* ready = std::fopen(ready_path.c_str(), "w")) std::fclose(ready);
+    }
+
+    while (!g_stop) {
+        ZEL_SERVER_REQUEST request;
+        bool got = ZelServerWaitRequest(&server, 100, &request);
+        if (g_silent_request != -1) {
+            bool want = g_silent_request == 1;
+            g_silent_request = -1;
+            if (want != silent) Log(log, want ? "state silent" : "state answering");
+            silent = want;
+        }
+        if (!got) continue;
+        std::string line = SimDescribeCommand(request);
+        if (silent) {
+            Log(log, line + " no-answer");
+            continue;
+        }
+        SIM_ANSWER answer = SimExecuteCommand(&recorder, request);
+        line += " status=" + std::to_string(answer.status);
+        if (!answer.note.empty()) line += " " + answer.note;
+        Log(log, line);
+        ZelServerAnswer(&server, answer.result, answer.status, answer.data.data(),
+                        static_cast<uint32_t>(answer.data.size()));
+    }
+    ZelServerDestroy(&server);
+    Log(log, "stopped");
+    if (log) std::fclose(log);
+    return 0;
+}

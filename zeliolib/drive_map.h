@@ -1,0 +1,14 @@
+// The drive map: which folder stands for each drive letter.
+//   ZelDriveMapFile   the map file in force: the file named by ZELIOLIB_DRIVE_MAP, else
+//                     "zeliolib.drives" beside the library
+//   ZelDriveFolder    the folder mapped to a drive letter, "" when the map names none
+//
+// The map is a text file of lines "E = /media/recorder" (the letter may carry its colon);
+// blank lines and lines starting with '#' or ';' are skipped. It is read again whenever the
+// file changes. A line that can't be read is reported once and skipped.
+#pragma once
+
+#include <string>
+
+std::string ZelDriveMapFile();
+std::string ZelDriveFolder(char letter);

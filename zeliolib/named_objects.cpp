@@ -1,0 +1,241 @@
+// Named mutexes, events and mappings over POSIX shared memory and semaphores
+// (see named_objects.h).
+//   ZelObjectName, the mutex segment and its create/open/lock, events, mappings, unlinking
+#include "zeliolib/named_objects.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+struct ZEL_MUTEX_SEGMENT {
+    std::atomic<uint32_t> ready;  // kSegmentReady once the mutex is initialised
+    uint32_t kind;                // ZelMutexKind
+    int32_t owner_pid;            // the server that made it; 0 for the library mutex
+    uint32_t reserved;
+    pthread_mutex_t mutex;
+};
+
+namespace {
+
+constexpr uint32_t kSegmentReady = 0x5A454C4D;  // "MLEZ"
+constexpr mode_t kObjectMode = 0600;
+
+timespec DeadlineAfter(int timeout_ms) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long ns = now.tv_nsec + static_cast<long long>(timeout_ms % 1000) * 1000000LL;
+    now.tv_sec += timeout_ms / 1000 + ns / 1000000000LL;
+    now.tv_nsec = static_cast<long>(ns % 1000000000LL);
+    return now;
+}
+
+bool ProcessAlive(int32_t pid) {
+    if (pid <= 0) return false;
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+ZEL_MUTEX_SEGMENT* MapSegment(int fd) {
+    void* view = mmap(nullptr, sizeof(ZEL_MUTEX_SEGMENT), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return view == MAP_FAILED ? nullptr : static_cast<ZEL_MUTEX_SEGMENT*>(view);
+}
+
+bool InitialiseSegment(ZEL_MUTEX_SEGMENT* segment, ZelMutexKind kind) {
+    pthread_mutexattr_t attr;
+    if (pthread_mutexattr_init(&attr) != 0) return false;
+    pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    if (kind == ZelMutexKind::kLibrary) pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    int rc = pthread_mutex_init(&segment->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    if (rc != 0) return false;
+    segment->kind = static_cast<uint32_t>(kind);
+    segment->owner_pid = kind == ZelMutexKind::kServer ? static_cast<int32_t>(getpid()) : 0;
+    segment->ready.store(kSegmentReady, std::memory_order_release);
+    return true;
+}
+
+// Opens an existing segment of at least the segment's size; waits up to wait_ms for its
+// maker to finish initialising it.
+ZEL_MUTEX_SEGMENT* OpenSegment(const std::string& name, int wait_ms) {
+    int fd = shm_open(name.c_str(), O_RDWR, 0);
+    if (fd < 0) return nullptr;
+    ZEL_MUTEX_SEGMENT* segment = nullptr;
+    timespec deadline = DeadlineAfter(wait_ms);
+    for (;;) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= sizeof(ZEL_MUTEX_SEGMENT)) {
+            if (!segment) segment = MapSegment(fd);
+            if (segment && segment->ready.load(std::memory_order_acquire) == kSegmentReady) break;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > deadline.tv_sec ||
+            (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
+            if (segment) munmap(segment, sizeof(ZEL_MUTEX_SEGMENT));
+            close(fd);
+            return nullptr;
+        }
+        usleep(1000);
+    }
+    close(fd);
+    return segment;
+}
+
+}  // namespace
+
+std::string ZelObjectName(const std::string& name) {
+    std::string out = "/";
+    if (const char* session = std::getenv("ZELIOLIB_SESSION"); session && *session) {
+        for (const char* p = session; *p; ++p) out += *p == '/' ? '_' : *p;
+        out += '.';
+    }
+    return out + name;
+}
+
+bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex) {
+    mutex->segment = nullptr;
+    if (kind == ZelMutexKind::kServer) shm_unlink(name.c_str());
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+    if (fd < 0) {
+        if (errno != EEXIST || kind == ZelMutexKind::kServer) return false;
+        mutex->segment = OpenSegment(name, 2000);
+        return mutex->segment != nullptr;
+    }
+    ZEL_MUTEX_SEGMENT* segment = nullptr;
+    if (ftruncate(fd, sizeof(ZEL_MUTEX_SEGMENT)) == 0) segment = MapSegment(fd);
+    close(fd);
+    if (!segment || !InitialiseSegment(segment, kind)) {
+        if (segment) munmap(segment, sizeof(ZEL_MUTEX_SEGMENT));
+        shm_unlink(name.c_str());
+        return false;
+    }
+    mutex->segment = segment;
+    return true;
+}
+
+bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex) {
+    mutex->segment = OpenSegment(name, 0);
+    if (!mutex->segment) return false;
+    if (mutex->segment->kind == static_cast<uint32_t>(ZelMutexKind::kServer) &&
+        !ProcessAlive(mutex->segment->owner_pid)) {
+        ZelNamedMutexClose(mutex);
+        return false;
+    }
+    return true;
+}
+
+int ZelNamedMutexLock(ZEL_NAMED_MUTEX* mutex, int timeout_ms) {
+    if (!mutex->segment) return EINVAL;
+    int rc;
+    if (timeout_ms < 0) {
+        rc = pthread_mutex_lock(&mutex->segment->mutex);
+    } else {
+        timespec deadline = DeadlineAfter(timeout_ms);
+        rc = pthread_mutex_clocklock(&mutex->segment->mutex, CLOCK_MONOTONIC, &deadline);
+    }
+    if (rc == EOWNERDEAD) {
+        // The holder died inside its exchange: the mutex is ours and sound again; whatever
+        // it left in the packet is overwritten by the next exchange.
+        pthread_mutex_consistent(&mutex->segment->mutex);
+        rc = 0;
+    }
+    return rc;
+}
+
+void ZelNamedMutexUnlock(ZEL_NAMED_MUTEX* mutex) {
+    if (mutex->segment) pthread_mutex_unlock(&mutex->segment->mutex);
+}
+
+void ZelNamedMutexClose(ZEL_NAMED_MUTEX* mutex) {
+    if (mutex->segment) munmap(mutex->segment, sizeof(ZEL_MUTEX_SEGMENT));
+    mutex->segment = nullptr;
+}
+
+bool ZelNamedEventCreate(const std::string& name, ZEL_NAMED_EVENT* event) {
+    sem_unlink(name.c_str());
+    sem_t* sem = sem_open(name.c_str(), O_CREAT | O_EXCL, kObjectMode, 0);
+    event->sem = sem == SEM_FAILED ? nullptr : sem;
+    return event->sem != nullptr;
+}
+
+bool ZelNamedEventOpen(const std::string& name, ZEL_NAMED_EVENT* event) {
+    sem_t* sem = sem_open(name.c_str(), 0);
+    event->sem = sem == SEM_FAILED ? nullptr : sem;
+    return event->sem != nullptr;
+}
+
+void ZelNamedEventSet(ZEL_NAMED_EVENT* event) {
+    int value = 0;
+    if (event->sem && sem_getvalue(event->sem, &value) == 0 && value < 1) sem_post(event->sem);
+}
+
+void ZelNamedEventReset(ZEL_NAMED_EVENT* event) {
+    if (!event->sem) return;
+    while (sem_trywait(event->sem) == 0) {
+    }
+}
+
+bool ZelNamedEventWait(ZEL_NAMED_EVENT* event, int timeout_ms) {
+    if (!event->sem) return false;
+    timespec deadline = DeadlineAfter(timeout_ms < 0 ? 0 : timeout_ms);
+    for (;;) {
+        if (sem_clockwait(event->sem, CLOCK_MONOTONIC, &deadline) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+void ZelNamedEventClose(ZEL_NAMED_EVENT* event) {
+    if (event->sem) sem_close(event->sem);
+    event->sem = nullptr;
+}
+
+bool ZelNamedMappingCreate(const std::string& name, std::size_t size, ZEL_NAMED_MAPPING* mapping) {
+    mapping->view = nullptr;
+    mapping->size = 0;
+    shm_unlink(name.c_str());
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+    if (fd < 0) return false;
+    void* view = MAP_FAILED;
+    if (ftruncate(fd, static_cast<off_t>(size)) == 0)
+        view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (view == MAP_FAILED) {
+        shm_unlink(name.c_str());
+        return false;
+    }
+    mapping->view = static_cast<uint8_t*>(view);
+    mapping->size = size;
+    return true;
+}
+
+bool ZelNamedMappingOpen(const std::string& name, ZEL_NAMED_MAPPING* mapping) {
+    mapping->view = nullptr;
+    mapping->size = 0;
+    int fd = shm_open(name.c_str(), O_RDWR, 0);
+    if (fd < 0) return false;
+    struct stat st;
+    void* view = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        view = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (view == MAP_FAILED) return false;
+    mapping->view = static_cast<uint8_t*>(view);
+    mapping->size = static_cast<std::size_t>(st.st_size);
+    return true;
+}
+
+void ZelNamedMappingClose(ZEL_NAMED_MAPPING* mapping) {
+    if (mapping->view) munmap(mapping->view, mapping->size);
+    mapping->view = nullptr;
+    mapping->size = 0;
+}
+
+void ZelUnlinkSharedMemory(const std::string& name) { shm_unlink(name.c_str()); }
+void ZelUnlinkEvent(const std::string& name) { sem_unlink(name.c_str()); }

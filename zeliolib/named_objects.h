@@ -1,0 +1,67 @@
+// POSIX stand-ins for the named kernel objects of the library and its driver server.
+//   ZelObjectName        "/" + the session prefix + a name: the name of a named object
+//   ZEL_NAMED_MUTEX      a process-shared, robust mutex in a shared-memory segment of its own
+//   ZEL_NAMED_EVENT      an auto-reset event: a named semaphore that never counts above one
+//   ZEL_NAMED_MAPPING    a named shared-memory mapping, viewed whole
+//   ...Create / ...Open / ...Close / ...Unlink, and the lock, set, reset and wait operations
+//
+// Windows keeps named objects per log-on session; here the environment variable
+// ZELIOLIB_SESSION, when set, plays that part: its value leads every object name, so that
+// separate sessions (and test runs) never meet. Objects outlive their processes here, so the
+// mutex segment of a driver server also records the server's process id: a segment whose
+// server has gone counts as absent, as the objects of a dead process vanish on Windows.
+#pragma once
+
+#include <pthread.h>
+#include <semaphore.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+std::string ZelObjectName(const std::string& name);
+
+struct ZEL_MUTEX_SEGMENT;  // lives in the shared memory
+
+struct ZEL_NAMED_MUTEX {
+    ZEL_MUTEX_SEGMENT* segment = nullptr;
+};
+
+enum class ZelMutexKind { kServer, kLibrary };
+
+// The server makes its mutex anew (a leftover of an earlier server is replaced); the
+// library mutex is made by the first process and opened by all others. The library
+// mutex is recursive; both are robust: a holder that dies hands it to the next waiter.
+bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex);
+// Opens an existing mutex; fails when it does not exist, is not ready or its server is gone.
+bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex);
+// 0 when taken, ETIMEDOUT after timeout_ms (a negative timeout waits without limit), or
+// another error number.
+int ZelNamedMutexLock(ZEL_NAMED_MUTEX* mutex, int timeout_ms);
+void ZelNamedMutexUnlock(ZEL_NAMED_MUTEX* mutex);
+void ZelNamedMutexClose(ZEL_NAMED_MUTEX* mutex);
+
+struct ZEL_NAMED_EVENT {
+    sem_t* sem = nullptr;
+};
+
+bool ZelNamedEventCreate(const std::string& name, ZEL_NAMED_EVENT* event);
+bool ZelNamedEventOpen(const std::string& name, ZEL_NAMED_EVENT* event);
+void ZelNamedEventSet(ZEL_NAMED_EVENT* event);
+void ZelNamedEventReset(ZEL_NAMED_EVENT* event);
+// True when the event was set within timeout_ms (it is then reset again).
+bool ZelNamedEventWait(ZEL_NAMED_EVENT* event, int timeout_ms);
+void ZelNamedEventClose(ZEL_NAMED_EVENT* event);
+
+struct ZEL_NAMED_MAPPING {
+    uint8_t* view = nullptr;
+    std::size_t size = 0;
+};
+
+bool ZelNamedMappingCreate(const std::string& name, std::size_t size, ZEL_NAMED_MAPPING* mapping);
+bool ZelNamedMappingOpen(const std::string& name, ZEL_NAMED_MAPPING* mapping);
+void ZelNamedMappingClose(ZEL_NAMED_MAPPING* mapping);
+
+// Removes the name of a shared-memory object (mutex or mapping) or of an event.
+void ZelUnlinkSharedMemory(const std::string& name);
+void ZelUnlinkEvent(const std::string& name);

@@ -1,0 +1,152 @@
+// Opening and closing streams.
+//   ZelNewStream, ZelFreeStream, ZelDeviceCommandIn, ZelDeviceCommandOut   (stream.h)
+//   OpenRecorderRoad     the recorder road's open: shadow file, block map, open command
+//   zelfopen, __zelfopen_internal, zeltmpfile, zelfclose
+#include "zeliolib/include/zeliolib.h"
+#include "zeliolib/stream.h"
+#include "zeliolib/zel_path.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+ZelStream* ZelNewStream() { return new ZelStream; }
+
+void ZelFreeStream(ZelStream* stream) {
+    if (!stream) return;
+    ZelChannelDestroy(stream->channel);
+    delete[] stream->block_buffer;
+    delete[] stream->block_map;
+    delete stream;
+}
+
+namespace {
+
+void KeepStatus(ZelStream* stream, const ZEL_STATUS& status, bool* good) {
+    *good = ZelIsGoodStatus(status.status);
+    if (!*good) stream->last_device_status = status.status;
+}
+
+// Frees a stream whose open failed and returns NULL with errno set.
+ZelStream* FailOpen(ZelStream* stream, int error) {
+    if (stream->file) fclose(stream->file);
+    stream->file = nullptr;
+    ZelFreeStream(stream);
+    errno = error;
+    return nullptr;
+}
+
+ZelStream* OpenRecorderRoad(ZelStream* stream, const ZelPath& full, const char* mode, const char* shadow_path) {
+    stream->recorder_flag = 1;
+    stream->block_size = kDeviceBlockSize;
+    uint8_t open_mode;
+    if (mode[0] == 'r') {
+        stream->read_flag = 1;
+        open_mode = kOpenModeRead;
+    } else if (mode[0] == 'w') {
+        stream->write_flag = 1;
+        open_mode = kOpenModeWrite;
+    } else {
+        return FailOpen(stream, EINVAL);
+    }
+    // The recorder names its files by name and extension in 13 characters; a longer name is
+    // refused here, before the shadow file is touched, rather than cut to another file's name.
+    std::string name = ZelPathNameExt(full);
+    ZEL_CBW open_command;
+    if (name.empty()) return FailOpen(stream, EISDIR);
+    if (!ZelMakeOpenCommand(&open_command, open_mode, name)) return FailOpen(stream, ENAMETOOLONG);
+
+    std::string shadow = ZelPathNative(ZelPath{shadow_path});
+    stream->file = std::fopen(shadow.c_str(), stream->write_flag ? "wb" : "r+b");
+    if (!stream->file) return FailOpen(stream, errno);
+    if (stream->read_flag) {
+        if (fseeko(stream->file, 0, SEEK_END) != 0) return FailOpen(stream, errno);
+        off_t size = ftello(stream->file);
+        if (size < 0) return FailOpen(stream, errno);
+        if (size > static_cast<off_t>(UINT32_MAX)) return FailOpen(stream, EFBIG);
+        if (fseeko(stream->file, 0, SEEK_SET) != 0) return FailOpen(stream, errno);
+        stream->length = static_cast<uint32_t>(size);
+        stream->block_count = static_cast<uint32_t>((static_cast<uint64_t>(size) + kDeviceBlockSize - 1) /
+                                                    kDeviceBlockSize);
+        stream->block_buffer = new uint8_t[kDeviceBlockSize];
+        stream->block_map = new uint8_t[stream->block_count ? stream->block_count : 1]();
+    }
+
+    uint8_t answer[2] = {0, 0};
+    bool good = false;
+    ZelDeviceCommandIn(stream, &open_command, answer, sizeof answer, &good);
+    // A device that did not open the file leaves nothing to read or write through.
+    if (!good) return FailOpen(stream, EIO);
+    stream->device_handle = ZelGetU16(answer);
+    return stream;
+}
+
+}  // namespace
+
+uint32_t ZelDeviceCommandIn(ZelStream* stream, ZEL_CBW* wrapper, void* buffer, uint32_t length, bool* good) {
+    ZEL_STATUS status;
+    uint32_t result = SendInCommand(stream->channel, wrapper, &status, buffer, length);
+    KeepStatus(stream, status, good);
+    return result;
+}
+
+uint32_t ZelDeviceCommandOut(ZelStream* stream, ZEL_CBW* wrapper, const void* data, uint32_t length,
+                             bool* good) {
+    ZEL_STATUS status;
+    uint32_t result = SendOutCommand(stream->channel, wrapper, &status, data, length);
+    KeepStatus(stream, status, good);
+    return result;
+}
+
+extern "C" ZEL_API ZelStream* __zelfopen_internal(const char* path, const char* mode, const char* shadow_path) {
+    if (!path || !mode || !shadow_path) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    ZelPath full{path};
+    ZelPathMakeFull(&full);
+    std::string drive = ZelPathDrive(full);
+    ZelStream* stream = ZelNewStream();
+    if (!drive.empty()) {
+        stream->drive_letter = drive[0];
+        stream->channel = ZelChannelCreate(drive.c_str());
+    }
+    if (stream->channel) return OpenRecorderRoad(stream, full, mode, shadow_path);
+
+    stream->file = std::fopen(ZelPathNative(ZelPath{path}).c_str(), mode);
+    if (!stream->file) return FailOpen(stream, errno);
+    return stream;
+}
+
+extern "C" ZEL_API ZelStream* zelfopen(const char* path, const char* mode) {
+    return __zelfopen_internal(path, mode, path);
+}
+
+extern "C" ZEL_API ZelStream* zeltmpfile(void) {
+    ZelStream* stream = ZelNewStream();
+    stream->file = std::tmpfile();
+    if (!stream->file) return FailOpen(stream, errno);
+    stream->read_flag = 1;
+    stream->write_flag = 1;
+    return stream;
+}
+
+extern "C" ZEL_API int zelfclose(ZelStream* stream) {
+    if (!stream) {
+        errno = EINVAL;
+        return EOF;
+    }
+    int result = 0;
+    zelfflush(stream);
+    if (stream->file && std::fclose(stream->file) != 0) result = EOF;
+    stream->file = nullptr;
+    if (stream->channel) {
+        ZEL_CBW close_command;
+        ZelMakeCloseCommand(&close_command, stream->device_handle);
+        bool good = false;
+        ZelDeviceCommandIn(stream, &close_command, nullptr, 0, &good);
+        if (!good) result = EOF;
+    }
+    ZelFreeStream(stream);
+    return result;
+}

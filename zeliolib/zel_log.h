@@ -1,0 +1,7 @@
+// Messages of the library. Where the program would show a message box, the library hands
+// the caption and text to the caller's log callback and writes them to stderr; it never
+// waits for anyone to read them.
+//   ZelReport        one message (caption, text)
+#pragma once
+
+void ZelReport(const char* caption, const char* text);
