@@ -24,6 +24,8 @@ struct ZEL_MUTEX_SEGMENT {
 
 namespace {
 
+// Segments outlive the processes that made them: a new layout of the segment takes a new
+// value here, so that a segment of the old layout is never taken for one of the new.
 constexpr uint32_t kSegmentReady = 0x5A454C4D;  // "MLEZ"
 constexpr mode_t kObjectMode = 0600;
 

@@ -171,7 +171,7 @@ TEST_F(ChannelTest, SilentServerTimesOutWithStatusFourAndFreesTheMutex) {
     ZelNamedMutexUnlock(&server.mutex);
     EXPECT_FALSE(ZelNamedEventWait(&server.command_event, 0));
 
-    // A server that answers now is heard at once, and its answer is not mistaken for a later one's.
+    // A server that answers now is heard at once.
     Serve([&](const ZEL_SERVER_REQUEST&) {
         const uint8_t position[4] = {0x10, 0x27, 0, 0};
         ZelServerAnswer(&server, 4, 0, position, 4);
@@ -179,6 +179,32 @@ TEST_F(ChannelTest, SilentServerTimesOutWithStatusFourAndFreesTheMutex) {
     EXPECT_EQ(SendInCommand(channel, &wrapper, &status, answer, 4), 4u);
     EXPECT_EQ(status.status, 0);
     EXPECT_EQ(ZelGetU32(answer), 10000u);
+    ZelChannelDestroy(channel);
+}
+
+TEST_F(ChannelTest, AnAnswerThatCameTooLateIsNotTakenForTheNextOne) {
+    ASSERT_TRUE(ZelServerCreate('E', &server));
+    std::atomic<int> served{0};
+    Serve([&](const ZEL_SERVER_REQUEST&) {
+        int number = ++served;
+        if (number == 1) std::this_thread::sleep_for(std::chrono::milliseconds(450));  // past the 300 ms wait
+        const uint8_t value[4] = {static_cast<uint8_t>(number), 0, 0, 0};
+        ZelServerAnswer(&server, 4, 0, value, 4);
+    });
+    ZelChannel* channel = ZelChannelCreate("E:");
+    ASSERT_NE(channel, nullptr);
+    ZEL_CBW wrapper;
+    ZelMakeTellCommand(&wrapper, 1);
+    ZEL_STATUS status;
+    uint8_t answer[4] = {};
+    EXPECT_EQ(SendInCommand(channel, &wrapper, &status, answer, 4), 0u);
+    EXPECT_EQ(status.status, kStatusTimeout);
+    while (served < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the late answer is in by now
+
+    EXPECT_EQ(SendInCommand(channel, &wrapper, &status, answer, 4), 4u);
+    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(ZelGetU32(answer), 2u) << "the first command's late answer was taken for the second's";
     ZelChannelDestroy(channel);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scratch_dir.h"
@@ -177,6 +178,43 @@ TEST_F(RecorderStream, WriteSeekAndTellGoThroughTheServerAndTheShadowFollows) {
     ASSERT_GE(commands.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + head.size()), head);
     EXPECT_EQ(commands.back(), "close handle=1 status=0");
+}
+
+TEST_F(RecorderStream, StreamsOfTwoThreadsShareTheServerOneExchangeAtATime) {
+    std::string other = Pattern(20000, 77);
+    WriteWholeFile(device / "OTHER.DAT", other);
+    StartServer();
+    auto read_all = [](const char* path, std::string* out) {
+        ZelStream* s = zelfopen(path, "rb");
+        if (!s) return;
+        char piece[700];
+        for (size_t n; (n = zelfread(piece, 1, sizeof piece, s)) > 0;) out->append(piece, n);
+        zelfclose(s);
+    };
+    std::string first, second;
+    std::thread a(read_all, "E:\\REC.DAT", &first);
+    std::thread b(read_all, "E:\\OTHER.DAT", &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, recording);
+    EXPECT_EQ(second, other);
+}
+
+TEST_F(RecorderStream, AShadowOfItsOwnKeepsTheFetchedBlocks) {
+    StartServer();
+    fs::path cache = dir.path() / "cache.dat";
+    WriteWholeFile(cache, std::string(recording.size(), '\0'));
+    ZelStream* s = __zelfopen_internal("E:\\REC.DAT", "rb", cache.c_str());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(zelfseek(s, 5000, 0), 0);
+    char bytes[100];
+    ASSERT_EQ(zelfread(bytes, 10, 10, s), 10u);
+    EXPECT_EQ(std::string(bytes, 100), recording.substr(5000, 100));
+    EXPECT_EQ(zelfclose(s), 0);
+    std::string cached = ReadWholeFile(cache);
+    EXPECT_EQ(cached.substr(4096, 4096), recording.substr(4096, 4096));
+    EXPECT_EQ(cached.substr(0, 4096), std::string(4096, '\0'));  // block 0 was never asked for
+    EXPECT_EQ(ReadWholeFile(view / "REC.DAT"), std::string(recording.size(), '\0'));
 }
 
 TEST_F(RecorderStream, ModesOtherThanReadAndWriteAndOverlongNamesAreRefused) {
