@@ -55,14 +55,18 @@ ScanResult ScanBlocks(ZelStream* file, uint32_t data_start, uint32_t file_size, 
             StreamDescriptor descriptor;
             size_t used = 0;
             if (!DecodeStreamDescriptor(payload.data(), payload.size(), descriptor, used)) break;
-            // Streams are numbered in the order of their descriptors; an annotation stream's
-            // parent is a signal stream written before it.
-            if (descriptor.number != streams.size() || descriptor.number == kEndStream) break;
+            // Streams are numbered in the order of their descriptors.
+            if (descriptor.number != streams.size() || descriptor.number != head.stream ||
+                descriptor.number == kEndStream) {
+                break;
+            }
+            if (descriptor.kind != kKindSignal && descriptor.kind != kKindAnnotation) return ScanResult::kBadKind;
+            // The parent of an annotation stream is a signal stream written before it; a signal stream has none.
+            if ((descriptor.kind == kKindSignal) != (descriptor.parent == kNoParent)) break;
             if (descriptor.parent != kNoParent &&
                 (descriptor.parent >= streams.size() || streams[descriptor.parent].kind != kKindSignal)) {
                 break;
             }
-            if (descriptor.kind != kKindSignal && descriptor.kind != kKindAnnotation) return ScanResult::kBadKind;
             RepairStream stream;
             stream.kind = descriptor.kind;
             streams.push_back(stream);

@@ -94,7 +94,7 @@ TEST(Record, ForbiddenFlagsGiveNullAndKeepTheLastError) {
         EXPECT_EQ(WAVREC_RecordOpen(path.c_str(), flags), nullptr) << int(flags);
         EXPECT_EQ(WAVREC_GetLastError(), WAVREC_ERROR_OPEN) << int(flags);
     }
-    EXPECT_EQ(ReadWholeFile(path), before);  // write without create did not touch the record
+    EXPECT_TRUE(ReadWholeFile(path) == before);  // write without create did not touch the record
     WAVREC_ClearError();
     EXPECT_EQ(WAVREC_GetLastError(), 0);
 }
@@ -157,7 +157,7 @@ TEST(Record, DamagedFilesGiveTheirOpenErrorAndStayUnchanged) {
         EXPECT_EQ(record == nullptr, expected != 0) << c.name;
         EXPECT_EQ(WAVREC_GetLastError(), expected) << c.name;
         WAVREC_RecordClose(record);
-        EXPECT_EQ(ReadWholeFile(path), bytes) << c.name;
+        EXPECT_TRUE(ReadWholeFile(path) == bytes) << c.name;
     }
     EXPECT_EQ(WAVREC_RecordOpen((dir.str() + "/nothing-here.wrc").c_str(), WAVREC_READ), nullptr);
     EXPECT_EQ(WAVREC_GetLastError(), WAVREC_ERROR_OPEN);
