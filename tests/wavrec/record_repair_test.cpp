@@ -302,3 +302,41 @@ TEST(RecordRepair, HoldsMoreThanSixteenStreams) {
     }
     WAVREC_RecordClose(record);
 }
+
+TEST(RecordRepair, HoldsMoreThan65535Blocks) {
+    ScratchDir dir;
+    const std::string path = dir.str() + "/blocks.wrc";
+    WavrecRecord* record = WAVREC_RecordOpen(path.c_str(), WAVREC_WRITE | WAVREC_CREATE);
+    ASSERT_NE(record, nullptr);
+    WavrecSignalStream* signal = wavtest::BeginSignalStream(record, "default");
+    WavrecAnnotationStream* beats = WAVREC_AnnotationStreamOpen(signal, "Beats", WAVREC_WRITE | WAVREC_CREATE);
+    ASSERT_NE(beats, nullptr);
+    const uint32_t count = 70000;  // one block each
+    for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_EQ(WAVREC_AnnotationStreamWrite(beats, i, 1, 0, nullptr), 0);
+        ASSERT_EQ(WAVREC_AnnotationStreamFlush(beats), 0);
+    }
+    ASSERT_EQ(WAVREC_AnnotationStreamClose(beats), 0);
+    ASSERT_TRUE(wavtest::EndSignalStream(signal, 0));
+    ASSERT_EQ(WAVREC_RecordClose(record), 0);
+    std::string bytes = ReadWholeFile(path);
+    const uint32_t index_offset = GetU32(reinterpret_cast<const uint8_t*>(bytes.data() + bytes.size() - 24));
+    WriteWholeFile(path, bytes.substr(0, index_offset - kEndBlockSize - (14 + 4) - (14 + 6)));
+
+    ASSERT_EQ(WAVREC_RecordRepair(path.c_str(), nullptr, 0), 0);
+    record = WAVREC_RecordOpen(path.c_str(), WAVREC_READ);
+    ASSERT_NE(record, nullptr);
+    EXPECT_GT(record->block_count, 70000u);
+    signal = wavtest::OpenSignalShell(record, "default");
+    WavrecAnnotationStream* r = WAVREC_AnnotationStreamOpen(signal, "Beats", WAVREC_READ);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(WAVREC_AnnotationStreamLength(r), count);
+    ASSERT_EQ(WAVREC_AnnotationStreamSeek(r, 1, 2), 0);
+    WavrecAnnotation* last = WAVREC_AnnotationStreamRead(r);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(WAVREC_AnnotationGetSample(last), count - 1);
+    WAVREC_AnnotationClose(last);
+    WAVREC_AnnotationStreamClose(r);
+    wavtest::CloseSignalShell(signal);
+    WAVREC_RecordClose(record);
+}
