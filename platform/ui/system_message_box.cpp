@@ -1,4 +1,7 @@
+// The plain system message box, its capture and its queued answers.
 #include "platform/ui/system_message_box.h"
+
+#include "platform/ui/automation.h"
 
 #include <cstdio>
 #include <deque>
@@ -13,6 +16,7 @@ bool g_echo = true;
 }  // namespace
 
 int SystemMessageBox(const std::string& text, const std::string& caption) {
+    RecordMessageBox(0, caption, text);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_echo) std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     g_shown.push_back({caption, text});

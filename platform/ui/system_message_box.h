@@ -1,16 +1,15 @@
 // The plain system message box: used where the program's own message box cannot run
 // (start-up, the file layer, the copy helpers). Headless, it writes "caption: text" to
-// stderr and adds the box to a capture that tests read; the answer is OK unless a test
-// queued another.
+// stderr, adds the box to a capture that tests read and to the automation record
+// ("message-box 0 ..."); the answer is OK unless a test queued another.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace plat {
+#include "platform/ui/messages.h"
 
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+namespace plat {
 
 struct ShownMessageBox {
     std::string caption;

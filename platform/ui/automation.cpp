@@ -1,0 +1,399 @@
+// The automation script: parsing, the step engine the loops call when idle, and the record.
+#include "platform/ui/automation.h"
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "platform/kernel/clock.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_state.h"
+#include "platform/ui/window.h"
+
+namespace plat {
+namespace {
+
+struct Step {
+    int line = 0;
+    std::string verb;
+    int a = 0;
+    int b = 0;
+    std::string text;
+};
+
+struct Engine {
+    std::vector<Step> steps;
+    size_t next = 0;
+    bool installed = false;
+    bool failed = false;
+    int timeoutMs = 10000;
+    bool stepStarted = false;
+    std::chrono::steady_clock::time_point stepStart;
+    std::uint32_t waitStartTick = 0;
+    std::set<HWND> answered;
+    std::vector<HWND> targets;
+    HWND mainWindow = nullptr;
+};
+
+std::mutex g_mutex;  // engine and record; never held while a window procedure runs
+Engine g_engine;
+std::vector<AutomationEntry> g_record;
+
+using Clock = std::chrono::steady_clock;
+
+bool ParseInt(const std::string& word, int* out) {
+    if (word.empty()) return false;
+    size_t used = 0;
+    try {
+        *out = std::stoi(word, &used, 10);
+    } catch (...) {
+        return false;
+    }
+    return used == word.size();
+}
+
+bool ParseModifiers(const std::string& word, int* out) {
+    *out = 0;
+    if (word == "-") return true;
+    std::stringstream parts(word);
+    std::string part;
+    while (std::getline(parts, part, '+')) {
+        if (part == "ctrl") *out |= detail::kKeyControl;
+        else if (part == "alt") *out |= detail::kKeyAlt;
+        else if (part == "shift") *out |= detail::kKeyShift;
+        else return false;
+    }
+    return true;
+}
+
+bool ParseScript(const std::string& script, std::vector<Step>* steps, std::string* error) {
+    std::stringstream in(script);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        size_t start = raw.find_first_not_of(" \t");
+        if (start == std::string::npos || raw[start] == '#') continue;
+        std::string line = raw.substr(start);
+        Step step;
+        step.line = lineNumber;
+        std::stringstream words(line);
+        std::string first, second;
+        words >> step.verb >> first;
+        auto rest = [&](size_t skipWords) {
+            size_t pos = 0;
+            for (size_t i = 0; i < skipWords; ++i) {
+                pos = line.find_first_not_of(" \t", pos);
+                pos = line.find_first_of(" \t", pos);
+                if (pos == std::string::npos) return std::string();
+            }
+            return pos + 1 <= line.size() ? line.substr(pos + 1) : std::string();
+        };
+        bool ok = true;
+        const std::string& v = step.verb;
+        if (v == "dialog" || v == "click" || v == "command" || v == "wait" || v == "timeout") {
+            ok = ParseInt(first, &step.a) && !(words >> second);
+        } else if (v == "set") {
+            ok = ParseInt(first, &step.a);
+            step.text = rest(2);
+        } else if (v == "check" || v == "select") {
+            ok = ParseInt(first, &step.a) && (words >> second) && ParseInt(second, &step.b);
+        } else if (v == "close") {
+            ok = first.empty();
+        } else if (v == "key") {
+            ok = ParseModifiers(first, &step.b) && (words >> second) && ParseInt(second, &step.a);
+        } else if (v == "char") {
+            step.text = rest(1);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            if (error) *error = "line " + std::to_string(lineNumber) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+        steps->push_back(step);
+    }
+    return true;
+}
+
+std::string Describe(const Step& s) { return "line " + std::to_string(s.line) + " (" + s.verb + ")"; }
+
+// Under g_mutex.
+void AdvanceLocked() {
+    ++g_engine.next;
+    g_engine.stepStarted = false;
+}
+
+// The innermost answered dialog that is still open (under g_mutex).
+HWND TargetLocked() {
+    while (!g_engine.targets.empty() && !IsWindow(g_engine.targets.back())) g_engine.targets.pop_back();
+    return g_engine.targets.empty() ? nullptr : g_engine.targets.back();
+}
+
+void Abandon(const std::string& why) {
+    HWND main;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_engine.failed) return;
+        g_engine.failed = true;
+        g_record.push_back({"error", 0, 0, "", why});
+        main = g_engine.mainWindow;
+    }
+    std::vector<HWND> dialogs;
+    {
+        std::lock_guard<std::recursive_mutex> lock(detail::UiMutex());
+        for (HWND hwnd : detail::WindowsOfThread(std::this_thread::get_id())) {
+            detail::Window* w = detail::FindWin(hwnd);
+            if (w && w->dlgProc) dialogs.push_back(hwnd);
+        }
+    }
+    for (HWND d : dialogs) EndDialog(d, IDCANCEL);
+    if (main)
+        detail::PostQuitToThreadOf(main, 3);
+    else
+        PostQuitMessage(3);
+}
+
+// Performs an item step on the target dialog (this thread owns it).
+void PerformItemStep(const Step& s, HWND target) {
+    auto fail = [&](const std::string& why) { Abandon(Describe(s) + ": " + why); };
+    if (s.verb == "close") {
+        SendMessage(target, WM_CLOSE, 0, 0);
+        return;
+    }
+    HWND item = GetDlgItem(target, s.a);
+    auto id = static_cast<std::uint16_t>(s.a);
+    if (s.verb == "click") {
+        if (!item) {
+            // Enter and Escape reach OK and Cancel even without such a button.
+            if (s.a == IDOK || s.a == IDCANCEL)
+                SendMessage(target, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+            else
+                fail("no item " + std::to_string(s.a));
+            return;
+        }
+        SendMessage(item, BM_CLICK, 0, 0);
+        return;
+    }
+    if (!item) return fail("no item " + std::to_string(s.a));
+    detail::ControlKind kind;
+    bool readOnly;
+    int limit;
+    {
+        std::lock_guard<std::recursive_mutex> lock(detail::UiMutex());
+        detail::Window* w = detail::FindWin(item);
+        if (!w) return fail("item gone");
+        kind = w->control;
+        readOnly = w->readOnly;
+        limit = w->textLimit;
+    }
+    if (s.verb == "set") {
+        if (kind == detail::ControlKind::kEdit) {
+            if (readOnly) return fail("item " + std::to_string(s.a) + " is read-only");
+            std::string text = s.text;
+            if (limit > 0 && text.size() > static_cast<size_t>(limit)) {
+                size_t n = static_cast<size_t>(limit);
+                while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+                text.resize(n);
+            }
+            SetWindowText(item, text.c_str());
+            SendMessage(target, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(item));
+        } else if (kind == detail::ControlKind::kStatic) {
+            SetWindowText(item, s.text.c_str());
+        } else {
+            fail("item " + std::to_string(s.a) + " takes no text");
+        }
+    } else if (s.verb == "check") {
+        if (kind != detail::ControlKind::kCheckBox && kind != detail::ControlKind::kRadio)
+            return fail("item " + std::to_string(s.a) + " is no check box");
+        SendMessage(item, BM_SETCHECK, s.b ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessage(target, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item));
+    } else if (s.verb == "select") {
+        UINT setMsg = kind == detail::ControlKind::kListBox ? LB_SETCURSEL : CB_SETCURSEL;
+        if (kind != detail::ControlKind::kListBox && kind != detail::ControlKind::kComboBox)
+            return fail("item " + std::to_string(s.a) + " is no list");
+        if (SendMessage(item, setMsg, static_cast<WPARAM>(s.b), 0) != s.b)
+            return fail("item " + std::to_string(s.a) + " has no entry " + std::to_string(s.b));
+        UINT note = kind == detail::ControlKind::kListBox ? LBN_SELCHANGE : CBN_SELCHANGE;
+        SendMessage(target, WM_COMMAND, MAKEWPARAM(id, static_cast<std::uint16_t>(note)), reinterpret_cast<LPARAM>(item));
+    }
+}
+
+bool IsItemStep(const std::string& verb) {
+    return verb == "set" || verb == "check" || verb == "select" || verb == "click" || verb == "close";
+}
+
+}  // namespace
+
+bool SetAutomationScript(const std::string& script, std::string* error) {
+    std::vector<Step> steps;
+    if (!ParseScript(script, &steps, error)) return false;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    HWND main = g_engine.mainWindow;
+    g_engine = Engine{};
+    g_engine.mainWindow = main;
+    g_engine.steps = std::move(steps);
+    g_engine.installed = true;
+    return true;
+}
+
+bool LoadAutomationScriptFile(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return SetAutomationScript(text.str(), error);
+}
+
+void ClearAutomationScript() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    HWND main = g_engine.mainWindow;
+    g_engine = Engine{};
+    g_engine.mainWindow = main;
+}
+
+bool AutomationActive() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_engine.installed && !g_engine.failed && g_engine.next < g_engine.steps.size();
+}
+
+bool AutomationFinished() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_engine.installed && !g_engine.failed && g_engine.next >= g_engine.steps.size();
+}
+
+bool AutomationFailed() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_engine.failed;
+}
+
+void SetAutomationMainWindow(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_engine.mainWindow = hwnd;
+}
+
+std::vector<AutomationEntry> TakeAutomationRecord() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<AutomationEntry> out;
+    out.swap(g_record);
+    return out;
+}
+
+std::string FormatAutomationEntry(const AutomationEntry& e) {
+    if (e.kind == "dialog" || e.kind == "command") return e.kind + " " + std::to_string(e.id);
+    if (e.kind == "end") return "end " + std::to_string(e.id) + " " + std::to_string(e.result);
+    if (e.kind == "message-box") return "message-box " + std::to_string(e.id) + " " + e.caption + " | " + e.text;
+    return e.kind + " " + e.text;
+}
+
+void RecordAutomationEntry(const AutomationEntry& entry) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_record.push_back(entry);
+}
+
+void RecordMessageBox(int dialogId, const std::string& caption, const std::string& text) {
+    RecordAutomationEntry({"message-box", dialogId, 0, caption, text});
+}
+
+bool RunAutomationStep() {
+    Step step;
+    HWND target = nullptr;
+    HWND main = nullptr;
+    bool abandon = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        Engine& e = g_engine;
+        if (!e.installed || e.failed || e.next >= e.steps.size()) return false;
+        step = e.steps[e.next];
+        if (!e.stepStarted) {
+            e.stepStarted = true;
+            e.stepStart = Clock::now();
+            e.waitStartTick = GetTickCount();
+        }
+        main = e.mainWindow;
+        if (step.verb == "wait") {
+            std::uint32_t elapsed = GetTickCount() - e.waitStartTick;
+            if (elapsed >= static_cast<std::uint32_t>(step.a)) {
+                AdvanceLocked();
+                return true;
+            }
+            if (!IsTestClock()) return false;
+            AdvanceTestClock(std::min<std::uint32_t>(10, static_cast<std::uint32_t>(step.a) - elapsed));
+            return true;
+        }
+        bool late = Clock::now() - e.stepStart > std::chrono::milliseconds(e.timeoutMs);
+        if (step.verb == "timeout") {
+            e.timeoutMs = step.a;
+            AdvanceLocked();
+            return true;
+        }
+        if (step.verb == "dialog") {
+            HWND top = CurrentModalDialog();
+            if (top && !e.answered.count(top) && ModalDialogTemplateId(top) == step.a) {
+                e.answered.insert(top);
+                e.targets.push_back(top);
+                AdvanceLocked();
+                return true;
+            }
+            if (!late) return false;
+        } else if (IsItemStep(step.verb)) {
+            target = TargetLocked();
+            if (target) {
+                bool mine = false;
+                {
+                    std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
+                    detail::Window* w = detail::FindWin(target);
+                    mine = w && w->thread == std::this_thread::get_id();
+                }
+                bool reachable = mine && CurrentModalDialog() == target;
+                if (reachable && step.verb == "click") {
+                    HWND item = GetDlgItem(target, step.a);
+                    reachable = !item || IsWindowEnabled(item);
+                }
+                if (reachable) {
+                    AdvanceLocked();
+                    late = false;
+                } else if (!late) {
+                    return false;
+                }
+            } else {
+                late = true;  // nothing to act on: the script and the program went apart
+            }
+        } else {
+            AdvanceLocked();  // command, key, char
+            late = false;
+        }
+        abandon = late;
+    }
+    if (abandon) {
+        Abandon(Describe(step) + ": waited in vain");
+        return true;
+    }
+    if (IsItemStep(step.verb)) {
+        PerformItemStep(step, target);
+    } else if (step.verb == "command") {
+        RecordAutomationEntry({"command", step.a, 0, "", ""});
+        if (!PostMessage(main, WM_COMMAND, static_cast<WPARAM>(step.a), 0))
+            Abandon(Describe(step) + ": no main window");
+    } else if (step.verb == "key") {
+        UINT message = (step.b & detail::kKeyAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        UINT up = (step.b & detail::kKeyAlt) ? WM_SYSKEYUP : WM_KEYUP;
+        if (!detail::PostWithKeyState(main, message, static_cast<WPARAM>(step.a), 0, step.b))
+            return Abandon(Describe(step) + ": no main window"), true;
+        detail::PostWithKeyState(main, up, static_cast<WPARAM>(step.a), 0, 0);
+    } else if (step.verb == "char") {
+        for (unsigned char c : step.text)
+            if (!PostMessage(main, WM_CHAR, c, 0)) return Abandon(Describe(step) + ": no main window"), true;
+    }
+    return true;
+}
+
+}  // namespace plat

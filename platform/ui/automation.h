@@ -1,0 +1,71 @@
+// Headless automation: a script answers the modal dialogs and drives the program, and a
+// record keeps what was shown. The same script form drives a test of one dialog and a whole
+// headless program run.
+//
+// Script format: one step per line; blank lines and lines starting with '#' are ignored;
+// numbers are decimal; <text> is the rest of the line (may be empty).
+//   dialog <id>          wait until a modal dialog built from template <id> is the innermost
+//                        dialog of its thread and not yet answered; it becomes the target of
+//                        the item steps that follow (until it ends; then the previous target)
+//   set <item> <text>    type <text> into an edit item of the target (its text limit applies;
+//                        a read-only edit refuses), or set a static item's text
+//   check <item> <0|1>   set a check box or radio button and notify the dialog as a click does
+//   select <item> <n>    select entry n (from 0) of a list or combo box and notify the change
+//   click <item>         press a button: the dialog gets WM_COMMAND <item> (BN_CLICKED)
+//   close                close the target dialog (WM_CLOSE)
+//   command <id>         post WM_COMMAND <id> to the main window
+//   key <mods> <vk>      press a key in the main window: <mods> "-" or words joined by '+'
+//                        (ctrl, alt, shift); <vk> a virtual-key number (F1 = 112)
+//   char <text>          type characters (WM_CHAR) into the main window
+//   wait <ms>            let <ms> of clock time pass while the loops run (under the test clock
+//                        the script advances it in steps of at most 10 ms)
+//   timeout <ms>         the longest real time any later step may wait for its moment
+//                        (default 10000); a step that waits longer abandons the script
+// An item step waits while another modal dialog is open above its target (the operator could
+// not reach the target either). Abandoning records an "error" entry, ends every modal dialog
+// with IDCANCEL and posts WM_QUIT with 3 to the main window's thread, so a run never hangs.
+//
+// The record, in order: "dialog <id>" when a dialog opens, "end <id> <result>" when it ends,
+// "message-box <dialog id> <caption> | <text>" for each message box (dialog id 0 for the plain
+// system box), "command <id>" for each command the script posted, "error <text>".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+
+namespace plat {
+
+struct AutomationEntry {
+    std::string kind;  // "dialog", "end", "message-box", "command", "error"
+    int id = 0;
+    INT_PTR result = 0;
+    std::string caption;
+    std::string text;
+};
+
+// Parses and installs a script (replacing any other); false with `error` set when a line
+// cannot be read (nothing is installed then).
+bool SetAutomationScript(const std::string& script, std::string* error);
+bool LoadAutomationScriptFile(const std::string& path, std::string* error);
+// Removes the script (steps not run are dropped); the record stays.
+void ClearAutomationScript();
+bool AutomationActive();    // a script is installed and has steps left
+bool AutomationFinished();  // a script was installed and every step ran
+bool AutomationFailed();    // the script was abandoned
+// The window that "command", "key" and "char" steps address.
+void SetAutomationMainWindow(HWND hwnd);
+
+// Record access: entries since the last take, oldest first (the record is emptied).
+std::vector<AutomationEntry> TakeAutomationRecord();
+std::string FormatAutomationEntry(const AutomationEntry& entry);
+// Adds an entry (the message boxes report themselves through this).
+void RecordAutomationEntry(const AutomationEntry& entry);
+void RecordMessageBox(int dialogId, const std::string& caption, const std::string& text);
+
+// Called by the loops when this thread has nothing else to do; runs at most one step.
+// Returns true when it did something (the caller looks at its queue again at once).
+bool RunAutomationStep();
+
+}  // namespace plat

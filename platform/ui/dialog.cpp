@@ -1,0 +1,240 @@
+// Modal dialogs: building a dialog from its template, the modal loop, EndDialog, the
+// dialog window procedure's defaults and the item helpers.
+#include "platform/ui/dialog.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui_state.h"
+#include "platform/ui/window.h"
+
+namespace plat {
+namespace detail {
+namespace {
+
+std::atomic<int> g_openModal{0};
+
+const char* ClassOfItem(int kind) {
+    switch (kind) {
+    case kResEdit: return "Edit";
+    case kResButton:
+    case kResCheckBox:
+    case kResRadioButton: return "Button";
+    case kResListBox: return "ListBox";
+    case kResComboBox: return "ComboBox";
+    default: return "Static";
+    }
+}
+
+ControlKind KindOfItem(int kind) {
+    switch (kind) {
+    case kResEdit: return ControlKind::kEdit;
+    case kResButton: return ControlKind::kButton;
+    case kResCheckBox: return ControlKind::kCheckBox;
+    case kResRadioButton: return ControlKind::kRadio;
+    case kResListBox: return ControlKind::kListBox;
+    case kResComboBox: return ControlKind::kComboBox;
+    default: return ControlKind::kStatic;
+    }
+}
+
+void BuildItems(HWND dialog, const RES_DIALOG& t) {
+    for (int i = 0; i < t.itemCount; ++i) {
+        const RES_DIALOG_ITEM& item = t.items[i];
+        std::uint32_t style = WS_CHILD;
+        if (!(item.flags & kResHidden)) style |= WS_VISIBLE;
+        if (item.flags & kResDisabled) style |= WS_DISABLED;
+        HWND hwnd = CreateWindow(ClassOfItem(item.kind), item.text ? item.text : "", style, item.x, item.y, item.cx,
+                                 item.cy, dialog, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)),
+                                 nullptr, nullptr);
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        if (Window* w = FindWin(hwnd)) {
+            w->control = KindOfItem(item.kind);
+            w->textLimit = item.textLimit;
+            w->readOnly = (item.flags & kResReadOnly) != 0;
+            w->ownerDraw = (item.flags & kResOwnerDraw) != 0;
+            w->group = item.group;
+        }
+    }
+}
+
+}  // namespace
+
+LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DLGPROC proc = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        if (Window* w = FindWin(hwnd)) proc = w->dlgProc;
+    }
+    INT_PTR handled = proc ? proc(hwnd, message, wParam, lParam) : 0;
+    if (handled) return handled;
+    switch (message) {
+    case WM_CLOSE:
+        PostMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_PAINT:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    default:
+        return 0;
+    }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM initParam) {
+    const RES_DIALOG* t = FindDialogTemplate(instance, templateId);
+    if (!t || !proc) return -1;
+    HWND dialog = CreateWindow("#32770", t->caption ? t->caption : "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, t->cx,
+                               t->cy, nullptr, nullptr, instance, nullptr);
+    if (!dialog) return -1;
+    BuildItems(dialog, *t);
+    bool ownerWasEnabled = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        Window* w = FindWin(dialog);
+        w->dlgProc = proc;
+        w->templateId = templateId;
+        w->owner = owner;
+        if (Window* o = FindWin(owner)) {
+            o->modalDisabled++;
+            ownerWasEnabled = o->enabled;
+        }
+        CurrentThreadUi().modalStack.push_back(dialog);
+    }
+    if (ownerWasEnabled) EnableWindow(owner, false);
+    ++g_openModal;
+    RecordAutomationEntry({"dialog", templateId, 0, "", ""});
+
+    HWND firstItem = nullptr;
+    for (int i = 0; i < t->itemCount && !firstItem; ++i) firstItem = GetDlgItem(dialog, t->items[i].id);
+    if (CallProc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstItem), initParam) && firstItem)
+        SetFocus(firstItem);
+    ShowWindow(dialog, SW_SHOW);
+
+    INT_PTR result = IDCANCEL;
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(UiMutex());
+            Window* w = FindWin(dialog);
+            if (!w) break;
+            if (w->ended) {
+                result = w->result;
+                break;
+            }
+        }
+        MSG msg;
+        if (PumpOne(&msg, nullptr, 0, 0, true)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            DispatchMessage(&msg);
+            continue;
+        }
+        if (RunAutomationStep()) continue;
+        WaitForWork(10);
+    }
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        std::erase(CurrentThreadUi().modalStack, dialog);
+        if (Window* o = FindWin(owner)) o->modalDisabled--;
+    }
+    if (ownerWasEnabled) EnableWindow(owner, true);
+    --g_openModal;
+    DestroyWindow(dialog);
+    RecordAutomationEntry({"end", templateId, result, "", ""});
+    return result;
+}
+
+bool EndDialog(HWND dialog, INT_PTR result) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* w = FindWin(dialog);
+    if (!w || w->className != "#32770") return false;
+    w->ended = true;
+    w->result = result;
+    UiCondition().notify_all();
+    return true;
+}
+
+int OpenModalDialogCount() { return g_openModal.load(); }
+
+HWND CurrentModalDialog() {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    auto& stack = CurrentThreadUi().modalStack;
+    return stack.empty() ? nullptr : stack.back();
+}
+
+int ModalDialogTemplateId(HWND dialog) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* w = FindWin(dialog);
+    return w ? w->templateId : 0;
+}
+
+bool SetDlgItemText(HWND dialog, int id, const char* text) {
+    HWND item = GetDlgItem(dialog, id);
+    return item && SetWindowText(item, text);
+}
+
+int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
+    if (buffer && size > 0) buffer[0] = 0;
+    HWND item = GetDlgItem(dialog, id);
+    return item ? GetWindowText(item, buffer, size) : 0;
+}
+
+std::string GetDlgItemTextString(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    return item ? GetWindowTextString(item) : std::string();
+}
+
+bool SetDlgItemInt(HWND dialog, int id, int value, bool isSigned) {
+    char text[24];
+    if (isSigned)
+        std::snprintf(text, sizeof text, "%d", value);
+    else
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+    return SetDlgItemText(dialog, id, text);
+}
+
+int GetDlgItemInt(HWND dialog, int id, bool* ok, bool isSigned) {
+    std::string text = GetDlgItemTextString(dialog, id);
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    bool good = !text.empty() && end && *end == 0 && (isSigned || value >= 0);
+    if (ok) *ok = good;
+    return good ? static_cast<int>(value) : 0;
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SendMessage(item, message, wParam, lParam) : 0;
+}
+
+bool CheckDlgButton(HWND dialog, int id, UINT check) {
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) return false;
+    SendMessage(item, BM_SETCHECK, check, 0);
+    return true;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+    return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id)
+        if (HWND item = GetDlgItem(dialog, id)) SendMessage(item, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);
+    return true;
+}
+
+}  // namespace plat

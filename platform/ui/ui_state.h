@@ -1,0 +1,122 @@
+// Internal to platform/ui: the window table, the per-thread queues and their one lock.
+//   Window / SentCall / QueuedMessage / TimerEntry / ThreadUi   the records
+//   UiMutex / UiCondition        one lock over all of them, one condition for all waiters
+//   FindWin / ThreadOf / CurrentThreadUi / CallProc / PumpOne / DialogWindowProc / ControlProc
+// No procedure is ever called with the lock held.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_types.h"
+
+namespace plat::detail {
+
+enum class ControlKind { kNone, kStatic, kEdit, kButton, kCheckBox, kRadio, kListBox, kComboBox };
+
+struct Window {
+    HWND handle = nullptr;
+    std::string className;
+    WNDPROC proc = nullptr;
+    std::string title;
+    std::uint32_t style = 0;
+    RECT rect;  // relative to the parent's client area, or to the screen for a pop-up
+    HWND parent = nullptr;
+    HWND owner = nullptr;  // a dialog's owner (not a parent: the dialog is a pop-up)
+    std::vector<HWND> children;
+    int id = 0;
+    HMENU menu = nullptr;
+    bool visible = false;
+    bool enabled = true;
+    bool maximized = false;
+    bool needsPaint = false;
+    bool destroying = false;
+    int modalDisabled = 0;  // modal loops that disabled this window as their owner
+    std::vector<unsigned char> extra;
+    LPARAM userData = 0;
+    std::thread::id thread;
+    // Controls.
+    ControlKind control = ControlKind::kNone;
+    int textLimit = 0;
+    bool readOnly = false;
+    bool ownerDraw = false;
+    int group = 0;
+    int check = 0;
+    std::vector<std::string> entries;
+    int curSel = -1;
+    int horizontalExtent = 0;
+    // Dialogs.
+    DLGPROC dlgProc = nullptr;
+    int templateId = 0;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+struct SentCall {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+// Modifier bits of the key state.
+constexpr int kKeyShift = 1;
+constexpr int kKeyControl = 2;
+constexpr int kKeyAlt = 4;
+
+struct QueuedMessage {
+    MSG msg;
+    int keyState = -1;  // -1: leave the thread's key state as it is
+};
+
+struct TimerEntry {
+    HWND hwnd = nullptr;
+    std::uintptr_t id = 0;
+    std::uint32_t period = 0;
+    std::uint32_t due = 0;
+};
+
+struct ThreadUi {
+    std::deque<QueuedMessage> posted;
+    std::deque<std::shared_ptr<SentCall>> sent;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<TimerEntry> timers;
+    std::vector<HWND> modalStack;
+    int keyState = 0;
+};
+
+std::recursive_mutex& UiMutex();
+std::condition_variable_any& UiCondition();
+
+// All under UiMutex.
+Window* FindWin(HWND hwnd);
+ThreadUi& ThreadOf(std::thread::id id);
+ThreadUi& CurrentThreadUi();
+void RegisterBuiltinClasses();
+std::vector<HWND> WindowsOfThread(std::thread::id id);
+// Drops the window from the table, its queue entries and timers; releases its senders.
+void ForgetWindowEverywhere(HWND hwnd);
+// Posts with a key state that takes effect when the message is taken.
+bool PostWithKeyState(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int keyState);
+void PostQuitToThreadOf(HWND hwnd, int exitCode);
+
+// Not under the lock.
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Takes (or peeks) the next message for this thread; handles queued sends first.
+bool PumpOne(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
+// Waits a little for something to arrive for this thread.
+void WaitForWork(int milliseconds);
+LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace plat::detail

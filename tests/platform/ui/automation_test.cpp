@@ -1,0 +1,184 @@
+// The automation script: answering dialogs item by item, nested dialogs, commands and keys
+// into a message loop, waits under the test clock, the record, and abandoning a script
+// that cannot go on (the run ends instead of hanging).
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+struct Answered {
+    std::string edit, combo;
+    int list = -2, check = -1, radio15 = -1, radio16 = -1;
+    std::vector<std::pair<int, int>> notes;
+    int inner = 0;
+};
+Answered g_answered;
+
+INT_PTR ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SendDlgItemMessage(dialog, 12, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("first"));
+        SendDlgItemMessage(dialog, 12, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("second"));
+        SendDlgItemMessage(dialog, 13, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+        SendDlgItemMessage(dialog, 13, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("two"));
+        return 1;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        g_answered.notes.push_back({id, HIWORD(wParam)});
+        if (id == 40) {
+            g_answered.inner = static_cast<int>(DialogBoxParam(GetModuleHandle(nullptr), 501, dialog,
+                [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+                    if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) return EndDialog(d, LOWORD(w)), 1;
+                    return m == WM_INITDIALOG;
+                },
+                0));
+            return 1;
+        }
+        if (id == IDOK || id == IDCANCEL) {
+            g_answered.edit = GetDlgItemTextString(dialog, 10);
+            g_answered.combo = GetDlgItemTextString(dialog, 13);
+            g_answered.list = static_cast<int>(SendDlgItemMessage(dialog, 12, LB_GETCURSEL, 0, 0));
+            g_answered.check = static_cast<int>(IsDlgButtonChecked(dialog, 14));
+            g_answered.radio15 = static_cast<int>(IsDlgButtonChecked(dialog, 15));
+            g_answered.radio16 = static_cast<int>(IsDlgButtonChecked(dialog, 16));
+            EndDialog(dialog, id == IDOK ? 1 : 2);
+            return 1;
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+std::vector<std::string> Record() {
+    std::vector<std::string> out;
+    for (const auto& e : TakeAutomationRecord()) out.push_back(FormatAutomationEntry(e));
+    return out;
+}
+
+bool Noted(int id, int note) {
+    for (auto [i, n] : g_answered.notes)
+        if (i == id && n == note) return true;
+    return false;
+}
+
+TEST_F(UiTest, ScriptAnswersADialogItemByItem) {
+    g_answered = {};
+    std::string error;
+    ASSERT_TRUE(SetAutomationScript(
+        "# fill in dialog 500\n"
+        "dialog 500\n"
+        "set 10 abcdefgh\n"
+        "select 12 1\n"
+        "select 13 1\n"
+        "check 14 1\n"
+        "check 15 1\n"
+        "check 16 1\n"
+        "click 40\n"
+        "dialog 501\n"
+        "close\n"
+        "click 1\n",
+        &error))
+        << error;
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), 500, main_, ScriptedProc, 0), 1);
+    EXPECT_TRUE(AutomationFinished());
+    EXPECT_EQ(g_answered.edit, "abcde");  // the edit's limit of 5
+    EXPECT_EQ(g_answered.list, 1);
+    EXPECT_EQ(g_answered.combo, "two");
+    EXPECT_EQ(g_answered.check, 1);
+    EXPECT_EQ(g_answered.radio15, 0);
+    EXPECT_EQ(g_answered.radio16, 1);
+    EXPECT_EQ(g_answered.inner, IDCANCEL);  // closing the inner dialog cancels it
+    EXPECT_TRUE(Noted(10, EN_CHANGE));
+    EXPECT_TRUE(Noted(12, LBN_SELCHANGE));
+    EXPECT_TRUE(Noted(13, CBN_SELCHANGE));
+    EXPECT_TRUE(Noted(14, BN_CLICKED));
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 500", "dialog 501", "end 501 2", "end 500 1"}));
+}
+
+TEST_F(UiTest, ScriptRejectsLinesItCannotRead) {
+    std::string error;
+    struct Case {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"dialog\n", "line 1"},
+        {"dialog 5\nclick x\n", "line 2"},
+        {"\n# c\nselect 3\n", "line 3"},
+        {"key ctrl+meta 112\n", "line 1"},
+        {"jump 4\n", "line 1"},
+        {"close now\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_FALSE(SetAutomationScript(c.script, &error)) << c.script;
+        EXPECT_NE(error.find(c.line), std::string::npos) << error;
+    }
+    EXPECT_FALSE(AutomationActive());
+}
+
+TEST_F(UiTest, ScriptThatCannotGoOnEndsTheRunInsteadOfHanging) {
+    struct Case {
+        const char* script;
+        const char* why;
+    } cases[] = {
+        {"dialog 500\nset 11 new text\n", "read-only"},
+        {"dialog 500\nselect 12 7\n", "no entry 7"},
+        {"timeout 200\ndialog 500\nclick 20\n", "waited in vain"},  // 20 stays disabled
+        {"timeout 200\ndialog 777\n", "waited in vain"},
+    };
+    for (const Case& c : cases) {
+        quitSeen_ = false;
+        ASSERT_TRUE(SetAutomationScript(c.script, nullptr));
+        EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), 500, main_, ScriptedProc, 0), IDCANCEL) << c.script;
+        EXPECT_TRUE(AutomationFailed());
+        Pump();
+        EXPECT_TRUE(quitSeen_);
+        EXPECT_EQ(quitCode_, 3);
+        auto record = TakeAutomationRecord();
+        bool found = false;
+        for (const auto& e : record)
+            if (e.kind == "error" && e.text.find(c.why) != std::string::npos) found = true;
+        EXPECT_TRUE(found) << c.script;
+    }
+}
+
+TEST_F(UiTest, ScriptDrivesTheMainLoopWithKeysCommandsAndWaits) {
+    SetTestClock({2026, 12, 12, 6, 8, 0, 0, 0}, 0);
+    HACCEL table = LoadAccelerators(GetModuleHandle(nullptr), 700);
+    SetTimer(main_, 1, 500, nullptr);
+    ASSERT_TRUE(SetAutomationScript("key ctrl 112\nchar hi\nwait 2000\ncommand 4093\n", nullptr));
+    MSG msg;
+    // The loop of the program: accelerators first; command 4093 ends it here.
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        if (TranslateAccelerator(main_, table, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        if (msg.message == WM_COMMAND && LOWORD(msg.wParam) == 4093) PostQuitMessage(0);
+    }
+    DestroyAcceleratorTable(table);
+    EXPECT_TRUE(AutomationFinished());
+    std::vector<UINT> seen;
+    std::vector<WPARAM> params;
+    int timers = 0;
+    for (const auto& m : LoggedFrom(WM_KEYDOWN)) {
+        if (m.message == WM_TIMER) ++timers;
+        if (m.message == WM_COMMAND || m.message == WM_CHAR) {
+            seen.push_back(m.message);
+            params.push_back(m.wParam);
+        }
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], WM_COMMAND);
+    EXPECT_EQ(LOWORD(params[0]), 4091);  // Ctrl+F1 through the accelerator table
+    EXPECT_EQ(seen[1], WM_CHAR);
+    EXPECT_EQ(params[1], static_cast<WPARAM>('h'));
+    EXPECT_EQ(params[2], static_cast<WPARAM>('i'));
+    EXPECT_EQ(LOWORD(params[3]), 4093);
+    EXPECT_EQ(timers, 4);  // 2,000 ms of script time at 500 ms
+    EXPECT_EQ(Record(), (std::vector<std::string>{"command 4093"}));
+}
+
+}  // namespace
+}  // namespace uitest
