@@ -1,0 +1,42 @@
+// DBCheckDlgProc: the "Adatbázis kapcsolat vizsgálata." wait dialog 784.
+#include "holdrix/frame/db_check_dialog.h"
+
+#include "holdrix/frame/message_box.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+
+plat::HWND DBCheckDialog = nullptr;
+
+plat::INT_PTR DBCheckDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM) {
+    using namespace plat;
+    switch (message) {
+    case WM_INITDIALOG:
+        DBCheckDialog = dialog;
+        SetDlgItemText(dialog, IDC_CAPTION_TEXT, "Figyelem!");
+        SetDlgItemText(dialog, IDC_MESSAGE_TEXT, "Adatbázis kapcsolat vizsgálata.");
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return 1;
+        }
+        return 0;
+    case WM_CLOSE:
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 1;
+    case WM_DESTROY:
+        // The handle goes with the window, so the database code never closes a dialog that is gone.
+        if (DBCheckDialog == dialog) DBCheckDialog = nullptr;
+        return 0;
+    default:
+        if (message == kFocusRequestMessage) {
+            MessageBeep(0);
+            SetFocus(reinterpret_cast<HWND>(wParam));
+            return 1;
+        }
+        return 0;
+    }
+}

@@ -1,0 +1,78 @@
+// ShowMessageBox, RunDialog with the open-dialog counter, and the plain and warning
+// message procedures of dialogs 277 and 262.
+#include "holdrix/frame/message_box.h"
+
+#include <string>
+
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/window.h"
+
+std::atomic<int> OpenDialogCount{0};
+
+namespace {
+
+// The texts of the box being opened on this thread; read by the procedure at WM_INITDIALOG.
+thread_local std::string t_caption;
+thread_local std::string t_text;
+
+plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM) {
+    using namespace plat;
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemText(dialog, IDC_CAPTION_TEXT, t_caption.c_str());
+        SetDlgItemText(dialog, IDC_MESSAGE_TEXT, t_text.c_str());
+        SetDlgItemText(dialog, IDOK, LoadLangString(IDS_OK));
+        SetDlgItemText(dialog, IDCANCEL, LoadLangString(IDS_CANCEL));
+        // The record takes the texts from the items, as the operator sees them.
+        RecordMessageBox(ModalDialogTemplateId(dialog), GetDlgItemTextString(dialog, IDC_CAPTION_TEXT),
+                         GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT));
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return 1;
+        }
+        return 0;
+    case WM_CLOSE:
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 1;
+    default:
+        if (message == kFocusRequestMessage) {
+            MessageBeep(0);
+            SetFocus(reinterpret_cast<HWND>(wParam));
+            return 1;
+        }
+        return 0;
+    }
+}
+
+}  // namespace
+
+plat::INT_PTR PlainMessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    return MessageProc(dialog, message, wParam, lParam);
+}
+
+plat::INT_PTR WarningMessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    return MessageProc(dialog, message, wParam, lParam);
+}
+
+plat::INT_PTR RunDialog(plat::HINSTANCE module, int templateId, plat::HWND owner, plat::DLGPROC procedure) {
+    ++OpenDialogCount;
+    plat::INT_PTR result = plat::DialogBoxParam(module, templateId, owner, procedure, 0);
+    --OpenDialogCount;
+    return result;
+}
+
+int ShowMessageBox(plat::HWND owner, const char* text, const char* caption, int kind) {
+    t_caption = caption ? caption : "";
+    t_text = text ? text : "";
+    int dialogId = kind == 0 ? IDD_MESSAGE_ONE : IDD_MESSAGE_TWO;
+    plat::DLGPROC procedure = (kind == 0 || kind == 1) ? PlainMessageProc : WarningMessageProc;
+    return static_cast<int>(RunDialog(plat::GetModuleHandle(nullptr), dialogId, owner, procedure));
+}

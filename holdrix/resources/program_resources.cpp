@@ -1,0 +1,108 @@
+// The program's own resources: dialog templates, the English string table and menus, the
+// accelerator table, cursor and icon ids.
+#include "holdrix/resources/program_resources.h"
+
+#include <iterator>
+
+#include "holdrix/resources/language_texts.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resources.h"
+
+namespace {
+
+using namespace plat;
+
+// Item rows: kind, id, text, flags, x, y, width, height, text limit, radio group.
+const RES_DIALOG_ITEM kMessageOne[] = {
+    {kResStatic, IDC_CAPTION_TEXT, "", 0, 10, 8, 260, 14, 0, 0},
+    {kResStatic, IDC_MESSAGE_TEXT, "", 0, 10, 26, 260, 40, 0, 0},
+    {kResButton, IDOK, "OK", 0, 110, 74, 60, 16, 0, 0},
+};
+
+const RES_DIALOG_ITEM kMessageTwo[] = {
+    {kResStatic, IDC_CAPTION_TEXT, "", 0, 10, 8, 260, 14, 0, 0},
+    {kResStatic, IDC_MESSAGE_TEXT, "", 0, 10, 26, 260, 40, 0, 0},
+    {kResButton, IDOK, "OK", 0, 70, 74, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 150, 74, 60, 16, 0, 0},
+};
+
+const RES_DIALOG_ITEM kDbCheck[] = {
+    {kResStatic, IDC_CAPTION_TEXT, "", 0, 10, 8, 200, 14, 0, 0},
+    {kResStatic, IDC_MESSAGE_TEXT, "", 0, 10, 26, 200, 24, 0, 0},
+    {kResButton, IDOK, "OK", 0, 80, 56, 60, 16, 0, 0},
+};
+
+const RES_DIALOG_ITEM kAnalysis[] = {
+    {kResStatic, IDC_ANAL_STAGE, "", 0, 10, 8, 200, 12, 0, 0},
+    {kResStatic, IDC_ANAL_MINUTES, "", 0, 10, 24, 200, 12, 0, 0},
+    {kResStatic, IDC_ANAL_SUM, "", 0, 10, 40, 200, 12, 0, 0},
+    {kResStatic, IDC_ANAL_PERCENT, "", 0, 10, 56, 200, 12, 0, 0},
+    {kResEdit, IDC_ANAL_VERSION, "", kResReadOnly, 10, 72, 200, 12, 0, 0},
+    {kResButton, IDC_ANAL_BREAK, "BREAK Analysis", 0, 10, 92, 90, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 120, 92, 90, 16, 0, 0},
+    {kResButton, IDC_ANAL_STARTED, "x", kResHidden, 0, 0, 1, 1, 0, 0},
+};
+
+const RES_DIALOG_ITEM kCopyProgress[] = {
+    {kResStatic, IDC_HEADING, "FILE COPY", 0, 10, 8, 200, 12, 0, 0},
+    {kResStatic, IDC_COPY_BAR, "", kResOwnerDraw, 10, 26, 200, 12, 0, 0},
+    {kResStatic, IDC_COPY_TEXT, "", 0, 10, 44, 200, 12, 0, 0},
+};
+
+const RES_DIALOG_ITEM kPrintProgress[] = {
+    {kResStatic, IDC_HEADING, "", 0, 10, 8, 200, 12, 0, 0},
+    {kResStatic, IDC_PRINT_TEXT_1, "", 0, 10, 24, 200, 12, 0, 0},
+    {kResStatic, IDC_PRINT_TEXT_2, "", 0, 10, 40, 200, 12, 0, 0},
+    {kResStatic, IDC_PERCENT_BAR, "", kResOwnerDraw, 10, 56, 200, 12, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 75, 74, 60, 16, 0, 0},
+};
+
+#define DIALOG(id, caption, cx, cy, items) {id, caption, cx, cy, items, static_cast<int>(std::size(items))}
+const RES_DIALOG kDialogs[] = {
+    DIALOG(IDD_ANALYSIS, "Analysis", 220, 116, kAnalysis),
+    DIALOG(IDD_MESSAGE_TWO, "", 280, 98, kMessageTwo),
+    DIALOG(IDD_PRINT_PROGRESS, "", 220, 98, kPrintProgress),
+    DIALOG(IDD_MESSAGE_ONE, "", 280, 98, kMessageOne),
+    DIALOG(IDD_COPY_PROGRESS, "", 220, 64, kCopyProgress),
+    DIALOG(IDD_DB_CHECK, "", 220, 80, kDbCheck),
+};
+#undef DIALOG
+
+const RES_ACCEL kMainAccelerators[] = {
+    {FVIRTKEY | FCONTROL, static_cast<std::uint16_t>(VK_F1), 4091},                    // Open Data
+    {FVIRTKEY | FALT, static_cast<std::uint16_t>(VK_F1 + 11), 4081},                  // Alt+F12
+    {FVIRTKEY | FALT, static_cast<std::uint16_t>(VK_F1 + 10), 4082},                  // Alt+F11
+    {FVIRTKEY | FCONTROL | FALT, static_cast<std::uint16_t>(VK_F1 + 8), 4112},        // Ctrl+Alt+F9
+};
+const RES_ACCEL_TABLE kAccelerators[] = {
+    {IDA_MAIN, kMainAccelerators, static_cast<int>(std::size(kMainAccelerators))},
+};
+
+const int kCursors[] = {IDCUR_PROGRAM, IDCUR_WAIT};
+const int kIcons[] = {IDI_PROGRAM};
+
+}  // namespace
+
+const RES_TABLE* ProgramResourceTable() {
+    static const RES_TABLE table = [] {
+        const LANGUAGE_TEXTS& texts = EnglishTexts();
+        RES_TABLE t{};
+        t.dialogs = kDialogs;
+        t.dialogCount = static_cast<int>(std::size(kDialogs));
+        t.menus = texts.menus;
+        t.menuCount = texts.menuCount;
+        t.strings = texts.strings;
+        t.stringCount = texts.stringCount;
+        t.accelerators = kAccelerators;
+        t.acceleratorCount = static_cast<int>(std::size(kAccelerators));
+        t.cursorIds = kCursors;
+        t.cursorCount = static_cast<int>(std::size(kCursors));
+        t.iconIds = kIcons;
+        t.iconCount = static_cast<int>(std::size(kIcons));
+        return t;
+    }();
+    return &table;
+}
+
+void InstallProgramResources() { SetProgramResources(ProgramResourceTable()); }

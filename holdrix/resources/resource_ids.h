@@ -1,0 +1,44 @@
+// Resource ids of the program: dialog templates and their items, menus, the accelerator
+// table, cursors and the icon. String ids are named where the frame uses them.
+#pragma once
+
+// Dialog templates.
+constexpr int IDD_ANALYSIS = 101;        // analysis progress
+constexpr int IDD_MESSAGE_TWO = 262;     // message with OK and Cancel
+constexpr int IDD_PRINT_PROGRESS = 272;
+constexpr int IDD_MESSAGE_ONE = 277;     // message with OK
+constexpr int IDD_COPY_PROGRESS = 357;
+constexpr int IDD_DB_CHECK = 784;        // database check wait
+
+// Dialog items.
+constexpr int IDC_PERCENT_BAR = 1039;
+constexpr int IDC_HEADING = 1211;
+constexpr int IDC_CAPTION_TEXT = 1212;
+constexpr int IDC_MESSAGE_TEXT = 1213;
+constexpr int IDC_COPY_BAR = 1230;
+constexpr int IDC_COPY_TEXT = 1231;
+constexpr int IDC_PRINT_TEXT_1 = 1164;
+constexpr int IDC_PRINT_TEXT_2 = 1165;
+constexpr int IDC_ANAL_MINUTES = 1001;
+constexpr int IDC_ANAL_STAGE = 1002;
+constexpr int IDC_ANAL_SUM = 1003;
+constexpr int IDC_ANAL_PERCENT = 1004;
+constexpr int IDC_ANAL_VERSION = 1005;
+constexpr int IDC_ANAL_BREAK = 1232;
+constexpr int IDC_ANAL_STARTED = 1667;
+
+// Menus (the language libraries hold them under the same ids).
+constexpr int IDM_MAIN = 105;
+constexpr int IDM_START = 103;
+constexpr int IDM_PREVIEW = 172;
+constexpr int IDM_CLASS_PAGE = 104;
+
+constexpr int IDA_MAIN = 197;            // accelerator table
+constexpr int IDI_PROGRAM = 102;         // program icon
+constexpr int IDCUR_PROGRAM = 243;       // program cursor
+constexpr int IDCUR_WAIT = 167;          // wait cursor of the preview host
+
+// Strings the frame itself uses.
+constexpr int IDS_OK = 51;
+constexpr int IDS_CANCEL = 52;
+constexpr int IDS_WARNING = 150;
