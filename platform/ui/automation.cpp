@@ -147,10 +147,16 @@ void Abandon(const std::string& why) {
     std::vector<HWND> dialogs;
     {
         std::lock_guard<std::recursive_mutex> lock(detail::UiMutex());
-        for (HWND hwnd : detail::WindowsOfThread(std::this_thread::get_id())) {
-            detail::Window* w = detail::FindWin(hwnd);
-            if (w && w->dlgProc) dialogs.push_back(hwnd);
-        }
+        // The dialogs of this thread and of the main window's: a script abandoned in a
+        // worker's box also frees the UI thread.
+        std::set<std::thread::id> threads;
+        if (detail::Window* m = detail::FindWin(main)) threads.insert(m->thread);
+        threads.insert(std::this_thread::get_id());
+        for (std::thread::id id : threads)
+            for (HWND hwnd : detail::WindowsOfThread(id)) {
+                detail::Window* w = detail::FindWin(hwnd);
+                if (w && w->dlgProc) dialogs.push_back(hwnd);
+            }
     }
     for (HWND d : dialogs) EndDialog(d, IDCANCEL);
     if (main)

@@ -99,6 +99,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
     if (!dialog) return -1;
     BuildItems(dialog, *t);
     bool ownerWasEnabled = false;
+    bool holdsOwnerPosts = false;
     {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         Window* w = FindWin(dialog);
@@ -106,7 +107,10 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
         w->templateId = templateId;
         w->owner = owner;
         if (Window* o = FindWin(owner)) {
-            o->modalDisabled++;
+            // Posts to the owner wait only when this loop would otherwise dispatch them; a
+            // worker's box owned by the main window leaves the UI thread's queue alone.
+            holdsOwnerPosts = o->thread == std::this_thread::get_id();
+            if (holdsOwnerPosts) o->modalDisabled++;
             ownerWasEnabled = o->enabled;
         }
         CurrentThreadUi().modalStack.push_back(dialog);
@@ -148,7 +152,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
     {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         std::erase(CurrentThreadUi().modalStack, dialog);
-        if (Window* o = FindWin(owner)) o->modalDisabled--;
+        if (Window* o = FindWin(owner); o && holdsOwnerPosts) o->modalDisabled--;
     }
     if (ownerWasEnabled) EnableWindow(owner, true);
     --g_openModal;

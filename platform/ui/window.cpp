@@ -180,7 +180,8 @@ bool DestroyWindow(HWND hwnd) {
     {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         Window* w = FindWin(hwnd);
-        if (!w || w->destroying) return false;
+        // Only the window's own thread may destroy it (its procedure runs there).
+        if (!w || w->destroying || w->thread != std::this_thread::get_id()) return false;
         w->destroying = true;
     }
     CallProc(hwnd, WM_DESTROY, 0, 0);

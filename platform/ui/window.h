@@ -50,6 +50,7 @@ bool GetClassInfo(const char* className, WNDCLASS* out);
 // window `menuOrId` carries the child's id (cast to HMENU), for a pop-up its menu.
 HWND CreateWindow(const char* className, const char* title, std::uint32_t style, int x, int y, int width,
                   int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* createParam);
+// Only the window's own thread destroys it; from any other thread the call fails.
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 

@@ -1,5 +1,6 @@
 // Post versus send, sends across threads (while the UI thread pumps, runs a modal dialog,
 // or does not pump at all), timers under the test clock, quit, and paint.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -190,6 +191,54 @@ TEST_F(UiTest, PaintComesOnceForAnInvalidatedVisibleWindow) {
     InvalidateRect(main_, nullptr, true);
     Pump();
     EXPECT_EQ(paints(), start + 1);  // hidden windows are not painted
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UiTest, OnlyTheOwningThreadDestroysAWindow) {
+    std::atomic<bool> destroyed{true};
+    plat::Thread worker([&](plat::Thread&) {
+        destroyed = DestroyWindow(main_);
+        return 0u;
+    });
+    worker.Resume();
+    worker.Join();
+    EXPECT_FALSE(destroyed.load());
+    EXPECT_TRUE(IsWindow(main_));
+    auto log = LoggedFrom(0);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const LoggedMessage& m) { return m.message == WM_DESTROY; }), 0);
+}
+
+// A worker's dialog owned by the main window disables it, but the UI thread's own loop
+// still takes the posts to it; the UI thread can end the worker's dialog.
+TEST_F(UiTest, WorkerDialogOwnedByTheMainWindowLeavesTheUiQueueAlone) {
+    std::atomic<HWND> dialog{nullptr};
+    g_published = &dialog;
+    std::atomic<INT_PTR> result{0};
+    plat::Thread worker([&](plat::Thread&) {
+        result = DialogBoxParam(GetModuleHandle(nullptr), 501, main_, PublishingProc, 0);
+        return 0u;
+    });
+    worker.Resume();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The worker's EnableWindow(main, false) is a send to this thread: pump while waiting.
+    while (!dialog.load() && std::chrono::steady_clock::now() < deadline) SleepHandlingSends(5);
+    ASSERT_NE(dialog.load(), nullptr);
+    while (IsWindowEnabled(main_) && std::chrono::steady_clock::now() < deadline) SleepHandlingSends(5);
+    EXPECT_FALSE(IsWindowEnabled(main_));
+    PostMessage(main_, kA, 0, 0);
+    Pump();
+    EXPECT_EQ(LoggedFrom(kA).size(), 1u);
+    EXPECT_TRUE(EndDialog(dialog.load(), 6));
+    while (!worker.Finished() && std::chrono::steady_clock::now() < deadline) SleepHandlingSends(5);
+    worker.Join();
+    EXPECT_EQ(result.load(), 6);
+    Pump();
+    EXPECT_TRUE(IsWindowEnabled(main_));
 }
 
 }  // namespace
