@@ -25,9 +25,10 @@
 // not reach the target either). Abandoning records an "error" entry, ends every modal dialog
 // with IDCANCEL and posts WM_QUIT with 3 to the main window's thread, so a run never hangs.
 //
-// The record, in order: "dialog <id>" when a dialog opens, "end <id> <result>" when it ends,
-// "message-box <dialog id> <caption> | <text>" for each message box (dialog id 0 for the plain
-// system box), "command <id>" for each command the script posted, "error <text>".
+// The record (one per process, kept whether or not a script runs), in order: "dialog <id>"
+// when a dialog opens, "end <id> <result>" when it ends, "message-box <dialog id> <caption> |
+// <text>" for each message box as its items show it (dialog id 0 for the plain system box),
+// "command <id>" for each command the script posted, "error <text>" when it was abandoned.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The per-thread queues: post, send (with the cross-thread rule), get/peek, dispatch,
-// timers, key state, and the reset that tests use.
+// timers, key state, the reset that tests use, and the choice of display backend.
 #include "platform/ui/message_loop.h"
 
 #include <chrono>
@@ -7,6 +7,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
@@ -113,16 +114,37 @@ bool PumpOne(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove)
     return false;
 }
 
-void WaitForWork(int milliseconds) {
+void WaitForQueue(int milliseconds) {
     std::unique_lock<std::recursive_mutex> lock(UiMutex());
     ThreadUi& ui = CurrentThreadUi();
     if (!ui.posted.empty() || !ui.sent.empty() || ui.quit) return;
     UiCondition().wait_for(lock, std::chrono::milliseconds(milliseconds));
 }
 
+void WaitForWork(int milliseconds) { CurrentUiBackend().WaitForInput(milliseconds); }
+
 }  // namespace detail
 
 using namespace detail;
+
+void UiBackend::WaitForInput(int milliseconds) { WaitForQueue(milliseconds); }
+
+namespace {
+std::mutex g_backendMutex;
+std::unique_ptr<UiBackend> g_backend;
+}  // namespace
+
+std::unique_ptr<UiBackend> SetUiBackend(std::unique_ptr<UiBackend> backend) {
+    std::lock_guard<std::mutex> lock(g_backendMutex);
+    std::swap(g_backend, backend);
+    return backend;
+}
+
+UiBackend& CurrentUiBackend() {
+    static UiBackend headless;
+    std::lock_guard<std::mutex> lock(g_backendMutex);
+    return g_backend ? *g_backend : headless;
+}
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return PostWithKeyState(hwnd, message, wParam, lParam, -1);

@@ -114,8 +114,10 @@ void PostQuitToThreadOf(HWND hwnd, int exitCode);
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes (or peeks) the next message for this thread; handles queued sends first.
 bool PumpOne(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
-// Waits a little for something to arrive for this thread.
+// Waits a little for something to arrive for this thread: through the backend, whose
+// headless form is WaitForQueue.
 void WaitForWork(int milliseconds);
+void WaitForQueue(int milliseconds);
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

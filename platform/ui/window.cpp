@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ui/backend.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_state.h"
@@ -164,6 +165,7 @@ HWND CreateWindow(const char* className, const char* title, std::uint32_t style,
         if (Window* p = FindWin(parent)) p->children.push_back(handle);
         detail::Windows()[handle] = std::move(window);
     }
+    CurrentUiBackend().WindowCreated(handle);
     if (CallProc(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(createParam)) == -1) {
         DestroyWindow(handle);
         return nullptr;
@@ -190,6 +192,7 @@ bool DestroyWindow(HWND hwnd) {
         if (Window* w = FindWin(hwnd)) children = w->children;
     }
     for (HWND child : children) DestroyWindow(child);
+    CurrentUiBackend().WindowDestroyed(hwnd);
     std::lock_guard<std::recursive_mutex> lock(UiMutex());
     ForgetWindowEverywhere(hwnd);
     return true;
@@ -221,6 +224,7 @@ bool ShowWindow(HWND hwnd, int command) {
         }
         UiCondition().notify_all();
     }
+    CurrentUiBackend().WindowChanged(hwnd);
     if (sendSize)
         SendMessage(hwnd, WM_SIZE, 2, MAKELPARAM(static_cast<std::uint16_t>(g_screenWidth),
                                                  static_cast<std::uint16_t>(g_screenHeight)));
@@ -248,6 +252,7 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
         w->maximized = false;
         if (repaint) w->needsPaint = true;
     }
+    CurrentUiBackend().WindowChanged(hwnd);
     SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)));
     return true;
 }
@@ -300,6 +305,7 @@ bool EnableWindow(HWND hwnd, bool enable) {
         w->enabled = enable;
         if (!enable && g_focus == hwnd) g_focus = nullptr;
     }
+    CurrentUiBackend().WindowChanged(hwnd);
     SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
 }
@@ -437,11 +443,14 @@ LPARAM SetWindowLongPtr(HWND hwnd, int offset, LPARAM value) {
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETTEXT: {
-        std::lock_guard<std::recursive_mutex> lock(UiMutex());
-        Window* w = FindWin(hwnd);
-        if (!w) return 0;
-        w->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        w->needsPaint = w->visible;
+        {
+            std::lock_guard<std::recursive_mutex> lock(UiMutex());
+            Window* w = FindWin(hwnd);
+            if (!w) return 0;
+            w->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            w->needsPaint = w->visible;
+        }
+        CurrentUiBackend().WindowChanged(hwnd);
         return 1;
     }
     case WM_GETTEXT: {
