@@ -41,9 +41,10 @@ std::string ModulePathFor(std::string_view name) {
     if (written.size() > 4 && strcasecmp(written.c_str() + written.size() - 4, ".dll") == 0)
         written = written.substr(0, written.size() - 4) + ".so";
     std::string native = NativePath(written);
-    if (IsFile(native)) return native;
+    // A bare file name would send dlopen to the system's library folders, not this folder.
+    if (IsFile(native)) return native.find('/') == std::string::npos ? "./" + native : native;
     std::string base = native.substr(native.rfind('/') + 1);
-    std::string beside = ProgramFolder() + base;
+    std::string beside = NativePath(ProgramFolder() + base);  // the name found ignoring case
     if (IsFile(beside)) return beside;
     return native;
 }

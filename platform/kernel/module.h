@@ -1,5 +1,6 @@
 // Loadable modules over dlopen.
-//   ModulePathFor   the file to load for a module name as the program writes it
+//   ModulePathFor   the file to load for a module name as the program writes it (names
+//                   are matched ignoring case, as NativePath does)
 //                   ("..\RELEASE\lang_1.dll" -> "../RELEASE/lang_1.so", or the same file name
 //                   next to the running program when the named folder does not hold it)
 //   LoadModule / ModuleSymbol / FreeModule
