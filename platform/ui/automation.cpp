@@ -314,6 +314,7 @@ bool RunAutomationStep() {
     HWND target = nullptr;
     HWND main = nullptr;
     bool abandon = false;
+    std::string why = "waited in vain";
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         Engine& e = g_engine;
@@ -371,7 +372,8 @@ bool RunAutomationStep() {
                     return false;
                 }
             } else {
-                late = true;  // nothing to act on: the script and the program went apart
+                late = true;  // the script and the program went apart
+                why = "no dialog to act on";
             }
         } else {
             AdvanceLocked();  // command, key, char
@@ -380,7 +382,7 @@ bool RunAutomationStep() {
         abandon = late;
     }
     if (abandon) {
-        Abandon(Describe(step) + ": waited in vain");
+        Abandon(Describe(step) + ": " + why);
         return true;
     }
     if (IsItemStep(step.verb)) {

@@ -182,3 +182,19 @@ TEST_F(UiTest, ScriptDrivesTheMainLoopWithKeysCommandsAndWaits) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UiTest, ItemStepWithoutADialogEndsTheScript) {
+    ASSERT_TRUE(SetAutomationScript("click 1\n", nullptr));
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);  // abandoned once idle: the loop quits
+    EXPECT_EQ(msg.wParam, 3u);
+    auto record = TakeAutomationRecord();
+    ASSERT_EQ(record.size(), 1u);
+    EXPECT_EQ(FormatAutomationEntry(record[0]), "error line 1 (click): no dialog to act on");
+}
+
+}  // namespace
+}  // namespace uitest
