@@ -38,8 +38,30 @@ bool Due(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t
 
 }  // namespace
 
+// When a thread that used the window services ends, its windows go with it (their
+// procedures are not called: the thread is gone) and its queue is dropped, so a later
+// thread that gets the same id starts clean and no sender waits on a window that is gone.
+struct ThreadExitGuard {
+    ~ThreadExitGuard() {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        for (HWND hwnd : WindowsOfThread(std::this_thread::get_id())) ForgetWindowEverywhere(hwnd);
+        auto it = Threads().find(std::this_thread::get_id());
+        if (it == Threads().end()) return;
+        for (auto& call : it->second.sent) {
+            call->result = 0;
+            call->done = true;
+        }
+        Threads().erase(it);
+        UiCondition().notify_all();
+    }
+};
+
 ThreadUi& ThreadOf(std::thread::id id) { return Threads()[id]; }
-ThreadUi& CurrentThreadUi() { return Threads()[std::this_thread::get_id()]; }
+ThreadUi& CurrentThreadUi() {
+    thread_local ThreadExitGuard guard;
+    (void)guard;
+    return Threads()[std::this_thread::get_id()];
+}
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = nullptr;

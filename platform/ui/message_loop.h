@@ -7,6 +7,7 @@
 //   HandlePendingSends / SleepHandlingSends    let waiting senders through without taking posts
 //   GetKeyState                 the modifier keys of the message being handled
 //   ResetThreadUi               test support: destroy this thread's windows, empty its queue
+// A thread that ends takes its windows (without calling their procedures) and its queue along.
 //
 // Order: a thread's sends from other threads are handled first, then posted messages in the
 // order they were posted, then WM_QUIT, then WM_PAINT for marked windows, then WM_TIMER for

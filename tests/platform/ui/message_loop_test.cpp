@@ -243,3 +243,25 @@ TEST_F(UiTest, WorkerDialogOwnedByTheMainWindowLeavesTheUiQueueAlone) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A thread that ends takes its windows and its queue with it.
+TEST_F(UiTest, WindowsAndQueueOfAnEndedThreadAreGone) {
+    std::atomic<HWND> made{nullptr};
+    plat::Thread worker([&](plat::Thread&) {
+        made = CreateWindow("LogClass", "worker's", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        PostMessage(nullptr, kA, 0, 0);
+        PostQuitMessage(9);
+        return 0u;
+    });
+    worker.Resume();
+    worker.Join();
+    ASSERT_NE(made.load(), nullptr);
+    EXPECT_FALSE(IsWindow(made.load()));
+    EXPECT_EQ(SendMessage(made.load(), kDouble, 1, 0), 0);
+}
+
+}  // namespace
+}  // namespace uitest
