@@ -68,7 +68,9 @@ TEST_F(UiTest, WorkerSendWaitsWhileTheUiThreadDoesNotPump) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FALSE(returned.load());
     EXPECT_TRUE(LoggedFrom(kDouble).empty());
-    SleepHandlingSends(50);  // the waiting form of the UI thread lets the send through
+    // The waiting form of the UI thread lets the send through.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!worker.Finished() && std::chrono::steady_clock::now() < deadline) SleepHandlingSends(10);
     worker.Join();
     EXPECT_TRUE(returned.load());
     EXPECT_EQ(LoggedFrom(kDouble).size(), 1u);
