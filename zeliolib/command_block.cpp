@@ -75,3 +75,38 @@ void ZelMakeTellCommand(ZEL_CBW* wrapper, uint16_t handle) {
 }
 
 void ZelMakeReadDirectoryCommand(ZEL_CBW* wrapper) { StartBlock(wrapper, kCommandReadDirectory); }
+
+namespace {
+
+bool PutName(ZEL_CBW* wrapper, const std::string& name) {
+    if (name.size() > kMaxDeviceNameLength || name.find('\0') != std::string::npos) return false;
+    std::memcpy(wrapper->block + 2, name.data(), name.size());
+    return true;
+}
+
+}  // namespace
+
+bool ZelMakeSetAttributesCommand(ZEL_CBW* wrapper, uint8_t attributes, const std::string& name) {
+    StartBlock(wrapper, kCommandSetAttributes);
+    wrapper->block[1] = attributes;
+    if (name.empty() || !PutName(wrapper, name)) {
+        std::memset(wrapper->block, 0, kCommandBlockSize);
+        return false;
+    }
+    return true;
+}
+
+void ZelMakeSetClockCommand(ZEL_CBW* wrapper, uint32_t time) {
+    StartBlock(wrapper, kCommandSetClock);
+    ZelPutU32(wrapper->block + 1, time);
+}
+
+bool ZelMakeDeviceOperationCommand(ZEL_CBW* wrapper, uint8_t operation, const std::string& name) {
+    StartBlock(wrapper, kCommandDeviceOperation);
+    wrapper->block[1] = operation;
+    if (!PutName(wrapper, name)) {
+        std::memset(wrapper->block, 0, kCommandBlockSize);
+        return false;
+    }
+    return true;
+}

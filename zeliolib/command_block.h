@@ -102,6 +102,17 @@ void ZelMakeWriteCommand(ZEL_CBW* wrapper, uint16_t handle, uint32_t length);
 void ZelMakeSeekCommand(ZEL_CBW* wrapper, uint16_t handle, uint32_t offset, uint8_t origin);
 void ZelMakeTellCommand(ZEL_CBW* wrapper, uint16_t handle);
 void ZelMakeReadDirectoryCommand(ZEL_CBW* wrapper);
+bool ZelMakeSetAttributesCommand(ZEL_CBW* wrapper, uint8_t attributes, const std::string& name);
+void ZelMakeSetClockCommand(ZEL_CBW* wrapper, uint32_t time);
+// The name may be empty here (an operation on the whole drive).
+bool ZelMakeDeviceOperationCommand(ZEL_CBW* wrapper, uint8_t operation, const std::string& name);
+
+// Directory answer of command 7: 32 entries of 24 bytes: name with its NUL in bytes 0-13,
+// u32 size at 14, three u16 values at 18, 20 and 22.
+constexpr int kDeviceDirectoryEntrySize = 24;
+constexpr int kDeviceDirectoryEntries = 32;
+constexpr int kDeviceDirectoryNameBytes = 14;
+static_assert(kDeviceDirectoryEntrySize * kDeviceDirectoryEntries == kDirectoryAnswerSize);
 
 inline uint16_t ZelGetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t ZelGetU32(const uint8_t* p) {

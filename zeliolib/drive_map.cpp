@@ -1,6 +1,6 @@
 // Loading and caching the drive map (see drive_map.h).
 //   ParseDriveMap     the map file's text -> 26 folders, bad lines reported
-//   ZelDriveMapFile, ZelDriveFolder
+//   ZelDriveMapFile, ZelDriveFolder, ZelDriveDevice
 #include "zeliolib/drive_map.h"
 
 #include "zeliolib/zel_log.h"
@@ -24,6 +24,7 @@ struct DriveMapCache {
     long long mtime_ns = 0;
     long long size = 0;
     std::array<std::string, 26> folders;
+    std::array<std::string, 26> devices;
 };
 
 std::mutex g_mapMutex;
@@ -36,7 +37,7 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-void ParseDriveMap(const std::string& file, std::istream& in, std::array<std::string, 26>& folders) {
+void ParseDriveMap(const std::string& file, std::istream& in, DriveMapCache* map) {
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -46,16 +47,22 @@ void ParseDriveMap(const std::string& file, std::istream& in, std::array<std::st
         std::size_t equals = text.find('=');
         std::string key = equals == std::string::npos ? std::string() : Trim(text.substr(0, equals));
         std::string folder = equals == std::string::npos ? std::string() : Trim(text.substr(equals + 1));
+        bool device = false;
+        if (key.size() > 7 && key.compare(key.size() - 7, 7, " device") == 0) {
+            device = true;
+            key = Trim(key.substr(0, key.size() - 7));
+        }
         if (key.size() == 2 && key[1] == ':') key.pop_back();
         bool good = key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0])) && !folder.empty();
         if (!good) {
             std::ostringstream message;
             message << file << " line " << number << " ignored: \"" << text
-                    << "\" (expected \"X = folder\")";
+                    << "\" (expected \"X = folder\" or \"X device = folder\")";
             ZelReport("Drive map", message.str().c_str());
             continue;
         }
-        folders[std::toupper(static_cast<unsigned char>(key[0])) - 'A'] = folder;
+        int index = std::toupper(static_cast<unsigned char>(key[0])) - 'A';
+        (device ? map->devices : map->folders)[index] = folder;
     }
 }
 
@@ -94,7 +101,7 @@ void RefreshDriveMap() {
         ZelReport("Drive map", (file + " can't be read; drive letters stand for the root folder").c_str());
         return;
     }
-    ParseDriveMap(file, in, g_map.folders);
+    ParseDriveMap(file, in, &g_map);
 }
 
 }  // namespace
@@ -110,4 +117,11 @@ std::string ZelDriveFolder(char letter) {
     std::lock_guard<std::mutex> lock(g_mapMutex);
     RefreshDriveMap();
     return g_map.folders[std::toupper(static_cast<unsigned char>(letter)) - 'A'];
+}
+
+std::string ZelDriveDevice(char letter) {
+    if (!std::isalpha(static_cast<unsigned char>(letter))) return {};
+    std::lock_guard<std::mutex> lock(g_mapMutex);
+    RefreshDriveMap();
+    return g_map.devices[std::toupper(static_cast<unsigned char>(letter)) - 'A'];
 }

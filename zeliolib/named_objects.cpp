@@ -105,11 +105,16 @@ bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_M
     mutex->segment = nullptr;
     if (kind == ZelMutexKind::kServer) shm_unlink(name.c_str());
     int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
-    if (fd < 0) {
-        if (errno != EEXIST || kind == ZelMutexKind::kServer) return false;
+    if (fd < 0 && errno == EEXIST && kind == ZelMutexKind::kLibrary) {
         mutex->segment = OpenSegment(name, 2000);
-        return mutex->segment != nullptr;
+        if (mutex->segment) return true;
+        // Still not ready after two seconds: its maker died before it finished, or it has
+        // another layout. It is removed and made anew, so it does not stand in the way of
+        // every later start.
+        shm_unlink(name.c_str());
+        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
     }
+    if (fd < 0) return false;
     ZEL_MUTEX_SEGMENT* segment = nullptr;
     if (ftruncate(fd, sizeof(ZEL_MUTEX_SEGMENT)) == 0) segment = MapSegment(fd);
     close(fd);
@@ -169,6 +174,12 @@ bool ZelNamedEventCreate(const std::string& name, ZEL_NAMED_EVENT* event) {
 
 bool ZelNamedEventOpen(const std::string& name, ZEL_NAMED_EVENT* event) {
     sem_t* sem = sem_open(name.c_str(), 0);
+    event->sem = sem == SEM_FAILED ? nullptr : sem;
+    return event->sem != nullptr;
+}
+
+bool ZelNamedEventOpenOrCreate(const std::string& name, ZEL_NAMED_EVENT* event) {
+    sem_t* sem = sem_open(name.c_str(), O_CREAT, kObjectMode, 0);
     event->sem = sem == SEM_FAILED ? nullptr : sem;
     return event->sem != nullptr;
 }

@@ -47,6 +47,8 @@ struct ZEL_NAMED_EVENT {
 
 bool ZelNamedEventCreate(const std::string& name, ZEL_NAMED_EVENT* event);
 bool ZelNamedEventOpen(const std::string& name, ZEL_NAMED_EVENT* event);
+// Opens the event, making it (not set) when it does not exist yet.
+bool ZelNamedEventOpenOrCreate(const std::string& name, ZEL_NAMED_EVENT* event);
 void ZelNamedEventSet(ZEL_NAMED_EVENT* event);
 void ZelNamedEventReset(ZEL_NAMED_EVENT* event);
 // True when the event was set within timeout_ms (it is then reset again).

@@ -5,9 +5,8 @@
 //                          keeping a bad status as the stream's last device status
 //
 // Roads: a plain stream (file only), the recorder road (a driver-server channel, with the
-// file as the local shadow of the device file). The mass-storage road (writing through the
-// recorder's own disk) has its handle and flag here; it is not open to streams yet, so its
-// flag stays 0.
+// file as the local shadow of the device file), the mass-storage road (a write stream on a
+// mass-storage recorder's drive: no file, the handle writes the drive's file directly).
 #pragma once
 
 #include "zeliolib/channel.h"

@@ -1,9 +1,13 @@
 // Reading and writing.
 //   FetchBlock       one device block into the shadow file (seek and read commands)
 //   zelfread         recorder road: fetch the blocks a read touches, then read the shadow
-//   zelfwrite        recorder road: write commands in pieces of one block, then the shadow
+//   zelfwrite        recorder road: write commands in pieces of one block, then the shadow;
+//                    mass-storage road: the drive's file between the access notices
 #include "zeliolib/include/zeliolib.h"
+#include "zeliolib/mass_road.h"
 #include "zeliolib/stream.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -91,9 +95,34 @@ size_t RecorderWrite(const void* buffer, size_t size, size_t count, ZelStream* s
     return copied / size;
 }
 
+size_t MassStorageWrite(const void* buffer, size_t size, size_t count, ZelStream* stream) {
+    uint64_t total = 0;
+    if (size == 0 || count == 0) return 0;
+    if (__builtin_mul_overflow(static_cast<uint64_t>(size), static_cast<uint64_t>(count), &total)) {
+        errno = EOVERFLOW;
+        return 0;
+    }
+    ZelMassAccessNotice(stream->drive_letter, true);
+    const uint8_t* data = static_cast<const uint8_t*>(buffer);
+    uint64_t written = 0;
+    while (written < total) {
+        ssize_t put = write(stream->handle, data + written, static_cast<size_t>(total - written));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        written += static_cast<uint64_t>(put);
+    }
+    ZelMassAccessNotice(stream->drive_letter, false);
+    return static_cast<size_t>(written / size);
+}
+
 }  // namespace
 
 extern "C" ZEL_API size_t zelfread(void* buffer, size_t size, size_t count, ZelStream* stream) {
+    // A mass-storage stream is opened for writing only: there is nothing it reads.
+    if (stream && stream->mass_storage_flag) {
+        errno = EBADF;
+        return 0;
+    }
     if (!stream || !stream->file) {
         errno = EINVAL;
         return 0;
@@ -103,6 +132,7 @@ extern "C" ZEL_API size_t zelfread(void* buffer, size_t size, size_t count, ZelS
 }
 
 extern "C" ZEL_API size_t zelfwrite(const void* buffer, size_t size, size_t count, ZelStream* stream) {
+    if (stream && stream->mass_storage_flag) return MassStorageWrite(buffer, size, count, stream);
     if (!stream || !stream->file) {
         errno = EINVAL;
         return 0;

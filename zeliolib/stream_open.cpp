@@ -1,10 +1,16 @@
 // Opening and closing streams.
 //   ZelNewStream, ZelFreeStream, ZelDeviceCommandIn, ZelDeviceCommandOut   (stream.h)
 //   OpenRecorderRoad     the recorder road's open: shadow file, block map, open command
+//   OpenMassStorageRoad  the mass-storage road's open: the drive's file, created for writing
 //   zelfopen, __zelfopen_internal, zeltmpfile, zelfclose
 #include "zeliolib/include/zeliolib.h"
+#include "zeliolib/mass_road.h"
 #include "zeliolib/stream.h"
+#include "zeliolib/zel_log.h"
 #include "zeliolib/zel_path.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +20,7 @@ ZelStream* ZelNewStream() { return new ZelStream; }
 
 void ZelFreeStream(ZelStream* stream) {
     if (!stream) return;
+    if (stream->handle >= 0) close(stream->handle);
     ZelChannelDestroy(stream->channel);
     delete[] stream->block_buffer;
     delete[] stream->block_map;
@@ -81,6 +88,28 @@ ZelStream* OpenRecorderRoad(ZelStream* stream, const ZelPath& full, const char* 
     return stream;
 }
 
+ZelStream* OpenMassStorageRoad(ZelStream* stream, const char* path) {
+    char letter = stream->drive_letter;
+    std::string native = ZelPathNative(ZelPath{path});
+    ZelMassAccessNotice(letter, true);
+    ZelMassSyncQuiet(letter);
+    // Created anew each time, written through to the recorder; one more try when the first
+    // fails (the recorder may still be settling after the sync).
+    int flags = O_RDWR | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC;
+    int fd = open(native.c_str(), flags, 0644);
+    if (fd < 0) fd = open(native.c_str(), flags, 0644);
+    if (fd < 0) {
+        int error = errno;
+        ZelReport("Info", ("ERROR: " + std::to_string(error)).c_str());
+        ZelMassAccessNotice(letter, false);
+        return FailOpen(stream, error);
+    }
+    fsync(fd);
+    ZelMassAccessNotice(letter, false);
+    stream->handle = fd;
+    return stream;
+}
+
 }  // namespace
 
 uint32_t ZelDeviceCommandIn(ZelStream* stream, ZEL_CBW* wrapper, void* buffer, uint32_t length, bool* good) {
@@ -110,7 +139,15 @@ extern "C" ZEL_API ZelStream* __zelfopen_internal(const char* path, const char* 
     if (!drive.empty()) {
         stream->drive_letter = drive[0];
         stream->channel = ZelChannelCreate(drive.c_str());
+        if (mode[0] == 'w' && ZelIsMassStorageRecorder(stream->drive_letter)) {
+            stream->mass_storage_flag = 1;
+            // The file is written on the drive itself: a driver server of the drive has no
+            // part in this stream.
+            ZelChannelDestroy(stream->channel);
+            stream->channel = nullptr;
+        }
     }
+    if (stream->mass_storage_flag) return OpenMassStorageRoad(stream, path);
     if (stream->channel) return OpenRecorderRoad(stream, full, mode, shadow_path);
 
     stream->file = std::fopen(ZelPathNative(ZelPath{path}).c_str(), mode);
@@ -140,6 +177,13 @@ extern "C" ZEL_API int zelfclose(ZelStream* stream) {
     zelfflush(stream);
     if (stream->file && std::fclose(stream->file) != 0) result = EOF;
     stream->file = nullptr;
+    if (stream->mass_storage_flag && stream->handle >= 0) {
+        ZelMassAccessNotice(stream->drive_letter, true);
+        fsync(stream->handle);
+        if (close(stream->handle) != 0) result = EOF;
+        stream->handle = -1;
+        ZelMassAccessNotice(stream->drive_letter, false);
+    }
     if (stream->channel) {
         ZEL_CBW close_command;
         ZelMakeCloseCommand(&close_command, stream->device_handle);

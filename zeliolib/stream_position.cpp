@@ -1,8 +1,10 @@
 // Position, flush, error state, and truncating a file.
 //   DeviceSeek       recorder-road write streams: the seek command (the shadow follows)
 //   DeviceTell       recorder-road write streams: the tell command
+//   MassStorageSeek  mass-storage streams: the drive's file between the access notices
 //   zelfseek, zelftell, zelrewind, zelfflush, zelferror, zeltruncate
 #include "zeliolib/include/zeliolib.h"
+#include "zeliolib/mass_road.h"
 #include "zeliolib/stream.h"
 #include "zeliolib/zel_path.h"
 
@@ -52,6 +54,14 @@ long DeviceTell(ZelStream* stream) {
     return static_cast<long>(ZelGetU32(answer));
 }
 
+// Returns the new position, or -1.
+long MassStorageSeek(ZelStream* stream, long offset, int origin) {
+    ZelMassAccessNotice(stream->drive_letter, true);
+    off_t position = lseek(stream->handle, static_cast<off_t>(offset), origin);
+    ZelMassAccessNotice(stream->drive_letter, false);
+    return position < 0 ? -1 : static_cast<long>(position);
+}
+
 bool IsDeviceWriteStream(const ZelStream* stream) {
     return stream->recorder_flag && stream->write_flag;
 }
@@ -59,6 +69,8 @@ bool IsDeviceWriteStream(const ZelStream* stream) {
 }  // namespace
 
 extern "C" ZEL_API int zelfseek(ZelStream* stream, long offset, int origin) {
+    if (stream && stream->mass_storage_flag && origin >= ZEL_SEEK_SET && origin <= ZEL_SEEK_END)
+        return MassStorageSeek(stream, offset, origin) < 0 ? -1 : 0;
     if (!stream || !stream->file || origin < ZEL_SEEK_SET || origin > ZEL_SEEK_END) {
         errno = EINVAL;
         return -1;
@@ -68,6 +80,7 @@ extern "C" ZEL_API int zelfseek(ZelStream* stream, long offset, int origin) {
 }
 
 extern "C" ZEL_API long zelftell(ZelStream* stream) {
+    if (stream && stream->mass_storage_flag) return MassStorageSeek(stream, 0, ZEL_SEEK_CUR);
     if (!stream || !stream->file) {
         errno = EINVAL;
         return -1;
@@ -77,6 +90,10 @@ extern "C" ZEL_API long zelftell(ZelStream* stream) {
 }
 
 extern "C" ZEL_API void zelrewind(ZelStream* stream) {
+    if (stream && stream->mass_storage_flag) {
+        zelfseek(stream, 0, ZEL_SEEK_SET);
+        return;
+    }
     if (!stream || !stream->file) return;
     if (stream->recorder_flag) {
         zelfseek(stream, 0, ZEL_SEEK_SET);
@@ -86,6 +103,12 @@ extern "C" ZEL_API void zelrewind(ZelStream* stream) {
 }
 
 extern "C" ZEL_API int zelfflush(ZelStream* stream) {
+    if (stream && stream->mass_storage_flag) {
+        ZelMassAccessNotice(stream->drive_letter, true);
+        fsync(stream->handle);
+        ZelMassAccessNotice(stream->drive_letter, false);
+        return 0;
+    }
     if (!stream || !stream->file) {
         errno = EINVAL;
         return EOF;

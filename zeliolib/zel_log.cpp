@@ -1,9 +1,10 @@
-// The log sink: the exported callback setter and ZelReport.
+// The log sink: the exported callback setter, ZelReport and ZelDebugOutput.
 #include "zeliolib/zel_log.h"
 
 #include "zeliolib/include/zeliolib.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -24,6 +25,11 @@ void ZelReport(const char* caption, const char* text) {
     }
     std::fprintf(stderr, "zeliolib: %s: %s\n", caption ? caption : "", text ? text : "");
     if (callback) callback(caption ? caption : "", text ? text : "", context);
+}
+
+void ZelDebugOutput(const char* text) {
+    static const bool enabled = std::getenv("ZELIOLIB_DEBUG") != nullptr;
+    if (enabled && text) std::fputs(text, stderr);
 }
 
 extern "C" ZEL_API void zelsetlogcallback(ZelLogCallback callback, void* context) {

@@ -12,10 +12,14 @@ TEST(ZeliolibExports, EveryFunctionTheRecordLibraryBindsIsExported) {
     const char* bound[] = {"zelfopen", "zelfclose",  "zelfread",   "zelfwrite",  "zelfseek",
                            "zelftell", "zelfflush",  "zelrewind",  "zeltmpfile", "zeltruncate"};
     for (const char* name : bound) EXPECT_NE(dlsym(library, name), nullptr) << name;
-    const char* also[] = {"__zelfopen_internal", "zelferror", "zelsetlogcallback"};
+    const char* also[] = {"__zelfopen_internal", "zelferror", "zelsetlogcallback", "zelopendir", "zelclosedir",
+                          "zelsetrtc", "zelattrib", "zelremove", "zelformat", "zelreset",
+                          "zelGenerateDeviceReport", "zelsync", "zelgetzeldrives",
+                          "zelGetConnectedMassStorageZELs"};
     for (const char* name : also) EXPECT_NE(dlsym(library, name), nullptr) << name;
     // The inner parts stay inside.
-    const char* hidden[] = {"SendInCommand", "SendOutCommand", "ZelChannelCreate", "ZelReport"};
+    const char* hidden[] = {"SendInCommand", "SendOutCommand", "ZelChannelCreate", "ZelReport",
+                            "ZelBroadcastPost", "ZelMassSendVerify", "ZelLibraryLock"};
     for (const char* name : hidden) EXPECT_EQ(dlsym(library, name), nullptr) << name;
     dlclose(library);
 }

@@ -2,14 +2,21 @@
 //   main         options, the channel's objects, the command loop
 //
 // hx-zelserver --drive E --device DIR [--view DIR] [--log FILE] [--ready FILE]
-//              [--session NAME] [--max-file-bytes N] [--silent]
+//              [--session NAME] [--max-file-bytes N] [--silent] [--device-answer N]
+//              [--control-status N] [--sync-answer ok|fail|none]
 // Serves the files of DIR as the recorder's flat file system through the channel objects of
-// drive E. --view names the folder that stands for the drive on this machine (the drive map's
+// drive E. It also takes the request message: it claims drive E when asked to identify it,
+// and answers a sync of drive E with the success event (--sync-answer fail: the failed
+// event, none: no answer); requests for other drives are left to their own servers.
+// --device-answer forces the u16 answer of commands 8 and 11, --control-status the status
+// byte of commands 8, 10 and 11. --view names the folder that stands for the drive on this machine (the drive map's
 // folder): it is kept holding a file of each recorder file's size. Every command goes to the
 // log, one line each, before it is answered. SIGUSR1 makes the server stop answering (it
 // still takes and logs commands), SIGUSR2 makes it answer again; SIGTERM or SIGINT end it,
 // removing the channel's objects. --ready names a file written once the objects exist.
 #include "tools/zelserver/recorder_folder.h"
+#include "zeliolib/broadcast.h"
+#include "zeliolib/library_setup.h"
 
 #include <signal.h>
 
@@ -41,7 +48,8 @@ int Usage(const char* message) {
     std::fprintf(stderr, "hx-zelserver: %s\n", message);
     std::fprintf(stderr,
                  "usage: hx-zelserver --drive E --device DIR [--view DIR] [--log FILE] [--ready FILE]\n"
-                 "                    [--session NAME] [--max-file-bytes N] [--silent]\n");
+                 "                    [--session NAME] [--max-file-bytes N] [--silent] [--device-answer N]\n"
+                 "                    [--control-status N] [--sync-answer ok|fail|none]\n");
     return 2;
 }
 
@@ -51,6 +59,30 @@ void Log(FILE* log, const std::string& line) {
     std::fflush(log);
 }
 
+bool ParseNumber(const char* text, unsigned long limit, unsigned long* value) {
+    char* end = nullptr;
+    *value = std::strtoul(text, &end, 0);
+    return end && end != text && *end == '\0' && *value <= limit;
+}
+
+// One request message: logs it and, for this server's drive, sets an answer event.
+void AnswerRequest(const ZEL_BROADCAST_MESSAGE& message, char letter, bool silent, const std::string& sync_answer,
+                   ZEL_NAMED_EVENT* success, ZEL_NAMED_EVENT* failed, FILE* log) {
+    if (message.message != ZelRequestMessage()) return;
+    char asked = static_cast<char>(std::toupper(static_cast<int>(message.lparam & 0xFF)));
+    const char* word = message.wparam == 1 ? "sync" : message.wparam == 2 ? "identify" : "request";
+    std::string line = std::string("request ") + word + " drive=" + std::string(1, asked);
+    if (asked != letter) return;  // another server's drive
+    if (silent) {
+        Log(log, line + " no-answer");
+        return;
+    }
+    std::string answer = message.wparam == 1 ? sync_answer : "ok";
+    Log(log, line + " answer=" + answer);
+    if (answer == "ok") ZelNamedEventSet(success);
+    else if (answer == "fail") ZelNamedEventSet(failed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +90,7 @@ int main(int argc, char** argv) {
     char letter = 0;
     std::string log_path, ready_path;
     bool silent = false;
+    std::string sync_answer = "ok";
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         bool has_value = i + 1 < argc;
@@ -84,6 +117,18 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             recorder.max_file_bytes = std::strtoull(argv[++i], &end, 10);
             if (!end || *end) return Usage("--max-file-bytes wants a number");
+        } else if (option == "--device-answer") {
+            unsigned long value = 0;
+            if (!ParseNumber(argv[++i], 0xFFFF, &value)) return Usage("--device-answer wants 0..65535");
+            recorder.forced_answer = static_cast<int>(value);
+        } else if (option == "--control-status") {
+            unsigned long value = 0;
+            if (!ParseNumber(argv[++i], 0xFF, &value)) return Usage("--control-status wants 0..255");
+            recorder.control_status = static_cast<uint8_t>(value);
+        } else if (option == "--sync-answer") {
+            sync_answer = argv[++i];
+            if (sync_answer != "ok" && sync_answer != "fail" && sync_answer != "none")
+                return Usage("--sync-answer wants ok, fail or none");
         } else {
             return Usage(("unknown option " + option).c_str());
         }
@@ -102,14 +147,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hx-zelserver: can't create the channel objects of drive %c\n", letter);
         return 1;
     }
+    ZEL_BROADCAST_LISTENER listener;
+    ZEL_NAMED_EVENT success, failed;
+    if (!ZelBroadcastListen(&listener) || !ZelAnswerEventsCreate(&listener, &success, &failed)) {
+        std::fprintf(stderr, "hx-zelserver: can't take the request message or make the answer events\n");
+        ZelBroadcastClose(&listener);
+        ZelServerDestroy(&server);
+        return 1;
+    }
     Log(log, std::string("serving drive ") + letter + (silent ? " silent" : ""));
     if (!ready_path.empty()) {
         if (FILE* ready = std::fopen(ready_path.c_str(), "w")) std::fclose(ready);
     }
 
     while (!g_stop) {
+        ZEL_BROADCAST_MESSAGE message;
+        while (ZelBroadcastReceive(&listener, 0, &message))
+            AnswerRequest(message, letter, silent, sync_answer, &success, &failed, log);
         ZEL_SERVER_REQUEST request;
-        bool got = ZelServerWaitRequest(&server, 100, &request);
+        bool got = ZelServerWaitRequest(&server, 20, &request);
         if (g_silent_request != -1) {
             bool want = g_silent_request == 1;
             g_silent_request = -1;
@@ -129,6 +185,8 @@ int main(int argc, char** argv) {
         ZelServerAnswer(&server, answer.result, answer.status, answer.data.data(),
                         static_cast<uint32_t>(answer.data.size()));
     }
+    ZelAnswerEventsRemove(&listener, &success, &failed);
+    ZelBroadcastClose(&listener);
     ZelServerDestroy(&server);
     Log(log, "stopped");
     if (log) std::fclose(log);

@@ -1,8 +1,10 @@
 // Commands of the simulated recorder (see recorder_folder.h).
 //   WrapperProblem        checks the fixed fields of a wrapper against its packet
 //   NameAt, ValidName     file names in command blocks
-//   Open, Close, Read, Write, Seek, Tell, ReadDirectory   one per command code
-//   SimDescribeCommand, SimExecuteCommand, SimSyncView, SimSyncWholeView
+//   Open, Close, Read, Write, Seek, Tell, ReadDirectory, SetAttributes, SetClock,
+//   DeviceOperation   one per command code
+//   SimDescribeCommand, SimExecuteCommand, SimSyncView, SimSyncWholeView, SimRemoveView,
+//   SimRenewView
 #include "tools/zelserver/recorder_folder.h"
 
 #include <dirent.h>
@@ -11,8 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -191,11 +195,94 @@ SIM_ANSWER ReadDirectory(SIM_RECORDER* recorder) {
         int year = when.tm_year + 1900 < 1980 ? 0 : when.tm_year + 1900 - 1980;
         ZelPutU16(entry + 18, static_cast<uint16_t>((year << 9) | ((when.tm_mon + 1) << 5) | when.tm_mday));
         ZelPutU16(entry + 20, static_cast<uint16_t>((when.tm_hour << 11) | (when.tm_min << 5) | (when.tm_sec / 2)));
-        ZelPutU16(entry + 22, 0x20);
+        auto kept = recorder->attributes.find(names[i]);
+        ZelPutU16(entry + 22, kept == recorder->attributes.end() ? 0x20 : kept->second);
     }
     answer.result = kDirectoryAnswerSize;
     answer.note = "entries=" + std::to_string(count);
     return answer;
+}
+
+SIM_ANSWER U16Answer(const SIM_RECORDER& recorder, uint16_t value) {
+    SIM_ANSWER answer;
+    if (recorder.forced_answer >= 0) value = static_cast<uint16_t>(recorder.forced_answer);
+    answer.status = recorder.control_status;
+    answer.data = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    answer.result = 2;
+    answer.note = "answer=" + std::to_string(value);
+    return answer;
+}
+
+bool IsDeviceFile(const SIM_RECORDER& recorder, const std::string& name) {
+    struct stat st;
+    return ValidName(name) && stat(DevicePath(recorder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> DeviceFiles(const SIM_RECORDER& recorder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(recorder.device_folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (IsDeviceFile(recorder, entry->d_name)) names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+SIM_ANSWER SetAttributes(SIM_RECORDER* recorder, const ZEL_CBW& wrapper) {
+    std::string name = NameAt(wrapper, 2);
+    if (!IsDeviceFile(*recorder, name)) return U16Answer(*recorder, 2);
+    recorder->attributes[name] = wrapper.block[1];
+    return U16Answer(*recorder, 0);
+}
+
+SIM_ANSWER SetClock(SIM_RECORDER* recorder, const ZEL_CBW& wrapper) {
+    SIM_ANSWER answer;
+    answer.status = recorder->control_status;
+    if (answer.status == 0) recorder->clock = ZelGetU32(wrapper.block + 1);
+    answer.result = 2;
+    return answer;
+}
+
+SIM_ANSWER DeviceOperation(SIM_RECORDER* recorder, const ZEL_CBW& wrapper) {
+    std::string name = NameAt(wrapper, 2);
+    switch (wrapper.block[1]) {
+        case 0:
+            if (!IsDeviceFile(*recorder, name)) return U16Answer(*recorder, 2);
+            std::remove(DevicePath(*recorder, name).c_str());
+            SimRemoveView(*recorder, name);
+            recorder->attributes.erase(name);
+            return U16Answer(*recorder, 0);
+        case 1:
+            for (const std::string& file : DeviceFiles(*recorder)) {
+                std::remove(DevicePath(*recorder, file).c_str());
+                SimRemoveView(*recorder, file);
+            }
+            recorder->attributes.clear();
+            return U16Answer(*recorder, 0);
+        case 2:
+            ++recorder->resets;
+            SimRenewView(*recorder);
+            return U16Answer(*recorder, 0);
+        case 3: {
+            std::string report = name.empty() ? std::string("REPORT.TXT") : name;
+            if (!ValidName(report)) return U16Answer(*recorder, 2);
+            if (FILE* out = std::fopen(DevicePath(*recorder, report).c_str(), "w")) {
+                std::fprintf(out, "device report\nfiles %zu\nclock 0x%08X\nresets %d\n",
+                             DeviceFiles(*recorder).size(), recorder->clock, recorder->resets);
+                std::fclose(out);
+            }
+            SimSyncView(*recorder, report);
+            return U16Answer(*recorder, 0);
+        }
+        default: return Failed("bad operation");
+    }
+}
+
+std::string Hex32(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
 }
 
 }  // namespace
@@ -214,6 +301,14 @@ std::string SimDescribeCommand(const ZEL_SERVER_REQUEST& request) {
                    " origin=" + std::to_string(w.block[7]);
         case kCommandTell: return "tell" + handle;
         case kCommandReadDirectory: return "dir";
+        case kCommandSetAttributes:
+            return "attrib attributes=" + std::to_string(w.block[1]) + " name=" + NameAt(w, 2);
+        case kCommandSetClock: return "clock time=" + Hex32(ZelGetU32(w.block + 1));
+        case kCommandDeviceOperation: {
+            static const char* const kWords[] = {"remove", "format", "reset", "report"};
+            std::string word = w.block[1] < 4 ? kWords[w.block[1]] : "operation=" + std::to_string(w.block[1]);
+            return word + " name=" + NameAt(w, 2);
+        }
         default: return "command code=" + std::to_string(w.block[0]);
     }
 }
@@ -229,6 +324,9 @@ SIM_ANSWER SimExecuteCommand(SIM_RECORDER* recorder, const ZEL_SERVER_REQUEST& r
         case kCommandSeek: return Seek(recorder, w);
         case kCommandTell: return Tell(recorder, w);
         case kCommandReadDirectory: return ReadDirectory(recorder);
+        case kCommandSetAttributes: return SetAttributes(recorder, w);
+        case kCommandSetClock: return SetClock(recorder, w);
+        case kCommandDeviceOperation: return DeviceOperation(recorder, w);
         default: return Failed("not served");
     }
 }
@@ -256,4 +354,20 @@ void SimSyncWholeView(const SIM_RECORDER& recorder) {
         if (ValidName(name)) SimSyncView(recorder, name);
     }
     closedir(dir);
+}
+
+void SimRemoveView(const SIM_RECORDER& recorder, const std::string& name) {
+    if (!recorder.view_folder.empty() && ValidName(name)) std::remove((recorder.view_folder + "/" + name).c_str());
+}
+
+void SimRenewView(const SIM_RECORDER& recorder) {
+    if (recorder.view_folder.empty()) return;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path old = recorder.view_folder + ".leaving";
+    fs::remove_all(old, error);
+    fs::rename(recorder.view_folder, old, error);
+    fs::create_directories(recorder.view_folder, error);
+    SimSyncWholeView(recorder);
+    fs::remove_all(old, error);
 }

@@ -4,17 +4,29 @@
  *   zelfread, zelfwrite, zelfseek, zelftell, zelrewind, zelfflush, zelferror   stream access
  *   zeltruncate               set the end of an existing file
  *   zelsetlogcallback         where the library's messages go besides stderr
+ *   ZelDirEntry, zelopendir, zelclosedir      the recorder's directory
+ *   zelsetrtc, zelattrib, zelremove, zelformat, zelreset, zelGenerateDeviceReport, zelsync
+ *                             device control
+ *   zelgetzeldrives, zelGetConnectedZELs, zelGetConnectedMassStorageZELs   drive discovery
  *
  * A path "X:\dir\name.ext" names drive X; the drive map (the file named by the environment
  * variable ZELIOLIB_DRIVE_MAP, else "zeliolib.drives" beside the library) says which folder
  * stands for each drive letter. When a driver server serves the drive, the stream goes
- * through it (the recorder road); otherwise, and for every path without a drive, the stream
- * is a plain file and each call behaves as its stdio namesake.
+ * through it (the recorder road). A stream opened for writing on a drive whose device is a
+ * mass-storage recorder (vendor id "Stenvik ") writes the drive's file directly, with the
+ * recorder's access notices around each call (the mass-storage road). Otherwise, and for
+ * every path without a drive, the stream is a plain file and each call behaves as its stdio
+ * namesake.
+ *
+ * The device-control calls (zelattrib, zelremove, zelformat, zelreset,
+ * zelGenerateDeviceReport, zelsync) are serialised across all threads and processes of the
+ * session by the library mutex.
  */
 #ifndef ZELIOLIB_H
 #define ZELIOLIB_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #if defined(__GNUC__)
 #define ZEL_API __attribute__((visibility("default")))
@@ -61,8 +73,66 @@ ZEL_API void* zeltruncate(const char* path, long length);
 typedef void (*ZelLogCallback)(const char* caption, const char* text, void* context);
 ZEL_API void zelsetlogcallback(ZelLogCallback callback, void* context);
 
+/* One entry of the recorder's directory (28 bytes). The three values are the device's own,
+ * passed on unchanged. */
+typedef struct ZelDirEntry {
+    char name[16];          /* NUL-terminated; empty in the entry after the last file */
+    uint32_t size;
+    uint16_t values[3];
+    uint8_t padding[2];
+} ZelDirEntry;
+
+/* zelopendir returns an array of this many entries; the recorder holds at most 32 files. */
+#define ZEL_DIR_ENTRIES 33
+
+/* Attribute bits of zelattrib. */
+#define ZEL_ATTRIB_READONLY 0x01
+#define ZEL_ATTRIB_HIDDEN 0x02
+#define ZEL_ATTRIB_SYSTEM 0x04
+#define ZEL_ATTRIB_ARCHIVE 0x20
+
+/* Results of the device operations on the recorder road. */
+#define ZEL_DEVICE_BAD_STATUS 234  /* the server reported a bad status or did not answer */
+#define ZEL_DEVICE_NO_SERVER 123   /* the drive has no driver server */
+
+/* The directory of the recorder that serves the path's drive: ZEL_DIR_ENTRIES entries, the
+ * one after the last file with an empty name; NULL when the drive has no driver server. */
+ZEL_API ZelDirEntry* zelopendir(const char* path);
+ZEL_API void zelclosedir(ZelDirEntry* directory);
+
+/* Sets the recorder's clock: 0 sent, 1 no server or no drive (ZEL_DEVICE_BAD_STATUS when
+ * the recorder did not take it). */
+ZEL_API int zelsetrtc(const char* drive, uint32_t time);
+/* Mass-storage recorder: 1 done, 0 failed. Recorder road: the device's answer, 1 without a
+ * server. */
+ZEL_API int zelattrib(const char* path, unsigned char attributes);
+/* 0 removed, else -1 (the file could not be removed) or the device's answer. */
+ZEL_API int zelremove(const char* path);
+/* 0 done, 1 the drive can't be opened, or the device's answer. */
+ZEL_API int zelformat(const char* drive);
+/* With wait, returns once the drive has come back after the reset (1 when it did not
+ * within the bound). 0 done, 1 failure, or the device's answer. */
+ZEL_API int zelreset(const char* drive, int wait);
+/* Mass-storage recorder: 0 or 1; recorder road: the device's answer. */
+ZEL_API int zelGenerateDeviceReport(const char* drive);
+/* 0 done, 1 the server reports failure, 2 no answer in time, 5 no driver server events. */
+ZEL_API int zelsync(const char* drive);
+
+/* Writes the recorder drive letters (upper case, sorted, each once) and a NUL: the buffer
+ * needs room for 24 bytes. */
+ZEL_API void zelgetzeldrives(char* buffer);
+/* Writes the letters (lower case) of the drives d to z whose device is a mass-storage
+ * recorder and a NUL (room for 24 bytes); returns their count. */
+ZEL_API int zelGetConnectedMassStorageZELs(char* buffer);
+
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <vector>
+
+/* Appends "x:" (lower case) for each drive d to z that a driver server claims. */
+ZEL_API void zelGetConnectedZELs(std::vector<std::string>* drives);
 #endif
 
 #endif /* ZELIOLIB_H */

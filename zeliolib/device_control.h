@@ -1,0 +1,37 @@
+// What the device-control calls share.
+//   ZelLibraryHold            holds the library mutex for a scope
+//   ZelDriveLetterOf          the drive letter of a path (made full first), 0 when none
+//   ZelNameOf                 the name plus extension of a path: how the recorder names it
+//   ZelDeviceOperation        command 11 (device operation) on the recorder road
+//   ZelMassSendSequence       open the drive, a parameter and one command, close
+#pragma once
+
+#include "zeliolib/library_setup.h"
+
+#include <cstdint>
+#include <string>
+
+struct ZelLibraryHold {
+    ZelLibraryHold() { ZelLibraryLock(); }
+    ~ZelLibraryHold() { ZelLibraryUnlock(); }
+    ZelLibraryHold(const ZelLibraryHold&) = delete;
+    ZelLibraryHold& operator=(const ZelLibraryHold&) = delete;
+};
+
+char ZelDriveLetterOf(const char* path);
+std::string ZelNameOf(const char* path);
+
+enum : uint8_t {
+    kOperationRemove = 0,
+    kOperationFormat = 1,
+    kOperationReset = 2,
+    kOperationDeviceReport = 3,
+};
+
+// The device's u16 answer; 234 for a bad status, a time-out or a name with no room in the
+// command block; 123 when the drive has no driver server.
+int ZelDeviceOperation(const char* drive, uint8_t operation, const std::string& name);
+
+// Mass-storage road: the bytes as a parameter (none: no parameter) then the command verify.
+// 1 when the drive can't be opened or a request was not sent, else 0.
+int ZelMassSendSequence(char letter, const uint8_t* parameter, std::size_t count, uint32_t command);
