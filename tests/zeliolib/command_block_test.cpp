@@ -80,3 +80,23 @@ TEST(CommandBlock, GoodStatusesAreZeroAndTwo) {
     for (int status = 0; status < 256; ++status)
         EXPECT_EQ(ZelIsGoodStatus(static_cast<uint8_t>(status)), status == 0 || status == 2) << status;
 }
+
+TEST(CommandBlock, ControlCommandsPutTheirParametersWhereTheRecorderReadsThem) {
+    ZEL_CBW w;
+    ASSERT_TRUE(ZelMakeSetAttributesCommand(&w, 0x27, "A.DAT"));
+    EXPECT_EQ(Block(w), (std::vector<uint8_t>{8, 0x27, 'A', '.', 'D', 'A', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ZelMakeSetClockCommand(&w, 0x01020304);
+    EXPECT_EQ(Block(w), (std::vector<uint8_t>{10, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(ZelMakeDeviceOperationCommand(&w, 3, "REPORT.TXT"));
+    EXPECT_EQ(Block(w),
+              (std::vector<uint8_t>{11, 3, 'R', 'E', 'P', 'O', 'R', 'T', '.', 'T', 'X', 'T', 0, 0, 0, 0}));
+    // A whole-drive operation carries no name.
+    ASSERT_TRUE(ZelMakeDeviceOperationCommand(&w, 1, ""));
+    EXPECT_EQ(Block(w), (std::vector<uint8_t>{11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Names with no room are refused, the block left empty; attributes need a name.
+    EXPECT_FALSE(ZelMakeDeviceOperationCommand(&w, 0, "ABCDEFGHIJ.DAT"));
+    EXPECT_EQ(Block(w), std::vector<uint8_t>(kCommandBlockSize, 0));
+    EXPECT_FALSE(ZelMakeSetAttributesCommand(&w, 1, ""));
+    EXPECT_FALSE(ZelMakeSetAttributesCommand(&w, 1, "ABCDEFGHIJ.DAT"));
+    EXPECT_EQ(Block(w), std::vector<uint8_t>(kCommandBlockSize, 0));
+}

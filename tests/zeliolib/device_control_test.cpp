@@ -220,3 +220,15 @@ TEST_F(DeviceControl, DiscoveryWithoutAnyServerFindsNoServedDrive) {
     zelGetConnectedZELs(&served);
     EXPECT_TRUE(served.empty());
 }
+
+TEST_F(DeviceControl, ControlCallsOfTwoThreadsTakeTurnsOnTheLibraryMutex) {
+    setenv("ZELIOLIB_WAIT_MS", "100", 1);
+    // The first holds the mutex through its bounded wait for the drive (600 ms here).
+    std::thread first([] { zelreset("E:", 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    auto start = Clock::now();
+    EXPECT_EQ(zelformat("G:"), ZEL_DEVICE_NO_SERVER);
+    long long waited = MillisecondsSince(start);
+    first.join();
+    EXPECT_GE(waited, 300);
+}
