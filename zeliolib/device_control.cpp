@@ -31,10 +31,16 @@ std::string ZelNameOf(const char* path) {
     return ZelPathNameExt(full);
 }
 
-int ZelDeviceOperation(const char* drive, uint8_t operation, const std::string& name) {
+ZelChannel* ZelChannelForLetter(char letter) {
+    if (!letter) return nullptr;
+    const char drive[3] = {letter, ':', '\0'};
+    return ZelChannelCreate(drive);
+}
+
+int ZelDeviceOperation(char letter, uint8_t operation, const std::string& name) {
     ZEL_CBW command;
     if (!ZelMakeDeviceOperationCommand(&command, operation, name)) return ZEL_DEVICE_BAD_STATUS;
-    ZelChannel* channel = ZelChannelCreate(drive);
+    ZelChannel* channel = ZelChannelForLetter(letter);
     if (!channel) return ZEL_DEVICE_NO_SERVER;
     uint8_t answer[2] = {0, 0};
     ZEL_STATUS status;
@@ -65,7 +71,7 @@ extern "C" ZEL_API int zelsetrtc(const char* drive, uint32_t time) {
         ZelLibraryHold hold;
         return ZelMassSendSequence(letter, bytes, sizeof bytes, kVerifySetClock);
     }
-    ZelChannel* channel = ZelChannelCreate(drive);
+    ZelChannel* channel = ZelChannelForLetter(letter);
     if (!channel) return 1;
     ZEL_CBW command;
     ZelMakeSetClockCommand(&command, time);
@@ -92,7 +98,7 @@ extern "C" ZEL_API int zelattrib(const char* path, unsigned char attributes) {
     // The copy on this machine never turns read-only: the shadow must stay writable.
     ZelSetFileAttributes(native, attributes & (kAttributeHidden | kAttributeSystem | kAttributeArchive));
     ZEL_CBW command;
-    ZelChannel* channel = ZelChannelCreate(path);
+    ZelChannel* channel = ZelChannelForLetter(letter);
     if (!channel) return 1;
     if (!ZelMakeSetAttributesCommand(&command, attributes, ZelNameOf(path))) {
         ZelChannelDestroy(channel);
@@ -139,7 +145,7 @@ extern "C" ZEL_API int zelremove(const char* path) {
     }
     if (std::remove(native.c_str()) != 0) return -1;
     if (!letter) return 0;
-    int answer = ZelDeviceOperation(path, kOperationRemove, name);
+    int answer = ZelDeviceOperation(letter, kOperationRemove, name);
     return answer == ZEL_DEVICE_NO_SERVER ? 0 : answer;
 }
 
@@ -151,7 +157,7 @@ extern "C" ZEL_API int zelformat(const char* drive) {
         return ZelMassSendSequence(letter, reinterpret_cast<const uint8_t*>(name.c_str()), name.size() + 1,
                                    kVerifyFormat);
     if (!letter) return ZEL_DEVICE_NO_SERVER;
-    return ZelDeviceOperation(drive, kOperationFormat, name);
+    return ZelDeviceOperation(letter, kOperationFormat, name);
 }
 
 extern "C" ZEL_API int zelGenerateDeviceReport(const char* drive) {
@@ -168,7 +174,7 @@ extern "C" ZEL_API int zelGenerateDeviceReport(const char* drive) {
         if (!letter) {
             result = ZEL_DEVICE_NO_SERVER;
         } else {
-            result = ZelDeviceOperation(drive, kOperationDeviceReport, ZelNameOf(drive));
+            result = ZelDeviceOperation(letter, kOperationDeviceReport, ZelNameOf(drive));
             zelsync(drive);
         }
     }

@@ -3,6 +3,8 @@
 //   ZelDriveLetterOf          the drive letter of a path (made full first), 0 when none
 //   ZelNameOf                 the name plus extension of a path: how the recorder names it
 //   ZelDeviceOperation        command 11 (device operation) on the recorder road
+//   ZelChannelForLetter       the channel of a drive letter (the letter, not the path's first
+//                             character: "abc.dat" has no drive)
 //   ZelMassSendSequence       open the drive, a parameter and one command, close
 #pragma once
 
@@ -30,7 +32,10 @@ enum : uint8_t {
 
 // The device's u16 answer; 234 for a bad status, a time-out or a name with no room in the
 // command block; 123 when the drive has no driver server.
-int ZelDeviceOperation(const char* drive, uint8_t operation, const std::string& name);
+int ZelDeviceOperation(char letter, uint8_t operation, const std::string& name);
+
+// A channel to the driver server of a drive letter, or nullptr.
+struct ZelChannel* ZelChannelForLetter(char letter);
 
 // Mass-storage road: the bytes as a parameter (none: no parameter) then the command verify.
 // 1 when the drive can't be opened or a request was not sent, else 0.

@@ -55,7 +55,7 @@ bool WaitForArrival(const std::string& folder, const VOLUME_IDENTITY& before, in
 
 int ResetNow(const char* drive, char letter) {
     if (ZelIsMassStorageRecorder(letter)) return ZelMassSendSequence(letter, nullptr, 0, kVerifyReset);
-    return ZelDeviceOperation(drive, kOperationReset, ZelNameOf(drive));
+    return ZelDeviceOperation(letter, kOperationReset, ZelNameOf(drive));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ int ZelAskDriverServers(uint32_t request, char letter, ZEL_NAMED_EVENT* success,
     message.wparam = request;
     message.lparam = static_cast<uint8_t>(letter);
     // Nobody took the message: no answer can come, so there is nothing to wait for.
-    if (ZelBroadcastPost(message) == 0) return kAskNoAnswer;
+    if (ZelBroadcastPost(message) == 0) return kAskNobody;
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
     int wait_ms = ZelChannelWaitMs();
@@ -56,5 +56,7 @@ extern "C" ZEL_API int zelsync(const char* drive) {
     int answer = ZelAskDriverServers(kRequestSync, letter, &success, &failed);
     ZelNamedEventClose(&success);
     ZelNamedEventClose(&failed);
+    // Events with no server to set them are as good as none.
+    if (answer == kAskNobody) return 5;
     return answer == kAskSucceeded ? 0 : answer == kAskFailed ? 1 : 2;
 }

@@ -12,7 +12,8 @@
 constexpr uint32_t kRequestSync = 1;
 constexpr uint32_t kRequestIdentify = 2;
 
-enum { kAskSucceeded = 0, kAskFailed = 1, kAskNoAnswer = 2 };
+// kAskNobody: no driver server took the request (the events are a crashed server's leftovers).
+enum { kAskSucceeded = 0, kAskFailed = 1, kAskNoAnswer = 2, kAskNobody = 3 };
 
 bool ZelOpenAnswerEvents(ZEL_NAMED_EVENT* success, ZEL_NAMED_EVENT* failed);
 int ZelAskDriverServers(uint32_t request, char letter, ZEL_NAMED_EVENT* success, ZEL_NAMED_EVENT* failed);

@@ -232,3 +232,37 @@ TEST_F(DeviceControl, ControlCallsOfTwoThreadsTakeTurnsOnTheLibraryMutex) {
     first.join();
     EXPECT_GE(waited, 300);
 }
+
+TEST_F(DeviceControl, ARelativePathHasNoDriveEvenWhenItStartsWithADriveLetter) {
+    StartServer();
+    testsupport::WorkingDir here(dir.path());
+    WriteWholeFile(dir.path() / "fgh.dat", "x");
+    EXPECT_EQ(zelattrib("fgh.dat", ZEL_ATTRIB_ARCHIVE), 1);
+    EXPECT_EQ(zelsetrtc("fgh.dat", 1), 1);
+    EXPECT_EQ(zelformat("fgh.dat"), ZEL_DEVICE_NO_SERVER);
+    EXPECT_EQ(zelremove("fgh.dat"), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "fgh.dat"));
+    EXPECT_TRUE(Commands().empty());  // drive F's server was never asked
+}
+
+TEST_F(DeviceControl, WhatAKilledServerLeftIsNoObstacleAndGoesAtTheNextStart) {
+    WriteWholeFile(device / "REC.DAT", "recording");
+    StartServer();
+    server.KillHard();
+    // Its objects are still there, but nothing waits on them.
+    auto start = Clock::now();
+    EXPECT_EQ(zelsync("F:"), 5);
+    EXPECT_EQ(zelopendir("F:\\"), nullptr);
+    EXPECT_EQ(zelformat("F:"), ZEL_DEVICE_NO_SERVER);
+    std::vector<std::string> served;
+    zelGetConnectedZELs(&served);
+    EXPECT_TRUE(served.empty());
+    EXPECT_LT(MillisecondsSince(start), 1000);
+
+    StartServer();
+    EXPECT_EQ(zelsync("F:"), 0);
+    ZelDirEntry* entries = zelopendir("F:\\");
+    ASSERT_NE(entries, nullptr);
+    EXPECT_STREQ(entries[0].name, "REC.DAT");
+    zelclosedir(entries);
+}
