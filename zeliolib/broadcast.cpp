@@ -48,7 +48,9 @@ bool FillAddress(const std::string& path, sockaddr_un* address) {
 }
 
 // The sockets of the session other than `own`; those of servers that have gone are removed.
-std::vector<std::string> LiveSockets(const std::string& own) {
+// With `sweep`, the dead sockets of every session go too (a session whose test or server
+// crashed may never come back to remove its own).
+std::vector<std::string> LiveSockets(const std::string& own, bool sweep = false) {
     std::vector<std::string> live;
     std::string folder = BroadcastFolder();
     if (folder.empty()) return live;
@@ -58,13 +60,14 @@ std::vector<std::string> LiveSockets(const std::string& own) {
     int probe = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool ours = name.compare(0, prefix.size(), prefix) == 0;
+        if (!ours && (!sweep || entry->d_type != DT_SOCK)) continue;
         std::string path = folder + "/" + name;
         if (path == own) continue;
         sockaddr_un address;
         if (probe < 0 || !FillAddress(path, &address)) continue;
         if (connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            live.push_back(path);
+            if (ours) live.push_back(path);
             // Undo the association so the probe can reach the next one.
             sockaddr unspecified = {};
             unspecified.sa_family = AF_UNSPEC;
@@ -116,7 +119,7 @@ bool ZelBroadcastListen(ZEL_BROADCAST_LISTENER* listener) {
     }
     listener->fd = fd;
     listener->path = path;
-    LiveSockets(path);  // removes what crashed servers left
+    LiveSockets(path, true);  // removes what crashed servers left
     return true;
 }
 

@@ -139,6 +139,7 @@ TEST_F(DeviceControl, RemoveRefusesANameTheRecorderCannotBeToldAndKeepsTheFile) 
 }
 
 TEST_F(DeviceControl, SyncReturnsEachOfItsResults) {
+    setenv("ZELIOLIB_WAIT_MS", "2000", 1);
     // No server has made the answer events: 5.
     EXPECT_EQ(zelsync("F:"), 5);
 
@@ -155,8 +156,8 @@ TEST_F(DeviceControl, SyncReturnsEachOfItsResults) {
         StartServer({"--sync-answer", c.answer});
         auto start = Clock::now();
         EXPECT_EQ(zelsync("F:"), c.expected);
-        // The wait is bounded by the channel's (500 ms here).
-        EXPECT_LT(MillisecondsSince(start), 3000);
+        // The wait is bounded by the channel's (2,000 ms here).
+        EXPECT_LT(MillisecondsSince(start), 6000);
         EXPECT_TRUE(server.WaitForLogLine(c.log));
         server.Stop();
     }
@@ -192,6 +193,7 @@ TEST_F(DeviceControl, ResetWithWaitIsBoundedWhenTheDriveDoesNotComeBack) {
 }
 
 TEST_F(DeviceControl, DiscoveryListsTheServedDriveAndTheMassStorageDriveInOrder) {
+    setenv("ZELIOLIB_WAIT_MS", "1500", 1);
     StartServer();
     std::vector<std::string> served;
     zelGetConnectedZELs(&served);
@@ -246,6 +248,8 @@ TEST_F(DeviceControl, ARelativePathHasNoDriveEvenWhenItStartsWithADriveLetter) {
 }
 
 TEST_F(DeviceControl, WhatAKilledServerLeftIsNoObstacleAndGoesAtTheNextStart) {
+    // Long waits, so that a call that waited at all would show, however busy the machine.
+    setenv("ZELIOLIB_WAIT_MS", "5000", 1);
     WriteWholeFile(device / "REC.DAT", "recording");
     StartServer();
     server.KillHard();
@@ -257,7 +261,7 @@ TEST_F(DeviceControl, WhatAKilledServerLeftIsNoObstacleAndGoesAtTheNextStart) {
     std::vector<std::string> served;
     zelGetConnectedZELs(&served);
     EXPECT_TRUE(served.empty());
-    EXPECT_LT(MillisecondsSince(start), 1000);
+    EXPECT_LT(MillisecondsSince(start), 4000);
 
     StartServer();
     EXPECT_EQ(zelsync("F:"), 0);
