@@ -19,17 +19,19 @@ namespace {
 
 struct VOLUME_IDENTITY {
     bool present = false;
+    bool mounted = false;  // the folder is a mount point: another device than its parent's
     dev_t device = 0;
     ino_t inode = 0;
 };
 
 VOLUME_IDENTITY VolumeIdentity(const std::string& folder) {
     VOLUME_IDENTITY identity;
-    struct stat st;
+    struct stat st, parent;
     if (!folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         identity.present = true;
         identity.device = st.st_dev;
         identity.inode = st.st_ino;
+        identity.mounted = stat((folder + "/..").c_str(), &parent) == 0 && parent.st_dev != st.st_dev;
     }
     return identity;
 }
@@ -43,7 +45,8 @@ bool WaitForArrival(const std::string& folder, const VOLUME_IDENTITY& before, in
     bool gone = !before.present;
     for (;;) {
         VOLUME_IDENTITY now = VolumeIdentity(folder);
-        if (!now.present) gone = true;
+        // A drive that was a mounted volume is gone while only its bare mount point is left.
+        if (!now.present || (before.mounted && !now.mounted)) gone = true;
         else if (gone || now.device != before.device || now.inode != before.inode) return true;
         timespec clock;
         clock_gettime(CLOCK_MONOTONIC, &clock);
