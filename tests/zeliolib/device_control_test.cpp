@@ -270,3 +270,23 @@ TEST_F(DeviceControl, WhatAKilledServerLeftIsNoObstacleAndGoesAtTheNextStart) {
     EXPECT_STREQ(entries[0].name, "REC.DAT");
     zelclosedir(entries);
 }
+
+TEST_F(DeviceControl, TwoServersShareTheRequestAndEachClaimsOnlyItsOwnDrive) {
+    setenv("ZELIOLIB_WAIT_MS", "1500", 1);
+    fs::create_directories(dir.path() / "device-g");
+    StartServer();
+    SimServer second;
+    ASSERT_TRUE(second.Start('G', dir.path() / "device-g", plain, dir.path() / "server-g.log",
+                             {"--session", session, "--sync-answer", "fail"}))
+        << second.error;
+    std::vector<std::string> served;
+    zelGetConnectedZELs(&served);
+    EXPECT_EQ(served, (std::vector<std::string>{"f:", "g:"}));
+    EXPECT_EQ(zelsync("F:"), 0);
+    EXPECT_EQ(zelsync("G:"), 1);
+    // The first to stop leaves the events to the other.
+    server.Stop();
+    EXPECT_EQ(zelsync("G:"), 1);
+    second.Stop();
+    EXPECT_EQ(zelsync("G:"), 5);
+}
