@@ -1,0 +1,193 @@
+// The form test, the channel flags, the block index and the spike collection.
+//   ZFormatFlag, ZChannelWordP1, ZChannelWordP2
+//   ReadZFormatFlag, ReadChannelFlags, BuildBlockIndex, CollectPaceSpikes
+#include "holdrix/recordings/block_index.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "holdrix/recordings/block_walk.h"
+#include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/record_file.h"
+
+int ZFormatFlag = 0;
+std::uint16_t ZChannelWordP1 = 0;
+std::uint16_t ZChannelWordP2 = 0;
+
+namespace {
+
+// A head whose parts cannot be a block of the writer: the walk must not trust its lengths.
+bool OversizedBlock(long position, const BLOCK_HEAD& head) {
+    if (head.dataLength <= kPart1Size && head.maskLength <= kPart2Size) return false;
+    ReportDamagedBlock(position, "is longer than any block the writer makes");
+    return true;
+}
+
+// Closes a file-layer handle at the end of a scope.
+struct OpenFile {
+    FileHandle handle;
+    explicit OpenFile(const char* path) : handle(FileOpen(path, "rb")) {}
+    ~OpenFile() {
+        if (handle) FileClose(handle);
+    }
+};
+
+// The first head and the signal end of an open recording; false when the header cannot
+// be read or names no place for signal blocks.
+bool LocateSignal(FileHandle handle, std::uint8_t* header, long* first, long* end) {
+    if (FileSeek(handle, 0, 0) != 0 || FileRead(header, kOldRecordHeaderSize, 1, handle) != 1) return false;
+    std::uint32_t offset = GetU32(header + 14);
+    bool old = GetU16(header + 10) != 0;
+    *first = old ? (offset & 0xFF) : static_cast<long>(offset);
+    *end = RecordSignalEnd(handle);
+    return *first >= static_cast<long>(kOldRecordHeaderSize);
+}
+
+}  // namespace
+
+int ReadZFormatFlag(const char* path) {
+    ZFormatFlag = 0;
+    OpenFile file(path);
+    if (!file.handle) return -1;
+    std::uint8_t bytes[kSummaryHeadSize];
+    if (FileSeek(file.handle, kInfoBlockOffset, 0) != 0 || FileRead(bytes, kSummaryHeadSize, 1, file.handle) != 1)
+        return 1;
+    SUMMARY_HEAD head;
+    DecodeSummaryHead(bytes, &head);
+    if (head.zForm == 'Z' && head.zCount > 0) {
+        ZFormatFlag = 1;
+        ZChannelWordP1 = head.zWordP1;
+        ZChannelWordP2 = head.zWordP2;
+    }
+    return 1;
+}
+
+int ReadChannelFlags(std::uint8_t* flags, std::uint8_t* header, const char* path) {
+    std::memset(flags, 0, 4);
+    if (ZFormatFlag) {
+        flags[kFlagCh1] = flags[kFlagCh2] = flags[kFlagPacer] = 1;
+        flags[kFlagCh3] = ZChannelWordP1 ? ((ZChannelWordP1 >> 4) & 1) : ((ZChannelWordP2 >> 13) & 1);
+        return 1;
+    }
+    OpenFile file(path);
+    if (!file.handle) return -1;
+    long position = 0;
+    long end = 0;
+    if (!LocateSignal(file.handle, header, &position, &end)) return -1;
+    BLOCK_HEAD head;
+    if (!ReadPreparedHead(file.handle, position, end, &head) || head.type != 1) return 1;
+    flags[kFlagCh1] = 1;
+    position = BlockEnd(position, head);
+    if (!ReadPreparedHead(file.handle, position, end, &head) || head.type != 2) return 1;
+    flags[kFlagCh2] = 1;
+    position = BlockEnd(position, head);
+    if (!ReadPreparedHead(file.handle, position, end, &head)) return 1;
+    if (head.type == 3) {
+        flags[kFlagCh3] = 1;
+        position = BlockEnd(position, head);
+        if (!ReadPreparedHead(file.handle, position, end, &head)) return 1;
+    }
+    if (head.type == 4) flags[kFlagPacer] = 1;
+    return 1;
+}
+
+int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, std::uint32_t* pacemakerTotal) {
+    index->rowCount = 0;
+    *pacemakerTotal = 0;
+    ReadZFormatFlag(path);
+    if (ZFormatFlag) {
+        ReportRecordError(std::string("The recording \"") + path +
+                          "\" is stored in the compressed 'Z' form, which this program cannot read yet.");
+        return 0;
+    }
+    if (ReadChannelFlags(index->channelFlags, header, path) != 1) {
+        ReportRecordError(std::string("The recording \"") + path + "\" cannot be read.");
+        return 0;
+    }
+    index->stateByte = header[0];
+    OpenFile file(path);
+    if (!file.handle) return 0;
+    long position = 0;
+    long end = 0;
+    if (!LocateSignal(file.handle, header, &position, &end)) return 0;
+    index->signalEnd = end;
+
+    // The block types that must follow a channel-1 head, in order.
+    std::uint8_t expected[3];
+    int expectedCount = 0;
+    expected[expectedCount++] = 2;
+    if (index->channelFlags[kFlagCh3]) expected[expectedCount++] = 3;
+    if (index->channelFlags[kFlagPacer]) expected[expectedCount++] = 4;
+
+    BLOCK_HEAD head;
+    while (ReadPreparedHead(file.handle, position, end, &head)) {
+        // Streams 5 and 6 are passed over like any block that does not start a minute.
+        if (head.type == 0 || head.type > 6 || OversizedBlock(position, head)) break;
+        long behind = BlockEnd(position, head);
+        if (head.type != 1) {
+            position = behind;
+            continue;
+        }
+        std::uint32_t row[4] = {static_cast<std::uint32_t>(position), 0, 0, 0};
+        std::uint32_t spikes = 0;
+        bool complete = true;
+        bool ended = false;
+        position = behind;
+        for (int i = 0; i < expectedCount; ++i) {
+            if (!ReadPreparedHead(file.handle, position, end, &head) || head.type == 0 || head.type > 6 ||
+                OversizedBlock(position, head)) {
+                ended = true;
+                break;
+            }
+            behind = BlockEnd(position, head);
+            if (head.type != expected[i]) {
+                // The minute is dropped; the walk goes on behind the mismatching block.
+                complete = false;
+                position = behind;
+                break;
+            }
+            row[expected[i] - 1] = static_cast<std::uint32_t>(position);
+            if (head.type == 4) spikes = head.dataLength / 2u;
+            position = behind;
+        }
+        if (ended) break;
+        if (!complete) continue;
+        if (position > end) {
+            ReportDamagedBlock(static_cast<long>(row[0]), "belongs to a minute that runs past the end of the signal data");
+            break;
+        }
+        if (index->rowCount == kBlockIndexRows) {
+            ReportRecordError(std::string("The recording \"") + path + "\" holds more than 1,500 minutes; only the first " +
+                              "1,500 minutes are read.");
+            break;
+        }
+        std::memcpy(index->row[index->rowCount++], row, sizeof row);
+        *pacemakerTotal += spikes;
+    }
+    return index->rowCount;
+}
+
+int CollectPaceSpikes(const BLOCK_INDEX* index, const char* path, std::uint32_t from, std::uint32_t to, int maximum,
+                      int* count, std::uint32_t* positions) {
+    *count = 0;
+    OpenFile file(path);
+    if (!file.handle) return -1;
+    const std::uint32_t first = from / 8;
+    const std::uint32_t last = to / 8;
+    long firstRow = static_cast<long>(first / kSamplesPerMinute);
+    long lastRow = static_cast<long>((static_cast<std::uint64_t>(last) + kSamplesPerMinute - 1) / kSamplesPerMinute);
+    if (lastRow > index->rowCount - 1) lastRow = index->rowCount - 1;
+    auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    for (long r = firstRow; r <= lastRow && *count < maximum; ++r) {
+        long position = static_cast<long>(index->row[r][3]);
+        if (!position) continue;
+        if (!ReadPreparedHead(file.handle, position, index->signalEnd, &buffer->head) || buffer->head.type != 4) continue;
+        if (!ReadBlockParts(file.handle, position, index->signalEnd, buffer.get())) return 1;
+        for (int i = 0; i < buffer->head.dataLength / 2 && *count < maximum; ++i) {
+            std::uint32_t spike = buffer->head.firstSample + GetU16(buffer->data + 2 * i);
+            if (spike > first && spike < last) positions[(*count)++] = spike - first;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,49 @@
+// Bounded head and block reads.
+//   ReadPreparedHead, BlockEnd, ReadBlockParts, ReportDamagedBlock
+#include "holdrix/recordings/block_walk.h"
+
+#include <string>
+
+#include "holdrix/recordings/record_file.h"
+
+int ReadPreparedHead(FileHandle handle, long position, long signalEnd, BLOCK_HEAD* head) {
+    if (position < 0 || position >= signalEnd - 1) return 0;
+    std::uint8_t bytes[kBlockHeadSize];
+    if (FileSeek(handle, position, 0) != 0 || FileRead(bytes, kBlockHeadSize, 1, handle) != 1) return 0;
+    UndoHeadTransform(bytes);
+    DecodeBlockHead(bytes, head);
+    return 1;
+}
+
+long BlockEnd(long position, const BLOCK_HEAD& head) {
+    return position + static_cast<long>(kBlockHeadSize) + head.dataLength + head.maskLength;
+}
+
+void ReportDamagedBlock(long position, const char* what) {
+    ReportRecordError("The recording is damaged: the signal block at offset " + std::to_string(position) + " " + what +
+                      ". The recording was not changed.");
+}
+
+bool ReadBlockParts(FileHandle handle, long position, long signalEnd, PLAIN_BLOCK_BUFFER* b) {
+    if (b->head.dataLength > kPart1Size || b->head.maskLength > kPart2Size) {
+        ReportDamagedBlock(position, "is longer than any block the writer makes");
+        return false;
+    }
+    if (BlockEnd(position, b->head) > signalEnd) {
+        ReportDamagedBlock(position, "runs past the end of the signal data");
+        return false;
+    }
+    if (FileSeek(handle, position + static_cast<long>(kBlockHeadSize), 0) != 0) {
+        ReportDamagedBlock(position, "cannot be reached");
+        return false;
+    }
+    if (b->head.dataLength && FileRead(b->data, b->head.dataLength, 1, handle) != 1) {
+        ReportDamagedBlock(position, "cannot be read whole");
+        return false;
+    }
+    if (b->head.maskLength && FileRead(b->mask, b->head.maskLength, 1, handle) != 1) {
+        ReportDamagedBlock(position, "cannot be read whole");
+        return false;
+    }
+    return true;
+}

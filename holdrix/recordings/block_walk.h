@@ -1,0 +1,19 @@
+// Steps shared by the block readers: reading a prepared head and the parts of a block,
+// each bounded by the signal end and the reader's buffers.
+//   ReadPreparedHead, BlockEnd, ReadBlockParts, ReportDamagedBlock
+#pragma once
+
+#include <cstdint>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/recordings/plain_decoder.h"
+
+// 1 and the head with the head transform undone; 0 at the end of a walk: a short read,
+// or a position at or beyond the signal end less 1.
+int ReadPreparedHead(FileHandle handle, long position, long signalEnd, BLOCK_HEAD* head);
+// The offset behind the block whose head stands at position.
+long BlockEnd(long position, const BLOCK_HEAD& head);
+// Reads the data and mask parts of the block at position into buffer (head already in
+// buffer->head). False after a message when they do not fit the buffers or the signal.
+bool ReadBlockParts(FileHandle handle, long position, long signalEnd, PLAIN_BLOCK_BUFFER* buffer);
+void ReportDamagedBlock(long position, const char* what);

@@ -1,0 +1,281 @@
+// The recording writer and its per-stream encoders.
+//   BIT_SINK, STREAM_ENCODER, the writer state (one static instance)
+//   PutBits / FlushBits      MSB-first packing; a last partial byte is left-aligned so
+//                            that the readers, which read MSB first, see its bits first
+//   AddDelta                 the run finder
+//   WriteStreamBlock         one minute of one stream
+//   CompressOpen, CompressWrite, CompressClose, CompressCloseFile
+#include "holdrix/recordings/record_writer.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/recordings/block_head.h"
+#include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/info_block.h"
+#include "holdrix/recordings/record_file.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/file.h"
+
+namespace {
+
+struct BIT_SINK {
+    std::uint8_t* bytes;
+    int capacity;
+    int length;
+    std::uint8_t byte;
+    int bits;
+};
+
+struct STREAM_ENCODER {
+    BLOCK_HEAD head;
+    std::uint8_t pending[18];   // queued deltas, each stored as delta + 128
+    int pendingCount;
+    std::uint8_t part1Bytes[kPart1Size];
+    std::uint8_t part2Bytes[kPart2Size];
+    BIT_SINK part1;
+    BIT_SINK part2;
+    std::uint16_t previous;
+};
+
+constexpr int kLongestRun = 16;
+constexpr int kLargestBase = 7;
+constexpr int kLargestStep = 3;
+
+struct WRITER_STATE {
+    COMPRESS_PARAMS params;
+    FileHandle output;
+    std::uint16_t minuteIndex;
+    std::uint32_t recordCounter;
+    std::uint32_t minuteStart;
+    bool failed;
+    STREAM_ENCODER encoder[kStreamCount];
+};
+
+WRITER_STATE g_writer;
+
+void PutBits(BIT_SINK& sink, unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        sink.byte = static_cast<std::uint8_t>((sink.byte << 1) | ((value >> i) & 1));
+        if (++sink.bits == 8) {
+            if (sink.length < sink.capacity) sink.bytes[sink.length++] = sink.byte;
+            sink.byte = 0;
+            sink.bits = 0;
+        }
+    }
+}
+
+void FlushBits(BIT_SINK& sink) {
+    if (sink.bits == 0) return;
+    if (sink.length < sink.capacity) sink.bytes[sink.length++] = static_cast<std::uint8_t>(sink.byte << (8 - sink.bits));
+    sink.byte = 0;
+    sink.bits = 0;
+}
+
+void ResetSink(BIT_SINK& sink, std::uint8_t* bytes, int capacity) { sink = {bytes, capacity, 0, 0, 0}; }
+
+void StartBlock(STREAM_ENCODER& e, std::uint8_t type, std::uint16_t startValue) {
+    e.head = {};
+    e.head.type = type;
+    e.head.startValue = startValue;
+    e.head.scaleByte = 9;
+    const std::uint8_t codes[5] = {12, 4, 4, 2, 3};
+    std::memcpy(e.head.codeBytes, codes, 5);
+    e.head.eventOffset = kNoEvent;
+    e.pendingCount = 0;
+    ResetSink(e.part1, e.part1Bytes, kPart1Size);
+    ResetSink(e.part2, e.part2Bytes, kPart2Size);
+}
+
+void WriteSingle(STREAM_ENCODER& e, std::uint8_t stored) {
+    PutBits(e.part1, 0x100u | static_cast<std::uint8_t>(stored ^ 0x80), 9);
+}
+
+void DropPending(STREAM_ENCODER& e, int count) {
+    std::memmove(e.pending, e.pending + count, static_cast<std::size_t>(e.pendingCount - count));
+    e.pendingCount -= count;
+}
+
+// The run finder: with 17 deltas queued, the longest stretch from the first delta whose
+// values lie within a base of -7..7 and three steps above it becomes one run code.
+void AddDelta(STREAM_ENCODER& e, int delta) {
+    e.pending[e.pendingCount++] = static_cast<std::uint8_t>(delta + 128);
+    if (e.pendingCount <= kLongestRun) return;
+    int lo = e.pending[0] - 128;
+    int hi = lo;
+    int k = 0;
+    for (int j = 1; j <= kLongestRun; ++j) {
+        int d = e.pending[j] - 128;
+        int nlo = d < lo ? d : lo;
+        int nhi = d > hi ? d : hi;
+        if (nlo < -kLargestBase || nlo > kLargestBase || nhi - nlo > kLargestStep) break;
+        lo = nlo;
+        hi = nhi;
+        k = j;
+    }
+    if (k == 0) {
+        WriteSingle(e, e.pending[0]);
+        DropPending(e, 1);
+        return;
+    }
+    int base = lo;  // the smallest of the first k + 1 deltas
+    PutBits(e.part1, static_cast<unsigned>(((k - 1) << 4) | (base & 0x0F)), 9);
+    for (int i = 0; i < k; ++i) PutBits(e.part2, static_cast<unsigned>(e.pending[i] - 128 - base), 2);
+    DropPending(e, k);
+}
+
+bool WriteHeadAndParts(STREAM_ENCODER& e) {
+    e.head.firstSample = g_writer.minuteStart;
+    e.head.dataLength = static_cast<std::uint16_t>(e.part1.length);
+    e.head.maskLength = static_cast<std::uint16_t>(e.part2.length);
+    std::uint8_t head[kBlockHeadSize];
+    EncodeBlockHead(e.head, head);
+    ApplyHeadTransform(head);
+    bool ok = FileWrite(head, kBlockHeadSize, 1, g_writer.output) == 1;
+    if (ok && e.part1.length) ok = FileWrite(e.part1.bytes, static_cast<std::size_t>(e.part1.length), 1, g_writer.output) == 1;
+    if (ok && e.part2.length) ok = FileWrite(e.part2.bytes, static_cast<std::size_t>(e.part2.length), 1, g_writer.output) == 1;
+    return ok;
+}
+
+bool WriteStreamBlock(int stream) {
+    STREAM_ENCODER& e = g_writer.encoder[stream];
+    if (stream == kStreamPacer) {
+        bool ok = WriteHeadAndParts(e);
+        StartBlock(e, static_cast<std::uint8_t>(stream + 1), 255);
+        return ok;
+    }
+    for (int i = 0; i < e.pendingCount; ++i) WriteSingle(e, e.pending[i]);
+    e.pendingCount = 0;
+    FlushBits(e.part1);
+    FlushBits(e.part2);
+    bool ok = WriteHeadAndParts(e);
+    StartBlock(e, static_cast<std::uint8_t>(stream + 1), e.previous);
+    return ok;
+}
+
+}  // namespace
+
+int CompressOpen(const COMPRESS_PARAMS* params) {
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kInfoBlockSize]);
+    if (!block) {
+        ReportRecordError("ih_ptr malloc error!");
+        return -1;
+    }
+    NewInfoHeader(block.get());
+    SetupHeadTransform();
+
+    MakeDatedDownloadName(DownloadTargetPath, 'X');
+    if (plat::KFileExists(DownloadTargetPath)) {
+        ReportRecordError(std::string("A recording named \"") + DownloadTargetPath +
+                          "\" already exists; it is not overwritten.");
+        return -1;
+    }
+    FileHandle output = FileOpen(DownloadTargetPath, "w+b");
+    if (!output) return -1;
+
+    std::uint8_t header[kRecordHeaderSize] = {};
+    header[0] = 'Q';
+    PutU32(header + 1, params->formatMark);
+    header[5] = params->stateByte;
+    PutU16(header + 6, TransformRecorderNumber(params->recorderNumber));
+    PutU16(header + 8, params->recordNumber);
+    header[12] = static_cast<std::uint8_t>(params->start[4]);
+    header[13] = static_cast<std::uint8_t>(params->start[3]);
+    PutU32(header + 14, kFirstSignalBlockOffset);
+    for (int i = 0; i < 3; ++i) PutU16(header + 18 + 2 * i, params->recordingParams[i]);
+    header[24] = 0xFF;
+    header[25] = header[46] = header[59] = '-';
+    header[89] = 0xFF;
+    PutU16(header + 126, params->start[0]);
+    PutU16(header + 128, params->start[1]);
+    PutU16(header + 130, params->start[2]);
+    if (FileWrite(header, kRecordHeaderSize, 1, output) != 1 || FileWrite(block.get(), kInfoBlockSize, 1, output) != 1) {
+        FileClose(output);
+        return -1;
+    }
+
+    g_writer.params = *params;
+    g_writer.output = output;
+    g_writer.minuteIndex = 0;
+    g_writer.recordCounter = 0;
+    g_writer.minuteStart = 0;
+    g_writer.failed = false;
+    for (int s = 0; s < kStreamCount; ++s) {
+        STREAM_ENCODER& e = g_writer.encoder[s];
+        e.previous = 255;
+        StartBlock(e, static_cast<std::uint8_t>(s + 1), 255);
+    }
+    return 1;
+}
+
+int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::uint16_t spike, std::uint16_t event,
+                  std::uint16_t stream5, std::uint16_t stream6, std::uint8_t value) {
+    if (!g_writer.output) return -1;
+    const std::uint16_t channel[3] = {ch1, ch2, ch3};
+    for (int c = 0; c < 3; ++c) {
+        if (!g_writer.params.streamFlags[c]) continue;
+        STREAM_ENCODER& e = g_writer.encoder[c];
+        // Samples stay within 0..511: the readers turn any excursion into 255.
+        int sample = channel[c] > 511 ? 511 : channel[c];
+        int previous = e.previous;
+        if (sample > previous + kMaxSampleStep)
+            sample = previous + kMaxSampleStep;
+        else if (sample < previous - kMaxSampleStep)
+            sample = previous - kMaxSampleStep;
+        AddDelta(e, sample - previous);
+        e.previous = static_cast<std::uint16_t>(sample);
+        if (c == 0) {
+            e.head.status = value;
+            if (event) e.head.eventOffset = g_writer.minuteIndex;
+        }
+    }
+    if (g_writer.params.streamFlags[kStreamPacer] && spike) {
+        STREAM_ENCODER& e = g_writer.encoder[kStreamPacer];
+        if (e.part1.length < kPacerPositionLimit) {
+            PutU16(e.part1.bytes + e.part1.length, g_writer.minuteIndex);
+            e.part1.length += 2;
+        }
+    }
+    const std::uint16_t extra[2] = {stream5, stream6};
+    for (int s = 0; s < 2; ++s) {
+        if (!g_writer.params.streamFlags[kStream5 + s]) continue;
+        STREAM_ENCODER& e = g_writer.encoder[kStream5 + s];
+        AddDelta(e, static_cast<int>(extra[s]) - static_cast<int>(e.previous));
+        e.previous = extra[s];
+    }
+    ++g_writer.minuteIndex;
+    ++g_writer.recordCounter;
+    if (g_writer.minuteIndex == kSamplesPerMinute) {
+        for (int s = 0; s < kStreamCount; ++s)
+            if (g_writer.params.streamFlags[s] && !WriteStreamBlock(s)) g_writer.failed = true;
+        g_writer.minuteStart = g_writer.recordCounter;
+        g_writer.minuteIndex = 0;
+    }
+    return g_writer.failed ? -1 : 1;
+}
+
+int CompressClose() {
+    if (g_writer.output) {
+        // The data end goes into the info block, so that a beat list appended later is
+        // never taken for signal blocks.
+        long end = FileTell(g_writer.output);
+        std::uint8_t word[4];
+        PutU32(word, static_cast<std::uint32_t>(end));
+        if (end > 0 && FileSeek(g_writer.output, kInfoBlockOffset + 1104, 0) == 0) FileWrite(word, 4, 1, g_writer.output);
+        FileClose(g_writer.output);
+        g_writer.output = 0;
+    }
+    plat::Sleep(600);
+    return 1;
+}
+
+int CompressCloseFile() {
+    if (g_writer.output) {
+        FileClose(g_writer.output);
+        g_writer.output = 0;
+    }
+    return 1;
+}

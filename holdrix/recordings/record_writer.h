@@ -1,0 +1,44 @@
+// The recording writer: turns a stream of samples (up to six streams) into a new
+// recording file in the plain block form. Every recorder link and the card import write
+// through it.
+//   COMPRESS_PARAMS    the writer's parameter block
+//   CompressOpen       creates the dated recording with its header and a new info block
+//   CompressWrite      takes one sample of every stream; one block per stream a minute
+//   CompressClose      ends the file (an unfinished last minute is not written)
+//   CompressCloseFile  closes the output when open (the cancel of a download)
+#pragma once
+
+#include <cstdint>
+
+constexpr int kSamplesPerSecond = 125;
+constexpr int kSamplesPerMinute = 7500;
+constexpr int kStreamCount = 6;
+constexpr int kMaxSampleStep = 100;          // channel samples move at most this far per sample
+constexpr int kPacerPositionLimit = 8484;    // bytes of spike positions kept a minute
+constexpr int kPart1Size = 8504;
+constexpr int kPart2Size = 4000;
+
+enum StreamIndex { kStreamCh1 = 0, kStreamCh2, kStreamCh3, kStreamPacer, kStream5, kStream6 };
+
+struct COMPRESS_PARAMS {
+    std::uint32_t streamFlags[kStreamCount];  // 1 = enabled
+    std::uint8_t stateByte;                   // the recorder's record state (0xFF: still open)
+    std::uint16_t recorderNumber;
+    std::uint16_t recordNumber;
+    std::uint16_t recordingParams[3];         // the header's amplitude scale words
+    std::uint16_t start[5];                   // year (four digits), month, day, hour, minute
+    std::uint32_t formatMark;                 // 1000001 downloads, 1000000 converted files
+};
+
+constexpr std::uint32_t kFormatMarkDownload = 1000001;
+constexpr std::uint32_t kFormatMarkConverted = 1000000;
+
+// 1, or -1 when the block cannot be allocated or the file cannot be created (a recording
+// already standing under the dated name is never overwritten).
+int CompressOpen(const COMPRESS_PARAMS* params);
+// Samples are 16-bit; spike and event mark the sample; value is the status byte. 1, or -1
+// when the output is not open or a block could not be written.
+int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::uint16_t spike,
+                  std::uint16_t event, std::uint16_t stream5, std::uint16_t stream6, std::uint8_t value);
+int CompressClose();
+int CompressCloseFile();
