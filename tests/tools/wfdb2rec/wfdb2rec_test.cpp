@@ -1,0 +1,172 @@
+// Recordings made from real ECG: the WFDB readers, the resampler and the conversion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "holdrix/recordings/record_writer.h"
+#include "recording_fixture.h"
+#include "tools/wfdb2rec/wfdb_convert.h"
+
+namespace {
+
+std::string MitdbFolder() {
+    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
+    return std::string(source ? source : HOLDRIX_SOURCE_DIR) + "/../shared/data/mitdb";
+}
+
+#define REQUIRE_MITDB()                                                                   \
+    if (!std::filesystem::exists(MitdbFolder() + "/100.hea"))                             \
+        GTEST_SKIP() << "the MIT-BIH records are not at " << MitdbFolder();
+
+double Peak(const std::vector<double>& v, std::size_t from, std::size_t to) {
+    double peak = 0;
+    for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::fabs(v[i]));
+    return peak;
+}
+
+std::vector<double> Sine(double hz, double rate, int n) {
+    std::vector<double> v(n);
+    for (int i = 0; i < n; ++i) v[i] = std::sin(2 * M_PI * hz * i / rate);
+    return v;
+}
+
+}  // namespace
+
+TEST(Resample, LowPassKeepsTheEcgBandAndRemovesWhatWouldAlias) {
+    // 10 Hz passes at full height; 100 Hz (above 62.5 Hz) would fold to 25 Hz under plain
+    // decimation and must be removed instead.
+    std::vector<double> pass = ResampleLowPass(Sine(10, 360, 36000), 360, 125);
+    std::vector<double> stop = ResampleLowPass(Sine(100, 360, 36000), 360, 125);
+    ASSERT_EQ(pass.size(), 12500u);
+    EXPECT_NEAR(Peak(pass, 500, 12000), 1.0, 0.01);
+    EXPECT_LT(Peak(stop, 500, 12000), 0.01);
+    std::vector<double> flat = ResampleLowPass(std::vector<double>(3600, 2.5), 360, 125);
+    for (double v : flat) ASSERT_NEAR(v, 2.5, 1e-9);
+    // Output sample n stands at input time n x 2.88.
+    std::vector<double> slow = ResampleLowPass(Sine(1, 360, 3600), 360, 125);
+    for (int n = 200; n < 1000; n += 37) EXPECT_NEAR(slow[n], std::sin(2 * M_PI * n / 125.0), 1e-3) << n;
+}
+
+TEST(Resample, AmplitudeScale) {
+    EXPECT_DOUBLE_EQ(kUnitsPerMillivolt, 71.68);
+    EXPECT_EQ(MillivoltsToSample(0), 255);
+    EXPECT_EQ(MillivoltsToSample(1), 327);   // 255 + 71.68
+    EXPECT_EQ(MillivoltsToSample(-1), 183);
+    EXPECT_EQ(MillivoltsToSample(5), 511);   // kept within 0..511
+    EXPECT_EQ(MillivoltsToSample(-5), 0);
+}
+
+TEST(WfdbRecord, ReadsHeaderSignalAndAnnotationsOfRecord100) {
+    REQUIRE_MITDB();
+    WFDB_RECORD r;
+    std::string error;
+    ASSERT_TRUE(ReadWfdbRecord(MitdbFolder() + "/100", &r, &error)) << error;
+    EXPECT_EQ(r.frequency, 360);
+    ASSERT_EQ(r.signals.size(), 2u);
+    EXPECT_EQ(r.sampleCount, 650000);
+    for (std::size_t s = 0; s < 2; ++s) {
+        EXPECT_EQ(r.signals[s].gain, 200);
+        EXPECT_EQ(r.signals[s].baseline, 1024);
+        EXPECT_EQ(r.samples[s][0], r.signals[s].initialValue);
+        long sum = 0;
+        for (int v : r.samples[s]) sum += v;
+        EXPECT_EQ(static_cast<std::int16_t>(sum & 0xFFFF), r.signals[s].checksum) << "signal " << s;
+    }
+    EXPECT_EQ(r.signals[0].description, "MLII");
+
+    std::vector<WFDB_ANNOTATION> annotations;
+    ASSERT_TRUE(ReadMitAnnotations(MitdbFolder() + "/100.atr", &annotations, &error)) << error;
+    std::map<std::string, int> beats;
+    long previous = -1;
+    for (const WFDB_ANNOTATION& a : annotations) {
+        EXPECT_GE(a.sample, previous);
+        previous = a.sample;
+        if (MitIsBeat(a.code)) ++beats[MitMnemonic(a.code)];
+    }
+    EXPECT_EQ(beats["N"], 2239);
+    EXPECT_EQ(beats["A"], 33);
+    EXPECT_EQ(beats["V"], 1);
+    EXPECT_LT(previous, 650000);
+}
+
+TEST(WfdbRecord, MissingOrBrokenRecordsGiveAReason) {
+    testsupport::ScratchDir dir;
+    WFDB_RECORD r;
+    std::string error;
+    EXPECT_FALSE(ReadWfdbRecord(dir.str() + "/none", &r, &error));
+    EXPECT_NE(error.find("none.hea"), std::string::npos);
+    testsupport::WriteWholeFile(dir.path() / "cut.hea", "cut 2 360 1000\ncut.dat 212 200 11 1024 0 0 0 I\n"
+                                                        "cut.dat 212 200 11 1024 0 0 0 II\n");
+    testsupport::WriteWholeFile(dir.path() / "cut.dat", std::string(300, '\0'));
+    EXPECT_FALSE(ReadWfdbRecord(dir.str() + "/cut", &r, &error));
+    EXPECT_NE(error.find("fewer samples"), std::string::npos);
+    std::vector<WFDB_ANNOTATION> a;
+    testsupport::WriteWholeFile(dir.path() / "cut.atr", std::string("\x05\x04", 2));  // one N, no end mark
+    EXPECT_FALSE(ReadMitAnnotations(dir.str() + "/cut.atr", &a, &error));
+}
+
+class RealEcg : public RecordingTest {};
+
+TEST_F(RealEcg, Records100And119BecomeThirtyMinuteRecordings) {
+    REQUIRE_MITDB();
+    struct Expect {
+        const char* record;
+        long beats;
+    };
+    for (const Expect& e : {Expect{"100", 2273}, Expect{"119", 1987}}) {
+        WFDB_CONVERSION result;
+        std::string error;
+        ASSERT_TRUE(ConvertWfdbRecord(MitdbFolder() + "/" + e.record, dir.str(), &result, &error)) << error;
+        EXPECT_EQ(result.recordingPath, DataFolder() + e.record + ".X00");
+        EXPECT_EQ(result.samples, 225695);  // inputs 0..649,999 at steps of 2.88; the last minute unfinished
+        EXPECT_EQ(Index(result.recordingPath).rowCount, 30) << e.record;
+
+        // The reference beats: one line each, positions at 125/s, MIT labels.
+        std::ifstream ref(result.referencePath);
+        long lines = 0;
+        long position = 0;
+        std::string label;
+        long last = -1;
+        while (ref >> position >> label) {
+            ++lines;
+            EXPECT_GE(position, last);
+            last = position;
+        }
+        EXPECT_EQ(lines, e.beats) << e.record;
+        EXPECT_EQ(result.beats, e.beats);
+
+        // The recording reads back as the resampled signal: exactly what the writer was
+        // given (its step limit aside) and, within a tolerance, the original at 125/s.
+        WFDB_RECORD wfdb;
+        ASSERT_TRUE(ReadWfdbRecord(MitdbFolder() + "/" + e.record, &wfdb, &error));
+        std::vector<std::vector<int>> channels = RecordingChannels(wfdb);
+        for (int c = 0; c < 2; ++c) {
+            std::vector<std::uint16_t> back = ReadChannel(result.recordingPath, c + 1);
+            ASSERT_EQ(back.size(), 225000u);
+            std::vector<std::uint16_t> given(channels[c].begin(), channels[c].begin() + 225000);
+            EXPECT_EQ(back, ExpectedStored(given)) << e.record << " channel " << c + 1;
+
+            // Linear interpolation of the 360/s original, in sample units.
+            double total = 0;
+            int worse = 0;
+            for (std::size_t n = 0; n < back.size(); ++n) {
+                double t = n * 360.0 / 125.0;
+                std::size_t k = static_cast<std::size_t>(t);
+                double f = t - k;
+                double adc = wfdb.samples[c][k] * (1 - f) + wfdb.samples[c][k + 1] * f;
+                double units = 255 + (adc - 1024) / 200.0 * 71.68;
+                double diff = std::fabs(back[n] - units);
+                total += diff;
+                if (diff > 8) ++worse;
+            }
+            EXPECT_LT(total / back.size(), 1.5) << e.record << " channel " << c + 1;
+            EXPECT_LT(worse, 225000 / 200) << e.record << " channel " << c + 1;
+        }
+    }
+}

@@ -1,0 +1,122 @@
+// hx-recdump RECORDING: prints a recording's header, a summary of its info block and its
+// minute index (one line per minute with the block offsets and the channels' ranges).
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/block_index.h"
+#include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/info_block.h"
+#include "holdrix/recordings/record_file.h"
+
+namespace {
+
+std::string Text(const char* field, std::size_t size) {
+    std::string s;
+    for (std::size_t i = 0; i < size && field[i]; ++i)
+        s += (static_cast<unsigned char>(field[i]) >= 32 && static_cast<unsigned char>(field[i]) < 127) ? field[i] : '.';
+    return s;
+}
+
+void PrintHeader(const RECORD_HEADER& h) {
+    std::printf("header\n");
+    std::printf("  state byte          %u ('%c')\n", h.stateByte, h.stateByte >= 32 && h.stateByte < 127 ? h.stateByte : '.');
+    std::printf("  format mark         %u\n", h.formatMark);
+    std::printf("  recorder state      0x%02X\n", h.recorderState);
+    std::printf("  recorder / record   %u / %u\n", h.recorderNumber, h.recordNumber);
+    std::printf("  old-layout marker   %u\n", h.oldLayoutMarker);
+    std::printf("  start               %04u-%02u-%02u %02u:%02u\n", h.year, h.month, h.day, h.startHour, h.startMinute);
+    std::printf("  first signal block  %u\n", h.firstBlockOffset);
+    std::printf("  amplitude scale     %u %u %u (%.2f sample units per mV)\n", h.scaleWord[0], h.scaleWord[1],
+                h.scaleWord[2], h.scaleWord[2] ? h.scaleWord[0] * h.scaleWord[1] / (h.scaleWord[2] * 1000.0) * 1000.0 : 0.0);
+    std::printf("  texts               \"%s\" \"%s\" \"%s\" \"%s\"\n", Text(h.text1, 21).c_str(), Text(h.text2, 13).c_str(),
+                Text(h.text3, 31).c_str(), Text(h.text4, 36).c_str());
+}
+
+void PrintInfoBlock(const std::vector<std::uint8_t>& block) {
+    SUMMARY_HEAD s;
+    DecodeSummaryHead(block.data(), &s);
+    IH_TAB tab;
+    DecodeIhTab(block.data() + kIbIhTab, &tab);
+    std::printf("info block\n");
+    std::printf("  version             %u\n", s.version);
+    std::printf("  record id           0x%08X\n", s.recordId);
+    std::printf("  admission checked   %u\n", s.checkMark);
+    std::printf("  opened              year %u day %u\n", s.openYear, s.openDay);
+    std::printf("  form                %s\n", s.zForm == 'Z' && s.zCount > 0 ? "'Z' (compressed)" : "plain");
+    std::printf("  parameter block     %u\n", GetU32(block.data() + kIbParameterBlock));
+    std::printf("  beat list           present %u, blocks %u\n", GetU32(block.data() + kIbBeatListPresent),
+                GetU32(block.data() + kIbBeatListBlocks));
+    std::printf("  data end            %u\n", GetU32(block.data() + kIbDataEnd));
+    std::printf("  class summaries     %u\n", GetU32(block.data() + kIbClassSummariesFilled));
+    std::printf("  patient             \"%s\" (identity state %u, completion %u)\n",
+                Text(tab.identity.name, sizeof tab.identity.name).c_str(), tab.identity.state, tab.completionState);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: hx-recdump RECORDING\n");
+        return 2;
+    }
+    const char* path = argv[1];
+    FileHandle h = FileOpen(path, "rb");
+    if (!h) {
+        std::fprintf(stderr, "hx-recdump: cannot open %s\n", path);
+        return 1;
+    }
+    std::uint8_t headerBytes[kRecordHeaderSize] = {};
+    std::vector<std::uint8_t> block(kInfoBlockSize);
+    bool haveHeader = FileRead(headerBytes, kRecordHeaderSize, 1, h) == 1;
+    RECORD_HEADER header;
+    DecodeRecordHeader(headerBytes, &header);
+    bool haveBlock = haveHeader && header.oldLayoutMarker == 0 && FileRead(block.data(), kInfoBlockSize, 1, h) == 1;
+    FileClose(h);
+    if (!haveHeader) {
+        std::fprintf(stderr, "hx-recdump: %s is too short for a recording header\n", path);
+        return 1;
+    }
+    std::printf("recording %s\n", path);
+    PrintHeader(header);
+    if (haveBlock)
+        PrintInfoBlock(block);
+    else
+        std::printf("info block\n  none (old layout or file too short)\n");
+
+    auto index = std::make_unique<BLOCK_INDEX>();
+    std::uint8_t oldHeader[kOldRecordHeaderSize];
+    std::uint32_t spikes = 0;
+    int rows = BuildBlockIndex(index.get(), oldHeader, path, &spikes);
+    std::printf("minute index\n");
+    std::printf("  channels            1:%u 2:%u 3:%u pacemaker:%u\n", index->channelFlags[0], index->channelFlags[1],
+                index->channelFlags[2], index->channelFlags[3]);
+    std::printf("  minutes             %d (%d samples per channel at 125/s)\n", rows, rows * 7500);
+    std::printf("  pacemaker spikes    %u\n", spikes);
+    std::printf("  minute  clock     first-sample  ch1-head  ch2-head  ch3-head  pace-head  ch1-min  ch1-max\n");
+    auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    std::vector<std::uint16_t> minute(7500);
+    h = FileOpen(path, "rb");
+    for (int r = 0; r < rows; ++r) {
+        int low = -1;
+        int high = -1;
+        long first = -1;
+        if (h && ReadSignalBlock(index.get(), buffer.get(), r, 1, h, 9, 12, minute.data(), minute.size()) == 1) {
+            first = static_cast<long>(buffer->head.firstSample);
+            low = 511;
+            high = 0;
+            for (std::uint16_t v : minute) {
+                if (v < low) low = v;
+                if (v > high) high = v;
+            }
+        }
+        int clock = header.startHour * 60 + header.startMinute + r;
+        std::printf("  %6d  %02d:%02d  %12ld  %8u  %8u  %8u  %9u  %7d  %7d\n", r, clock / 60 % 24, clock % 60,
+                    first, index->row[r][0], index->row[r][1], index->row[r][2], index->row[r][3], low, high);
+    }
+    if (h) FileClose(h);
+    return 0;
+}
