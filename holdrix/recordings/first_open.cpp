@@ -1,0 +1,84 @@
+// First open and open date.
+//   RunPatientIdDialog, PatientIdDialogUnavailable, FirstOpenRecord, StampRecordOpenDate
+#include "holdrix/recordings/first_open.h"
+
+#include <cstring>
+#include <string>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/info_block.h"
+#include "holdrix/recordings/record_file.h"
+#include "platform/kernel/clock.h"
+
+namespace {
+
+// The program's dialogs are not part of this build yet: the identity stays as it is
+// (the dialog counts as cancelled). The dialog layer replaces this runner.
+int PatientIdDialogUnavailable(std::uint8_t*) { return 0; }
+
+constexpr std::uint8_t kStateOpened = 'Q';
+constexpr std::uint8_t kStateOpenedFromStar = 'R';
+constexpr std::uint8_t kLastRecorderFormat = 80;
+
+int DayOfYear(int year, int month, int day) {
+    static const int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    int m = month < 1 ? 1 : month > 12 ? 12 : month;
+    return before[m - 1] + (leap && m > 2 ? 1 : 0) + day - 1;
+}
+
+}  // namespace
+
+PatientIdDialogRunner RunPatientIdDialog = PatientIdDialogUnavailable;
+
+int FirstOpenRecord(const char* path, bool askPatientId) {
+    FileHandle h = FileOpen(path, "r+b");
+    if (!h) return -1;
+    std::uint8_t header[kRecordHeaderSize];
+    if (FileRead(header, kRecordHeaderSize, 1, h) != 1 || header[0] > kLastRecorderFormat) {
+        FileClose(h);
+        return 1;
+    }
+    header[0] = header[0] == '*' ? kStateOpenedFromStar : kStateOpened;
+    if (FileSeek(h, 0, 0) != 0 || FileWrite(header, kRecordHeaderSize, 1, h) != 1) {
+        FileClose(h);
+        return -1;
+    }
+    // An old-layout file has no info block to hold the identity.
+    if (!askPatientId || GetU16(header + 10) != 0) {
+        FileClose(h);
+        return 1;
+    }
+    // Only the identity block changes, so only it is written back: a recording converted
+    // from an older version has a shorter info block, and its signal follows the table.
+    const long identityOffset = kInfoBlockOffset + static_cast<long>(kIbIdentityBlock);
+    std::uint8_t identity[kIdentityBlockSize];
+    if (FileSeek(h, identityOffset, 0) != 0 || FileRead(identity, kIdentityBlockSize, 1, h) != 1) {
+        FileClose(h);
+        ReportRecordError(std::string("The recording \"") + path + "\" has no complete info block.");
+        return -1;
+    }
+    int result = 1;
+    if (RunPatientIdDialog(identity) == 1) {
+        if (FileSeek(h, identityOffset, 0) != 0 || FileWrite(identity, kIdentityBlockSize, 1, h) != 1) result = -1;
+    }
+    FileClose(h);
+    return result;
+}
+
+int StampRecordOpenDate(const char* path) {
+    FileHandle h = FileOpen(path, "r+b");
+    if (!h) return -1;
+    std::uint8_t head[kSummaryHeadSize];
+    int result = -1;
+    if (FileSeek(h, kInfoBlockOffset, 0) == 0 && FileRead(head, kSummaryHeadSize, 1, h) == 1) {
+        plat::LocalTime now = plat::GetLocalTime();
+        PutU16(head + 9, static_cast<std::uint16_t>(now.year - 1900));
+        PutU16(head + 11, static_cast<std::uint16_t>(DayOfYear(now.year, now.month, now.day)));
+        if (FileSeek(h, kInfoBlockOffset, 0) == 0 && FileWrite(head, kSummaryHeadSize, 1, h) == 1) result = 1;
+    }
+    FileClose(h);
+    return result;
+}
