@@ -170,3 +170,35 @@ TEST_F(RealEcg, Records100And119BecomeThirtyMinuteRecordings) {
         }
     }
 }
+
+TEST(Wfdb2RecTool, PrintsThePathAndTheDumpShowsThirtyMinutes) {
+    REQUIRE_MITDB();
+    testsupport::ScratchDir dir;
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    auto run = [](const std::string& command, int* status) {
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return output;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) output += line;
+        *status = pclose(pipe);
+        return output;
+    };
+    int status = -1;
+    std::string printed = run(bin + "hx-wfdb2rec " + MitdbFolder() + "/119 " + dir.str() + " 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(printed, dir.str() + "/119.X00\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "119.ref"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+
+    std::string dump = run(bin + "hx-recdump " + dir.str() + "/119.X00 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(dump.find("minutes             30 (225000 samples"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("amplitude scale     350 512 2500 (71.68 sample units per mV)"), std::string::npos);
+    EXPECT_NE(dump.find("      29  "), std::string::npos);
+
+    run(bin + "hx-wfdb2rec " + dir.str() + "/none " + dir.str() + " 2>&1", &status);
+    EXPECT_NE(status, 0);
+    run(bin + "hx-wfdb2rec 2>&1", &status);
+    EXPECT_NE(status, 0);
+}
