@@ -162,3 +162,20 @@ TEST(PlainDecoder, ValueLeavingTheRangeTurnsTheRestOfTheBlockInto255) {
     b->head.maskLength = 0;
     EXPECT_EQ(DecodePlainChannel(b.get()), -1);
 }
+
+TEST_F(RecordingTest, IndexHoldsAtMost1500Minutes) {
+    SYNTH_RECORDING r;
+    r.channels = {Ramp(1, 3), Ramp(1, 5)};
+    std::string path = Write(r);
+    std::string bytes = ReadWholeFile(path);
+    const std::string minute = bytes.substr(kFirstSignalBlockOffset);
+    for (int m = 1; m < 1502; ++m) bytes += minute;  // 1,502 minutes
+    PutU32(At(bytes, 1236), static_cast<std::uint32_t>(bytes.size()));
+    WriteWholeFile(path, bytes);
+    plat::TakeShownMessageBoxes();
+    EXPECT_EQ(Index(path).rowCount, kBlockIndexRows);
+    auto shown = plat::TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("1,500 minutes"), std::string::npos);
+    EXPECT_EQ(index->row[kBlockIndexRows - 1][0], kFirstSignalBlockOffset + (kBlockIndexRows - 1) * minute.size());
+}
