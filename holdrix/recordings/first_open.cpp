@@ -1,22 +1,30 @@
 // First open and open date.
-//   RunPatientIdDialog, PatientIdDialogUnavailable, FirstOpenRecord, StampRecordOpenDate
+//   RunPatientIdDialog, RunPatientIdDialogModal, FirstOpenRecord, StampRecordOpenDate
 #include "holdrix/recordings/first_open.h"
 
 #include <cstring>
 #include <string>
 
 #include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/patients/ih_tab.h"
+#include "holdrix/patients/patient_id_dialog.h"
 #include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"
+#include "platform/ui/resources.h"
 
 namespace {
 
-// The program's dialogs are not part of this build yet: the identity stays as it is
-// (the dialog counts as cancelled). The dialog layer replaces this runner.
-int PatientIdDialogUnavailable(std::uint8_t*) { return 0; }
+// Dialog 759 on the identity copy; a missing template counts as a cancel.
+int RunPatientIdDialogModal(std::uint8_t* identity) {
+    PatientIdBlock = identity;
+    plat::INT_PTR result = RunDialog(plat::GetModuleHandle(nullptr), IDD_PATIENT_ID, nullptr, PatientIdDlgProc);
+    PatientIdBlock = nullptr;
+    return result == 1 ? 1 : 0;
+}
 
 constexpr std::uint8_t kStateOpened = 'Q';
 constexpr std::uint8_t kStateOpenedFromStar = 'R';
@@ -31,7 +39,7 @@ int DayOfYear(int year, int month, int day) {
 
 }  // namespace
 
-PatientIdDialogRunner RunPatientIdDialog = PatientIdDialogUnavailable;
+PatientIdDialogRunner RunPatientIdDialog = RunPatientIdDialogModal;
 
 int FirstOpenRecord(const char* path, bool askPatientId) {
     FileHandle h = FileOpen(path, "r+b");

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-// Runs dialog 759 on the 177-byte identity block; 1 when it ended with OK.
+// Runs dialog 759 on the 177-byte identity block; 1 when it ended with OK. The program's
+// runner shows the dialog through RunDialog (the automation answers it headless); tests
+// may put another runner in its place.
 using PatientIdDialogRunner = int (*)(std::uint8_t* identity);
 extern PatientIdDialogRunner RunPatientIdDialog;
 

@@ -58,6 +58,26 @@ const RES_DIALOG_ITEM kPrintProgress[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 75, 74, 60, 16, 0, 0},
 };
 
+const RES_DIALOG_ITEM kPatientId[] = {
+    {kResStatic, IDC_HEADING, "PATIENT ID", 0, 10, 6, 260, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "Name:", 0, 10, 24, 50, 12, 0, 0},
+    {kResEdit, IDC_ID_NAME, "", 0, 64, 22, 206, 14, 40, 0},
+    {kResStatic, IDC_LABEL, "Place", 0, 10, 42, 50, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_PLACE, "", 0, 64, 40, 110, 14, 20, 0},
+    {kResStatic, IDC_LABEL, "Year", 0, 10, 60, 50, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_YEAR, "", 0, 64, 58, 36, 14, 4, 0},
+    {kResStatic, IDC_LABEL, "Month", 0, 106, 60, 30, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_MONTH, "", 0, 140, 58, 24, 14, 2, 0},
+    {kResStatic, IDC_LABEL, "Day", 0, 170, 60, 24, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_DAY, "", 0, 198, 58, 24, 14, 2, 0},
+    {kResStatic, IDC_LABEL, "Addr:", 0, 10, 78, 50, 12, 0, 0},
+    {kResEdit, IDC_ID_ADDRESS, "", 0, 64, 76, 206, 14, 60, 0},
+    {kResStatic, IDC_LABEL, "Phone:", 0, 10, 96, 50, 12, 0, 0},
+    {kResEdit, IDC_ID_PHONE, "", 0, 64, 94, 110, 14, 20, 0},
+    {kResButton, IDOK, "OK", 0, 70, 118, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 150, 118, 60, 16, 0, 0},
+};
+
 #define DIALOG(id, caption, cx, cy, items) {id, caption, cx, cy, items, static_cast<int>(std::size(items))}
 const RES_DIALOG kDialogs[] = {
     DIALOG(IDD_ANALYSIS, "Analysis", 220, 116, kAnalysis),
@@ -65,6 +85,7 @@ const RES_DIALOG kDialogs[] = {
     DIALOG(IDD_PRINT_PROGRESS, "", 220, 98, kPrintProgress),
     DIALOG(IDD_MESSAGE_ONE, "", 280, 98, kMessageOne),
     DIALOG(IDD_COPY_PROGRESS, "", 220, 64, kCopyProgress),
+    DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
     DIALOG(IDD_DB_CHECK, "", 220, 80, kDbCheck),
 };
 #undef DIALOG

@@ -9,6 +9,7 @@ constexpr int IDD_PRINT_PROGRESS = 272;
 constexpr int IDD_MESSAGE_ONE = 277;     // message with OK
 constexpr int IDD_COPY_PROGRESS = 357;
 constexpr int IDD_DB_CHECK = 784;        // database check wait
+constexpr int IDD_PATIENT_ID = 759;      // "PATIENT ID": the identity at a recording's first open
 
 // Dialog items.
 constexpr int IDC_PERCENT_BAR = 1039;
@@ -26,6 +27,15 @@ constexpr int IDC_ANAL_PERCENT = 1004;
 constexpr int IDC_ANAL_VERSION = 1005;
 constexpr int IDC_ANAL_BREAK = 1232;
 constexpr int IDC_ANAL_STARTED = 1667;
+// Identity items (the admission dialog and "PATIENT ID").
+constexpr int IDC_ID_NAME = 1021;
+constexpr int IDC_ID_ADDRESS = 1033;
+constexpr int IDC_ID_PHONE = 1035;
+constexpr int IDC_ID_BIRTH_PLACE = 1491;
+constexpr int IDC_ID_BIRTH_YEAR = 1492;
+constexpr int IDC_ID_BIRTH_MONTH = 1493;
+constexpr int IDC_ID_BIRTH_DAY = 1494;
+constexpr int IDC_LABEL = -1;            // labels nobody addresses
 
 // Menus (the language libraries hold them under the same ids).
 constexpr int IDM_MAIN = 105;

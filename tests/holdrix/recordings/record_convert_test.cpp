@@ -12,6 +12,9 @@
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/resources/program_resources.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
 
@@ -239,6 +242,7 @@ TEST_F(RecordingTest, FirstOpenMarksTheRecordAndTakesThePatientId) {
 
     static int dialogs;
     dialogs = 0;
+    const PatientIdDialogRunner programRunner = RunPatientIdDialog;
     RunPatientIdDialog = [](std::uint8_t* identity) {
         ++dialogs;
         std::memcpy(identity + 1, "Roe Jane", 9);
@@ -273,8 +277,67 @@ TEST_F(RecordingTest, FirstOpenMarksTheRecordAndTakesThePatientId) {
     ASSERT_EQ(FirstOpenRecord(path.c_str(), false), 1);
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(ReadWholeFile(path)[0], 'Q');
-    RunPatientIdDialog = [](std::uint8_t*) { return 0; };
+    RunPatientIdDialog = programRunner;
     EXPECT_EQ(FirstOpenRecord((DataFolder() + "missing.X0m").c_str(), true), -1);
+}
+
+// The program's own dialog 759, answered by the automation as an operator would.
+TEST_F(RecordingTest, FirstOpenRunsThePatientIdDialog) {
+    plat::ResetThreadUi();
+    plat::ClearAutomationScript();
+    plat::TakeAutomationRecord();
+    InstallProgramResources();
+    SYNTH_RECORDING r;
+    r.channels = {std::vector<std::uint16_t>(10, 255), std::vector<std::uint16_t>(10, 255)};
+    const std::string path = Write(r);
+    std::string bytes = ReadWholeFile(path);
+    bytes[0] = 60;
+    bytes[1268] = static_cast<char>(255);
+    bytes.replace(1268 + 63, 9, std::string("Old Road\0", 9));
+    WriteWholeFile(path, bytes);
+
+    // Cancel keeps the identity.
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 759\nset 1021 Nobody\nclick 2\n", nullptr));
+    ASSERT_EQ(FirstOpenRecord(path.c_str(), true), 1);
+    EXPECT_TRUE(plat::AutomationFinished());
+    std::string now = ReadWholeFile(path);
+    EXPECT_EQ(now[0], 'Q');
+    EXPECT_EQ(now.substr(1268, 177), bytes.substr(1268, 177));
+
+    // OK with a birth year out of range is refused under "Warning"; corrected, it is kept.
+    WriteWholeFile(path, bytes);
+    plat::TakeAutomationRecord();
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 759\n"
+                                          "set 1021 Roe Jane\nset 1491 Szeged\nset 1492 1889\n"
+                                          "set 1493 5\nset 1494 6\nset 1035 555-0100\n"
+                                          "click 1\n"
+                                          "dialog 277\nclick 1\n"
+                                          "set 1492 1970\nclick 1\n",
+                                          nullptr));
+    ASSERT_EQ(FirstOpenRecord(path.c_str(), true), 1);
+    EXPECT_TRUE(plat::AutomationFinished());
+    std::vector<std::string> record;
+    for (const auto& e : plat::TakeAutomationRecord()) record.push_back(plat::FormatAutomationEntry(e));
+    EXPECT_EQ(record, (std::vector<std::string>{"dialog 759", "dialog 277",
+                                                "message-box 277 Warning | The 'year' parameter is out of range!",
+                                                "end 277 1", "end 759 1"}));
+    now = ReadWholeFile(path);
+    IH_TAB t;
+    DecodeIhTab(reinterpret_cast<const std::uint8_t*>(now.data()) + 1264, &t);
+    EXPECT_EQ(t.identity.state, 0);
+    EXPECT_STREQ(t.identity.name, "Roe Jane");
+    EXPECT_STREQ(t.identity.birthPlace, "Szeged");
+    EXPECT_STREQ(t.identity.birthYear, "1970");
+    EXPECT_STREQ(t.identity.birthMonth, "5");
+    EXPECT_STREQ(t.identity.birthDay, "6");
+    EXPECT_STREQ(t.identity.address, "Old Road");  // shown and kept
+    EXPECT_STREQ(t.identity.phone, "555-0100");
+    // Nothing outside the identity block changed.
+    now.replace(1268, 177, bytes.substr(1268, 177));
+    now[0] = bytes[0];
+    EXPECT_EQ(now, bytes);
+    plat::ClearAutomationScript();
+    plat::ResetThreadUi();
 }
 
 TEST_F(RecordingTest, OpenDateStamp) {
