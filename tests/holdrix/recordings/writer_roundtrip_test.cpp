@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <set>
 
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_writer.h"
 #include "platform/kernel/clock.h"
@@ -260,4 +262,19 @@ TEST_F(RecordingTest, AnExistingRecordingIsNeverOverwritten) {
     auto shown = plat::TakeShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("already exists"), std::string::npos);
+}
+
+TEST(InfoBlock, NewInfoHeaderIsVersionThreeWithAMixedRecordId) {
+    plat::LocalTime t;
+    t.year = 2026;
+    plat::SetTestClock(t, 0x5A);
+    std::vector<std::uint8_t> block(kInfoBlockSize, 0xEE);
+    std::uint32_t before = static_cast<std::uint32_t>(std::time(nullptr));
+    ASSERT_EQ(NewInfoHeader(block.data()), 1);
+    std::uint32_t after = static_cast<std::uint32_t>(std::time(nullptr));
+    plat::UseRealClock();
+    EXPECT_EQ(GetU16(block.data()), 3);
+    std::uint32_t id = GetU32(block.data() + 2) ^ 0x5A5A5A5Au;  // each byte mixed with the tick's low byte
+    EXPECT_TRUE(id == before || id == after) << id;
+    for (std::size_t i = 6; i < kInfoBlockSize; ++i) ASSERT_EQ(block[i], 0) << i;
 }
