@@ -34,7 +34,9 @@ std::uint16_t Sample(long n, int channel) {
 
 void SetUpFolder() {
     if (!g_folder.empty()) return;
+    // A fresh folder each run: the writer never overwrites a recording of an earlier run.
     g_folder = (std::filesystem::temp_directory_path() / "hx-recording-bench").string();
+    std::filesystem::remove_all(g_folder);
     std::filesystem::create_directories(g_folder);
     static SETTINGS_TYPE settings((g_folder + "/absent.ini").c_str());
     std::snprintf(settings.DataPath, sizeof settings.DataPath, "%s/", g_folder.c_str());
