@@ -2,32 +2,11 @@
 
 namespace {
 
-struct LevelTrack {
-    std::uint16_t current = 2047;
-    int counter = 0;
-    std::uint16_t history[4] = {0, 0, 0, 0};
-    int index = 0;
-};
+using Level = BlockDecoderWork::Level;
+using LowRate = BlockDecoderWork::LowRate;
 
-struct LowRateTrack {
-    int lastMode = 11;
-    std::uint16_t firstValue = 2047;
-};
-
-// The working values of one decoding run. The delta widths are never reset: a channel coded
-// with mode 0 keeps the widths of the channel decoded before it, across sub-blocks too.
-struct DecoderWork {
-    BlockDecoderState rings{};
-    const std::uint8_t* bytes = nullptr;
-    int length = 0;       // bytes of the current sub-block
-    int bitPos = 0;       // next bit, counted from byte 0
-    LevelTrack levelA, levelB;
-    LowRateTrack low[3];
-    std::uint8_t value8 = 255;
-    int s = 0, t = 0;
-};
-
-thread_local DecoderWork w;
+// A sub-block too short to hold its head decodes as one that codes nothing.
+const std::uint8_t kEmptyHead[kSubBlockHeadBytes] = {kSubBlockHeadBytes, 0, 0, 0, 0, 1, 0, 0, 0, 0};
 
 int SignExtend(unsigned v, int bits) {
     if (bits == 0) return 0;
@@ -39,12 +18,15 @@ void Put(T* ring, std::uint16_t mask, int pos, T v) {
     if (ring) ring[pos & mask] = v;
 }
 
-// A sub-block too short to hold its head decodes as one that codes nothing.
-const std::uint8_t kEmptyHead[kSubBlockHeadBytes] = {kSubBlockHeadBytes, 0, 0, 0, 0, 1, 0, 0, 0, 0};
-
+// Points the reader at the sub-block and reads its head; returns the head to use.
 const std::uint8_t* BeginSubBlock(BlockDecoderState* st) {
-    BlockDecoderSetSource(st->source);
-    const std::uint8_t* b = w.length >= kSubBlockHeadBytes ? st->source : kEmptyHead;
+    BlockDecoderWork& w = st->work;
+    BlockDecoderSetSource(&w, st->source);
+    const std::uint8_t* b = st->source;
+    if (w.length < kSubBlockHeadBytes) {
+        w.overrun = true;
+        b = kEmptyHead;
+    }
     st->flags = static_cast<std::uint16_t>(b[8] | (b[9] << 8));
     st->stamp = static_cast<std::uint16_t>(b[3] | (b[4] << 8));
     return b;
@@ -52,29 +34,30 @@ const std::uint8_t* BeginSubBlock(BlockDecoderState* st) {
 
 void ReadHeadItems(BlockDecoderState* st, const std::uint8_t* head, bool keepZeroNibble) {
     if ((head[5] & 0x0F) == 0) {
-        std::uint8_t nib = ReadBits8(4);
+        std::uint8_t nib = ReadBits8(&st->work, 4);
         if (nib != 0 || keepZeroNibble) st->nibble = nib;
     }
+    st->wide = (st->flags & kZWide) ? ReadBits(&st->work, 12) : 0;
 }
 
 int ReadPaceFlags(BlockDecoderState* st) {
     int ones = 0;
     for (int i = 0; i < kSubBlockSamples; ++i) {
-        std::uint8_t bit = (st->flags & kZPace) ? ReadBits8(1) : 0;
+        std::uint8_t bit = (st->flags & kZPace) ? ReadBits8(&st->work, 1) : 0;
         ones += bit;
         Put<std::uint8_t>(st->pace, st->ringMask, st->position + i, bit ? kPaceMark : 0);
     }
     return ones;
 }
 
-void DecodeEcgChannel(std::uint16_t* ring, std::uint16_t mask, int pos) {
-    switch (ReadBits(2)) {
+void DecodeEcgChannel(BlockDecoderWork& w, std::uint16_t* ring, std::uint16_t mask, int pos) {
+    switch (ReadBits(&w, 2)) {
         case 1: w.s = 3; w.t = 2; break;
         case 2: w.s = 4; w.t = 3; break;
         case 3: w.s = 5; w.t = 5; break;
         default: break;  // keep the widths of the channel before
     }
-    std::uint16_t sum = ReadBits(9);
+    std::uint16_t sum = ReadBits(&w, 9);
     Put(ring, mask, pos, sum);
     int done = 0;
     auto emit = [&](int delta) {
@@ -83,17 +66,17 @@ void DecodeEcgChannel(std::uint16_t* ring, std::uint16_t mask, int pos) {
         Put(ring, mask, pos + done, sum);
     };
     while (done < kSubBlockSamples - 1) {
-        if (ReadBits(1)) {
-            emit(SignExtend(ReadBits(w.s + 4), w.s + 4));
+        if (ReadBits(&w, 1)) {
+            emit(SignExtend(ReadBits(&w, w.s + 4), w.s + 4));
         } else {
-            int run = ReadBits(4) + 2;
-            int base = SignExtend(ReadBits(w.s), w.s);
-            for (int k = 0; k < run && done < kSubBlockSamples - 1; ++k) emit(static_cast<int>(ReadBits(w.t)) + base);
+            int run = ReadBits(&w, 4) + 2;
+            int base = SignExtend(ReadBits(&w, w.s), w.s);
+            for (int k = 0; k < run && done < kSubBlockSamples - 1; ++k) emit(static_cast<int>(ReadBits(&w, w.t)) + base);
         }
     }
 }
 
-void SmoothLevel(LevelTrack& level) {
+void SmoothLevel(Level& level) {
     if (level.counter < 31) {
         ++level.counter;
     } else {
@@ -118,20 +101,22 @@ int Cubic(const int y[4], int u) {
     return static_cast<int>(num / 750);
 }
 
-void DecodeLowRate(LowRateTrack& track, std::uint16_t* ring, std::uint16_t mask, int pos) {
-    int mode = ReadBits(2);
+void DecodeLowRate(BlockDecoderWork& w, LowRate& track, std::uint16_t* ring, std::uint16_t mask, int pos) {
+    int mode = ReadBits(&w, 2);
     int points[5];
     if (mode == 3) {
-        for (int& p : points) p = (ReadBits(5) + 16) * 64;
+        for (int& p : points) p = (ReadBits(&w, 5) + 16) * 64;
     } else {
         int scale = 1 << mode;  // 1, 2, 4
-        points[0] = scale * ReadBits(10 - mode) + 1536;
-        for (int k = 1; k < 5; ++k) points[k] = points[k - 1] + SignExtend(ReadBits(3), 3) * scale;
+        points[0] = scale * ReadBits(&w, 10 - mode) + 1536;
+        for (int k = 1; k < 5; ++k) points[k] = points[k - 1] + SignExtend(ReadBits(&w, 3), 3) * scale;
     }
     track.lastMode = mode;
     track.firstValue = static_cast<std::uint16_t>(points[0]);
-    for (int i = 0; i < kSubBlockSamples; ++i) Put<std::uint16_t>(ring, mask, pos + i, static_cast<std::uint16_t>(points[i / 5]));
+    for (int i = 0; i < kSubBlockSamples; ++i)
+        Put<std::uint16_t>(ring, mask, pos + i, static_cast<std::uint16_t>(points[i / 5]));
     if (!ring) return;
+    // Eight support points: the last three coded points before this sub-block and its five.
     int y[8];
     for (int j = 0; j < 8; ++j) y[j] = ring[(pos - 15 + 5 * j) & mask];
     for (int win = 0; win < 5; ++win)
@@ -143,48 +128,53 @@ void DecodeLowRate(LowRateTrack& track, std::uint16_t* ring, std::uint16_t mask,
 
 }  // namespace
 
-void BlockDecoderInit(const BlockDecoderState* state) {
+void BlockDecoderInit(BlockDecoderState* state) {
+    BlockDecoderWork& w = state->work;
     int s = w.s, t = w.t;
-    w = DecoderWork{};
+    w = BlockDecoderWork{};
     w.s = s;
     w.t = t;
-    w.rings = *state;
-    BlockDecoderSetSource(state->source);
+    BlockDecoderSetSource(&w, state->source);
 }
 
-void BlockDecoderSetSource(const std::uint8_t* subBlock) {
-    w.bytes = subBlock;
-    w.length = subBlock ? subBlock[0] : 0;
-    w.bitPos = kSubBlockHeadBytes * 8;
+void BlockDecoderSetSource(BlockDecoderWork* w, const std::uint8_t* subBlock) {
+    w->bytes = subBlock;
+    w->length = subBlock ? subBlock[0] : 0;
+    w->bitPos = kSubBlockHeadBytes * 8;
+    w->overrun = false;
 }
 
-std::uint16_t ReadBits(int n) {
+std::uint16_t ReadBits(BlockDecoderWork* w, int n) {
     unsigned v = 0;
     for (int i = 0; i < n; ++i) {
-        int byte = w.bitPos >> 3;
-        unsigned bit = byte < w.length ? (w.bytes[byte] >> (7 - (w.bitPos & 7))) & 1u : 0u;
+        int byte = w->bitPos >> 3;
+        unsigned bit = 0;
+        if (byte < w->length)
+            bit = (w->bytes[byte] >> (7 - (w->bitPos & 7))) & 1u;
+        else
+            w->overrun = true;
         v = (v << 1) | bit;
-        ++w.bitPos;
+        ++w->bitPos;
     }
     return static_cast<std::uint16_t>(v);
 }
 
-std::uint8_t ReadBits8(int n) { return static_cast<std::uint8_t>(ReadBits(n > 8 ? 8 : n)); }
+std::uint8_t ReadBits8(BlockDecoderWork* w, int n) { return static_cast<std::uint8_t>(ReadBits(w, n > 8 ? 8 : n)); }
 
-void DecodeBlock(BlockDecoderState* st) {
+bool DecodeBlock(BlockDecoderState* st) {
+    BlockDecoderWork& w = st->work;
     const std::uint16_t mask = st->ringMask;
     const int pos = st->position;
     const std::uint8_t* head = BeginSubBlock(st);
     ReadHeadItems(st, head, false);
     if (st->flags & kZEvent) st->eventMark = 1;
-    st->wide = (st->flags & kZWide) ? ReadBits(12) : 0;
     ReadPaceFlags(st);
 
     const std::uint16_t ecgFlags[3] = {kZEcg1, kZEcg2, kZEcg3};
-    int fillCounter = 0;
+    int fillCounter = 0;  // runs on across the absent channels
     for (int c = 0; c < 3; ++c) {
         if (st->flags & ecgFlags[c]) {
-            DecodeEcgChannel(st->ecg[c], mask, pos);
+            DecodeEcgChannel(w, st->ecg[c], mask, pos);
         } else {
             for (int i = 0; i < kSubBlockSamples; ++i) {
                 ++fillCounter;
@@ -192,14 +182,14 @@ void DecodeBlock(BlockDecoderState* st) {
             }
         }
     }
-    if (st->flags & kZValue) w.value8 = ReadBits8(8);
+    if (st->flags & kZValue) w.value8 = ReadBits8(&w, 8);
     for (int i = 0; i < kSubBlockSamples; ++i) Put(st->value, mask, pos + i, w.value8);
 
-    LevelTrack* levels[2] = {&w.levelA, &w.levelB};
+    Level* levels[2] = {&w.levelA, &w.levelB};
     std::uint16_t* levelRings[2] = {st->levelA, st->levelB};
     const std::uint16_t levelFlags[2] = {kZLevelA, kZLevelB};
     for (int l = 0; l < 2; ++l) {
-        if (st->flags & levelFlags[l]) levels[l]->current = ReadBits(12);
+        if (st->flags & levelFlags[l]) levels[l]->current = ReadBits(&w, 12);
         SmoothLevel(*levels[l]);
         for (int i = 0; i < kSubBlockSamples; ++i) Put(levelRings[l], mask, pos + i, levels[l]->current);
     }
@@ -207,15 +197,16 @@ void DecodeBlock(BlockDecoderState* st) {
     const std::uint16_t lowFlags[3] = {kZLow1, kZLow2, kZLow3};
     for (int k = 0; k < 3; ++k) {
         if (st->flags & lowFlags[k])
-            DecodeLowRate(w.low[k], st->lowRate[k], mask, pos);
+            DecodeLowRate(w, w.low[k], st->lowRate[k], mask, pos);
         else
             FillMissing(st->lowRate[k], mask, pos);
     }
+    return !w.overrun;
 }
 
 int DecodePaceFlags(BlockDecoderState* st) {
     const std::uint8_t* head = BeginSubBlock(st);
     ReadHeadItems(st, head, true);
-    st->wide = (st->flags & kZWide) ? ReadBits(12) : 0;
-    return ReadPaceFlags(st);
+    int ones = ReadPaceFlags(st);
+    return st->work.overrun ? -1 : ones;
 }

@@ -31,6 +31,29 @@ enum SubBlockFlag : std::uint16_t {
     kZLevelB = 0x0001,
 };
 
+// The working values of one decoding run, kept with the decoder state so that the review
+// side and the analysis worker can decode at the same time.
+struct BlockDecoderWork {
+    const std::uint8_t* bytes = nullptr;
+    int length = 0;          // bytes of the current sub-block (its byte 0)
+    int bitPos = 0;          // next bit, counted from byte 0
+    bool overrun = false;    // the stream asked for bits beyond the sub-block
+    struct Level {
+        std::uint16_t current = 2047;
+        int counter = 0;
+        std::uint16_t history[4] = {0, 0, 0, 0};
+        int index = 0;
+    } levelA, levelB;
+    struct LowRate {
+        int lastMode = 11;
+        std::uint16_t firstValue = 2047;
+    } low[3];
+    std::uint8_t value8 = 255;
+    // The delta widths are not reset by BlockDecoderInit: a channel coded with mode 0 keeps
+    // the widths of the channel decoded before it, across sub-blocks too.
+    int s = 0, t = 0;
+};
+
 struct BlockDecoderState {
     std::uint16_t* ecg[3];     // ECG channels 1-3
     std::uint8_t* pace;        // '@' for a sample with a pacemaker spike, else 0
@@ -47,14 +70,19 @@ struct BlockDecoderState {
     std::uint16_t wide;        // 12-bit value of the last sub-block, 0 when absent
     std::uint8_t eventMark;    // 1 after a sub-block with flag 0x200 (cleared by the caller)
     std::uint16_t stamp;       // stamp word of the last sub-block
+    BlockDecoderWork work;
 };
 
-// A ring pointer left null is not written. The working values live per thread.
-void BlockDecoderInit(const BlockDecoderState* state);
-void BlockDecoderSetSource(const std::uint8_t* subBlock);
-// The next n bits (0..16), most significant first; bits beyond the sub-block's length read as 0.
-std::uint16_t ReadBits(int n);
-std::uint8_t ReadBits8(int n);
-void DecodeBlock(BlockDecoderState* state);
-// Returns the number of flagged samples.
+// A ring pointer left null is not written.
+void BlockDecoderInit(BlockDecoderState* state);
+void BlockDecoderSetSource(BlockDecoderWork* work, const std::uint8_t* subBlock);
+// The next n bits (0..16), most significant first. The reader never reads past the
+// sub-block's length: missing bits read as 0 and mark the sub-block as overrun.
+std::uint16_t ReadBits(BlockDecoderWork* work, int n);
+std::uint8_t ReadBits8(BlockDecoderWork* work, int n);
+// Decodes state->source at state->position; false when the sub-block was malformed
+// (shorter than its head or than its own bit stream): the rings then hold what the
+// bits present gave, the missing ones read as 0.
+bool DecodeBlock(BlockDecoderState* state);
+// Returns the number of flagged samples, or -1 for a malformed sub-block.
 int DecodePaceFlags(BlockDecoderState* state);

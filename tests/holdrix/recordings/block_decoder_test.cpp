@@ -1,29 +1,24 @@
 #include "holdrix/recordings/block_decoder.h"
 
+#include "z_encoder.h"
+
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <random>
 #include <vector>
 
 namespace {
 
-// Builds one sub-block: the ten head bytes, then the bit stream MSB first.
+// Builds one sub-block by hand: the ten head bytes, then the bit stream MSB first.
 class SubBlockWriter {
 public:
-    explicit SubBlockWriter(std::uint16_t flags, bool nibbleCoded = false, std::uint16_t stamp = 0)
-        : bytes_(kSubBlockHeadBytes, 0) {
-        bytes_[3] = stamp & 0xFF;
-        bytes_[4] = stamp >> 8;
-        bytes_[5] = nibbleCoded ? 0x00 : 0x01;
-        bytes_[8] = flags & 0xFF;
-        bytes_[9] = flags >> 8;
+    explicit SubBlockWriter(std::uint16_t flags, bool nibbleCoded = false, std::uint16_t stamp = 0) {
+        out_.bytes = {0, 0, 0, static_cast<std::uint8_t>(stamp & 0xFF), static_cast<std::uint8_t>(stamp >> 8),
+                      static_cast<std::uint8_t>(nibbleCoded ? 0x00 : 0x01), 0, 0,
+                      static_cast<std::uint8_t>(flags & 0xFF), static_cast<std::uint8_t>(flags >> 8)};
     }
     SubBlockWriter& Bits(unsigned value, int n) {
-        for (int i = n - 1; i >= 0; --i) {
-            if (bit_ == 0) bytes_.push_back(0);
-            if ((value >> i) & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> bit_);
-            bit_ = (bit_ + 1) & 7;
-        }
+        out_.Put(value, n);
         return *this;
     }
     // A channel in mode 1 (s = 3, t = 2) with every delta as a 7-bit literal.
@@ -33,13 +28,12 @@ public:
         return *this;
     }
     std::vector<std::uint8_t> Done() {
-        bytes_[0] = static_cast<std::uint8_t>(bytes_.size());
-        return bytes_;
+        out_.bytes[0] = static_cast<std::uint8_t>(out_.bytes.size());
+        return out_.bytes;
     }
 
 private:
-    std::vector<std::uint8_t> bytes_;
-    int bit_ = 0;
+    ztest::BitWriter out_;
 };
 
 struct Rings {
@@ -64,10 +58,10 @@ struct Rings {
         state.nibble = 255;
         BlockDecoderInit(&state);
     }
-    void Decode(const std::vector<std::uint8_t>& block, int position) {
+    bool Decode(const std::vector<std::uint8_t>& block, int position) {
         state.source = block.data();
         state.position = static_cast<std::uint16_t>(position);
-        DecodeBlock(&state);
+        return DecodeBlock(&state);
     }
 };
 
@@ -144,18 +138,16 @@ TEST(BlockDecoder, RunsAreCutAtTheTwentyFourthDelta) {
 }
 
 TEST(BlockDecoder, ModeZeroFirstAfterStartReadsFourBitDeltas) {
-    // The widths start at zero once per thread and are never reset afterwards.
-    std::thread([] {
-        Rings r;
-        SubBlockWriter wr(kZEcg1);
-        wr.Bits(0, 2).Bits(100, 9);
-        for (int i = 0; i < 12; ++i) wr.Bits(1, 1).Bits(0xF, 4);  // -1 each
-        wr.Bits(0, 1).Bits(10, 4);                                // a run of 12, zero-width base and values
-        auto block = wr.Done();
-        r.Decode(block, 0);
-        EXPECT_EQ(r.ecg[0][12], 88);
-        EXPECT_EQ(r.ecg[0][24], 88);
-    }).join();
+    // A fresh decoder's widths are zero: mode 0 reads 4-bit literals and a 0-bit run base.
+    Rings r;
+    SubBlockWriter wr(kZEcg1);
+    wr.Bits(0, 2).Bits(100, 9);
+    for (int i = 0; i < 12; ++i) wr.Bits(1, 1).Bits(0xF, 4);  // -1 each
+    wr.Bits(0, 1).Bits(10, 4);                                // a run of 12, zero-width base and values
+    auto block = wr.Done();
+    r.Decode(block, 0);
+    EXPECT_EQ(r.ecg[0][12], 88);
+    EXPECT_EQ(r.ecg[0][24], 88);
 }
 
 TEST(BlockDecoder, LevelSmoothingClampsFromTheThirtySecondSubBlock) {
@@ -235,16 +227,20 @@ TEST(BlockDecoder, PaceFlagEntryCountsFlaggedSamples) {
     wr.Bits(0, 4).Bits(77, 12);
     for (int i = 0; i < kSubBlockSamples; ++i) wr.Bits(i == 3 || i == 24, 1);
     auto block = wr.Done();
+    // The index builder's use: a 65,536-entry ring; the flags wrap past its end.
+    std::vector<std::uint8_t> indexRing(65536, 0xEE);
+    r.state.pace = indexRing.data();
+    r.state.ringMask = 65535;
     r.state.source = block.data();
     r.state.position = 65530;
-    r.state.ringMask = 8191;
     r.state.nibble = 9;
     EXPECT_EQ(DecodePaceFlags(&r.state), 2);
     EXPECT_EQ(r.state.nibble, 0);  // the flag-only entry stores a zero nibble too
     EXPECT_EQ(r.state.wide, 77);
-    EXPECT_EQ(r.pace[(65530 + 3) & 8191], '@');
-    EXPECT_EQ(r.pace[(65530 + 24) & 8191], '@');
-    EXPECT_EQ(r.pace[(65530 + 4) & 8191], 0);
+    EXPECT_EQ(indexRing[65530 + 3], '@');
+    EXPECT_EQ(indexRing[(65530 + 24) & 65535], '@');
+    EXPECT_EQ(indexRing[65530 + 4], 0);
+    EXPECT_EQ(indexRing[(65530 + 25) & 65535], 0xEE);
 
     SubBlockWriter none(0);
     auto plain = none.Done();
@@ -260,11 +256,41 @@ TEST(BlockDecoder, TruncatedSubBlocksReadAsEmpty) {
     auto block = wr.Done();
     std::vector<std::uint8_t> cut(block.begin(), block.begin() + 11);
     cut[0] = 11;
-    r.Decode(cut, 0);
+    EXPECT_FALSE(r.Decode(cut, 0));
     EXPECT_EQ(r.ecg[0][0], 0x1FF & ~0x7);  // six of the nine bits lie inside byte 10
     EXPECT_EQ(r.ecg[0][24], 0x1FF & ~0x7);
     std::vector<std::uint8_t> tiny = {3, 0xFF, 0xFF};
-    r.Decode(tiny, 50);
+    EXPECT_FALSE(r.Decode(tiny, 50));
     EXPECT_EQ(r.state.flags, 0);
     EXPECT_EQ(r.ecg[0][50], 275);
+}
+
+TEST(BlockDecoder, RandomEcgRoundTrip) {
+    std::mt19937 rng(1234);
+    Rings r;
+    std::vector<int> truth[3];
+    int level[3] = {255, 240, 270};
+    const int subBlocks = 700;  // wraps the 8,192-entry ring twice
+    for (int n = 0; n < subBlocks; ++n) {
+        ztest::SubBlockContent c;
+        c.flags = kZEcg1 | kZEcg2 | kZEcg3 | kZPace;
+        int spread = (n % 5 == 0) ? 120 : (n % 3 == 0 ? 2 : 12);  // QRS-like jumps, flat runs, noise
+        for (int ch = 0; ch < 3; ++ch) {
+            c.ecg[ch].resize(kSubBlockSamples);
+            for (int i = 0; i < kSubBlockSamples; ++i) {
+                level[ch] = std::clamp(level[ch] + std::uniform_int_distribution<int>(-spread, spread)(rng), 0, 511);
+                c.ecg[ch][i] = level[ch];
+                truth[ch].push_back(level[ch]);
+            }
+        }
+        for (bool& b : c.pace) b = std::uniform_int_distribution<int>(0, 40)(rng) == 0;
+        auto block = ztest::EncodeSubBlock(c);
+        ASSERT_LE(block.size(), 255u);
+        int pos = (n * kSubBlockSamples) & 8191;
+        ASSERT_TRUE(r.Decode(block, pos));
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < kSubBlockSamples; ++i)
+                ASSERT_EQ(r.ecg[ch][(pos + i) & 8191], c.ecg[ch][i]) << "sub-block " << n << " ch " << ch << " i " << i;
+        for (int i = 0; i < kSubBlockSamples; ++i) ASSERT_EQ(r.pace[(pos + i) & 8191], c.pace[i] ? '@' : 0);
+    }
 }
