@@ -1,0 +1,333 @@
+// Device space: images, the mapping from logical to device units, the clip, and the
+// primitives every public drawing call ends in.
+//   NewRaster / FreeRaster / RasterRow / RasterBeginPixels / RasterBeginCairo
+//   ToDevice / ScaleX / ScaleY / LengthToDevice / LengthToLogical
+//   DeviceClip / IsRaster / IsVector / BeginCairo
+//   ApplyRop2 / DevPixel / DevLine / DevFillRect / DevSetCairoColor / PenDeviceWidth
+// One-pixel lines are stepped pixel by pixel into the image (integer Bresenham), so a line
+// lands exactly on the pixels asked for and raster operations such as XOR apply; everything
+// else goes through cairo with antialiasing off.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/gdi_internal.h"
+
+namespace plat::gdi {
+
+Raster* NewRaster(int width, int height, COLORREF fill) {
+    auto* r = new Raster;
+    r->width = std::max(width, 0);
+    r->height = std::max(height, 0);
+    r->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(r->width, 1), std::max(r->height, 1));
+    r->pixelMode = true;
+    cairo_surface_flush(r->surface);
+    const std::uint32_t p = ToPixel(fill);
+    for (int y = 0; y < std::max(r->height, 1); ++y) {
+        std::uint32_t* row = RasterRow(r, y);
+        std::fill(row, row + std::max(r->width, 1), p);
+    }
+    return r;
+}
+
+void FreeRaster(Raster* raster) {
+    if (raster == nullptr) return;
+    cairo_surface_destroy(raster->surface);
+    delete raster;
+}
+
+std::uint32_t* RasterRow(Raster* raster, int y) {
+    unsigned char* data = cairo_image_surface_get_data(raster->surface);
+    const int stride = cairo_image_surface_get_stride(raster->surface);
+    return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+}
+
+void RasterBeginPixels(Raster* raster) {
+    if (!raster->pixelMode) {
+        cairo_surface_flush(raster->surface);
+        raster->pixelMode = true;
+    }
+}
+
+void RasterBeginCairo(Raster* raster) {
+    if (raster->pixelMode) {
+        cairo_surface_mark_dirty(raster->surface);
+        raster->pixelMode = false;
+    }
+}
+
+// --- mapping -----------------------------------------------------------------------------
+
+static bool Scaled(HDC dc) { return dc->s.mapMode != MM_TEXT; }
+
+POINT ToDevice(HDC dc, int x, int y) {
+    const DcState& s = dc->s;
+    POINT p;
+    if (!Scaled(dc)) {
+        p.x = x - s.windowOrg.x + s.viewportOrg.x;
+        p.y = y - s.windowOrg.y + s.viewportOrg.y;
+        return p;
+    }
+    p.x = static_cast<std::int32_t>(std::lround(static_cast<double>(x - s.windowOrg.x) * s.viewportExt.x /
+                                                s.windowExt.x)) + s.viewportOrg.x;
+    p.y = static_cast<std::int32_t>(std::lround(static_cast<double>(y - s.windowOrg.y) * s.viewportExt.y /
+                                                s.windowExt.y)) + s.viewportOrg.y;
+    return p;
+}
+
+double ScaleX(HDC dc) {
+    return Scaled(dc) ? static_cast<double>(dc->s.viewportExt.x) / dc->s.windowExt.x : 1.0;
+}
+double ScaleY(HDC dc) {
+    return Scaled(dc) ? static_cast<double>(dc->s.viewportExt.y) / dc->s.windowExt.y : 1.0;
+}
+
+int LengthToDevice(HDC dc, int logical, bool horizontal) {
+    const double scale = std::fabs(horizontal ? ScaleX(dc) : ScaleY(dc));
+    return static_cast<int>(std::lround(std::fabs(static_cast<double>(logical)) * scale));
+}
+
+int LengthToLogical(HDC dc, int device, bool horizontal) {
+    const double scale = std::fabs(horizontal ? ScaleX(dc) : ScaleY(dc));
+    if (scale == 0) return 0;
+    return static_cast<int>(std::lround(device / scale));
+}
+
+// --- clip and targets --------------------------------------------------------------------
+
+bool IsRaster(HDC dc) {
+    return (dc->kind == DcKind::kMemory || dc->kind == DcKind::kSurface) && dc->raster != nullptr;
+}
+
+bool IsVector(HDC dc) { return dc->kind == DcKind::kPrinter; }
+
+static RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+RECT DeviceClip(HDC dc) {
+    RECT r;
+    if (IsRaster(dc)) {
+        RECT img{0, 0, dc->raster->width, dc->raster->height};
+        RECT a = Intersect(dc->area, img);
+        r = RECT{a.left - dc->originX, a.top - dc->originY, a.right - dc->originX, a.bottom - dc->originY};
+    } else {
+        r = RECT{0, 0, dc->caps.widthPx, dc->caps.heightPx};
+    }
+    if (dc->s.hasClip) r = Intersect(r, dc->s.clip);
+    return r;
+}
+
+cairo_t* BeginCairo(HDC dc) {
+    cairo_surface_t* target = nullptr;
+    if (IsRaster(dc)) {
+        RasterBeginCairo(dc->raster);
+        target = dc->raster->surface;
+    } else if (IsVector(dc)) {
+        target = dc->crSurface;  // the job's PDF page, null outside a job
+    }
+    if (target == nullptr) return nullptr;
+    if (dc->cr == nullptr || cairo_get_target(dc->cr) != target) {
+        if (dc->cr != nullptr) cairo_destroy(dc->cr);
+        dc->cr = cairo_create(target);
+    }
+    cairo_t* cr = dc->cr;
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    if (IsRaster(dc)) {
+        cairo_translate(cr, dc->originX, dc->originY);
+    } else {
+        cairo_scale(cr, dc->vectorScale, dc->vectorScale);
+    }
+    RECT c = DeviceClip(dc);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, c.left, c.top, c.right - c.left, c.bottom - c.top);
+    cairo_clip(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    return cr;
+}
+
+void DevSetCairoColor(cairo_t* cr, COLORREF c) {
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// --- raster operations --------------------------------------------------------------------
+
+// On 0x00RRGGBB words; P the pen, D the destination.
+static std::uint32_t Rop2Pixel(int rop, std::uint32_t p, std::uint32_t d) {
+    std::uint32_t r;
+    switch (rop) {
+        case R2_BLACK: r = 0; break;
+        case 2: r = ~(p | d); break;
+        case 3: r = ~p & d; break;
+        case 4: r = ~p; break;
+        case 5: r = p & ~d; break;
+        case R2_NOT: r = ~d; break;
+        case R2_XORPEN: r = p ^ d; break;
+        case 8: r = ~(p & d); break;
+        case 9: r = p & d; break;
+        case R2_NOTXORPEN: r = ~(p ^ d); break;
+        case R2_NOP: r = d; break;
+        case 12: r = ~p | d; break;
+        case 14: r = p | ~d; break;
+        case 15: r = p | d; break;
+        case R2_WHITE: r = 0xFFFFFF; break;
+        default: r = p; break;
+    }
+    return r & 0xFFFFFFu;
+}
+
+COLORREF ApplyRop2(int rop, COLORREF pen, COLORREF dst) {
+    return FromPixel(Rop2Pixel(rop, ToPixel(pen), ToPixel(dst)));
+}
+
+static inline void PutPixel(HDC dc, const RECT& clip, int x, int y, std::uint32_t p) {
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+    std::uint32_t* px = RasterRow(dc->raster, y + dc->originY) + (x + dc->originX);
+    *px = dc->s.rop2 == R2_COPYPEN ? p : Rop2Pixel(dc->s.rop2, p, *px & 0xFFFFFFu);
+}
+
+void DevPixel(HDC dc, int x, int y, COLORREF color) {
+    if (IsRaster(dc)) {
+        // A set pixel takes the colour as it is: the line raster operation does not apply.
+        const RECT clip = DeviceClip(dc);
+        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+        RasterBeginPixels(dc->raster);
+        RasterRow(dc->raster, y + dc->originY)[x + dc->originX] = ToPixel(color);
+        return;
+    }
+    cairo_t* cr = BeginCairo(dc);
+    if (cr == nullptr) return;
+    DevSetCairoColor(cr, color);
+    cairo_rectangle(cr, x, y, 1, 1);
+    cairo_fill(cr);
+}
+
+void DevFillRect(HDC dc, RECT r, COLORREF color, int rop) {
+    if (r.right < r.left) std::swap(r.left, r.right);
+    if (r.bottom < r.top) std::swap(r.top, r.bottom);
+    if (IsRaster(dc)) {
+        RECT c = Intersect(r, DeviceClip(dc));
+        if (c.right <= c.left || c.bottom <= c.top) return;
+        RasterBeginPixels(dc->raster);
+        const std::uint32_t p = ToPixel(color);
+        for (int y = c.top; y < c.bottom; ++y) {
+            std::uint32_t* row = RasterRow(dc->raster, y + dc->originY) + dc->originX;
+            if (rop == R2_COPYPEN) {
+                std::fill(row + c.left, row + c.right, p);
+            } else {
+                for (int x = c.left; x < c.right; ++x) row[x] = Rop2Pixel(rop, p, row[x] & 0xFFFFFFu);
+            }
+        }
+        return;
+    }
+    cairo_t* cr = BeginCairo(dc);
+    if (cr == nullptr) return;
+    DevSetCairoColor(cr, color);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr);
+}
+
+bool PenDraws(HGDIOBJ pen) { return pen != nullptr && pen->style != PS_NULL; }
+bool BrushFills(HGDIOBJ brush) { return brush != nullptr && brush->style != BS_NULL; }
+
+int PenDeviceWidth(HDC dc, HGDIOBJ pen) {
+    if (pen == nullptr || pen->width <= 1) return 1;
+    return std::max(1, LengthToDevice(dc, pen->width, true));
+}
+
+// On and off runs of the styled one-pixel pens, in pixels.
+static const int* DashPattern(int style, int* count) {
+    static const int dash[] = {18, 6};
+    static const int dot[] = {3, 3};
+    static const int dashDot[] = {9, 6, 3, 6};
+    static const int dashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+        case PS_DASH: *count = 2; return dash;
+        case PS_DOT: *count = 2; return dot;
+        case PS_DASHDOT: *count = 4; return dashDot;
+        case PS_DASHDOTDOT: *count = 6; return dashDotDot;
+        default: *count = 0; return nullptr;
+    }
+}
+
+static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int width) {
+    cairo_t* cr = BeginCairo(dc);
+    if (cr == nullptr) return;
+    DevSetCairoColor(cr, pen->color);
+    cairo_set_line_width(cr, width);
+    int count = 0;
+    const int* pattern = DashPattern(pen->style, &count);
+    if (pattern != nullptr) {
+        double dashes[6];
+        for (int i = 0; i < count; ++i) dashes[i] = pattern[i] * width;
+        cairo_set_dash(cr, dashes, count, 0);
+    }
+    const bool thin = width == 1;
+    cairo_set_line_cap(cr, thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    const double off = (width % 2 == 1) ? 0.5 : 0.0;
+    cairo_move_to(cr, x0 + off, y0 + off);
+    cairo_line_to(cr, x1 + off, y1 + off);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void DevLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, bool lastPixel) {
+    if (!PenDraws(pen)) return;
+    const int width = PenDeviceWidth(dc, pen);
+    if (!IsRaster(dc) || width > 1) {
+        CairoLine(dc, x0, y0, x1, y1, pen, width);
+        return;
+    }
+    RasterBeginPixels(dc->raster);
+    const RECT clip = DeviceClip(dc);
+    const std::uint32_t on = ToPixel(pen->color);
+    const std::uint32_t off = ToPixel(dc->s.bkColor);
+    const bool opaqueGaps = dc->s.bkMode == OPAQUE;
+    int count = 0;
+    const int* pattern = DashPattern(pen->style, &count);
+    int seg = 0;
+    int left = pattern != nullptr ? pattern[0] : 0;
+
+    const int dx = std::abs(x1 - x0);
+    const int dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    int x = x0;
+    int y = y0;
+    for (;;) {
+        const bool last = x == x1 && y == y1;
+        if (last && !lastPixel) break;
+        if (pattern == nullptr) {
+            PutPixel(dc, clip, x, y, on);
+        } else {
+            if (seg % 2 == 0) {
+                PutPixel(dc, clip, x, y, on);
+            } else if (opaqueGaps) {
+                PutPixel(dc, clip, x, y, off);
+            }
+            if (--left == 0) {
+                seg = (seg + 1) % count;
+                left = pattern[seg];
+            }
+        }
+        if (last) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+}  // namespace plat::gdi

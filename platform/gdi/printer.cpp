@@ -1,0 +1,199 @@
+// The printer DC: every job is a PDF file in the print output folder.
+//   SetPrintOutputFolder / GetPrintOutputFolder / SetPrinterResolution / CreateDC
+//   StartDoc / StartPage / EndPage / EndDoc / AbortDoc / LastPrintedFile / ReleasePrintJob
+#include <cairo-pdf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/printer.h"
+
+namespace plat {
+namespace gdi {
+
+struct PrintJob {
+    std::string finalPath;
+    std::string tempPath;
+    cairo_surface_t* pdf = nullptr;
+    bool inPage = false;
+};
+
+void ReleasePrintJob(PrintJob* job) {
+    if (job->pdf != nullptr) {
+        cairo_surface_destroy(job->pdf);
+        std::error_code ec;
+        std::filesystem::remove(job->tempPath, ec);
+    }
+    delete job;
+}
+
+}  // namespace gdi
+
+namespace {
+
+constexpr double kPaperWidthMm = 210.0;
+constexpr double kPaperHeightMm = 297.0;
+
+struct PrinterSettings {
+    std::string folder;
+    int dpi = 600;
+    std::string lastFile;
+};
+
+std::mutex& SettingsMutex() {
+    static std::mutex m;
+    return m;
+}
+PrinterSettings& Settings() {
+    static PrinterSettings s;
+    return s;
+}
+
+std::string SafeFileName(const char* name) {
+    std::string out;
+    for (const char* p = name; p != nullptr && *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool bad = c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+                         c == '<' || c == '>' || c == '|';
+        out.push_back(bad ? '_' : static_cast<char>(c));
+    }
+    while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+    while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
+    return out.empty() ? std::string("print job") : out;
+}
+
+// "<name>.pdf", or "<name> (2).pdf" and on when that exists already.
+std::string FreePath(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::string path = (fs::path(folder) / (name + ".pdf")).string();
+    for (int n = 2; fs::exists(path); ++n) {
+        path = (fs::path(folder) / (name + " (" + std::to_string(n) + ").pdf")).string();
+    }
+    return path;
+}
+
+}  // namespace
+
+void SetPrintOutputFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(SettingsMutex());
+    Settings().folder = folder;
+}
+
+std::string GetPrintOutputFolder() {
+    std::lock_guard<std::mutex> lock(SettingsMutex());
+    return Settings().folder;
+}
+
+void SetPrinterResolution(int dotsPerInch) {
+    if (dotsPerInch < 72 || dotsPerInch > 2400) return;
+    std::lock_guard<std::mutex> lock(SettingsMutex());
+    Settings().dpi = dotsPerInch;
+}
+
+std::string LastPrintedFile() {
+    std::lock_guard<std::mutex> lock(SettingsMutex());
+    return Settings().lastFile;
+}
+
+HDC CreateDC(const char*, const char* device, const char*, const void*) {
+    if (device == nullptr || device[0] == '\0') return nullptr;
+    int dpi;
+    {
+        std::lock_guard<std::mutex> lock(SettingsMutex());
+        if (Settings().folder.empty()) return nullptr;
+        dpi = Settings().dpi;
+    }
+    gdi::DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.dpiX = caps.dpiY = dpi;
+    caps.widthMm = static_cast<int>(kPaperWidthMm);
+    caps.heightMm = static_cast<int>(kPaperHeightMm);
+    caps.widthPx = static_cast<int>(std::lround(kPaperWidthMm / 25.4 * dpi));
+    caps.heightPx = static_cast<int>(std::lround(kPaperHeightMm / 25.4 * dpi));
+    HDC dc = gdi::NewDc(gdi::DcKind::kPrinter, caps);
+    dc->vectorScale = 72.0 / dpi;
+    return dc;
+}
+
+int StartDoc(HDC dc, const DOCINFO* info) {
+    if (dc == nullptr || dc->kind != gdi::DcKind::kPrinter || dc->job != nullptr) return 0;
+    const std::string folder = GetPrintOutputFolder();
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return 0;
+    auto* job = new gdi::PrintJob;
+    job->finalPath = FreePath(folder, SafeFileName(info != nullptr ? info->lpszDocName : nullptr));
+    job->tempPath = (std::filesystem::path(folder) / ".print-job.pdf.tmp").string();
+    for (int n = 2; std::filesystem::exists(job->tempPath); ++n) {
+        job->tempPath = (std::filesystem::path(folder) / (".print-job-" + std::to_string(n) + ".pdf.tmp")).string();
+    }
+    job->pdf = cairo_pdf_surface_create(job->tempPath.c_str(), kPaperWidthMm / 25.4 * 72, kPaperHeightMm / 25.4 * 72);
+    if (cairo_surface_status(job->pdf) != CAIRO_STATUS_SUCCESS) {
+        gdi::ReleasePrintJob(job);
+        return 0;
+    }
+    dc->job = job;
+    return 1;
+}
+
+int StartPage(HDC dc) {
+    if (dc == nullptr || dc->job == nullptr || dc->job->inPage) return 0;
+    dc->job->inPage = true;
+    dc->crSurface = dc->job->pdf;
+    return 1;
+}
+
+int EndPage(HDC dc) {
+    if (dc == nullptr || dc->job == nullptr || !dc->job->inPage) return 0;
+    cairo_t* cr = gdi::BeginCairo(dc);
+    if (cr != nullptr) cairo_show_page(cr);
+    dc->job->inPage = false;
+    dc->crSurface = nullptr;
+    return 1;
+}
+
+int EndDoc(HDC dc) {
+    if (dc == nullptr || dc->job == nullptr) return 0;
+    if (dc->job->inPage) EndPage(dc);
+    if (dc->cr != nullptr) {
+        cairo_destroy(dc->cr);
+        dc->cr = nullptr;
+    }
+    gdi::PrintJob* job = dc->job;
+    dc->job = nullptr;
+    cairo_surface_finish(job->pdf);
+    const bool ok = cairo_surface_status(job->pdf) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(job->pdf);
+    job->pdf = nullptr;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(job->tempPath, job->finalPath, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(job->tempPath, ec);
+        delete job;
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(SettingsMutex());
+        Settings().lastFile = job->finalPath;
+    }
+    delete job;
+    return 1;
+}
+
+int AbortDoc(HDC dc) {
+    if (dc == nullptr || dc->job == nullptr) return 0;
+    if (dc->cr != nullptr) {
+        cairo_destroy(dc->cr);
+        dc->cr = nullptr;
+    }
+    dc->crSurface = nullptr;
+    gdi::ReleasePrintJob(dc->job);
+    dc->job = nullptr;
+    return 1;
+}
+
+}  // namespace plat

@@ -1,0 +1,111 @@
+// Image surfaces, the DCs that draw on them, and PNG files.
+//   CreateImageSurface / ResizeImageSurface / DestroyImageSurface / SurfaceSize / SurfacePixel
+//   CreateSurfaceDC / ReleaseSurfaceDC / SaveSurfacePng / SaveBitmapPng
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/surface.h"
+
+namespace plat {
+
+struct ImageSurface {
+    gdi::Raster* raster = nullptr;
+};
+
+namespace {
+
+bool WritePng(gdi::Raster* raster, const std::string& path) {
+    // An empty image (held as one pixel) has no picture to write.
+    if (raster->width == 0 || raster->height == 0) return false;
+    gdi::RasterBeginCairo(raster);
+    const std::string temp = path + ".tmp";
+    const bool ok = cairo_surface_write_to_png(raster->surface, temp.c_str()) == CAIRO_STATUS_SUCCESS;
+    std::error_code ec;
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+HSURFACE CreateImageSurface(int width, int height, COLORREF fill) {
+    if (width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15) return nullptr;
+    auto* s = new ImageSurface;
+    s->raster = gdi::NewRaster(width, height, fill);
+    return s;
+}
+
+bool ResizeImageSurface(HSURFACE surface, int width, int height, COLORREF fill) {
+    if (surface == nullptr || width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15) return false;
+    gdi::Raster* r = surface->raster;
+    if (r->width == width && r->height == height) return true;
+    gdi::Raster* fresh = gdi::NewRaster(width, height, fill);
+    gdi::RasterBeginPixels(r);
+    for (int y = 0; y < std::min(r->height, height); ++y) {
+        const std::uint32_t* src = gdi::RasterRow(r, y);
+        std::copy(src, src + std::min(r->width, width), gdi::RasterRow(fresh, y));
+    }
+    // The raster record stays (DCs hold it); its image is exchanged.
+    std::swap(r->surface, fresh->surface);
+    std::swap(r->width, fresh->width);
+    std::swap(r->height, fresh->height);
+    r->pixelMode = true;
+    gdi::FreeRaster(fresh);
+    return true;
+}
+
+void DestroyImageSurface(HSURFACE surface) {
+    if (surface == nullptr) return;
+    gdi::FreeRaster(surface->raster);
+    delete surface;
+}
+
+SIZE SurfaceSize(HSURFACE surface) {
+    if (surface == nullptr) return SIZE{};
+    return SIZE{surface->raster->width, surface->raster->height};
+}
+
+COLORREF SurfacePixel(HSURFACE surface, int x, int y) {
+    if (surface == nullptr) return CLR_INVALID;
+    gdi::Raster* r = surface->raster;
+    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return CLR_INVALID;
+    gdi::RasterBeginPixels(r);
+    return gdi::FromPixel(gdi::RasterRow(r, y)[x]);
+}
+
+HDC CreateSurfaceDC(HSURFACE surface, int originX, int originY, const RECT& area) {
+    if (surface == nullptr) return nullptr;
+    HDC dc = gdi::NewDc(gdi::DcKind::kSurface, gdi::DisplayCaps());
+    dc->raster = surface->raster;
+    dc->originX = originX;
+    dc->originY = originY;
+    dc->area = area;
+    return dc;
+}
+
+bool ReleaseSurfaceDC(HDC dc) {
+    if (dc == nullptr || dc->kind != gdi::DcKind::kSurface) return false;
+    gdi::FreeDc(dc);
+    return true;
+}
+
+bool SaveSurfacePng(HSURFACE surface, const std::string& path) {
+    return surface != nullptr && WritePng(surface->raster, path);
+}
+
+bool SaveBitmapPng(HBITMAP bitmap, const std::string& path) {
+    if (!gdi::IsLiveObject(bitmap) || bitmap->kind != gdi::ObjKind::kBitmap) return false;
+    return WritePng(bitmap->raster, path);
+}
+
+}  // namespace plat

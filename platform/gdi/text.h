@@ -1,0 +1,20 @@
+// Text in the selected font, colour and alignment.
+//   TextOut / ExtTextOut         reference point by SetTextAlign (left, centre, right; top,
+//                                baseline, bottom); opaque mode fills the text cell with the
+//                                background colour; ETO_CLIPPED clips to the given rectangle
+//   GetTextExtentPoint32         width and cell height in logical units
+//   GetTextMetrics               height, ascent, descent and widths of the selected font
+// Texts are UTF-8; a text that is not valid UTF-8 is read as Windows-1250 (the program's
+// Hungarian texts in files), so that no byte is lost.
+#pragma once
+
+#include "platform/gdi/gdi_types.h"
+
+namespace plat {
+
+bool TextOut(HDC dc, int x, int y, const char* text, int length);
+bool ExtTextOut(HDC dc, int x, int y, unsigned options, const RECT* rect, const char* text, int length);
+bool GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size);
+bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+
+}  // namespace plat

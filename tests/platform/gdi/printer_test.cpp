@@ -1,0 +1,140 @@
+// The printer: PDF jobs in the output folder, page size and the 0.01 mm mapping.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "canvas.h"
+#include "scratch_dir.h"
+
+using namespace plat;
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return out;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe.get()) != nullptr) out += buffer;
+    return out;
+}
+
+bool HavePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0; }
+
+TEST(GdiPrinter, NoOutputFolderMeansNoPrinter) {
+    SetPrintOutputFolder("");
+    EXPECT_EQ(CreateDC("", "PDF", "", nullptr), nullptr);
+    testsupport::ScratchDir dir;
+    SetPrintOutputFolder(dir.str());
+    EXPECT_EQ(CreateDC("", "", "", nullptr), nullptr);
+    SetPrintOutputFolder("");
+}
+
+TEST(GdiPrinter, AJobBecomesAnA4PdfDrawnInHundredthsOfAMillimetre) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";
+    testsupport::ScratchDir dir;
+    SetPrintOutputFolder(dir.str());
+    SetPrinterResolution(600);
+    HDC printer = CreateDC("winspool", "PDF printer", "PDF:", nullptr);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(GetDeviceCaps(printer, LOGPIXELSX), 600);
+    EXPECT_EQ(GetDeviceCaps(printer, HORZSIZE), 210);
+    EXPECT_EQ(GetDeviceCaps(printer, HORZRES), 4961);
+    EXPECT_EQ(GetDeviceCaps(printer, VERTRES), 7016);
+
+    DOCINFO doc;
+    doc.lpszDocName = "Holter page: 1.";
+    ASSERT_GT(StartDoc(printer, &doc), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    SetMapMode(printer, MM_ANISOTROPIC);
+    SetWindowExtEx(printer, 2540, 2540, nullptr);
+    SetViewportExtEx(printer, GetDeviceCaps(printer, LOGPIXELSX), GetDeviceCaps(printer, LOGPIXELSY), nullptr);
+    // A filled black box from 50 mm to 100 mm across and 20 mm to 30 mm down.
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    RECT box{5000, 2000, 10000, 3000};
+    FillRect(printer, &box, black);
+    HFONT font = CreateFont(400, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    SelectObject(printer, font);
+    TextOut(printer, 2000, 20000, "Corventa", 8);
+    SelectObject(printer, GetStockObject(SYSTEM_FONT));
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    DeleteObject(black);
+    DeleteObject(font);
+
+    const std::filesystem::path pdf = dir.path() / "Holter page_ 1.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(LastPrintedFile(), pdf.string());
+    // Nothing but the finished job is left in the folder.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+
+    const std::string info = RunCommand("pdfinfo '" + pdf.string() + "'");
+    const size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(info.substr(pages, info.find('\n', pages) - pages).back(), '1') << info;
+    EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+
+    // Rendered back at 254 dpi one pixel is 0.1 mm: the box spans pixels 500-999 and 200-299.
+    const std::string base = (dir.path() / "page").string();
+    RunCommand("pdftoppm -r 254 -png -singlefile '" + pdf.string() + "' '" + base + "'");
+    cairo_surface_t* png = cairo_image_surface_create_from_png((base + ".png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    auto dark = [&](int x, int y) {
+        return (*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFu) < 128;
+    };
+    EXPECT_TRUE(dark(502, 202));
+    EXPECT_TRUE(dark(997, 297));
+    EXPECT_FALSE(dark(496, 250));
+    EXPECT_FALSE(dark(1004, 250));
+    EXPECT_FALSE(dark(750, 196));
+    EXPECT_FALSE(dark(750, 304));
+    // The text stands above its top-left point at 20 mm, 200 mm.
+    bool inked = false;
+    for (int y = 2000; y < 2040 && !inked; ++y) {
+        for (int x = 200; x < 400 && !inked; ++x) inked = dark(x, y);
+    }
+    EXPECT_TRUE(inked);
+    cairo_surface_destroy(png);
+    SetPrintOutputFolder("");
+}
+
+TEST(GdiPrinter, JobNamesNeverOverwriteAndAnAbortedJobLeavesNothing) {
+    testsupport::ScratchDir dir;
+    SetPrintOutputFolder(dir.str());
+    for (int i = 0; i < 2; ++i) {
+        HDC printer = CreateDC("", "PDF", "", nullptr);
+        DOCINFO doc;
+        doc.lpszDocName = "Report";
+        ASSERT_GT(StartDoc(printer, &doc), 0);
+        StartPage(printer);
+        EndPage(printer);
+        EndDoc(printer);
+        DeleteDC(printer);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Report.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Report (2).pdf"));
+
+    HDC printer = CreateDC("", "PDF", "", nullptr);
+    DOCINFO doc;
+    doc.lpszDocName = "Cancelled";
+    ASSERT_GT(StartDoc(printer, &doc), 0);
+    StartPage(printer);
+    AbortDoc(printer);
+    DeleteDC(printer);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2);
+    SetPrintOutputFolder("");
+}
+
+}  // namespace
