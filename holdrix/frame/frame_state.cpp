@@ -1,0 +1,20 @@
+// The main window handle and the input activity that the idle timer and the hover labels
+// read.
+//   MainWindow, LastActivityTime, ActivityFlag, LastInputPosition, MarkUserActivity
+#include "holdrix/frame/frame_state.h"
+
+#include "holdrix/frame/hover_labels.h"
+#include "platform/kernel/clock.h"
+
+plat::HWND MainWindow = nullptr;
+std::atomic<std::uint32_t> LastActivityTime{0};
+std::atomic<std::int16_t> ActivityFlag{0};
+plat::LPARAM LastInputPosition = -1;
+
+void MarkUserActivity(plat::LPARAM position) {
+    if (position == LastInputPosition) return;
+    LastActivityTime = plat::GetTickCount();
+    ActivityFlag = 1;
+    LastInputPosition = position;
+    CancelHoverAt(position);
+}
