@@ -10,24 +10,8 @@
 
 #include <cstdint>
 
-// The window layer owns RECT and POINT; while it is absent the drawing layer declares
-// the same records itself.
-#if __has_include("platform/ui/ui_types.h")
+// RECT and POINT are the window layer's records.
 #include "platform/ui/ui_types.h"
-#else
-namespace plat {
-struct POINT {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-struct RECT {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
-}  // namespace plat
-#endif
 
 namespace plat {
 
