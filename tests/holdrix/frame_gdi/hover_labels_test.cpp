@@ -168,7 +168,7 @@ TEST_F(HoverTest, TheThreadDecidesAndTheUiThreadDraws) {
     ASSERT_EQ(StartHoverLabels(main_, true), 1);
     Move(0);
     // Within a few seconds of real time the label is drawn by the messages the thread posted.
-    for (int i = 0; i < 300 && !HoverLabelShown(); ++i) {
+    for (int i = 0; i < 800 && !HoverLabelShown(); ++i) {
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

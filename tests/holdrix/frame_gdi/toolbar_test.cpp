@@ -5,6 +5,7 @@
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/toolbar_pictures.h"
+#include "platform/gdi/bitmap_resources.h"
 
 using namespace frametest;
 
@@ -194,6 +195,60 @@ TEST_F(ToolbarTest, EmptyingTheCacheKeepsWhatAToolbarStillShows) {
     const int loads = ToolbarBitmapLoads();
     EXPECT_EQ(GetToolbarBitmap(nullptr, ToolbarBitmapId(kPictureOpenRecord, 0)), shown);
     EXPECT_EQ(ToolbarBitmapLoads(), loads);
+}
+
+TEST_F(ToolbarTest, TheCacheWarnsAtItsFourHundredNinetyEighthEntryAndNeverOverruns) {
+    const std::uint32_t pixel = 0x123456;
+    for (int id = 20000; id < 20000 + kToolbarBitmapCacheSize + 5; ++id) {
+        plat::RegisterBitmapResource(nullptr, id, 1, 1, &pixel);
+    }
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 277\nclick 1\n", nullptr));
+    int id = 20000;
+    while (ToolbarBitmapCacheCount() < kToolbarBitmapCacheSize) {
+        ASSERT_NE(GetToolbarBitmap(nullptr, id++), nullptr);
+    }
+    EXPECT_TRUE(plat::AutomationFinished());
+    std::vector<std::string> boxes;
+    for (const auto& e : plat::TakeAutomationRecord()) {
+        const std::string line = plat::FormatAutomationEntry(e);
+        if (line.rfind("message-box", 0) == 0) boxes.push_back(line);
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{"message-box 277 ERROR! | MAX_TOOLBAR_NR !!"});
+    // A full cache loads nothing more; what it holds is still served.
+    const int loads = ToolbarBitmapLoads();
+    EXPECT_EQ(GetToolbarBitmap(nullptr, id), nullptr);
+    EXPECT_EQ(ToolbarBitmapLoads(), loads);
+    EXPECT_NE(GetToolbarBitmap(nullptr, 20000 + 10), nullptr);
+    plat::ClearAutomationScript();
+}
+
+TEST_F(ToolbarTest, ThreeImageSetsAndTheSetShown) {
+    const int ids[9] = {ToolbarBitmapId(kPictureNext, 0),    ToolbarBitmapId(kPictureNext, 1),
+                        ToolbarBitmapId(kPictureNext, 2),    ToolbarBitmapId(kPicturePrevious, 0),
+                        ToolbarBitmapId(kPicturePrevious, 1), ToolbarBitmapId(kPicturePrevious, 2),
+                        ToolbarBitmapId(kPictureExit, 0),    ToolbarBitmapId(kPictureExit, 1),
+                        ToolbarBitmapId(kPictureExit, 2)};
+    ASSERT_EQ(AddToolbarButtonSets(toolbar_, nullptr, 2370, 0, kPushButton, kButtonUp, ids, 400, 2, nullptr), 1);
+    ShowToolbar(toolbar_, true);
+    Pump();
+    const plat::RECT r = Button(2370)->rect;
+    auto picture = [&] {
+        std::vector<plat::COLORREF> p;
+        for (int y = r.top + 1; y < r.bottom - 2; ++y) {
+            for (int x = r.left + 1; x < r.right - 1; ++x) p.push_back(Pixel(x, y));
+        }
+        return p;
+    };
+    const std::vector<plat::COLORREF> set0 = picture();
+    SetButtonImageSet(toolbar_, 2370, 2);
+    Pump();
+    const std::vector<plat::COLORREF> set2 = picture();
+    EXPECT_NE(set0, set2);
+    // The exit cross is red in its middle.
+    EXPECT_EQ(Pixel(r.left + 1 + kToolbarImageWidth / 2, r.top + 1 + kToolbarImageHeight / 2), plat::RGB(0xD0, 0x10, 0x10));
+    SetButtonImageSet(toolbar_, 2370, 0);
+    Pump();
+    EXPECT_EQ(picture(), set0);
 }
 
 TEST_F(ToolbarTest, ComboEntriesAndSelection) {
