@@ -185,7 +185,10 @@ Picture DibToPicture(const BITMAPINFO* info, const void* bits, unsigned start, u
 }  // namespace
 
 HBITMAP CreateBitmapOfSize(int width, int height, COLORREF fill) {
-    if (width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15) return nullptr;
+    if (width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15 ||
+        static_cast<long long>(width) * height > gdi::kMaxImagePixels) {
+        return nullptr;
+    }
     auto* o = new GdiObject;
     o->kind = gdi::ObjKind::kBitmap;
     o->raster = gdi::NewRaster(width, height, fill);

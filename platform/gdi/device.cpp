@@ -9,6 +9,7 @@
 // else goes through cairo with antialiasing off.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
@@ -277,6 +278,36 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
     cairo_set_dash(cr, nullptr, 0, 0);
 }
 
+// Liang-Barsky: the part of the segment inside the rectangle, rounded to pixels.
+static bool CutToRect(const RECT& r, int* x0, int* y0, int* x1, int* y1) {
+    const double ax = *x0;
+    const double ay = *y0;
+    const double dx = static_cast<double>(*x1) - ax;
+    const double dy = static_cast<double>(*y1) - ay;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - r.left, (r.right - 1) - ax, ay - r.top, (r.bottom - 1) - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) return false;
+    }
+    *x0 = static_cast<int>(std::lround(ax + t0 * dx));
+    *y0 = static_cast<int>(std::lround(ay + t0 * dy));
+    *x1 = static_cast<int>(std::lround(ax + t1 * dx));
+    *y1 = static_cast<int>(std::lround(ay + t1 * dy));
+    return true;
+}
+
 void DevLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, bool lastPixel) {
     if (!PenDraws(pen)) return;
     const int width = PenDeviceWidth(dc, pen);
@@ -286,6 +317,18 @@ void DevLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, bool lastPixel
     }
     RasterBeginPixels(dc->raster);
     const RECT clip = DeviceClip(dc);
+    if (std::max(x0, x1) < clip.left || std::min(x0, x1) >= clip.right || std::max(y0, y1) < clip.top ||
+        std::min(y0, y1) >= clip.bottom) {
+        return;
+    }
+    // A line far longer than any image (a point mapped from far away) is first cut to the
+    // clip, so that stepping it costs what it shows; ordinary lines are stepped whole and
+    // stay exact.
+    constexpr long long kLongLine = 1 << 16;
+    if (std::llabs(static_cast<long long>(x1) - x0) > kLongLine || std::llabs(static_cast<long long>(y1) - y0) > kLongLine) {
+        if (!CutToRect(clip, &x0, &y0, &x1, &y1)) return;
+        lastPixel = true;
+    }
     const std::uint32_t on = ToPixel(pen->color);
     const std::uint32_t off = ToPixel(dc->s.bkColor);
     const bool opaqueGaps = dc->s.bkMode == OPAQUE;

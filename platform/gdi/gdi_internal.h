@@ -21,6 +21,9 @@
 
 namespace plat::gdi {
 
+// The largest image the layer makes: 64 million pixels (256 MB).
+constexpr long long kMaxImagePixels = 1LL << 26;
+
 struct Raster {
     cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_RGB24
     int width = 0;

@@ -39,14 +39,20 @@ bool WritePng(gdi::Raster* raster, const std::string& path) {
 }  // namespace
 
 HSURFACE CreateImageSurface(int width, int height, COLORREF fill) {
-    if (width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15) return nullptr;
+    if (width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15 ||
+        static_cast<long long>(width) * height > gdi::kMaxImagePixels) {
+        return nullptr;
+    }
     auto* s = new ImageSurface;
     s->raster = gdi::NewRaster(width, height, fill);
     return s;
 }
 
 bool ResizeImageSurface(HSURFACE surface, int width, int height, COLORREF fill) {
-    if (surface == nullptr || width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15) return false;
+    if (surface == nullptr || width < 0 || height < 0 || width > 1 << 15 || height > 1 << 15 ||
+        static_cast<long long>(width) * height > gdi::kMaxImagePixels) {
+        return false;
+    }
     gdi::Raster* r = surface->raster;
     if (r->width == width && r->height == height) return true;
     gdi::Raster* fresh = gdi::NewRaster(width, height, fill);

@@ -110,7 +110,8 @@ void DeviceFont(HDC dc, double* em, double* stretch, FaceRatios* ratios) {
     } else {
         emLogical = 16 / (ratios->ascent + ratios->descent);
     }
-    *em = emLogical * sy;
+    // Glyphs larger than any page are not drawn larger still.
+    *em = std::min(emLogical * sy, 8192.0);
     *stretch = 1.0;
     if (lf.lfWidth != 0 && ratios->average > 0) {
         *stretch = (std::fabs(static_cast<double>(lf.lfWidth)) * sx) / (ratios->average * *em);

@@ -176,6 +176,34 @@ TEST(GdiPixels, SetAndGetPixelAndTheEdgesOfTheImage) {
     EXPECT_TRUE(canvas.white(0, 3));
 }
 
+TEST(GdiLines, ALineFromFarOutsideIsCutToTheImage) {
+    Canvas canvas(50, 20);
+    MoveToEx(canvas.dc, -1000000000, 7, nullptr);
+    LineTo(canvas.dc, 1000000000, 7);
+    MoveToEx(canvas.dc, 25, -2000000000, nullptr);
+    LineTo(canvas.dc, 25, 2000000000);
+    for (int x = 0; x < 50; ++x) EXPECT_EQ(canvas.at(x, 7), kBlack);
+    for (int y = 0; y < 20; ++y) EXPECT_EQ(canvas.at(25, y), kBlack);
+    EXPECT_TRUE(canvas.white(0, 6));
+    EXPECT_TRUE(canvas.white(24, 0));
+    // Entirely outside: nothing.
+    MoveToEx(canvas.dc, -1000000000, -5, nullptr);
+    LineTo(canvas.dc, 1000000000, -5);
+    EXPECT_TRUE(canvas.white(10, 0));
+}
+
+TEST(GdiObjects, ImagesBeyondTheLayersLimitAreRefused) {
+    EXPECT_EQ(CreateBitmapOfSize(32768, 32768, 0), nullptr);
+    EXPECT_EQ(CreateBitmapOfSize(-1, 10, 0), nullptr);
+    EXPECT_EQ(CreateImageSurface(40000, 10, 0), nullptr);
+    HBITMAP empty = CreateBitmapOfSize(0, 0, 0);
+    ASSERT_NE(empty, nullptr);
+    SIZE size;
+    EXPECT_TRUE(GetBitmapSize(empty, &size));
+    EXPECT_EQ(size.cx, 0);
+    DeleteObject(empty);
+}
+
 TEST(GdiClip, IntersectClipRectKeepsDrawingInsideAndSelectClipRgnNullLiftsIt) {
     Canvas canvas(20, 20);
     EXPECT_EQ(IntersectClipRect(canvas.dc, 5, 5, 10, 10), SIMPLEREGION);
