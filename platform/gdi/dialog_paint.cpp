@@ -64,7 +64,7 @@ bool AskColours(HWND dialog, UINT message, HDC dc, HWND item, const RECT& r) {
 
 std::string ItemText(HWND item) { return GetWindowTextString(item); }
 
-void PaintItem(HWND dialog, const RES_DIALOG_ITEM& spec, HWND item) {
+void PaintItem(HWND dialog, const RES_DIALOG_ITEM& layout, HWND item) {
     if (!IsWindowVisible(item)) return;
     HDC dc = GetDC(item);
     if (dc == nullptr) return;
@@ -78,20 +78,20 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& spec, HWND item) {
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
 
-    if (spec.flags & kResOwnerDraw) {
+    if (layout.flags & kResOwnerDraw) {
         DRAWITEMSTRUCT di;
-        di.CtlType = spec.kind == kResStatic ? ODT_STATIC : ODT_BUTTON;
-        di.CtlID = static_cast<UINT>(spec.id);
+        di.CtlType = layout.kind == kResStatic ? ODT_STATIC : ODT_BUTTON;
+        di.CtlID = static_cast<UINT>(layout.id);
         di.hwndItem = item;
         di.hDC = dc;
         di.rcItem = r;
-        SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(spec.id), reinterpret_cast<LPARAM>(&di));
+        SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(layout.id), reinterpret_cast<LPARAM>(&di));
         ReleaseDC(item, dc);
         return;
     }
-    switch (spec.kind) {
+    switch (layout.kind) {
         case kResEdit: {
-            Fill(dc, r, (spec.flags & kResReadOnly) || !enabled ? kFace : kLight);
+            Fill(dc, r, (layout.flags & kResReadOnly) || !enabled ? kFace : kLight);
             AskColours(dialog, WM_CTLCOLOREDIT, dc, item, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
             Edge3d(dc, r, false);
             const RECT clip{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
@@ -114,12 +114,12 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& spec, HWND item) {
             AskColours(dialog, WM_CTLCOLORSTATIC, dc, item, r);
             const int box = 13;
             const int top = (r.top + r.bottom - box) / 2;
-            const bool checked = IsDlgButtonChecked(dialog, spec.id) == BST_CHECKED;
+            const bool checked = IsDlgButtonChecked(dialog, layout.id) == BST_CHECKED;
             HPEN pen = CreatePen(PS_SOLID, 1, kShadow);
             HBRUSH white = CreateSolidBrush(kLight);
             HGDIOBJ oldPen = SelectObject(dc, pen);
             HGDIOBJ oldBrush = SelectObject(dc, white);
-            if (spec.kind == kResCheckBox) {
+            if (layout.kind == kResCheckBox) {
                 Rectangle(dc, 0, top, box, top + box);
                 if (checked) {
                     for (int i = 0; i < 2; ++i) {
@@ -147,14 +147,14 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& spec, HWND item) {
         }
         case kResListBox:
         case kResComboBox: {
-            const bool list = spec.kind == kResListBox;
+            const bool list = layout.kind == kResListBox;
             Fill(dc, r, kLight);
             AskColours(dialog, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc, item,
                        RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
             Edge3d(dc, r, false);
             const LRESULT count = SendMessage(item, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
             const LRESULT sel = SendMessage(item, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
-            auto entry = [&](LRESULT i) {
+            auto textAt = [&](LRESULT i) {
                 const LRESULT length = SendMessage(item, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
                 std::string s(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
                 if (length > 0) {
@@ -169,7 +169,7 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& spec, HWND item) {
                 const int rowHeight = tm.tmHeight + 1;
                 for (LRESULT i = 0; i < count && 2 + i * rowHeight < r.bottom; ++i) {
                     const int y = 2 + static_cast<int>(i) * rowHeight;
-                    const std::string s = entry(i);
+                    const std::string s = textAt(i);
                     if (i == sel) {
                         Fill(dc, RECT{2, y, r.right - 2, std::min<int>(y + rowHeight, r.bottom - 2)}, kSelection);
                         SetTextColor(dc, kLight);
@@ -186,7 +186,7 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& spec, HWND item) {
                 const int cy = (button.top + button.bottom) / 2;
                 for (int i = 0; i < 4; ++i) Line(dc, cx - 3 + i, cy - 1 + i, cx + 4 - i, cy - 1 + i, RGB(0, 0, 0));
                 if (sel >= 0 && sel < count) {
-                    const std::string s = entry(sel);
+                    const std::string s = textAt(sel);
                     const RECT textClip{r.left + 2, r.top + 2, button.left, r.bottom - 2};
                     ExtTextOut(dc, 4, (r.top + r.bottom - tm.tmHeight) / 2, ETO_CLIPPED, &textClip, s.data(),
                                static_cast<int>(s.size()));
