@@ -28,6 +28,7 @@ struct TOOLBAR_CAPTION {
     std::int32_t fontId;
     char text[40];
 };
+static_assert(sizeof(TOOLBAR_CAPTION) == 52);  // pane toolbars allocate their lists in 52-byte entries
 
 struct TOOLBAR_BUTTON {
     std::int16_t kind = 0;
