@@ -1,7 +1,7 @@
 // Pens, brushes, fonts and regions, the stock objects, and the table of live objects that
 // lets DeleteObject refuse a handle it does not know (a second delete, a stale handle).
 //   CreatePen / CreateSolidBrush / CreateFontIndirect / CreateFont / CreateRectRgn
-//   GetStockObject / DeleteObject / IsLiveObject / StockObject
+//   GetStockObject / DeleteObject / IsLiveObject / StockObject / GdiObjectCount
 //   GetObjectColor / GetPenStyle / GetPenWidth / GetFontDescription / DrawingFace
 #include <cstring>
 #include <mutex>
@@ -151,6 +151,13 @@ bool DeleteObject(HGDIOBJ obj) {
     gdi::FreeRaster(obj->raster);
     delete obj;
     return true;
+}
+
+int GdiObjectCount() {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    int n = 0;
+    for (HGDIOBJ o : LiveSet()) n += o->stock ? 0 : 1;
+    return n;
 }
 
 COLORREF GetObjectColor(HGDIOBJ obj) {

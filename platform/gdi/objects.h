@@ -2,6 +2,7 @@
 //   CreatePen / CreateSolidBrush / CreateFont / CreateFontIndirect / CreateRectRgn
 //   GetStockObject          shared objects that DeleteObject leaves alone
 //   DeleteObject            false for a stock object, an unknown handle or one still selected
+//   GdiObjectCount          objects alive now
 //   GetObjectColor / GetObjectKindName   what an object is (tests and the metafile listing)
 // Faces: "Arial" and any face we do not hold are drawn in Liberation Sans (same metrics);
 // "Fixedsys" and "Courier New" in Liberation Mono; "Times New Roman" in Liberation Serif.
@@ -21,6 +22,8 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HGDIOBJ GetStockObject(int which);
 bool DeleteObject(HGDIOBJ obj);
+// Objects made and not yet deleted, stock objects not counted (leak checks).
+int GdiObjectCount();
 
 // The colour of a pen or brush (CLR_INVALID for anything else).
 COLORREF GetObjectColor(HGDIOBJ obj);

@@ -101,22 +101,19 @@ TEST_F(GdiPoolTest, CountsOutsideTheirRangeCreateNothing) {
 }
 
 TEST_F(GdiPoolTest, FreeingEmptiesEveryPoolAndFreesItsObjects) {
-    plat::HPEN pen = GdiPool.pens[5];
-    plat::HFONT font = GetFontById(3);
+    const int withPool = plat::GdiObjectCount();
     FreeGdiPool();
     EXPECT_EQ(GdiPool.penCount, 0);
     EXPECT_EQ(GdiPool.brushCount, 0);
     EXPECT_EQ(GdiPool.fontCount, 0);
     EXPECT_EQ(GetPenByColor(0x000000), nullptr);
     EXPECT_EQ(GetFontById(3), nullptr);
-    EXPECT_FALSE(plat::DeleteObject(pen));   // already freed by the pool
-    EXPECT_FALSE(plat::DeleteObject(font));
+    EXPECT_EQ(plat::GdiObjectCount(), withPool - 110 - 110 - 27);
     FreeGdiPool();  // a second free is harmless
     // Creating again after a create frees the first set instead of leaking it.
     CreateGdiPool();
-    plat::HPEN first = GdiPool.pens[0];
     CreateGdiPool();
-    EXPECT_FALSE(plat::DeleteObject(first));
+    EXPECT_EQ(plat::GdiObjectCount(), withPool);
 }
 
 }  // namespace
