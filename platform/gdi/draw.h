@@ -5,7 +5,9 @@
 //   FillRect / FrameRect           with a given brush, no pen
 //   SetPixel / SetPixelV / GetPixel
 // One-pixel pens are drawn pixel by pixel (no antialiasing), honouring SetROP2, so that
-// XOR lines drawn twice leave the image as it was.
+// XOR lines drawn twice leave the image as it was. The line raster operation applies to
+// lines, polylines, rectangles (outline and inside) and polygon outlines on images; ellipses,
+// polygon insides and pens wider than a pixel are drawn as they are.
 #pragma once
 
 #include "platform/gdi/gdi_types.h"
