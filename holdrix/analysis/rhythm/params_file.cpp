@@ -1,0 +1,90 @@
+// The parameter file "PARAMS\parms.dat" and its copy into a recording.
+//   PendingPacemakerValue, CreateParamsFile, WriteAnalysisParamFile
+#include <cstring>
+#include <string>
+
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/settings.h"
+#include "platform/kernel/file.h"
+#include "platform/ui/system_message_box.h"
+
+std::uint32_t PendingPacemakerValue = kNoPendingPacemaker;
+
+namespace {
+
+const char* ParmsPath() { return Settings ? Settings->ProgPath(kPathParms) : "..\\PARAMS\\parms.dat"; }
+
+// parms.dat is replaced whole: the record goes into a temporary file beside it, which then
+// takes its name, so a failed write never leaves a half-written or empty parameter file.
+// Returns the result of the temporary file's close, or 0 when it could not be made.
+int ReplaceParmsFile(const std::uint8_t bytes[kAnalParmsSize], bool* ok) {
+    std::string path = ParmsPath();
+    std::string temp = path + ".tmp";
+    *ok = false;
+    FileHandle file = FileOpen(temp.c_str(), "w+b");
+    if (!file) return 0;
+    bool written = FileWrite(bytes, kAnalParmsSize, 1, file) == 1;
+    if (written) written = plat::KFileFlush(FileKernelHandle(file)) == 0;
+    int closed = FileClose(file);
+    if (written && plat::KFileReplace(temp, path)) {
+        *ok = true;
+        return closed;
+    }
+    FileDelete(temp.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int CreateParamsFile() {
+    std::uint8_t bytes[kAnalParmsSize];
+    EncodeAnalParms(DefaultAnalParms(), bytes);
+    bool ok = false;
+    int result = ReplaceParmsFile(bytes, &ok);
+    if (!ok) plat::SystemMessageBox("Params file can't created!", "ERROR");
+    return result;
+}
+
+int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
+    // The analysis progress display and the working files belong to the frame; the
+    // recording is opened on disk until the memory-resident working files exist.
+    std::uint8_t record[kAnalParmsSize];
+    FileHandle parms = FileOpen(ParmsPath(), "r+b");
+    if (!parms) return 0;
+    std::size_t got = FileRead(record, kAnalParmsSize, 1, parms);
+    FileClose(parms);
+    if (got != 1) {
+        // A short parameter file would put unread bytes into the recording.
+        plat::SystemMessageBox("Params file is damaged!", "ERROR");
+        return 0;
+    }
+    if (PendingPacemakerValue != kNoPendingPacemaker) {
+        ANAL_PARMS_TYPE decoded = DecodeAnalParms(record);
+        decoded.pacemakerAnalysis = PendingPacemakerValue;
+        EncodeAnalParms(decoded, record);
+        bool ok = false;
+        ReplaceParmsFile(record, &ok);
+        PendingPacemakerValue = kNoPendingPacemaker;
+    }
+
+    FileHandle recording = FileOpen(recordPath, "r+b");
+    if (!recording) return 0;
+    // A file too short to hold the block is no recording: writing at 161 would extend it.
+    FileSeek(recording, 0, 2);
+    long size = FileTell(recording);
+    if (size < kRecordParamsOffset + static_cast<long>(kRecordParamsBlockSize)) {
+        FileClose(recording);
+        plat::SystemMessageBox("Recording file is too short for its parameter block!", "ERROR");
+        return 0;
+    }
+    RECORD_PARAMS_BLOCK block{};
+    block.holdsParams = 1;
+    block.parms = DecodeAnalParms(record);
+    block.parms.notifyWindow = mainWindow;
+    std::uint8_t bytes[kRecordParamsBlockSize];
+    EncodeRecordParamsBlock(block, bytes);
+    FileSeek(recording, kRecordParamsOffset, 0);
+    FileWrite(bytes, kRecordParamsBlockSize, 1, recording);
+    return FileClose(recording);
+}

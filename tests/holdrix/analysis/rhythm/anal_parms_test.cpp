@@ -1,0 +1,206 @@
+#include "holdrix/analysis/rhythm/anal_parms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "holdrix/frame/settings.h"
+#include "platform/ui/system_message_box.h"
+#include "scratch_dir.h"
+
+using testsupport::InstallRuntimeTree;
+using testsupport::ReadWholeFile;
+using testsupport::ScratchDir;
+using testsupport::WorkingDir;
+using testsupport::WriteWholeFile;
+
+namespace {
+
+// The default record as it lies on disk, written out field by field.
+std::string DefaultRecordBytes() {
+    std::string b(92, '\0');
+    auto u16 = [&](int at, int v) {
+        b[at] = char(v & 0xFF);
+        b[at + 1] = char(v >> 8);
+    };
+    auto u32 = [&](int at, unsigned v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    const int words[] = {8, 140, 8, 80, 5, 3, 16, 50, 250, 150, 3};
+    for (int k = 0; k < 11; ++k) u16(2 * k, words[k]);
+    u32(58, 291);
+    u32(62, 1);
+    for (int k = 0; k < 3; ++k) {
+        b[86 + k] = char(80);
+        b[89 + k] = char(30);
+    }
+    return b;
+}
+
+// A program folder with its settings record; parms.dat lies at ../PARAMS/parms.dat.
+struct ProgramFolder {
+    ScratchDir dir;
+    std::filesystem::path release = InstallRuntimeTree(dir.path());
+    WorkingDir cwd{release};
+    SETTINGS_TYPE settings{"../params/Corventa.ini"};
+    ProgramFolder() {
+        Settings = &settings;
+        plat::SetMessageBoxEcho(false);
+        plat::TakeShownMessageBoxes();
+        PendingPacemakerValue = kNoPendingPacemaker;
+    }
+    ~ProgramFolder() {
+        Settings = nullptr;
+        plat::SetMessageBoxEcho(true);
+    }
+    std::filesystem::path Parms() const { return dir.path() / "params" / "parms.dat"; }
+    // A recording-sized file of marker bytes.
+    std::filesystem::path MakeRecording(std::size_t size) const {
+        std::filesystem::path p = dir.path() / "data" / "12011230.X26";
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
+        WriteWholeFile(p, bytes);
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST(AnalParms, DefaultsAreByteExactAndRoundTrip) {
+    std::uint8_t bytes[kAnalParmsSize];
+    EncodeAnalParms(DefaultAnalParms(), bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 92), DefaultRecordBytes());
+
+    // Every byte of the record belongs to a field: any pattern survives decode and encode.
+    std::uint8_t pattern[kAnalParmsSize];
+    for (int i = 0; i < 92; ++i) pattern[i] = std::uint8_t(i * 37 + 11);
+    std::uint8_t again[kAnalParmsSize];
+    EncodeAnalParms(DecodeAnalParms(pattern), again);
+    EXPECT_EQ(0, std::memcmp(pattern, again, 92));
+    ANAL_PARMS_TYPE d = DecodeAnalParms(pattern);
+    EXPECT_EQ(d.svesPrematurity, pattern[0] | pattern[1] << 8);
+    EXPECT_EQ(d.stPointsLead2[1], std::uint32_t(pattern[38] | pattern[39] << 8 | pattern[40] << 16 | pattern[41] << 24));
+    EXPECT_EQ(d.artefactPercent[2], pattern[91]);
+}
+
+TEST(AnalParms, SwitchesCountOnlyWith291) {
+    ANAL_PARMS_TYPE p = DefaultAnalParms();
+    p.intensivePtFilter = 1;
+    EXPECT_TRUE(QrsMixClassificationOn(p));
+    EXPECT_TRUE(IntensivePtFilterOn(p));
+    p.flagsValid = 290;
+    EXPECT_FALSE(QrsMixClassificationOn(p));
+    EXPECT_FALSE(IntensivePtFilterOn(p));
+    p.flagsValid = 291;
+    p.qrsMixClassification = 0;
+    p.intensivePtFilter = 0;
+    EXPECT_FALSE(QrsMixClassificationOn(p));
+    EXPECT_FALSE(IntensivePtFilterOn(p));
+}
+
+TEST(AnalParms, RecordBlockLayout) {
+    RECORD_PARAMS_BLOCK block{};
+    block.holdsParams = 1;
+    block.parms = DefaultAnalParms();
+    block.parms.notifyWindow = 0x01020304;
+    std::uint8_t bytes[kRecordParamsBlockSize];
+    std::memset(bytes, 0xEE, sizeof bytes);
+    EncodeRecordParamsBlock(block, bytes);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1] | bytes[2] | bytes[3], 0);
+    std::string expected = DefaultRecordBytes();
+    expected[78] = 4, expected[79] = 3, expected[80] = 2, expected[81] = 1;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes) + 4, 92), expected);
+    for (int i = 96; i < 136; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    // Block offsets the analysis driver reads: 62 (291), 82 (the window), 90.. (percents).
+    EXPECT_EQ(bytes[62] | bytes[63] << 8, 291);
+    EXPECT_EQ(bytes[82], 4);
+    EXPECT_EQ(bytes[90], 80);
+    EXPECT_EQ(bytes[93], 30);
+    RECORD_PARAMS_BLOCK back = DecodeRecordParamsBlock(bytes);
+    EXPECT_EQ(back.holdsParams, 1u);
+    EXPECT_EQ(back.parms.notifyWindow, 0x01020304u);
+}
+
+TEST(ParamsFile, CreateWritesTheDefaultsOverWhateverWasSaved) {
+    ProgramFolder f;
+    WriteWholeFile(f.Parms(), std::string(92, '\x55'));
+    CreateParamsFile();
+    EXPECT_EQ(ReadWholeFile(f.Parms()), DefaultRecordBytes());
+    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(f.Parms().string() + ".tmp"));
+}
+
+TEST(ParamsFile, CreateFailureShowsTheMessageAndKeepsTheFile) {
+    ProgramFolder f;
+    WriteWholeFile(f.Parms(), "old");
+    // The temporary file beside it cannot be made: a folder holds its name.
+    std::filesystem::create_directory(f.Parms().string() + ".tmp");
+    CreateParamsFile();
+    auto boxes = plat::TakeShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "ERROR");
+    EXPECT_EQ(boxes.back().text, "Params file can't created!");
+    EXPECT_EQ(ReadWholeFile(f.Parms()), "old");
+}
+
+TEST(ParamsFile, WriteAnalysisParamFileFillsTheBlockAt161) {
+    ProgramFolder f;
+    CreateParamsFile();
+    auto rec = f.MakeRecording(2000);
+    std::string before = ReadWholeFile(rec);
+    EXPECT_EQ(WriteAnalysisParamFile(rec.string().c_str(), 0xA1B2C3D4), 0);
+    std::string after = ReadWholeFile(rec);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 161), before.substr(0, 161));
+    EXPECT_EQ(after.substr(297), before.substr(297));
+    EXPECT_EQ(after.substr(161, 4), std::string("\x01\0\0\0", 4));
+    std::string expected = DefaultRecordBytes();
+    expected.replace(78, 4, "\xD4\xC3\xB2\xA1");
+    EXPECT_EQ(after.substr(165, 92), expected);
+    EXPECT_EQ(after.substr(257, 40), std::string(40, '\0'));
+    // notifyWindow stays 0 in parms.dat.
+    EXPECT_EQ(ReadWholeFile(f.Parms()), DefaultRecordBytes());
+}
+
+TEST(ParamsFile, PendingPacemakerValueIsAppliedOnce) {
+    ProgramFolder f;
+    CreateParamsFile();
+    auto rec = f.MakeRecording(1000);
+    PendingPacemakerValue = 1;
+    WriteAnalysisParamFile(rec.string().c_str(), 0);
+    EXPECT_EQ(PendingPacemakerValue, kNoPendingPacemaker);
+    EXPECT_EQ(ReadWholeFile(f.Parms())[82], 1);
+    EXPECT_EQ(ReadWholeFile(rec)[165 + 82], 1);
+
+    // The dialog turns it off again; the next run without a patient read keeps that.
+    std::string parms = ReadWholeFile(f.Parms());
+    parms[82] = 0;
+    WriteWholeFile(f.Parms(), parms);
+    WriteAnalysisParamFile(rec.string().c_str(), 0);
+    EXPECT_EQ(ReadWholeFile(rec)[165 + 82], 0);
+    EXPECT_EQ(ReadWholeFile(f.Parms())[82], 0);
+}
+
+TEST(ParamsFile, BadFilesChangeNothing) {
+    ProgramFolder f;
+    auto rec = f.MakeRecording(1000);
+    std::string before = ReadWholeFile(rec);
+    // No parms.dat: silent, nothing written.
+    std::filesystem::remove(f.Parms());
+    EXPECT_EQ(WriteAnalysisParamFile(rec.string().c_str(), 0), 0);
+    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
+    // A truncated parms.dat: reported, nothing written.
+    WriteWholeFile(f.Parms(), DefaultRecordBytes().substr(0, 50));
+    EXPECT_EQ(WriteAnalysisParamFile(rec.string().c_str(), 0), 0);
+    EXPECT_EQ(plat::TakeShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadWholeFile(rec), before);
+    // A missing recording: 0.
+    CreateParamsFile();
+    EXPECT_EQ(WriteAnalysisParamFile((f.dir.path() / "data" / "none.X26").string().c_str(), 0), 0);
+    // A file too short to be a recording is not extended.
+    auto small = f.MakeRecording(200);
+    EXPECT_EQ(WriteAnalysisParamFile(small.string().c_str(), 0), 0);
+    EXPECT_EQ(std::filesystem::file_size(small), 200u);
+}
