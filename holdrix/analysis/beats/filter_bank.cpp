@@ -1,0 +1,168 @@
+// The filter banks: coefficient sets, lookup tables and the per-burst pipelines.
+//   kFilterCoefficients, BuildFilterTables, InitFilterBankState,
+//   RunMainBank2, RunMainBank3, RunPlainBankFilters
+#include <cstdlib>
+#include <cstring>
+
+#include "holdrix/analysis/beats/filter_bank.h"
+
+const float kFilterCoefficients[kFilterSetCount][10] = {
+    // DetectFilter, standard
+    {0.0407671183f, 0.0263314191f, -0.00744922273f, -0.0707769617f, -0.13444005f, -0.155987889f,
+     -0.105941676f, 0.00898883026f, 0.142694607f, 0.231921613f},
+    // DetectFilter, intensive P- and T-wave filter
+    {-0.0224766862f, -0.00773675367f, 0.0522817858f, 0.0756379217f, 0.0318613462f, -0.0998765901f,
+     -0.189380199f, -0.138015971f, 0.0537353233f, 0.225018859f},
+    // SecondDetectFilter
+    {0.148177475f, 0.028308738f, 0.0306319706f, 0.0326886438f, 0.0346329547f, 0.036215473f,
+     0.0376160108f, 0.0385075472f, 0.039264977f, 0.0396335609f},
+    // AltFilter
+    {-0.0589008629f, 0.0215175916f, -0.0341622047f, -0.0856096447f, -0.112409785f, -0.0964330509f,
+     -0.0305743758f, 0.0720788911f, 0.177492276f, 0.244299963f},
+};
+
+void BuildFilterTables(FILTER_TABLES* tables) {
+    for (int s = 0; s < kFilterSetCount; ++s)
+        for (int k = 0; k < 10; ++k)
+            for (int v = 0; v < 512; ++v)
+                tables->row[s][k][v] = static_cast<float>(v - 255) * kFilterCoefficients[s][k];
+}
+
+namespace {
+
+void InitChain(FILTER_CHAIN* chain) {
+    for (auto& d : chain->delay) d = kZeroLine;
+    for (auto& o : chain->out) o = kZeroLine;
+    std::memset(chain->rect, 0, sizeof chain->rect);
+    chain->rectSum = chain->longSum = chain->shortSum = 0;
+}
+
+// The tables cover 0..511; anything outside is held at the nearest end.
+inline std::uint16_t ClampSample(std::uint16_t v) { return v > 511 ? 511 : v; }
+
+// One sample through one chain: FIR, rectifier, short against long window. Returns the
+// output for QrsRing / AltRing. Positions are the bank's, not yet advanced.
+std::uint16_t StepChain(FILTER_CHAIN* c, const float (*rows)[512], const FILTER_BANK& b, std::uint16_t x) {
+    std::memmove(c->delay, c->delay + 1, 19 * sizeof c->delay[0]);
+    c->delay[19] = ClampSample(x);
+    // c0 weighs the newest and the oldest sample, c9 the two middle ones.
+    float y = 0.0f;
+    for (int k = 0; k < 10; ++k) y = y + rows[k][c->delay[19 - k]] + rows[k][c->delay[k]];
+    c->out[b.outWrite] = static_cast<std::int16_t>(static_cast<std::int32_t>(y) + kZeroLine);
+
+    c->rectSum = static_cast<std::uint16_t>(c->rectSum + std::abs(c->out[b.rectAdd] - kZeroLine));
+    c->rectSum = static_cast<std::uint16_t>(c->rectSum - std::abs(c->out[b.rectSub] - kZeroLine));
+    c->rect[b.rectWrite] = static_cast<std::uint16_t>(c->rectSum / 12);
+
+    c->longSum = static_cast<std::uint16_t>(c->longSum + c->rect[b.longAdd] - c->rect[b.longSub]);
+    c->shortSum = static_cast<std::uint16_t>(c->shortSum + c->rect[b.shortAdd] - c->rect[b.shortSub]);
+    std::uint16_t longMean = static_cast<std::uint16_t>(c->longSum / 12);
+    std::uint16_t shortMean = static_cast<std::uint16_t>(c->shortSum / 3);
+    return shortMean > longMean ? static_cast<std::uint16_t>(shortMean - longMean) : 0;
+}
+
+void AdvancePositions(FILTER_BANK* b) {
+    b->readPos = (b->readPos + 1) & kRingMask;
+    b->outWrite = (b->outWrite + 1) & 63;
+    b->rectAdd = (b->rectAdd + 1) & 63;
+    b->rectSub = (b->rectSub + 1) & 63;
+    b->rectWrite = (b->rectWrite + 1) & 127;
+    b->longAdd = (b->longAdd + 1) & 127;
+    b->longSub = (b->longSub + 1) & 127;
+    b->shortAdd = (b->shortAdd + 1) & 127;
+    b->shortSub = (b->shortSub + 1) & 127;
+    b->outPos = (b->outPos + 1) & kRingMask;
+    b->actWrite = (b->actWrite + 1) & 127;
+    b->actPrev = (b->actPrev + 1) & 127;
+    b->actDiff = (b->actDiff + 1) & 127;
+    b->actAdd = (b->actAdd + 1) & 127;
+    b->actSub = (b->actSub + 1) & 127;
+    b->actOut = (b->actOut + 1) & kRingMask;
+    b->baseAdd = (b->baseAdd + 1) & kRingMask;
+    b->baseSub = (b->baseSub + 1) & kRingMask;
+    b->baseOut = (b->baseOut + 1) & kRingMask;
+}
+
+// Activity: |x(n) - x(n-1)| summed over 50 samples, and the centred 180-sample baseline.
+void StepActivityAndBaseline(FILTER_LEAD* l, const FILTER_BANK& b, const std::uint16_t* raw,
+                             std::uint16_t* activityOut, std::uint16_t* baselineOut) {
+    l->activity[b.actWrite] = raw[b.readPos];
+    l->activity[b.actDiff] =
+        static_cast<std::uint16_t>(std::abs(l->activity[b.actWrite] - l->activity[b.actPrev]));
+    l->activitySum += l->activity[b.actAdd];
+    l->activitySum -= l->activity[b.actSub];
+    activityOut[b.actOut] = static_cast<std::uint16_t>(l->activitySum / 12);
+
+    l->baselineSum += raw[b.baseAdd];
+    l->baselineSum -= raw[b.baseSub];
+    baselineOut[b.baseOut] = static_cast<std::uint16_t>(l->baselineSum / 180);
+}
+
+void RunMainBank(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings, int leads) {
+    int n = RingDistance0(rings->writePos, bank->readPos);
+    const float(*detectRows)[512] = tables.row[bank->detectSet];
+    const float(*altRows)[512] = tables.row[kAltFilter];
+    for (int i = 0; i < n; ++i) {
+        for (int l = 0; l < leads; ++l) {
+            FILTER_LEAD* lead = &bank->lead[l];
+            std::uint16_t x = rings->raw[l][bank->readPos];
+            rings->qrs[l][bank->outPos] = StepChain(&lead->detect, detectRows, *bank, x);
+            rings->alt[l][bank->outPos] = StepChain(&lead->alt, altRows, *bank, x);
+            StepActivityAndBaseline(lead, *bank, rings->raw[l], rings->activity[l], rings->baseline[l]);
+        }
+        AdvancePositions(bank);
+    }
+}
+
+}  // namespace
+
+void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet) {
+    for (FILTER_LEAD& l : bank->lead) {
+        InitChain(&l.detect);
+        InitChain(&l.alt);
+        // Slots from the difference position back hold differences (0); the slots ahead of
+        // it hold samples still to be compared (the zero line).
+        for (int k = 0; k < 128; ++k) l.activity[k] = k <= 50 ? 0 : kZeroLine;
+        l.activitySum = 0;
+        l.baselineSum = 180 * kZeroLine;
+    }
+    bank->detectSet = detectSet;
+    bank->readPos = 0;
+    bank->outWrite = 12;
+    bank->rectAdd = 12;
+    bank->rectSub = 0;
+    bank->rectWrite = 50;
+    bank->longAdd = 50;
+    bank->longSub = 0;
+    bank->shortAdd = 38;
+    bank->shortSub = 25;
+    bank->outPos = 992;
+    bank->actWrite = 52;
+    bank->actPrev = 51;
+    bank->actDiff = 50;
+    bank->actAdd = 50;
+    bank->actSub = 0;
+    bank->actOut = 999;
+    bank->baseAdd = 0;
+    bank->baseSub = 844;
+    bank->baseOut = 934;
+}
+
+void RunMainBank2(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
+    RunMainBank(bank, tables, rings, 2);
+}
+
+void RunMainBank3(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
+    RunMainBank(bank, tables, rings, 3);
+}
+
+void RunPlainBankFilters(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings,
+                         std::uint16_t writePos) {
+    int n = RingDistance0(writePos, bank->readPos);
+    const float(*rows)[512] = tables.row[bank->detectSet];
+    for (int i = 0; i < n; ++i) {
+        for (int l = 0; l < 2; ++l)
+            rings->plainQrs[l][bank->outPos] = StepChain(&bank->lead[l].detect, rows, *bank, rings->plain[l][bank->readPos]);
+        AdvancePositions(bank);
+    }
+}
