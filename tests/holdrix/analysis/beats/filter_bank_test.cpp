@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "holdrix/analysis/beats/detection_channel.h"
+
+namespace {
+
+std::unique_ptr<DETECTION_CHANNEL> NewChannel(bool thirdLead = false, bool intensive = false) {
+    auto ch = std::make_unique<DETECTION_CHANNEL>();
+    SetUpDetectionChannel(ch.get(), 350.0f, 2500000.0f, 512.0f, thirdLead, intensive);
+    return ch;
+}
+
+void Append(DETECTION_CHANNEL* ch, std::uint16_t l1, std::uint16_t l2, std::uint16_t l3 = kZeroLine) {
+    const std::uint16_t leads[3] = {l1, l2, l3};
+    AppendSample(ch, leads);
+}
+
+}  // namespace
+
+TEST(FilterBank, ConstantZeroLineGivesZerosAndBaseline255FromTheFirstSample) {
+    auto ch = NewChannel(true);
+    for (int burst = 0; burst < 200; ++burst) {  // past several ring turns
+        for (int k = 0; k < 15; ++k) Append(ch.get(), 255, 255, 255);
+        RunDetectionStages(ch.get());
+        for (int l = 0; l < 3; ++l) {
+            for (int i = 0; i < kRingSize; ++i) {
+                ASSERT_EQ(ch->rings.qrs[l][i], 0) << burst << " " << l << " " << i;
+                ASSERT_EQ(ch->rings.alt[l][i], 0);
+                ASSERT_EQ(ch->rings.activity[l][i], 0);
+                ASSERT_EQ(ch->rings.baseline[l][i], 255);
+            }
+        }
+        for (int l = 0; l < 2; ++l)
+            for (int i = 0; i < kRingSize; ++i) ASSERT_EQ(ch->rings.plainQrs[l][i], 0);
+    }
+    EXPECT_TRUE(ch->detector.started);
+}
+
+TEST(FilterBank, ImpulseResponseOfEachSetIsItsCoefficientTable) {
+    const FilterSet sets[] = {kDetectStandard, kDetectIntensive, kSecondDetect};
+    for (FilterSet set : sets) {
+        auto ch = NewChannel(false, set == kDetectIntensive);
+        if (set == kSecondDetect) SwitchToSecondDetectFilter(ch.get());
+        ASSERT_EQ(ch->mainBank.detectSet, set);
+        Append(ch.get(), 255 + 200, 255 - 100);  // one impulse, then the zero line
+        for (int k = 1; k < 20; ++k) Append(ch.get(), 255, 255);
+        RunMainBank(ch.get());
+        for (int k = 0; k < 20; ++k) {
+            const int tap = k < 10 ? k : 19 - k;  // c0 first and last, c9 in the middle
+            const float c = kFilterCoefficients[set][tap];
+            const int slot = (12 + k) & 63;
+            EXPECT_EQ(ch->mainBank.lead[0].detect.out[slot], static_cast<int>(200.0f * c) + 255) << set << " " << k;
+            EXPECT_EQ(ch->mainBank.lead[1].detect.out[slot], static_cast<int>(-100.0f * c) + 255) << set << " " << k;
+            const float a = kFilterCoefficients[kAltFilter][tap];
+            EXPECT_EQ(ch->mainBank.lead[0].alt.out[slot], static_cast<int>(200.0f * a) + 255) << k;
+        }
+    }
+}
+
+TEST(FilterBank, IntensiveSwitchOnlyPicksTheMainBankStartingSet) {
+    auto standard = NewChannel(false, false);
+    auto intensive = NewChannel(false, true);
+    EXPECT_EQ(standard->mainBank.detectSet, kDetectStandard);
+    EXPECT_EQ(intensive->mainBank.detectSet, kDetectIntensive);
+    EXPECT_EQ(intensive->plainBank.detectSet, kDetectStandard);
+    SwitchToSecondDetectFilter(intensive.get());
+    EXPECT_EQ(intensive->mainBank.detectSet, kSecondDetect);
+    EXPECT_EQ(intensive->plainBank.detectSet, kSecondDetect);
+}
+
+TEST(FilterBank, ValuesOutsideTheTablesAreClampedAndACallWithoutSamplesChangesNothing) {
+    auto over = NewChannel();
+    auto edge = NewChannel();
+    for (int k = 0; k < 40; ++k) {
+        std::uint16_t v = (k % 7 == 0) ? 900 : 255;
+        Append(over.get(), v, 255);
+        Append(edge.get(), v == 900 ? 511 : 255, 255);
+    }
+    RunPlainBank(over.get());
+    RunMainBank(over.get());
+    RunMainBank(edge.get());
+    EXPECT_EQ(0, std::memcmp(over->rings.qrs, edge->rings.qrs, sizeof over->rings.qrs));
+    EXPECT_EQ(0, std::memcmp(over->mainBank.lead[0].detect.out, edge->mainBank.lead[0].detect.out,
+                             sizeof over->mainBank.lead[0].detect.out));
+
+    auto before = std::make_unique<DETECTION_CHANNEL>(*over);
+    RunMainBank(over.get());
+    RunPlainBank(over.get());
+    EXPECT_EQ(0, std::memcmp(&before->rings, &over->rings, sizeof before->rings));
+    EXPECT_EQ(0, std::memcmp(&before->mainBank, &over->mainBank, sizeof before->mainBank));
+    EXPECT_EQ(0, std::memcmp(&before->plainBank, &over->plainBank, sizeof before->plainBank));
+}
+
+TEST(FilterBank, BaselineIsTheCentredMeanAndActivityFollowsTheSlope) {
+    auto ch = NewChannel();
+    // A ramp of +1 per sample: the 180-sample mean lags the newest sample by 89.5.
+    for (int k = 0; k < 400; ++k) Append(ch.get(), static_cast<std::uint16_t>(100 + k / 2), 255);
+    RunMainBank(ch.get());
+    // Written 90 behind the input: position 399 - 90 holds the mean of samples 220..399.
+    int sum = 0;
+    for (int k = 220; k < 400; ++k) sum += 100 + k / 2;
+    EXPECT_EQ(ch->rings.baseline[0][(399 - 90) & kRingMask], sum / 180);
+    // |x(n) - x(n-1)| is 1 every second sample: 25 of the 50 differences, / 12 = 2.
+    EXPECT_EQ(ch->rings.activity[0][(399 - 25) & kRingMask], 25 / 12);
+    EXPECT_EQ(ch->rings.activity[1][(399 - 25) & kRingMask], 0);
+}

@@ -1,0 +1,189 @@
+// Test support for detection: the burst loop, the sample and reference readers and the
+// beat-by-beat comparison.
+//   RunDetectionHarness, ReadSampleText, ReadReferenceBeats, IsBeatLabel, MatchBeats
+#include "detect_harness.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "holdrix/analysis/beats/detection_channel.h"
+
+namespace {
+
+struct HandoffContext {
+    std::vector<HARNESS_DETECTION>* out;
+};
+
+void Handoff(DETECTION_CHANNEL* ch, const DETECTION& beat, void* user) {
+    auto* ctx = static_cast<HandoffContext*>(user);
+    const int leads = ch->rings.thirdLead ? 3 : 2;
+    for (int l = 0; l < leads; ++l) {
+        BEAT_CONTEXT* c = CurrentContext(ch, l);
+        int hi = 0, lo = 1 << 16;
+        for (int k = -12; k <= 12; ++k) {
+            int v = ch->rings.raw[l][(beat.peakPos + k) & kRingMask];
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+        }
+        c->windowMaximum = hi;
+        c->windowMinimum = lo;
+        c->peakToPeak = static_cast<std::uint16_t>(hi - lo);
+        c->measured = 1;
+    }
+    NoteBeatForWaveCheck(&ch->wave);
+    HARNESS_DETECTION d{};
+    d.peakSample = beat.peakSample;
+    d.position = static_cast<std::int64_t>(static_cast<std::int32_t>(beat.peakSample)) + 8;
+    d.rr = beat.rr[0];
+    d.altMode = ch->detector.altMode;
+    d.waveReason = ch->wave.waveReason;
+    d.waveDetected = ch->wave.waveDetected;
+    d.flatState = ch->wave.flatState;
+    ctx->out->push_back(d);
+    // The next beat goes into the next slot, whose minimum activity starts afresh.
+    ch->contextSlot = (ch->contextSlot + 1) % kContextSlots;
+    for (int l = 0; l < 3; ++l) CurrentContext(ch, l)->detectorValue[2] = ch->levels[L2400];
+}
+
+}  // namespace
+
+std::vector<HARNESS_DETECTION> RunDetectionHarness(const std::vector<std::vector<std::uint16_t>>& samples,
+                                                   const HARNESS_OPTIONS& options, DETECTION_CHANNEL* channel,
+                                                   std::vector<HARNESS_WAVE_EVENT>* waveEvents) {
+    std::vector<HARNESS_DETECTION> out;
+    if (samples.size() < 2 || samples.size() > 3) return out;
+    std::unique_ptr<DETECTION_CHANNEL> owned;
+    DETECTION_CHANNEL* ch = channel;
+    if (!ch) {
+        owned = std::make_unique<DETECTION_CHANNEL>();
+        ch = owned.get();
+    }
+    SetUpDetectionChannel(ch, options.a, options.b, options.c, samples.size() == 3, options.intensiveFilter);
+    if (options.secondFilter) SwitchToSecondDetectFilter(ch);
+    HandoffContext ctx{&out};
+    ch->handoff = Handoff;
+    ch->handoffUser = &ctx;
+    const std::size_t length = samples[0].size();
+    const int burst = std::clamp(options.burst, 1, 32);
+    std::uint16_t leads[3] = {kZeroLine, kZeroLine, kZeroLine};
+    for (std::size_t i = 0; i < length; i += burst) {
+        for (std::size_t k = i; k < std::min(length, i + burst); ++k) {
+            for (std::size_t l = 0; l < samples.size(); ++l) leads[l] = samples[l][k];
+            AppendSample(ch, leads);
+        }
+        RunDetectionStages(ch);
+        if (waveEvents) {
+            const WAVE_CHECK_STATE& w = ch->wave;
+            HARNESS_WAVE_EVENT e{static_cast<std::int64_t>(std::min(length, i + burst)), w.waveDetected, w.waveCode,
+                                 w.waveReason, w.flatState, w.flatCode};
+            const HARNESS_WAVE_EVENT* last = waveEvents->empty() ? nullptr : &waveEvents->back();
+            if (!last || last->waveDetected != e.waveDetected || last->waveCode != e.waveCode ||
+                last->waveReason != e.waveReason || last->flatState != e.flatState || last->flatCode != e.flatCode)
+                waveEvents->push_back(e);
+        }
+    }
+    ch->handoff = nullptr;
+    ch->handoffUser = nullptr;
+    return out;
+}
+
+bool ReadSampleText(const std::string& path, std::vector<std::vector<std::uint16_t>>* samples, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    samples->clear();
+    std::string line;
+    std::size_t lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::vector<long> values;
+        long v;
+        while (fields >> v) values.push_back(v);
+        if (!fields.eof() || values.size() < 2 || values.size() > 3 ||
+            (!samples->empty() && values.size() != samples->size())) {
+            *error = path + ":" + std::to_string(lineNo) + ": expected 2 or 3 sample columns";
+            return false;
+        }
+        if (samples->empty()) samples->resize(values.size());
+        for (std::size_t l = 0; l < values.size(); ++l) {
+            if (values[l] < 0 || values[l] > 511) {
+                *error = path + ":" + std::to_string(lineNo) + ": sample outside 0..511";
+                return false;
+            }
+            (*samples)[l].push_back(static_cast<std::uint16_t>(values[l]));
+        }
+    }
+    if (samples->empty()) {
+        *error = path + ": no samples";
+        return false;
+    }
+    return true;
+}
+
+bool ReadReferenceBeats(const std::string& path, std::vector<REFERENCE_BEAT>* beats, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    beats->clear();
+    std::string line;
+    std::size_t lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        REFERENCE_BEAT b;
+        if (!(fields >> b.position >> b.label)) {
+            *error = path + ":" + std::to_string(lineNo) + ": expected a position and a label";
+            return false;
+        }
+        beats->push_back(b);
+    }
+    return true;
+}
+
+bool IsBeatLabel(const std::string& label) {
+    static const char* const kBeats[] = {"N", "L", "R", "B", "A", "a", "J", "S", "V", "r",
+                                         "F", "e", "j", "n", "E", "/", "f", "Q", "?"};
+    for (const char* b : kBeats)
+        if (label == b) return true;
+    return false;
+}
+
+MATCH_RESULT MatchBeats(const std::vector<std::int64_t>& detections, const std::vector<std::int64_t>& reference,
+                        int tolerance, std::int64_t from) {
+    std::vector<std::int64_t> det, ref;
+    for (auto d : detections) if (d >= from) det.push_back(d);
+    for (auto r : reference) if (r >= from) ref.push_back(r);
+    std::sort(det.begin(), det.end());
+    std::sort(ref.begin(), ref.end());
+    std::vector<bool> used(det.size(), false);
+    MATCH_RESULT m;
+    m.reference = static_cast<int>(ref.size());
+    m.detected = static_cast<int>(det.size());
+    std::size_t j = 0;
+    for (std::int64_t r : ref) {
+        while (j < det.size() && det[j] < r - tolerance) ++j;
+        // the nearest unused detection within the window
+        std::size_t best = det.size();
+        for (std::size_t k = j; k < det.size() && det[k] <= r + tolerance; ++k) {
+            if (used[k]) continue;
+            if (best == det.size() || std::llabs(det[k] - r) < std::llabs(det[best] - r)) best = k;
+        }
+        if (best != det.size()) {
+            used[best] = true;
+            ++m.truePositive;
+        }
+    }
+    m.matchedDetections = m.truePositive;
+    m.sensitivity = m.reference ? 100.0 * m.truePositive / m.reference : 0.0;
+    m.positivePredictivity = m.detected ? 100.0 * m.matchedDetections / m.detected : 0.0;
+    return m;
+}

@@ -1,0 +1,59 @@
+// hx-detect: lists the detections of a plain sample file (one line per sample, 2 or 3
+// columns of 0..511 values centred on 255, 125 samples a second), and compares them with
+// a reference beat file when one is given.
+//   hx-detect [--intensive] [--second-filter] [--wave] SAMPLES [REFERENCE]
+// With --wave it also lists each change of the waveform check's flags and codes.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "detect_harness.h"
+
+int main(int argc, char** argv) {
+    HARNESS_OPTIONS options;
+    std::vector<std::string> files;
+    bool wave = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--intensive") == 0) options.intensiveFilter = true;
+        else if (std::strcmp(argv[i], "--second-filter") == 0) options.secondFilter = true;
+        else if (std::strcmp(argv[i], "--wave") == 0) wave = true;
+        else files.push_back(argv[i]);
+    }
+    if (files.empty() || files.size() > 2) {
+        std::fprintf(stderr, "usage: hx-detect [--intensive] [--second-filter] [--wave] SAMPLES [REFERENCE]\n");
+        return 2;
+    }
+    std::vector<std::vector<std::uint16_t>> samples;
+    std::string error;
+    if (!ReadSampleText(files[0], &samples, &error)) {
+        std::fprintf(stderr, "hx-detect: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<HARNESS_WAVE_EVENT> events;
+    auto detections = RunDetectionHarness(samples, options, nullptr, wave ? &events : nullptr);
+    if (wave) {
+        std::printf("# wave: position detected code reason flat flat_code\n");
+        for (const auto& e : events)
+            std::printf("wave %lld %u %u %u %u %u\n", static_cast<long long>(e.position), e.waveDetected, e.waveCode,
+                        e.waveReason, e.flatState, e.flatCode);
+    }
+    std::printf("# position detector_sample rr alt wave_reason wave flat\n");
+    for (const auto& d : detections)
+        std::printf("%lld %d %u %u %u %u %u\n", static_cast<long long>(d.position), static_cast<int>(d.peakSample),
+                    d.rr, d.altMode, d.waveReason, d.waveDetected, d.flatState);
+    if (files.size() == 2) {
+        std::vector<REFERENCE_BEAT> ref;
+        if (!ReadReferenceBeats(files[1], &ref, &error)) {
+            std::fprintf(stderr, "hx-detect: %s\n", error.c_str());
+            return 1;
+        }
+        std::vector<std::int64_t> refPos, detPos;
+        for (const auto& r : ref) if (IsBeatLabel(r.label)) refPos.push_back(r.position);
+        for (const auto& d : detections) detPos.push_back(d.position);
+        MATCH_RESULT m = MatchBeats(detPos, refPos, 19, 0);  // 150 ms at 125 samples a second
+        std::printf("beats=%d detections=%d Se=%.2f +P=%.2f\n", m.reference, m.detected, m.sensitivity,
+                    m.positivePredictivity);
+    }
+    return 0;
+}
