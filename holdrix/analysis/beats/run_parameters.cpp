@@ -1,0 +1,38 @@
+// Loading a run's parameters from the recording: LoadRunParameters.
+#include <cstring>
+
+#include "holdrix/analysis/beats/byte_order.h"
+#include "holdrix/analysis/beats/run_parameters.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/file_layer.h"
+#include "platform/ui/system_message_box.h"
+
+using namespace beats_bytes;
+
+int LoadRunParameters(const char* recordPath, RUN_PARAMETERS* out) {
+    FileHandle file = FileOpen(recordPath, "rb");
+    if (!file) return 0;
+    std::uint8_t header[kRecordingHeaderCopySize];
+    std::uint8_t block[kRecordParamsBlockSize];
+    bool whole = FileRead(header, sizeof header, 1, file) == 1;
+    if (whole) whole = FileSeek(file, kRecordParamsOffset, 0) == 0 && FileRead(block, sizeof block, 1, file) == 1;
+    FileClose(file);
+    // The program's message box takes over here once it exists; the owner is the caller's window.
+    if (!whole || GetU32(block) == 0) {
+        plat::SystemMessageBox("Invalid PARMS!", "ERROR");
+        return 0;
+    }
+    std::memcpy(out->recordingHeader, header, sizeof header);
+    out->reopened = header[0] == 'R';
+    out->detectorWord = GetU16(block + 24);
+    out->flagsValid = GetU32(block + 62);
+    const bool valid = out->flagsValid == kParmsValidMagic;
+    out->qrsMixSwitch = valid ? GetU32(block + 66) : 0;
+    out->intensiveFilter = valid ? GetU32(block + 70) : 0;
+    out->notifyWindow = GetU32(block + 82);
+    out->pacerSwitch = GetU32(block + 86);
+    std::memcpy(out->switches, block + 90, sizeof out->switches);
+    out->header = NewAnalysisHeader();
+    std::memcpy(out->header.parms, block + kRecordParamsRecordAt, kAnalParmsSize);
+    return 1;
+}

@@ -1,0 +1,29 @@
+// What a full analysis takes from the recording before it starts: the recording header and
+// the parameter block at offset 161, with the analysis file header's copy of the record.
+//   RUN_PARAMETERS, LoadRunParameters
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "holdrix/analysis/beats/analysis_file.h"
+
+constexpr std::size_t kRecordingHeaderCopySize = 126;
+
+struct RUN_PARAMETERS {
+    std::uint8_t recordingHeader[kRecordingHeaderCopySize];  // the detector keeps a copy
+    bool reopened;                   // header byte 0 is 'R'
+    std::uint16_t detectorWord;      // block offset 24
+    std::uint32_t flagsValid;        // block offset 62
+    std::uint32_t qrsMixSwitch;      // block offset 66, 0 unless flagsValid is 291
+    std::uint32_t intensiveFilter;   // block offset 70, 0 unless flagsValid is 291
+    std::uint32_t notifyWindow;      // block offset 82: kept, never used to send progress
+    std::uint32_t pacerSwitch;       // block offset 86
+    std::uint8_t switches[6];        // block offsets 90..95
+    ANALYSIS_FILE_HEADER header;     // the new analysis file's header with the record at 246
+};
+
+// 1 when the parameters were taken. 0 without a message when the recording cannot be
+// opened; 0 after "Invalid PARMS!" under "ERROR" when the block's validity word is 0 or
+// the file is too short to hold the block.
+int LoadRunParameters(const char* recordPath, RUN_PARAMETERS* out);
