@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         std::vector<std::int64_t> refPos, detPos;
         for (const auto& r : ref) if (IsBeatLabel(r.label)) refPos.push_back(r.position);
         for (const auto& d : detections) detPos.push_back(d.position);
-        MATCH_RESULT m = MatchBeats(detPos, refPos, 19, 0);  // 150 ms at 125 samples a second
+        MATCH_RESULT m = MatchBeats(detPos, refPos, 18, 0);  // 150 ms at 125 samples a second (18.75)
         std::printf("beats=%d detections=%d Se=%.2f +P=%.2f\n", m.reference, m.detected, m.sensitivity,
                     m.positivePredictivity);
     }
