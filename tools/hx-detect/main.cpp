@@ -1,6 +1,7 @@
-// hx-detect: lists the detections of a plain sample file (one line per sample, 2 or 3
-// columns of 0..511 values centred on 255, 125 samples a second), and compares them with
-// a reference beat file when one is given.
+// hx-detect: lists the detections of a recording ('X' file) or of a plain sample file (one
+// line per sample, 2 or 3 columns of 0..511 values centred on 255, 125 samples a second),
+// and compares them with a reference beat file (position and label a line) when one is
+// given: matched within 150 ms over the part of the input the detector examined.
 //   hx-detect [--intensive] [--second-filter] [--wave] SAMPLES [REFERENCE]
 // With --wave it also lists each change of the waveform check's flags and codes.
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "detect_harness.h"
+#include "recording_samples.h"
 
 int main(int argc, char** argv) {
     HARNESS_OPTIONS options;
@@ -26,7 +28,17 @@ int main(int argc, char** argv) {
     }
     std::vector<std::vector<std::uint16_t>> samples;
     std::string error;
-    if (!ReadSampleText(files[0], &samples, &error)) {
+    if (LooksLikeRecordingName(files[0])) {
+        RECORDING_SAMPLES recording;
+        if (!ReadRecordingSamples(files[0], &recording, &error)) {
+            std::fprintf(stderr, "hx-detect: %s\n", error.c_str());
+            return 1;
+        }
+        samples = std::move(recording.leads);
+        options.a = recording.a;
+        options.b = recording.b;
+        options.c = recording.c;
+    } else if (!ReadSampleText(files[0], &samples, &error)) {
         std::fprintf(stderr, "hx-detect: %s\n", error.c_str());
         return 1;
     }
@@ -49,7 +61,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::vector<std::int64_t> refPos, detPos;
-        for (const auto& r : ref) if (IsBeatLabel(r.label)) refPos.push_back(r.position);
+        const std::int64_t examined = static_cast<std::int64_t>(samples[0].size()) - 187;
+        for (const auto& r : ref)
+            if (IsBeatLabel(r.label) && r.position < examined) refPos.push_back(r.position);
         for (const auto& d : detections) detPos.push_back(d.position);
         MATCH_RESULT m = MatchBeats(detPos, refPos, 18, 0);  // 150 ms at 125 samples a second (18.75)
         std::printf("beats=%d detections=%d Se=%.2f +P=%.2f\n", m.reference, m.detected, m.sensitivity,
