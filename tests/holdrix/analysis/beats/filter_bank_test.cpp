@@ -61,6 +61,26 @@ TEST(FilterBank, ImpulseResponseOfEachSetIsItsCoefficientTable) {
     }
 }
 
+TEST(FilterBank, TheThreeLeadFormFiltersTheThirdLead) {
+    auto two = NewChannel(false);
+    auto three = NewChannel(true);
+    for (int k = 0; k < 60; ++k) {
+        std::uint16_t v = k == 5 ? 400 : 255;
+        Append(two.get(), 255, 255, v);
+        Append(three.get(), 255, 255, v);
+    }
+    RunMainBank(two.get());
+    RunMainBank(three.get());
+    int energy2 = 0, energy3 = 0;
+    for (int i = 0; i < kRingSize; ++i) {
+        energy2 += two->rings.qrs[2][i] + two->rings.activity[2][i];
+        energy3 += three->rings.qrs[2][i] + three->rings.activity[2][i];
+    }
+    EXPECT_EQ(energy2, 0);  // with two leads L3 is neither read nor written
+    EXPECT_GT(energy3, 0);
+    EXPECT_EQ(three->mainBank.lead[2].detect.out[(12 + 5) & 63], static_cast<int>(145.0f * kFilterCoefficients[kDetectStandard][0]) + 255);
+}
+
 TEST(FilterBank, IntensiveSwitchOnlyPicksTheMainBankStartingSet) {
     auto standard = NewChannel(false, false);
     auto intensive = NewChannel(false, true);
