@@ -5,11 +5,11 @@
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/file_layer.h"
-#include "platform/ui/system_message_box.h"
+#include "holdrix/frame/message_box.h"
 
 using namespace beats_bytes;
 
-int LoadRunParameters(const char* recordPath, RUN_PARAMETERS* out) {
+int LoadRunParameters(plat::HWND owner, const char* recordPath, RUN_PARAMETERS* out) {
     FileHandle file = FileOpen(recordPath, "rb");
     if (!file) return 0;
     std::uint8_t header[kRecordingHeaderCopySize];
@@ -17,9 +17,8 @@ int LoadRunParameters(const char* recordPath, RUN_PARAMETERS* out) {
     bool whole = FileRead(header, sizeof header, 1, file) == 1;
     if (whole) whole = FileSeek(file, kRecordParamsOffset, 0) == 0 && FileRead(block, sizeof block, 1, file) == 1;
     FileClose(file);
-    // The program's message box takes over here once it exists; the owner is the caller's window.
     if (!whole || GetU32(block) == 0) {
-        plat::SystemMessageBox("Invalid PARMS!", "ERROR");
+        ShowMessageBox(owner, "Invalid PARMS!", "ERROR", 0);
         return 0;
     }
     std::memcpy(out->recordingHeader, header, sizeof header);

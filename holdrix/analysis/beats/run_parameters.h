@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "platform/ui/ui_types.h"
 
 constexpr std::size_t kRecordingHeaderCopySize = 126;
 
@@ -24,6 +25,6 @@ struct RUN_PARAMETERS {
 };
 
 // 1 when the parameters were taken. 0 without a message when the recording cannot be
-// opened; 0 after "Invalid PARMS!" under "ERROR" when the block's validity word is 0 or
-// the file is too short to hold the block.
-int LoadRunParameters(const char* recordPath, RUN_PARAMETERS* out);
+// opened; 0 after "Invalid PARMS!" under "ERROR" (owner: the caller's window) when the
+// block's validity word is 0 or the file is too short to hold the block.
+int LoadRunParameters(plat::HWND owner, const char* recordPath, RUN_PARAMETERS* out);

@@ -5,6 +5,7 @@
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/frame/settings.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
@@ -56,7 +57,7 @@ int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
     FileClose(parms);
     if (got != 1) {
         // A short parameter file would put unread bytes into the recording.
-        plat::SystemMessageBox("Params file is damaged!", "ERROR");
+        ShowMessageBox(nullptr, "Params file is damaged!", "ERROR", 0);
         return 0;
     }
     if (PendingPacemakerValue != kNoPendingPacemaker) {
@@ -75,7 +76,7 @@ int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
     long size = FileTell(recording);
     if (size < kRecordParamsOffset + static_cast<long>(kRecordParamsBlockSize)) {
         FileClose(recording);
-        plat::SystemMessageBox("Recording file is too short for its parameter block!", "ERROR");
+        ShowMessageBox(nullptr, "Recording file is too short for its parameter block!", "ERROR", 0);
         return 0;
     }
     RECORD_PARAMS_BLOCK block{};

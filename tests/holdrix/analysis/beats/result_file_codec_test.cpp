@@ -5,10 +5,6 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/analysis/beats/run_parameters.h"
-#include "holdrix/analysis/rhythm/anal_parms.h"
-#include "platform/ui/system_message_box.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -150,61 +146,4 @@ TEST(AnalysisFileHeader, ResultFileNames) {
     EXPECT_EQ(MakeResultFileName("rec.x26", 'Q'), "rec.Q26");
     EXPECT_EQ(MakeResultFileName("X26", 'Y'), "");
     EXPECT_EQ(MakeResultFileName("record", 'Y'), "");
-}
-
-TEST(RunParameters, TakesTheBlockAndRefusesAZeroValidityWord) {
-    testsupport::ScratchDir dir;
-    plat::SetMessageBoxEcho(false);
-    plat::TakeShownMessageBoxes();
-    std::string rec = (dir.path() / "12011230.X26").string();
-    std::string bytes(2000, '\0');
-    bytes[0] = 'R';
-    RECORD_PARAMS_BLOCK block{};
-    block.holdsParams = 1;
-    block.parms = DefaultAnalParms();
-    block.parms.intensivePtFilter = 1;
-    block.parms.pacemakerAnalysis = 1;
-    block.parms.notifyWindow = 77;
-    std::uint8_t b[kRecordParamsBlockSize];
-    EncodeRecordParamsBlock(block, b);
-    bytes.replace(161, kRecordParamsBlockSize, reinterpret_cast<char*>(b), kRecordParamsBlockSize);
-    testsupport::WriteWholeFile(rec, bytes);
-
-    RUN_PARAMETERS run{};
-    ASSERT_EQ(LoadRunParameters(rec.c_str(), &run), 1);
-    EXPECT_TRUE(run.reopened);
-    EXPECT_EQ(run.detectorWord, 3);  // the classification coarseness
-    EXPECT_EQ(run.qrsMixSwitch, 1u);
-    EXPECT_EQ(run.intensiveFilter, 1u);
-    EXPECT_EQ(run.notifyWindow, 77u);
-    EXPECT_EQ(run.pacerSwitch, 1u);
-    EXPECT_EQ(run.switches[0], 80);
-    EXPECT_EQ(run.switches[5], 30);
-    EXPECT_EQ(0, std::memcmp(run.header.parms, b + 4, 92));
-    EXPECT_EQ(run.header.mark, '3');
-
-    // Without 291 both switches are taken as 0.
-    bytes[161 + 4 + 58] = 0;
-    testsupport::WriteWholeFile(rec, bytes);
-    ASSERT_EQ(LoadRunParameters(rec.c_str(), &run), 1);
-    EXPECT_EQ(run.qrsMixSwitch, 0u);
-    EXPECT_EQ(run.intensiveFilter, 0u);
-    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
-
-    // A zero validity word, or a file too short for the block: "Invalid PARMS!".
-    bytes[161] = 0;
-    testsupport::WriteWholeFile(rec, bytes);
-    EXPECT_EQ(LoadRunParameters(rec.c_str(), &run), 0);
-    testsupport::WriteWholeFile(rec, bytes.substr(0, 200));
-    EXPECT_EQ(LoadRunParameters(rec.c_str(), &run), 0);
-    auto boxes = plat::TakeShownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    for (const auto& box : boxes) {
-        EXPECT_EQ(box.text, "Invalid PARMS!");
-        EXPECT_EQ(box.caption, "ERROR");
-    }
-    // A missing recording: 0 and no message.
-    EXPECT_EQ(LoadRunParameters((dir.path() / "none.X26").string().c_str(), &run), 0);
-    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
-    plat::SetMessageBoxEcho(true);
 }

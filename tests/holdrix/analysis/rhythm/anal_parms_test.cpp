@@ -6,6 +6,11 @@
 #include <string>
 
 #include "holdrix/frame/settings.h"
+#include "holdrix/resources/program_resources.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/kernel/clock.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"
 
@@ -185,6 +190,13 @@ TEST(ParamsFile, PendingPacemakerValueIsAppliedOnce) {
 
 TEST(ParamsFile, BadFilesChangeNothing) {
     ProgramFolder f;
+    plat::UseRealClock();
+    plat::ResetThreadUi();
+    plat::ClearAutomationScript();
+    plat::TakeAutomationRecord();
+    InstallProgramResources();
+    const std::string ok = "dialog " + std::to_string(IDD_MESSAGE_ONE) + "\nclick 1\n";
+    ASSERT_TRUE(plat::SetAutomationScript(ok + ok, nullptr));
     auto rec = f.MakeRecording(1000);
     std::string before = ReadWholeFile(rec);
     // No parms.dat: silent, nothing written.
@@ -194,7 +206,6 @@ TEST(ParamsFile, BadFilesChangeNothing) {
     // A truncated parms.dat: reported, nothing written.
     WriteWholeFile(f.Parms(), DefaultRecordBytes().substr(0, 50));
     EXPECT_EQ(WriteAnalysisParamFile(rec.string().c_str(), 0), 0);
-    EXPECT_EQ(plat::TakeShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ReadWholeFile(rec), before);
     // A missing recording: 0.
     CreateParamsFile();
@@ -203,4 +214,12 @@ TEST(ParamsFile, BadFilesChangeNothing) {
     auto small = f.MakeRecording(200);
     EXPECT_EQ(WriteAnalysisParamFile(small.string().c_str(), 0), 0);
     EXPECT_EQ(std::filesystem::file_size(small), 200u);
+    EXPECT_TRUE(plat::AutomationFinished());
+    std::vector<std::string> boxes;
+    for (const auto& e : plat::TakeAutomationRecord())
+        if (e.kind == "message-box") boxes.push_back(e.caption + " | " + e.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"ERROR | Params file is damaged!",
+                                               "ERROR | Recording file is too short for its parameter block!"}));
+    plat::ClearAutomationScript();
+    plat::ResetThreadUi();
 }
