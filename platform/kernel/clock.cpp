@@ -22,10 +22,7 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-LocalTime FromEpochMs(std::int64_t ms) {
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
+LocalTime FromTm(const std::tm& tm, std::int64_t ms) {
     LocalTime t;
     t.year = tm.tm_year + 1900;
     t.month = tm.tm_mon + 1;
@@ -41,25 +38,25 @@ LocalTime FromEpochMs(std::int64_t ms) {
 }  // namespace
 
 LocalTime GetLocalTime() {
+    std::int64_t ms;
+    std::tm tm{};
+    bool test;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_test) return FromEpochMs(g_testEpochMs);
+        test = g_test;
+        ms = g_testEpochMs;
     }
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    if (!test) {
+        auto now = std::chrono::system_clock::now();
+        ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    }
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
-    LocalTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.dayOfWeek = tm.tm_wday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec;
-    t.millisecond = static_cast<int>(ms % 1000);
-    return t;
+    // The test clock holds local time already; the real clock is turned into local time.
+    if (test)
+        gmtime_r(&seconds, &tm);
+    else
+        localtime_r(&seconds, &tm);
+    return FromTm(tm, ms);
 }
 
 std::uint32_t GetTickCount() {
