@@ -6,6 +6,7 @@
  *   WAVREC_ERROR_...          the codes of the process-wide last error
  *   WAVREC_Record...          record open, close and repair
  *   WAVREC_Directory...       walk over a record's streams
+ *   WAVREC_SignalStream...    signal streams: samples, their coding, time and unit conversions
  *   WAVREC_Annotation...      annotation objects and their code table
  *   WAVREC_AnnotationStream...  annotation streams and profile entries (key=value texts)
  *   WAVREC_GetLastError...    the last error and its message
@@ -90,6 +91,71 @@ WAVREC_API int WAVREC_DirectoryRight(WavrecDirectory* directory);
 WAVREC_API const char* WAVREC_DirectoryGetName(WavrecDirectory* directory);
 /* 1 signal stream, 2 annotation stream, 0 no current entry. */
 WAVREC_API int WAVREC_DirectoryGetFlags(WavrecDirectory* directory);
+
+/* ---- Signal streams ---- */
+
+/* Creates a signal stream in a record opened for writing (flags write and create): rate x 65,536
+ * (16.16 fixed point), 8 to 16 bits a sample, coding method 0 (lossless; the only method
+ * written), maximum error, maximum bytes and maximum samples (used for the byte budget of each
+ * block and noted in its "Info" stream). Write without create, read with create but without
+ * write, read with write, a rate of 0, another method or resolution, or a NULL record give
+ * NULL. With flag read alone it opens an existing stream, as WAVREC_SignalStreamOpen. */
+WAVREC_API WavrecSignalStream* WAVREC_SignalStreamCreate(WavrecRecord* record, const char* name,
+                                                         uint32_t rate_x65536, uint8_t resolution, uint8_t channels,
+                                                         uint32_t method, uint32_t max_error, uint32_t max_bytes,
+                                                         uint32_t max_samples, uint8_t flags);
+/* Opens the signal stream name (case-insensitive) of a record opened for reading, its settings
+ * taken from the file. NULL when it does not exist or its settings can't be read (a rate of 0,
+ * more than 16 bits, a coding method other than 0 or 1). */
+WAVREC_API WavrecSignalStream* WAVREC_SignalStreamOpen(WavrecRecord* record, const char* name, uint8_t flags);
+/* A written stream: codes the pending frames, appends the close block and its coding errors,
+ * and closes its "Info" stream. Returns 0, or -1 when a write of the stream failed. */
+WAVREC_API int WAVREC_SignalStreamClose(WavrecSignalStream* stream);
+
+/* whence 1 from the start, 2 back from the length, 3 relative. 0 done (also for any other
+ * whence, which does not move), 1 target below 0 or above the length, or stream not read. */
+WAVREC_API int WAVREC_SignalStreamSeek(WavrecSignalStream* stream, int sample, int whence);
+WAVREC_API uint32_t WAVREC_SignalStreamTell(WavrecSignalStream* stream);
+/* Reads frames from the position into buffer, channel-major: channel c's frames at
+ * buffer[c * frames ...]; the buffer (channels x frames samples) is cleared first. Returns the
+ * frames delivered: fewer at the end of the stream, 0 on a stream not read or a block that
+ * can't be read or decoded. */
+WAVREC_API int WAVREC_SignalStreamRead(WavrecSignalStream* stream, short* buffer, int frames);
+/* Appends frames given channel-major in the same way; every 4,096 frames make a data block.
+ * Returns the frames taken (frames, or fewer when a block write failed; 0 on a stream not
+ * written). A sample outside 0 .. 2^bits - 1 (below 16 bits) is stored at the nearest end of
+ * that range and counts as a coding error. */
+WAVREC_API int WAVREC_SignalStreamWrite(WavrecSignalStream* stream, const short* samples, int frames);
+/* Codes the pending frames as one data block. 0, or -1 on a stream not written or a failure. */
+WAVREC_API int WAVREC_SignalStreamFlush(WavrecSignalStream* stream);
+
+WAVREC_API uint32_t WAVREC_SignalStreamLength(WavrecSignalStream* stream);
+WAVREC_API uint16_t WAVREC_SignalStreamGetNumberOfAnnotationStreams(WavrecSignalStream* stream);
+WAVREC_API uint32_t WAVREC_SignalStreamGetSampleRateX65536(WavrecSignalStream* stream);
+WAVREC_API uint8_t WAVREC_SignalStreamGetResolution(WavrecSignalStream* stream);
+WAVREC_API uint8_t WAVREC_SignalStreamGetNumberOfChannels(WavrecSignalStream* stream);
+/* The creation times of a stream read ("SignalCreationTimeUTC", "SignalCreationTimeLocal"). */
+WAVREC_API uint32_t WAVREC_SignalStreamGetStartTimeUTC(WavrecSignalStream* stream);
+WAVREC_API uint32_t WAVREC_SignalStreamGetStartTimeLocal(WavrecSignalStream* stream);
+/* Channel 1..n: that channel's largest coding error (0xFFFFFFFF when not known); 0: the largest
+ * of all channels. */
+WAVREC_API uint32_t WAVREC_SignalStreamGetMaxObservedError(WavrecSignalStream* stream, uint8_t channel);
+
+/* Truncated conversions at the stream's rate; a result beyond 32 bits gives 0xFFFFFFFF. */
+WAVREC_API uint32_t WAVREC_SignalStreamSamplesTomS(WavrecSignalStream* stream, uint32_t samples);
+WAVREC_API uint32_t WAVREC_SignalStreammSToSamples(WavrecSignalStream* stream, uint32_t ms);
+/* MIT time texts: "[hh:mm:ss]" or "[hh:mm:ss dd/mm/yyyy]" (a time of day counted from the
+ * creation time local), "e" the last frame, "sN" frame N, "s", "m:s" or "h:m:s" (decimal,
+ * fractions allowed) from the start. 0xFFFFFFFF for anything else, for "c", "i" and "o", and
+ * for a time before the start. */
+WAVREC_API uint32_t WAVREC_SignalStreamMITTimeToSampleNumber(WavrecSignalStream* stream, const char* text);
+/* "mm/dd/yyyy hh:mm:ss.mmm", the creation time local plus the sample's time, in at most size
+ * bytes (NUL included). Returns 0. */
+WAVREC_API int WAVREC_SignalStreamSampleToTOD(WavrecSignalStream* stream, uint32_t sample, char* out, uint8_t size);
+/* Units through "MinEqualsPhys" (value of ADU 0) and "MaxEqualsPhys" (value of ADU 2^bits - 1)
+ * of the stream's "Info"; without them (and on a stream being written) every value is 0. */
+WAVREC_API double WAVREC_SignalStreamADUToPhys(WavrecSignalStream* stream, double adu);
+WAVREC_API double WAVREC_SignalStreamPhysToADU(WavrecSignalStream* stream, double value);
 
 /* ---- Last error ---- */
 
