@@ -33,7 +33,15 @@ TEST(WavrecExports, OnlyTheWavrecFunctionsAreExported) {
         "WAVREC_AnnotationStreamReadProfileString", "WAVREC_AnnotationStreamReadProfileU32",
         "WAVREC_AnnotationStreamReadProfileDouble", "WAVREC_AnnotationStreamWriteProfileString",
         "WAVREC_AnnotationStreamWriteProfileU32", "WAVREC_AnnotationStreamMnemonicToType",
-        "WAVREC_AnnotationStreamTypeToMnemonic",
+        "WAVREC_AnnotationStreamTypeToMnemonic", "WAVREC_SignalStreamCreate", "WAVREC_SignalStreamOpen",
+        "WAVREC_SignalStreamClose", "WAVREC_SignalStreamSeek", "WAVREC_SignalStreamTell", "WAVREC_SignalStreamRead",
+        "WAVREC_SignalStreamWrite", "WAVREC_SignalStreamFlush", "WAVREC_SignalStreamLength",
+        "WAVREC_SignalStreamGetNumberOfAnnotationStreams", "WAVREC_SignalStreamGetSampleRateX65536",
+        "WAVREC_SignalStreamGetResolution", "WAVREC_SignalStreamGetNumberOfChannels",
+        "WAVREC_SignalStreamGetStartTimeUTC", "WAVREC_SignalStreamGetStartTimeLocal",
+        "WAVREC_SignalStreamGetMaxObservedError", "WAVREC_SignalStreamSamplesTomS", "WAVREC_SignalStreammSToSamples",
+        "WAVREC_SignalStreamMITTimeToSampleNumber", "WAVREC_SignalStreamSampleToTOD", "WAVREC_SignalStreamADUToPhys",
+        "WAVREC_SignalStreamPhysToADU",
     };
     for (const char* name : exported) EXPECT_NE(dlsym(library, name), nullptr) << name;
     dlclose(library);

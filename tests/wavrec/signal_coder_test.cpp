@@ -232,3 +232,73 @@ TEST(LossyCoder, RandomPayloadsFailOrDecodeToSamplesInRange) {
         }
     }
 }
+
+#include "scratch_dir.h"
+#include "wavrec/include/wavrec.h"
+#include "wavrec/record.h"
+#include "wavrec/signal_parameters.h"
+
+// A method-1 stream as another writer would leave it: descriptor, parameter block, blocks of
+// the test encoder with their run places, close block. Read through the library from any frame.
+TEST(LossyCoder, StreamOfLossyBlocksReadsBackFromAnyFrame) {
+    testsupport::ScratchDir dir;
+    const std::string path = dir.str() + "/lossy.wrc";
+    const uint8_t bits = 12, channels = 2;
+    const uint32_t blocks = 3, total = blocks * 4096 - 1000;
+    std::vector<int32_t> expected(size_t{channels} * total);
+    {
+        WavrecRecord* r = WAVREC_RecordOpen(path.c_str(), WAVREC_WRITE | WAVREC_CREATE);
+        ASSERT_NE(r, nullptr);
+        StreamDescriptor d;
+        d.name = "default";
+        ASSERT_TRUE(RecordNewStreamNumber(r, kKindSignal, d.number));
+        ASSERT_TRUE(RecordAppendDescriptor(r, d));
+        SignalParameters p;
+        p.rate_x65536 = 250u << 16;
+        p.resolution = bits;
+        p.channels = channels;
+        p.method = kMethodLossy;
+        uint8_t parameters[kSignalParametersSize];
+        EncodeSignalParameters(p, parameters);
+        ASSERT_TRUE(RecordAppendBlock(r, d.number, parameters, sizeof parameters, 0, 0));
+        wavtest::LossyTestEncoder encoder(bits, channels);
+        for (uint32_t b = 0; b < blocks; ++b) {
+            const uint32_t n = std::min<uint32_t>(4096, total - b * 4096);
+            std::vector<wavtest::LossyChannelMode> modes(channels);
+            modes[0].q = 3;
+            modes[1].q = 11;
+            std::vector<int32_t> reconstruction;
+            const std::vector<uint8_t> payload =
+                encoder.EncodeBlock(BeatsOf(n), modes, TestSignal(bits, channels, n, b), n, reconstruction);
+            for (uint8_t c = 0; c < channels; ++c) {
+                std::copy(reconstruction.begin() + size_t{c} * n, reconstruction.begin() + size_t{c + 1u} * n,
+                          expected.begin() + size_t{c} * total + b * 4096);
+            }
+            ASSERT_TRUE(RecordAppendBlock(r, d.number, payload.data(), static_cast<uint32_t>(payload.size()), n,
+                                          static_cast<uint16_t>(b)));
+        }
+        uint8_t close[kSignalCloseSize];
+        EncodeSignalClose(total, 0, close);
+        ASSERT_TRUE(RecordAppendBlock(r, d.number, close, sizeof close, 0, kTagSignalClose));
+        ASSERT_EQ(WAVREC_RecordClose(r), 0);
+    }
+    WavrecRecord* r = WAVREC_RecordOpen(path.c_str(), WAVREC_READ);
+    WavrecSignalStream* s = WAVREC_SignalStreamOpen(r, "default", WAVREC_READ);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(WAVREC_SignalStreamLength(s), total);
+    // No "Info": the coding errors are not known.
+    EXPECT_EQ(WAVREC_SignalStreamGetMaxObservedError(s, 1), 0xFFFFFFFFu);
+    for (uint32_t first : {9000u, 0u, 4095u, 8192u, total - 1}) {
+        const uint32_t want = std::min<uint32_t>(2500, total - first);
+        std::vector<short> part(size_t{channels} * want);
+        ASSERT_EQ(WAVREC_SignalStreamSeek(s, static_cast<int>(first), 1), 0);
+        ASSERT_EQ(WAVREC_SignalStreamRead(s, part.data(), static_cast<int>(want)), static_cast<int>(want));
+        for (uint8_t c = 0; c < channels; ++c) {
+            for (uint32_t i = 0; i < want; ++i) {
+                ASSERT_EQ(part[size_t{c} * want + i], expected[size_t{c} * total + first + i]) << first << "+" << i;
+            }
+        }
+    }
+    WAVREC_SignalStreamClose(s);
+    WAVREC_RecordClose(r);
+}
