@@ -203,10 +203,10 @@ TEST_F(AnnotationStreams, OpenFlagsAndMissingStreams) {
 
 TEST_F(AnnotationStreams, InfoOpenedForWritingIsTheSignalStreamsOwn) {
     CreateRecord();
-    WavrecAnnotationStream* own = WAVREC_AnnotationStreamOpen(signal_, "Info", WAVREC_WRITE | WAVREC_CREATE);
+    // The signal stream made its "Info" when it was created, with its three limits.
+    WavrecAnnotationStream* own = signal_->info;
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(signal_->info, own);
-    ASSERT_EQ(WAVREC_AnnotationStreamWriteProfileU32(own, "SignalMaxBytes", 1000, 0), strlen("SignalMaxBytes") + 4 + 2);
+    EXPECT_EQ(signal_->annotation_stream_count, 1);
     const uint32_t streams_before = record_->stream_count;
 
     WavrecAnnotationStream* again = WAVREC_AnnotationStreamOpen(signal_, "INFO", WAVREC_WRITE);
@@ -218,17 +218,24 @@ TEST_F(AnnotationStreams, InfoOpenedForWritingIsTheSignalStreamsOwn) {
     EXPECT_EQ(WAVREC_AnnotationStreamClose(again), 0);
     EXPECT_EQ(record_->block_count, blocks_before + 1);
     EXPECT_EQ(signal_->info, own);
-    WAVREC_AnnotationStreamWriteProfileString(own, "SignalCreatorSN", "SN-0042", 0);
-    EXPECT_EQ(WAVREC_AnnotationStreamClose(own), 0);
-    EXPECT_EQ(signal_->info, nullptr);
+    WavrecAnnotationStream* third = WAVREC_AnnotationStreamOpen(signal_, "Info", WAVREC_WRITE | WAVREC_CREATE);
+    EXPECT_EQ(third, own);
+    WAVREC_AnnotationStreamWriteProfileString(third, "SignalCreatorSN", "SN-0042", 0);
+    EXPECT_EQ(WAVREC_AnnotationStreamClose(third), 0);
+    EXPECT_EQ(signal_->info, own);
     EXPECT_EQ(signal_->annotation_stream_count, 1);
-    CloseWritten();
+    CloseWritten();  // the signal stream's close closes its "Info" for good
 
     OpenForReading();
     WavrecAnnotationStream* info = WAVREC_AnnotationStreamOpen(signal_, "Info", WAVREC_READ);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(WAVREC_AnnotationStreamLength(info), 3u);
-    EXPECT_EQ(WAVREC_AnnotationStreamReadProfileU32(info, "SignalMaxBytes", 0, 0), 1000u);
+    // Three limits, two entries of the application, "MaxObservedError" of the one channel.
+    EXPECT_EQ(WAVREC_AnnotationStreamLength(info), 6u);
+    EXPECT_EQ(WAVREC_AnnotationStreamReadProfileU32(info, "SignalMaxBytes", 7, 0), 0u);
+    char out[20] = {};
+    EXPECT_EQ(WAVREC_AnnotationStreamReadProfileString(info, "SignalCreatorSN", nullptr, 0, out, sizeof out), 8);
+    EXPECT_STREQ(out, "SN-0042");
+    EXPECT_EQ(WAVREC_AnnotationStreamReadProfileU32(info, "MaxObservedError", 7, 1), 0u);
     WAVREC_AnnotationStreamClose(info);
 }
 
@@ -347,7 +354,8 @@ TEST_F(AnnotationStreams, DirectoryWalk) {
         }
     }
     EXPECT_EQ(walk, (std::vector<std::string>{"default:1", "  Info:2", "back at default", "second:1", "  Info:2",
-                                              "  Events:2", "back at second", "third:1"}));
+                                              "  Events:2", "back at second", "third:1", "  Info:2",
+                                              "back at third"}));
     // After the last top-level entry the directory is as opened.
     EXPECT_EQ(WAVREC_DirectoryGetName(d), nullptr);
     EXPECT_EQ(WAVREC_DirectoryNext(d), 1);

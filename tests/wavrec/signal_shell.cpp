@@ -1,52 +1,25 @@
-// Test support: signal stream shells and a sample record.
+// Test support: signal streams under test and a sample record.
 //   BeginSignalStream, EndSignalStream, OpenSignalShell, CloseSignalShell, WriteSampleRecord
 #include "signal_shell.h"
-
-#include "wavrec/signal_stream.h"
-#include "wavrec/stream_lookup.h"
 
 #include <cstdio>
 
 namespace wavtest {
 
 WavrecSignalStream* BeginSignalStream(WavrecRecord* record, const char* name) {
-    auto* s = new WavrecSignalStream;
-    s->record = record;
-    s->write = s->create = true;
-    s->descriptor.name = name;
-    s->descriptor.kind = wavrec::kKindSignal;
-    s->descriptor.parent = wavrec::kNoParent;
-    const uint8_t parameters[22] = {};
-    if (!wavrec::RecordNewStreamNumber(record, wavrec::kKindSignal, s->descriptor.number) ||
-        !wavrec::RecordAppendDescriptor(record, s->descriptor) ||
-        !wavrec::RecordAppendBlock(record, s->descriptor.number, parameters, sizeof parameters, 0, 0)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
+    return WAVREC_SignalStreamCreate(record, name, 250u << 16, 12, 1, 0, 0, 0, 0, WAVREC_WRITE | WAVREC_CREATE);
 }
 
 bool EndSignalStream(WavrecSignalStream* s, uint32_t length) {
-    uint8_t payload[6];
-    wavrec::PutU32(payload, length);
-    wavrec::PutU16(payload + 4, s->annotation_stream_count);
-    const bool ok = wavrec::RecordAppendBlock(s->record, s->descriptor.number, payload, sizeof payload, 0,
-                                              wavrec::kTagSignalClose);
-    delete s;
-    return ok;
+    const bool same = WAVREC_SignalStreamLength(s) == length;
+    return WAVREC_SignalStreamClose(s) == 0 && same;
 }
 
 WavrecSignalStream* OpenSignalShell(WavrecRecord* record, const char* name) {
-    const int number = wavrec::FindStream(record, name, wavrec::kNoParent);
-    if (number == wavrec::kNoEntry) return nullptr;
-    auto* s = new WavrecSignalStream;
-    s->record = record;
-    s->read = true;
-    s->descriptor = record->streams[number];
-    return s;
+    return WAVREC_SignalStreamOpen(record, name, WAVREC_READ);
 }
 
-void CloseSignalShell(WavrecSignalStream* s) { delete s; }
+void CloseSignalShell(WavrecSignalStream* s) { WAVREC_SignalStreamClose(s); }
 
 bool WriteSampleRecord(const std::string& path, uint32_t event_count) {
     WavrecRecord* record = WAVREC_RecordOpen(path.c_str(), WAVREC_WRITE | WAVREC_CREATE);

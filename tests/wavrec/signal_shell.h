@@ -1,5 +1,5 @@
-// Test support: the shell of a signal stream (descriptor, parameter block, close block) made
-// through the record's own block writer, so annotation streams can hang under it.
+// Test support: signal streams for annotation streams to hang under (one channel of 12 bits at
+// 250 samples a second, made and opened by the library's own signal stream calls).
 //   BeginSignalStream, EndSignalStream      a signal stream being written
 //   OpenSignalShell, CloseSignalShell       a signal stream of a record opened for reading
 //   WriteSampleRecord                       a record with signal "default", its "Info" and "Events"
@@ -13,7 +13,7 @@
 namespace wavtest {
 
 WavrecSignalStream* BeginSignalStream(WavrecRecord* record, const char* name);
-// Appends the close block (length, number of annotation streams) and frees the handle.
+// Closes the stream; false when that fails or its length is not the one given.
 bool EndSignalStream(WavrecSignalStream* signal, uint32_t length);
 
 WavrecSignalStream* OpenSignalShell(WavrecRecord* record, const char* name);
