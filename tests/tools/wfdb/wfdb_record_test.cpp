@@ -1,0 +1,120 @@
+// The WFDB reader on hand-made records: format-212 packing, header fields, checksums and
+// truncated files; MIT annotation files with skips, fields carried over and aux bytes.
+#include "scratch_dir.h"
+
+#include "tools/wfdb/wfdb_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testsupport::ScratchDir;
+using testsupport::WriteWholeFile;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+// Two signals of three frames: (0x123, -1), (0x7FF, -2048), (5, 6).
+std::string Format212Frames() {
+    return Bytes({0x23, 0xF1, 0xFF, 0xFF, 0x87, 0x00, 0x05, 0x00, 0x06});
+}
+
+}  // namespace
+
+TEST(WfdbRecord, Format212SignalsAndHeaderFields) {
+    ScratchDir dir;
+    WriteWholeFile(dir.path() / "r.dat", Format212Frames());
+    // Checksums: 0x123 + 0x7FF + 5 = 2343; -1 - 2048 + 6 = -2043.
+    WriteWholeFile(dir.path() / "r.hea", "# comment\nr 2 250 3\n"
+                                         "r.dat 212 100(10)/uV 12 0 291 2343 0 lead I\n"
+                                         "r.dat 212 0 12 7 -1 -2043 0 V\n");
+    WFDB_RECORD r;
+    std::string error;
+    ASSERT_TRUE(ReadWfdbRecord((dir.path() / "r").string(), &r, &error)) << error;
+    EXPECT_EQ(r.name, "r");
+    EXPECT_EQ(r.frequency, 250.0);
+    EXPECT_EQ(r.sampleCount, 3);
+    ASSERT_EQ(r.signals.size(), 2u);
+    EXPECT_EQ(r.samples[0], (std::vector<int>{0x123, 0x7FF, 5}));
+    EXPECT_EQ(r.samples[1], (std::vector<int>{-1, -2048, 6}));
+    EXPECT_EQ(r.signals[0].gain, 100.0);
+    EXPECT_EQ(r.signals[0].baseline, 10);
+    EXPECT_EQ(r.signals[0].units, "uV");
+    EXPECT_EQ(r.signals[0].description, "lead I");
+    EXPECT_EQ(r.signals[1].gain, 200.0);    // 0 means the default
+    EXPECT_EQ(r.signals[1].baseline, 7);    // the adc zero
+}
+
+TEST(WfdbRecord, DamagedRecordsAreRefusedWithAReason) {
+    struct Case {
+        const char* header;
+        std::string data;
+        const char* reason;
+    } cases[] = {
+        {"r 2 250 3\nr.dat 212 200 12 0 291 2343\nr.dat 212 200 12 0 -1 -2043\n", Format212Frames().substr(0, 6),
+         "holds 2 frames"},
+        {"r 2 250 3\nr.dat 212 200 12 0 291 2346\nr.dat 212 200 12 0 -1 -2043\n", Format212Frames(), "checksum"},
+        {"r 2 250 3\nr.dat 16 200 12 0 291 2343\nr.dat 16 200 12 0 -1 -2043\n", Format212Frames(), "format 16"},
+        {"r 3 250 3\nr.dat 212 200 12 0 291 2343\n", Format212Frames(), "signal lines missing"},
+        {"# only a comment\n", Format212Frames(), "no record line"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        WriteWholeFile(dir.path() / "r.hea", c.header);
+        WriteWholeFile(dir.path() / "r.dat", c.data);
+        WFDB_RECORD r;
+        std::string error;
+        EXPECT_FALSE(ReadWfdbRecord((dir.path() / "r").string(), &r, &error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    WFDB_RECORD r;
+    std::string error;
+    EXPECT_FALSE(ReadWfdbRecord("/nonexistent/r", &r, &error));
+}
+
+TEST(MitAnnotations, SkipsFieldsAndAux) {
+    ScratchDir dir;
+    auto word = [](int code, int value) { return Bytes({value & 0xFF, (code << 2) | (value >> 8)}); };
+    std::string file;
+    file += word(1, 18);                                  // N at 18
+    file += word(62, 1);                                  // chan 1
+    file += word(5, 300);                                 // V at 318, chan carried over
+    file += word(61, 2);                                  // subtype 2
+    file += word(60, 3);                                  // num 3
+    file += word(59, 0) + Bytes({0x01, 0x00, 0x00, 0x00});  // skip 65,536 (high word first)
+    file += word(28, 4);                                  // rhythm at 318 + 65,536 + 4
+    file += word(63, 3) + "(N" + Bytes({0, 0});            // aux of 3 bytes, padded
+    file += word(1, 1);
+    file += word(0, 0);
+    WriteWholeFile(dir.path() / "r.atr", file);
+    std::vector<WFDB_ANNOTATION> list;
+    std::string error;
+    ASSERT_TRUE(ReadMitAnnotations((dir.path() / "r.atr").string(), &list, &error)) << error;
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].sample, 18);
+    EXPECT_EQ(list[0].chan, 1);
+    EXPECT_EQ(list[1].sample, 318);
+    EXPECT_EQ(list[1].code, 5);
+    EXPECT_EQ(list[1].chan, 1);
+    EXPECT_EQ(list[1].subtype, 2);
+    EXPECT_EQ(list[1].num, 3);
+    EXPECT_EQ(list[2].sample, 318 + 65536 + 4);
+    EXPECT_EQ(list[2].subtype, 0);  // not carried over
+    EXPECT_EQ(list[2].num, 3);      // carried over
+    EXPECT_EQ(list[2].aux, std::string("(N") + '\0');
+    EXPECT_EQ(list[3].sample, 318 + 65536 + 5);
+    EXPECT_TRUE(list[3].aux.empty());
+
+    // Truncated inside an aux field, inside a skip, inside a word.
+    for (const std::string& damaged : {word(1, 1) + word(63, 8) + "ab", word(1, 1) + word(59, 0) + "x",
+                                       word(1, 1) + "x", word(62, 1)}) {
+        WriteWholeFile(dir.path() / "d.atr", damaged);
+        EXPECT_FALSE(ReadMitAnnotations((dir.path() / "d.atr").string(), &list, &error));
+    }
+}

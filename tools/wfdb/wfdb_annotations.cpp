@@ -1,0 +1,78 @@
+// MIT-format annotation files.
+//   ReadMitAnnotations
+//
+// A file of 16-bit little-endian words: the high 6 bits a code, the low 10 bits a number.
+// Code 1..58 with an interval: a new annotation that many samples after the one before (its
+// subtype 0, its chan and num those of the one before). Then, for that annotation: 59 SKIP
+// (the next two words, high word first, are a signed 32-bit interval added to the time), 60
+// NUM, 61 SUB, 62 CHN (the number is the field's value), 63 AUX (the number is the length of
+// the aux bytes that follow, padded to an even count). Code 0 with number 0 ends the file.
+#include "tools/wfdb/wfdb_record.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error != nullptr) *error = text;
+    return false;
+}
+
+}  // namespace
+
+bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* out, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return Fail(error, "can't open the annotation file " + path);
+    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<WFDB_ANNOTATION> list;
+    long time = 0;
+    int chan = 0, num = 0;
+    size_t at = 0;
+    auto word = [&](size_t i) { return static_cast<unsigned>(b[i] | (b[i + 1] << 8)); };
+    while (true) {
+        if (at == b.size()) break;  // a file may end without its end word
+        if (at + 2 > b.size()) return Fail(error, path + " ends inside an annotation");
+        const unsigned w = word(at);
+        at += 2;
+        const unsigned code = w >> 10;
+        const unsigned value = w & 0x3FF;
+        if (code == 0 && value == 0) break;
+        switch (code) {
+        case 59: {  // SKIP
+            if (at + 4 > b.size()) return Fail(error, path + " ends inside a skip");
+            const uint32_t interval = (word(at) << 16) | word(at + 2);
+            time += static_cast<int32_t>(interval);
+            at += 4;
+            break;
+        }
+        case 60:
+        case 61:
+        case 62:
+        case 63:
+            if (list.empty()) return Fail(error, path + " has a field before its first annotation");
+            if (code == 60) list.back().num = num = static_cast<int>(value);
+            if (code == 61) list.back().subtype = static_cast<int>(value);
+            if (code == 62) list.back().chan = chan = static_cast<int>(value);
+            if (code == 63) {
+                if (at + value > b.size()) return Fail(error, path + " ends inside an aux field");
+                list.back().aux.assign(reinterpret_cast<const char*>(b.data() + at), value);
+                at = std::min(b.size(), at + value + (value & 1));
+            }
+            break;
+        default: {
+            time += value;
+            if (time < 0) return Fail(error, path + " has an annotation before the record's start");
+            WFDB_ANNOTATION a;
+            a.sample = time;
+            a.code = static_cast<int>(code);
+            a.chan = chan;
+            a.num = num;
+            list.push_back(a);
+        }
+        }
+    }
+    *out = std::move(list);
+    return true;
+}

@@ -1,0 +1,47 @@
+// Reading a WFDB record with our own code: its header, its format-212 signal files and its
+// annotation files in the MIT format.
+//   WFDB_SIGNAL_INFO, WFDB_RECORD     what the header says, and the samples
+//   ReadWfdbRecord                    header + samples of every signal
+//   WFDB_ANNOTATION, ReadMitAnnotations   an annotation file (e.g. ".atr")
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WFDB_SIGNAL_INFO {
+    std::string fileName;
+    int format = 0;
+    double gain = 200.0;   // adc units per physical unit (200 when the header gives none)
+    int baseline = 0;      // adc value of physical 0 (the adc zero when not given)
+    std::string units = "mV";
+    int adcResolution = 12;
+    int adcZero = 0;
+    int initialValue = 0;  // the first sample, as the header states it
+    int checksum = 0;      // 16-bit sum of all samples, as the header states it
+    std::string description;
+};
+
+struct WFDB_RECORD {
+    std::string name;
+    double frequency = 250.0;
+    long sampleCount = 0;                   // per signal
+    std::vector<WFDB_SIGNAL_INFO> signals;
+    std::vector<std::vector<int>> samples;  // [signal][sample], adc units
+};
+
+// record is the record's path without extension ("../shared/data/mitdb/100"). Only format 212
+// is read. The samples are checked against the header's initial values and checksums. false
+// and a reason in error when the record can't be read.
+bool ReadWfdbRecord(const std::string& record, WFDB_RECORD* out, std::string* error);
+
+struct WFDB_ANNOTATION {
+    long sample = 0;     // at the record's sampling frequency
+    int code = 0;        // MIT annotation code 1..49
+    int subtype = 0;
+    int chan = 0;        // carried over from the annotation before when not given
+    int num = 0;         // carried over likewise
+    std::string aux;     // the aux bytes as stored (empty when none)
+};
+
+bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error);
