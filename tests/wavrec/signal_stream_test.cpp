@@ -299,3 +299,42 @@ TEST_F(SignalFile, ARateOfZeroReadFromTheFileGivesNoStream) {
     testsupport::WriteWholeFile(path_, bytes);
     EXPECT_EQ(Open(), nullptr);
 }
+
+TEST_F(SignalFile, TwelveBitBlockOfThreeFramesIsFiveBytes) {
+    WavrecRecord* r = WAVREC_RecordOpen(path_.c_str(), kWriteCreate);
+    WavrecSignalStream* s = WAVREC_SignalStreamCreate(r, "default", 250u << 16, 12, 1, 0, 0, 0, 0, kWriteCreate);
+    const short frames[3] = {0x123, 0x456, 0x789};
+    ASSERT_EQ(WAVREC_SignalStreamWrite(s, frames, 3), 3);
+    ASSERT_EQ(WAVREC_SignalStreamClose(s), 0);
+    ASSERT_EQ(WAVREC_RecordClose(r), 0);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(DataBlocks().size(), 1u);
+    EXPECT_EQ(record_->blocks[signal_->list[2].position].length, 14u + 3 + 2);
+    short back[3] = {};
+    ASSERT_EQ(WAVREC_SignalStreamRead(signal_, back, 3), 3);
+    EXPECT_TRUE(std::equal(back, back + 3, frames));
+}
+
+TEST_F(SignalFile, RecordOfAWriterThatStoppedIsRepairedAndReadsItsBlocks) {
+    // The file as a writer that stopped after its third block left it (no close, no trailer).
+    const std::string stopped = dir_.str() + "/stopped.wrc";
+    const std::vector<short> frames = RandomFrames(2, 12, 3 * 4096, 8);
+    WavrecRecord* r = WAVREC_RecordOpen(path_.c_str(), kWriteCreate);
+    WavrecSignalStream* s = WAVREC_SignalStreamCreate(r, "default", 250u << 16, 12, 2, 0, 0, 0, 0, kWriteCreate);
+    ASSERT_EQ(WAVREC_SignalStreamWrite(s, frames.data(), 3 * 4096), 3 * 4096);
+    testsupport::WriteWholeFile(stopped, testsupport::ReadWholeFile(path_));
+    ASSERT_EQ(WAVREC_SignalStreamClose(s), 0);
+    ASSERT_EQ(WAVREC_RecordClose(r), 0);
+
+    EXPECT_EQ(WAVREC_RecordOpen(stopped.c_str(), WAVREC_READ), nullptr);
+    ASSERT_EQ(WAVREC_RecordIsPotentiallyRepairable(WAVREC_GetLastError()), 1);
+    ASSERT_EQ(WAVREC_RecordRepair(stopped.c_str(), nullptr, 0), 0);
+    path_ = stopped;
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(WAVREC_SignalStreamLength(signal_), 3u * 4096);
+    std::vector<short> back(frames.size());
+    ASSERT_EQ(WAVREC_SignalStreamRead(signal_, back.data(), 3 * 4096), 3 * 4096);
+    EXPECT_TRUE(back == frames);
+    // Its coding errors were to be written at close: not known.
+    EXPECT_EQ(WAVREC_SignalStreamGetMaxObservedError(signal_, 1), 0xFFFFFFFFu);
+}
