@@ -112,7 +112,10 @@ bool FlushPending(WavrecSignalStream* s) {
         } else {
             std::snprintf(text, sizeof text, "MCE:%d", static_cast<int>(errors[c]));
         }
-        if (WAVREC_AnnotationStreamWrite(s->info, first_frame, kCodeInfo, static_cast<uint8_t>(c + 1), text) != 0) {
+        // An "Info" closed for good by its other openers takes no more statistics; the samples
+        // are not at stake.
+        if (s->info != nullptr &&
+            WAVREC_AnnotationStreamWrite(s->info, first_frame, kCodeInfo, static_cast<uint8_t>(c + 1), text) != 0) {
             s->failed = true;
         }
         if (errors[c] > s->max_observed_error[c]) s->max_observed_error[c] = errors[c];
