@@ -302,3 +302,44 @@ TEST(LossyCoder, StreamOfLossyBlocksReadsBackFromAnyFrame) {
     WAVREC_SignalStreamClose(s);
     WAVREC_RecordClose(r);
 }
+
+// A data block longer than the stream's input buffer is refused, not read.
+TEST(LossyCoder, BlockLongerThanTheInputBufferIsRefused) {
+    testsupport::ScratchDir dir;
+    const std::string path = dir.str() + "/long.wrc";
+    WavrecRecord* w = WAVREC_RecordOpen(path.c_str(), WAVREC_WRITE | WAVREC_CREATE);
+    StreamDescriptor d;
+    d.name = "default";
+    ASSERT_TRUE(RecordNewStreamNumber(w, kKindSignal, d.number));
+    ASSERT_TRUE(RecordAppendDescriptor(w, d));
+    SignalParameters p;
+    p.rate_x65536 = 250u << 16;
+    p.resolution = 8;
+    p.channels = 1;
+    p.method = kMethodLossy;
+    uint8_t parameters[kSignalParametersSize];
+    EncodeSignalParameters(p, parameters);
+    ASSERT_TRUE(RecordAppendBlock(w, d.number, parameters, sizeof parameters, 0, 0));
+    // A valid block of 4 raw frames, then 70,000 bytes of padding behind it.
+    std::vector<uint8_t> payload = {0, 1, 0, 0, 0xFF, 0, 8, 1, 2, 3, 4};
+    const std::vector<uint8_t> small = payload;
+    payload.resize(70000);
+    ASSERT_GT(payload.size(), BlockBufferSize(1, 8));
+    ASSERT_TRUE(RecordAppendBlock(w, d.number, small.data(), static_cast<uint32_t>(small.size()), 4, 0));
+    ASSERT_TRUE(RecordAppendBlock(w, d.number, payload.data(), static_cast<uint32_t>(payload.size()), 4, 1));
+    uint8_t close[kSignalCloseSize];
+    EncodeSignalClose(8, 0, close);
+    ASSERT_TRUE(RecordAppendBlock(w, d.number, close, sizeof close, 0, kTagSignalClose));
+    ASSERT_EQ(WAVREC_RecordClose(w), 0);
+
+    WavrecRecord* r = WAVREC_RecordOpen(path.c_str(), WAVREC_READ);
+    WavrecSignalStream* s = WAVREC_SignalStreamOpen(r, "default", WAVREC_READ);
+    ASSERT_NE(s, nullptr);
+    short frames[8] = {};
+    EXPECT_EQ(WAVREC_SignalStreamRead(s, frames, 8), 4);  // the long block is not delivered
+    EXPECT_EQ(frames[0], 1);
+    EXPECT_EQ(frames[3], 4);
+    EXPECT_EQ(WAVREC_SignalStreamRead(s, frames, 4), 0);
+    WAVREC_SignalStreamClose(s);
+    WAVREC_RecordClose(r);
+}
