@@ -32,7 +32,8 @@ bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* o
     size_t at = 0;
     auto word = [&](size_t i) { return static_cast<unsigned>(b[i] | (b[i + 1] << 8)); };
     while (true) {
-        if (at == b.size()) break;  // a file may end without its end word
+        // A file that stops without its end word was cut short.
+        if (at == b.size()) return Fail(error, path + " ends without its end mark");
         if (at + 2 > b.size()) return Fail(error, path + " ends inside an annotation");
         const unsigned w = word(at);
         at += 2;
@@ -75,4 +76,25 @@ bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* o
     }
     *out = std::move(list);
     return true;
+}
+
+namespace {
+
+// MIT-BIH annotation mnemonics by code 0..49.
+const char* const kMitMnemonics[50] = {
+    " ", "N", "L", "R", "a", "V", "F", "J", "A", "S", "E", "j", "/", "Q", "~", "[15]", "|", "[17]", "s", "T",
+    "*", "D", "\"", "=", "p", "B", "^", "t", "+", "u", "?", "!", "[", "]", "e", "n", "@", "x", "f", "(",
+    ")", "r", "[42]", "[43]", "[44]", "[45]", "[46]", "[47]", "[48]", "[49]"};
+
+// The codes that mark a QRS complex.
+const int kMitBeatCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 25, 30, 34, 35, 38, 41};
+
+}  // namespace
+
+const char* MitMnemonic(int code) { return code >= 0 && code < 50 ? kMitMnemonics[code] : "?"; }
+
+bool MitIsBeat(int code) {
+    for (int c : kMitBeatCodes)
+        if (c == code) return true;
+    return false;
 }

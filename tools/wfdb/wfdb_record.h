@@ -3,6 +3,7 @@
 //   WFDB_SIGNAL_INFO, WFDB_RECORD     what the header says, and the samples
 //   ReadWfdbRecord                    header + samples of every signal
 //   WFDB_ANNOTATION, ReadMitAnnotations   an annotation file (e.g. ".atr")
+//   MitMnemonic, MitIsBeat            the public MIT-BIH code table, beat codes
 #pragma once
 
 #include <cstdint>
@@ -45,3 +46,8 @@ struct WFDB_ANNOTATION {
 };
 
 bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error);
+
+// The mnemonic of an annotation code ("N", "V", ...), "?" for codes outside the table.
+const char* MitMnemonic(int code);
+// Whether the code marks a beat (QRS complex).
+bool MitIsBeat(int code);

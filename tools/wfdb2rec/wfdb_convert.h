@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/wfdb2rec/wfdb_record.h"
+#include "tools/wfdb/wfdb_record.h"
 
 constexpr double kUnitsPerMillivolt = 350.0 * 512.0 / (2500.0 * 1000.0) * 1000.0;
 

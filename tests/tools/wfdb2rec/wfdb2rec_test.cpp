@@ -105,10 +105,11 @@ TEST(WfdbRecord, MissingOrBrokenRecordsGiveAReason) {
                                                         "cut.dat 212 200 11 1024 0 0 0 II\n");
     testsupport::WriteWholeFile(dir.path() / "cut.dat", std::string(300, '\0'));
     EXPECT_FALSE(ReadWfdbRecord(dir.str() + "/cut", &r, &error));
-    EXPECT_NE(error.find("fewer samples"), std::string::npos);
+    EXPECT_NE(error.find("frames, the header says"), std::string::npos);
     std::vector<WFDB_ANNOTATION> a;
     testsupport::WriteWholeFile(dir.path() / "cut.atr", std::string("\x05\x04", 2));  // one N, no end mark
     EXPECT_FALSE(ReadMitAnnotations(dir.str() + "/cut.atr", &a, &error));
+    EXPECT_NE(error.find("without its end mark"), std::string::npos);
 }
 
 class RealEcg : public RecordingTest {};
