@@ -1,0 +1,138 @@
+// The copy job and its progress dialog.
+//   CopyJob, ReadWithProgress, WriteWithProgress, CopyProgressDlgProc, CopyBarWidth
+#include "holdrix/frame/copy_progress.h"
+
+#include <string>
+
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/kernel/clock.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/window.h"
+
+COPY_JOB CopyJob;
+
+namespace {
+
+constexpr int kWaitSteps = 21;
+constexpr std::uint32_t kWaitStepMs = 100;
+constexpr std::uint32_t kSettleMs = 200;
+
+std::size_t MoveItems(std::uint8_t* at, std::size_t size, std::size_t count) {
+    return CopyJob.write ? FileWrite(at, size, count, CopyJob.file) : FileRead(at, size, count, CopyJob.file);
+}
+
+// The worker: waits for the dialog, moves the bytes (in 20 steps when they are bytes
+// enough), closes the dialog and waits for it to go.
+std::uint32_t CopyWorker(plat::Thread& self) {
+    for (int i = 0; i < kWaitSteps && !CopyJob.dialogReady; ++i) plat::Sleep(kWaitStepMs);
+    plat::Sleep(kSettleMs);
+    auto* at = static_cast<std::uint8_t*>(CopyJob.buffer);
+    std::size_t size = CopyJob.itemSize;
+    std::size_t count = CopyJob.itemCount;
+    std::size_t moved = 0;
+    if (size == 1 && count >= 21) {
+        std::size_t step = count / 20;
+        bool shortMove = false;
+        for (int k = 1; k <= 20 && !shortMove && !self.CancelRequested(); ++k) {
+            std::size_t n = MoveItems(at + moved, 1, step);
+            moved += n;
+            shortMove = n < step;
+            CopyJob.percent = 5 * k;
+            if (plat::HWND dialog = CopyJob.dialog) plat::SetDlgItemText(dialog, IDC_COPY_BAR, " ");
+        }
+        std::size_t rest = count % 20;
+        if (!shortMove && !self.CancelRequested() && rest) moved += MoveItems(at + moved, 1, rest);
+    } else if (count) {
+        moved = MoveItems(at, size, count);
+    }
+    CopyJob.result = moved;
+    // A dialog that comes up only now (a slow UI thread) sees `done` and closes itself.
+    CopyJob.done = 1;
+    if (plat::HWND dialog = CopyJob.dialog) plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
+    for (int i = 0; i < kWaitSteps && CopyJob.dialogReady; ++i) plat::Sleep(kWaitStepMs);
+    plat::Sleep(kSettleMs);
+    return 0;
+}
+
+std::size_t RunCopyJob(void* buffer, std::size_t size, std::size_t count, FileHandle file, bool write,
+                       const char* name) {
+    CopyJob.buffer = buffer;
+    CopyJob.itemSize = size;
+    CopyJob.itemCount = count;
+    CopyJob.file = file;
+    CopyJob.write = write;
+    CopyJob.caption = write ? "wr: " : "rd: ";
+    CopyJob.fileName = name ? name : "";
+    CopyJob.result = 0;
+    CopyJob.percent = 0;
+    CopyJob.dialogReady = 0;
+    CopyJob.done = 0;
+    CopyJob.dialog = nullptr;
+    plat::Thread worker(CopyWorker);
+    CopyJob.thread = &worker;
+    worker.Resume();
+    RunDialog(plat::GetModuleHandle(nullptr), IDD_COPY_PROGRESS, MainWindow, CopyProgressDlgProc);
+    // The dialog may end before the worker (closed by the operator, or the loop quit): the
+    // worker is asked to stop and the UI thread waits for it, still taking sends.
+    worker.RequestCancel();
+    while (!worker.Finished()) plat::SleepHandlingSends(10);
+    worker.Join();
+    CopyJob.thread = nullptr;
+    CopyJob.dialog = nullptr;
+    CopyJob.dialogReady = 0;
+    return CopyJob.result;
+}
+
+}  // namespace
+
+std::size_t ReadWithProgress(void* buffer, std::size_t size, std::size_t count, FileHandle file, const char* name) {
+    return RunCopyJob(buffer, size, count, file, false, name);
+}
+
+std::size_t WriteWithProgress(const void* buffer, std::size_t size, std::size_t count, FileHandle file,
+                              const char* name) {
+    return RunCopyJob(const_cast<void*>(buffer), size, count, file, true, name);
+}
+
+int CopyBarWidth(int controlWidth) { return controlWidth * CopyJob.percent / 100; }
+
+plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    using namespace plat;
+    switch (message) {
+    case WM_INITDIALOG: {
+        CopyJob.dialog = dialog;
+        CopyJob.dialogReady = 1;
+        std::string text = std::string(CopyJob.caption) + CopyJob.fileName;
+        SetDlgItemText(dialog, IDC_COPY_TEXT, text.c_str());
+        if (CopyJob.done) PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            CopyJob.dialogReady = 0;
+            CopyJob.dialog = nullptr;
+            EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+            return 1;
+        }
+        return 0;
+    case WM_CLOSE:
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        return 1;
+    case WM_CHAR:
+    case WM_MOUSEMOVE:
+        MarkUserActivity(lParam);
+        return 1;
+    default:
+        if (message == kFocusRequestMessage) {
+            MessageBeep(0);
+            SetFocus(reinterpret_cast<HWND>(wParam));
+            return 1;
+        }
+        return 0;
+    }
+}

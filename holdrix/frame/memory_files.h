@@ -1,0 +1,74 @@
+// The memory-resident working files: the open record's recording ('X'), analysis result
+// ('Y') and QRS-mix beat list ('Q') held whole in three RAM buffers.
+//   MEMFILE_TAB / MemFiles          the program's one table: buffers, slots, flags
+//   MEMFILE_SLOT / MEMFILE_BUFFER   one handle slot, one file's buffer
+//   kMemFileSlots                   handles 1-10 belong to x, 11-20 to y, 21-30 to q
+//   SetMemoryFileSizes              buffer sizes (40/50/25 MB by default; tests make them small)
+//   AllocMemoryFiles / FreeMemoryFiles / ClearMemFileHandles
+//   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose
+//   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles   (memory_files_load.cpp)
+// A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
+// The table has no lock: the command gate keeps it to one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "holdrix/frame/file_layer.h"
+
+constexpr int kMemFileSlots = 30;
+constexpr int kSlotsPerFile = 10;
+constexpr int kMemFilePathLength = 400;
+constexpr std::size_t kDefaultXBufferSize = 41943040;  // 40 MB
+constexpr std::size_t kDefaultYBufferSize = 52428800;  // 50 MB
+constexpr std::size_t kDefaultQBufferSize = 26214400;  // 25 MB
+constexpr std::uint64_t kMemFileMinMegabytes = 150;    // physical memory needed, in MB
+
+enum MemFileIndex { kMemX = 0, kMemY = 1, kMemQ = 2 };
+
+struct MEMFILE_BUFFER {
+    std::uint8_t* start = nullptr;    // buffer start
+    std::uint8_t* dataEnd = nullptr;  // start + the file's length
+    std::uint8_t* capEnd = nullptr;   // start + the buffer size
+    int modified = 0;
+    char path[kMemFilePathLength + 1] = {};      // full path in upper case (names are matched on it)
+    char diskPath[kMemFilePathLength + 1] = {};  // the same path as the caller wrote it (the disk's name)
+};
+
+struct MEMFILE_SLOT {
+    int inUse = 0;
+    std::uint8_t* position = nullptr;  // an address inside the buffer
+};
+
+struct MEMFILE_TAB {
+    int available = 0;  // all three buffers were allocated
+    int ramMode = 0;    // the buffers hold the current record's files
+    int analysisState = 0;
+    MEMFILE_BUFFER file[3];
+    char folder[kMemFilePathLength + 1] = {};  // drive and directory of the loaded x file, separator kept
+    MEMFILE_SLOT slot[kMemFileSlots + 1];      // index 1 to 30
+};
+
+extern MEMFILE_TAB MemFiles;
+
+void SetMemoryFileSizes(std::size_t x, std::size_t y, std::size_t q);
+void AllocMemoryFiles();
+void FreeMemoryFiles();
+void ClearMemFileHandles();
+
+FileHandle xFileOpen(const char* name, const char* mode);
+// Origin 0 from the start, 2 from the data end. 0, or -1 when refused (position unchanged).
+int xFileSeek(FileHandle handle, long offset, int origin);
+std::size_t xFileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle);
+std::size_t f_FileWrite(const void* buffer, std::size_t size, std::size_t count, FileHandle handle);
+long xFileTell(FileHandle handle);
+int xFileClose(FileHandle handle);
+
+// 1 when loaded (or the buffers are not available), 0 when RAM mode stays off.
+int LoadMemoryFiles(const char* xPath);
+int ReloadMemoryFiles();
+// 0 when RAM mode is off, 1 when every modified file was written back, -1 when a modified
+// file could not be written back (it stays modified and its old file stays as it was).
+int FlushMemoryFiles();
+// Whether a buffer holds changes that are not on disk.
+bool MemoryFilesModified();

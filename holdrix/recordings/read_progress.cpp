@@ -1,0 +1,18 @@
+// ShowReadProgress: the transfer state text in item 1037 of the read dialog and a repaint
+// of its bar, item 1039.
+//   ReadDialogWindow, TransferStatus, ShowReadProgress
+#include "holdrix/recordings/read_progress.h"
+
+#include "holdrix/frame/lang_strings.h"
+#include "platform/ui/dialog.h"
+
+plat::HWND ReadDialogWindow = nullptr;
+int TransferStatus = 0;
+
+int ShowReadProgress() {
+    if (!ReadDialogWindow) return 1;
+    const char* text = TransferStatus >= 1 && TransferStatus <= 4 ? LoadLangString(157 + TransferStatus) : " ";
+    plat::SetDlgItemText(ReadDialogWindow, 1037, text);
+    plat::SetDlgItemText(ReadDialogWindow, 1039, " ");
+    return 1;
+}

@@ -1,0 +1,311 @@
+// The memory-resident working files: allocation by physical memory, the slot operations on
+// the buffers, load, reload and write-back through the temporary files.
+#include "holdrix/frame/memory_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/resources/program_resources.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/memory.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/system_message_box.h"
+#include "scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kX = 4096, kY = 8192, kQ = 2048;
+
+class MemoryFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::ResetThreadUi();
+        plat::ClearAutomationScript();
+        plat::TakeAutomationRecord();
+        InstallProgramResources();
+        // The copy worker's waits pass at once on the test clock.
+        plat::SetTestClock({2026, 12, 12, 6, 8, 0, 0, 0});
+        plat::SetMessageBoxEcho(false);
+        plat::TakeShownMessageBoxes();
+        plat::SetPhysicalMemoryOverride(512ull << 20);
+        SetMemoryFileSizes(kX, kY, kQ);
+        AllocMemoryFiles();
+        ASSERT_EQ(MemFiles.available, 1);
+    }
+    void TearDown() override {
+        FreeMemoryFiles();
+        SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+        plat::SetPhysicalMemoryOverride(0);
+        plat::SetMessageBoxEcho(true);
+        plat::UseRealClock();
+        plat::ResetThreadUi();
+    }
+    // A record "rec.xab" with x and y files (and q when given) in the scratch folder.
+    std::string MakeRecord(const std::string& x, const std::string& y, const std::string* q = nullptr) {
+        testsupport::WriteWholeFile(dir.path() / "rec.xab", x);
+        testsupport::WriteWholeFile(dir.path() / "rec.yab", y);
+        if (q) testsupport::WriteWholeFile(dir.path() / "rec.qab", *q);
+        return (dir.path() / "rec.xab").string();
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> out;
+        for (const auto& b : plat::TakeShownMessageBoxes()) out.push_back(b.caption + " | " + b.text);
+        return out;
+    }
+    testsupport::ScratchDir dir;
+};
+
+TEST_F(MemoryFilesTest, AllocatesOnlyAbove150MegabytesOfPhysicalMemory) {
+    plat::SetPhysicalMemoryOverride(150ull << 20);
+    AllocMemoryFiles();
+    EXPECT_EQ(MemFiles.available, 0);
+    EXPECT_EQ(MemFiles.file[kMemX].start, nullptr);
+    // Unavailable: a load changes nothing and every access goes to the disk.
+    std::string x = MakeRecord("abc", "y");
+    EXPECT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    EXPECT_EQ(MemFiles.ramMode, 0);
+    FileHandle h = xFileOpen(x.c_str(), "rb");
+    EXPECT_GT(h, 30);
+    char buf[3];
+    EXPECT_EQ(xFileRead(buf, 1, 3, h), 3u);
+    xFileClose(h);
+
+    plat::SetPhysicalMemoryOverride((150ull << 20) + (1 << 20));
+    AllocMemoryFiles();
+    EXPECT_EQ(MemFiles.available, 1);
+    EXPECT_EQ(MemFiles.file[kMemY].capEnd - MemFiles.file[kMemY].start, static_cast<long>(kY));
+}
+
+TEST_F(MemoryFilesTest, LoadsTheThreeFilesAndOpensThemBySlotIgnoringCase) {
+    std::string q = "QQ";
+    std::string x = MakeRecord("XXXX", "YYYYYY", &q);
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    EXPECT_EQ(MemFiles.ramMode, 1);
+    EXPECT_EQ(MemFiles.file[kMemX].dataEnd - MemFiles.file[kMemX].start, 4);
+    EXPECT_EQ(MemFiles.file[kMemY].dataEnd - MemFiles.file[kMemY].start, 6);
+    EXPECT_EQ(MemFiles.file[kMemQ].dataEnd - MemFiles.file[kMemQ].start, 2);
+    std::string other = (dir.path() / "REC.XAB").string();
+    for (char& c : other) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(xFileOpen(x.c_str(), "rb"), 1);
+    EXPECT_EQ(xFileOpen((dir.path() / "REC.YAB").string().c_str(), "rb"), 11);
+    EXPECT_EQ(xFileOpen((dir.path() / "rec.qab").string().c_str(), "r+b"), 21);
+    xFileClose(1);
+    // The disk may change now: the buffers answer.
+    testsupport::WriteWholeFile(dir.path() / "rec.xab", "changed");
+    FileHandle h = xFileOpen(x.c_str(), "rb");
+    EXPECT_EQ(h, 1);
+    char buf[8] = {};
+    EXPECT_EQ(xFileRead(buf, 1, 8, h), 4u);
+    EXPECT_EQ(std::string(buf), "XXXX");
+    // A name that is none of the three goes to the file layer.
+    testsupport::WriteWholeFile(dir.path() / "other.dat", "o");
+    FileHandle disk = xFileOpen((dir.path() / "other.dat").string().c_str(), "rb");
+    EXPECT_GT(disk, 30);
+    EXPECT_EQ(xFileClose(disk), 0);
+}
+
+TEST_F(MemoryFilesTest, LoadRefusesWhatDoesNotFitOrIsNoRecordingName) {
+    EXPECT_EQ(LoadMemoryFiles((dir.path() / "rec.yab").string().c_str()), 0);
+    EXPECT_EQ(MemFiles.ramMode, 0);
+    EXPECT_EQ(LoadMemoryFiles((dir.path() / "missing.xab").string().c_str()), 0);
+    // A file exactly as long as its buffer does not fit; one byte less does.
+    std::string x = MakeRecord(std::string(kX, 'x'), "");
+    EXPECT_EQ(LoadMemoryFiles(x.c_str()), 0);
+    EXPECT_EQ(MemFiles.ramMode, 0);
+    x = MakeRecord(std::string(kX - 1, 'x'), std::string(kY, 'y'));
+    EXPECT_EQ(LoadMemoryFiles(x.c_str()), 0);  // the y file does not fit
+    EXPECT_EQ(MemFiles.ramMode, 0);
+    x = MakeRecord(std::string(kX - 1, 'x'), std::string(kY - 1, 'y'));
+    EXPECT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    EXPECT_EQ(MemFiles.ramMode, 1);
+    // Off RAM mode, the record is read from disk.
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MemoryFilesTest, EleventhOpenOfOneFileFailsWithAMessage) {
+    std::string x = MakeRecord("X", "Y");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(xFileOpen(x.c_str(), "rb"), i);
+    EXPECT_EQ(xFileOpen(x.c_str(), "rb"), 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"xFileOpen | MAX_HANDLE overstep!"}));
+    xFileClose(4);
+    EXPECT_EQ(xFileOpen(x.c_str(), "rb"), 4);
+}
+
+TEST_F(MemoryFilesTest, ReadsWholeItemsAndSeeksWithinTheBuffer) {
+    std::string x = MakeRecord(std::string(250, 'a'), "");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    FileHandle h = xFileOpen(x.c_str(), "rb");
+    char buf[1000];
+    // 10 items of 100 bytes with 250 left: 2 items, position 200.
+    EXPECT_EQ(xFileRead(buf, 100, 10, h), 2u);
+    EXPECT_EQ(xFileTell(h), 200);
+    EXPECT_EQ(xFileRead(buf, 100, 1, h), 0u);  // 50 bytes are no whole item
+    EXPECT_EQ(xFileRead(buf, 10, 10, h), 5u);
+    EXPECT_EQ(xFileTell(h), 250);
+    EXPECT_EQ(xFileRead(buf, 1, 1, h), 0u);
+    // Seeks: from the start and from the data end; outside the buffer is refused.
+    EXPECT_EQ(xFileSeek(h, -50, 2), 0);
+    EXPECT_EQ(xFileTell(h), 200);
+    EXPECT_EQ(xFileSeek(h, -1, 0), -1);
+    EXPECT_EQ(xFileSeek(h, static_cast<long>(kX) + 1, 0), -1);
+    EXPECT_EQ(xFileSeek(h, -251, 2), -1);
+    EXPECT_EQ(xFileTell(h), 200);
+    EXPECT_EQ(xFileSeek(h, 300, 0), 0);
+    EXPECT_EQ(xFileRead(buf, 1, 10, h), 0u);  // past the data end
+    EXPECT_EQ(xFileSeek(h, 0, 1), -1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"xFileSeek | Seek Origin Error!"}));
+    EXPECT_EQ(xFileTell(h), 300);
+    // A slot that is not open does nothing.
+    EXPECT_EQ(xFileRead(buf, 1, 1, 5), 0u);
+    EXPECT_EQ(xFileTell(5), 0);
+    EXPECT_EQ(f_FileWrite(buf, 1, 1, 5), 0u);
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
+}
+
+TEST_F(MemoryFilesTest, WritesGrowTheDataFillGapsAndStopAtTheCapacity) {
+    std::string x = MakeRecord("0123456789", "");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    FileHandle h = xFileOpen(x.c_str(), "r+b");
+    EXPECT_EQ(f_FileWrite("ab", 1, 2, h), 2u);
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 1);
+    EXPECT_EQ(MemFiles.file[kMemX].dataEnd - MemFiles.file[kMemX].start, 10);
+    ASSERT_EQ(xFileSeek(h, 14, 0), 0);
+    EXPECT_EQ(f_FileWrite("zz", 2, 1, h), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(MemFiles.file[kMemX].start), 16),
+              std::string("ab23456789") + std::string(4, '\0') + "zz");
+    // A write that would reach the capacity end is refused whole.
+    ASSERT_EQ(xFileSeek(h, 0, 2), 0);
+    std::vector<char> big(kX - 16, 'b');
+    EXPECT_EQ(f_FileWrite(big.data(), 1, big.size(), h), 0u);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"f_FileWrite | Not enough memory!"}));
+    EXPECT_EQ(f_FileWrite(big.data(), 1, big.size() - 1, h), big.size() - 1);
+    EXPECT_EQ(MemFiles.file[kMemX].dataEnd, MemFiles.file[kMemX].capEnd - 1);
+}
+
+TEST_F(MemoryFilesTest, WritingOpenEmptiesTheBuffer) {
+    std::string q = "0123456789";
+    std::string x = MakeRecord("X", "Y", &q);
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    FileHandle h = xFileOpen((dir.path() / "rec.qab").string().c_str(), "wb");
+    EXPECT_EQ(MemFiles.file[kMemQ].dataEnd, MemFiles.file[kMemQ].start);
+    EXPECT_EQ(f_FileWrite("abc", 1, 3, h), 3u);
+    xFileClose(h);
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.qab"), "abc");
+    // Even an empty rewrite is a change that reaches the disk.
+    xFileClose(xFileOpen((dir.path() / "rec.qab").string().c_str(), "w+b"));
+    EXPECT_EQ(MemFiles.file[kMemQ].modified, 1);
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.qab"), "");
+}
+
+TEST_F(MemoryFilesTest, MissingQFileLoadsEmptyAndTheWriteBackCreatesIt) {
+    std::string x = MakeRecord("XX", "YY");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    EXPECT_EQ(MemFiles.file[kMemQ].dataEnd, MemFiles.file[kMemQ].start);
+    FileHandle h = xFileOpen((dir.path() / "rec.qab").string().c_str(), "r+b");
+    ASSERT_EQ(h, 21);
+    EXPECT_EQ(f_FileWrite("mix", 1, 3, h), 3u);
+    xFileClose(h);
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.qab"), "mix");
+    EXPECT_EQ(MemFiles.file[kMemQ].modified, 0);
+    // Only the modified file was rewritten, and no temporary file is left.
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp_q.__q"));
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp_x.__x"));
+    // The copy dialog showed the write with the file's stored name.
+    bool sawWrite = false;
+    for (const auto& e : plat::TakeAutomationRecord()) sawWrite |= e.kind == "dialog" && e.id == 357;
+    EXPECT_TRUE(sawWrite);
+}
+
+TEST_F(MemoryFilesTest, LoadingTheSameRecordTwiceKeepsTheBuffers) {
+    std::string x = MakeRecord("XX", "YY");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    FileHandle h = xFileOpen(x.c_str(), "r+b");
+    f_FileWrite("Z", 1, 1, h);
+    xFileClose(h);
+    plat::TakeAutomationRecord();
+    std::string upper = x;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    EXPECT_TRUE(plat::TakeAutomationRecord().empty());  // no copy dialog: nothing read
+    EXPECT_EQ(MemFiles.file[kMemX].start[0], 'Z');
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 1);
+    // Reload drops the change and reads the disk again.
+    EXPECT_EQ(ReloadMemoryFiles(), 1);
+    EXPECT_EQ(MemFiles.file[kMemX].start[0], 'X');
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
+}
+
+TEST_F(MemoryFilesTest, AnotherRecordWritesTheFirstBack) {
+    std::string x = MakeRecord("XX", "YY");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    FileHandle h = xFileOpen((dir.path() / "rec.yab").string().c_str(), "r+b");
+    f_FileWrite("W", 1, 1, h);
+    testsupport::WriteWholeFile(dir.path() / "two.xcd", "2X");
+    ASSERT_EQ(LoadMemoryFiles((dir.path() / "two.xcd").string().c_str()), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.yab"), "WY");
+    EXPECT_EQ(MemFiles.slot[11].inUse, 0);  // the slots of the old record are gone
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(MemFiles.file[kMemX].start), 2), "2X");
+}
+
+// The write-back hits a file size limit half-way: the old file stays whole, the buffer stays
+// modified, and a later write-back (the limit gone) succeeds.
+TEST_F(MemoryFilesTest, InterruptedWriteBackLeavesTheOldFileIntact) {
+    std::string x = MakeRecord(std::string(3000, 'o'), "YY");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    FileHandle h = xFileOpen(x.c_str(), "r+b");
+    std::string fresh(3000, 'n');
+    f_FileWrite(fresh.data(), 1, fresh.size(), h);
+    xFileClose(h);
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = FlushMemoryFiles();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.xab"), std::string(3000, 'o'));
+    EXPECT_FALSE(fs::exists(dir.path() / "tmp_x.__x"));
+    auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind("FILE I/O | Could not write to file", 0), 0u) << boxes[0];
+
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.xab"), fresh);
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
+}
+
+TEST_F(MemoryFilesTest, AFailedWriteBackKeepsTheRecordInRamWhenAnotherIsOpened) {
+    std::string x = MakeRecord("XX", "YY");
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    FileHandle h = xFileOpen(x.c_str(), "r+b");
+    f_FileWrite("N", 1, 1, h);
+    // The temporary file cannot be made: a folder holds its name.
+    fs::create_directory(dir.path() / "tmp_x.__x");
+    testsupport::WriteWholeFile(dir.path() / "two.xcd", "2X");
+    EXPECT_EQ(LoadMemoryFiles((dir.path() / "two.xcd").string().c_str()), 0);
+    EXPECT_EQ(MemFiles.ramMode, 1);
+    EXPECT_EQ(MemFiles.file[kMemX].start[0], 'N');
+    EXPECT_TRUE(MemoryFilesModified());
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.xab"), "XX");
+    Boxes();
+}
+
+}  // namespace
