@@ -1,24 +1,101 @@
+// WinMain: the start-up steps in their order, the message loop, and the shutdown steps.
+//   WorkingDirectory, WaitCursor, WinMain
 #include "holdrix/frame/startup.h"
-
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/settings.h"
-#include "platform/ui/system_message_box.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/rhythm/hrt.h"
+#include "holdrix/frame/command_dispatcher.h"
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/hover_labels.h"
+#include "holdrix/frame/info_window.h"
+#include "holdrix/frame/instance_probe.h"
+#include "holdrix/frame/journal.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/main_window.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/frame/window_classes.h"
+#include "holdrix/patients/db_services.h"
+#include "holdrix/recordings/ezusb_link.h"
+#include "holdrix/recordings/read_progress.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_options.h"
+#include "holdrix/reports/print_preview.h"
+#include "holdrix/resources/program_resources.h"
+#include "holdrix/resources/resource_ids.h"
+#include "holdrix/review/review_services.h"
+#include "holdrix/script/prg_editor.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/system_message_box.h"
+#include "platform/ui/window.h"
+
 char WorkingDirectory[251];
+plat::HCURSOR WaitCursor = nullptr;
 
 namespace {
+
 const char kIniPath[] = "..\\params\\Corventa.ini";
+constexpr std::uint32_t kMainWindowStyle = 0x80040000u;   // pop-up with a sizing frame
+constexpr std::uint32_t kHiddenChildStyle = 0x42000000u;  // child that clips its children
+constexpr int kCmdReadRecorder = 4092;
+constexpr int kCmdPortAddress = 4070;
+
+// Step 1: the program-wide start state.
+void SetStartState() {
+    if (!getcwd(WorkingDirectory, sizeof WorkingDirectory)) WorkingDirectory[0] = 0;
+    PendingViewCommand = kStartViewCommand;
+    ExitAfterAnalysis = 0;
+    AnalysisMode = 0;
+    TransferStatus = 0;
+    ReadDialogWindow = nullptr;
+    RecordDoc = nullptr;
+    MainWindow = nullptr;
+    ResetMainWindowState();
+    // Nothing of an earlier run in this process (tests run the program many times) is kept.
+    DestroyLanguageMenus();
+    FreeLanguageLibrary();
+    FreeMemoryFiles();
+    CreateToolbarBitmapCache();
+    // Every dialog of the program is built from these templates.
+    InstallProgramResources();
 }
 
+// Shutdown step 3: the current view is closed by its kind; each test reads the mode anew.
+void CloseCurrentView() {
+    if (!RecordDoc) return;
+    if (RecordDoc->screenMode == 37) CloseQrsMix();
+    if (RecordDoc->screenMode == 28) FreeQtAnalysis();
+    if (RecordDoc->screenMode == 24) FreeHrt2();
+    if (RecordDoc->screenMode == 29) ClosePrgProgram();
+}
+
+int RunMessageLoop(plat::HWND main, plat::HACCEL accelerators) {
+    plat::MSG msg;
+    while (plat::GetMessage(&msg, nullptr, 0, 0)) {
+        if (!plat::TranslateAccelerator(main, accelerators, &msg)) {
+            plat::TranslateMessage(&msg);
+            plat::DispatchMessage(&msg);
+        }
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+}  // namespace
+
 int WinMain(void*, void*, const char*, int) {
-    // 1. The working directory and the start state.
-    if (!getcwd(WorkingDirectory, sizeof WorkingDirectory)) WorkingDirectory[0] = 0;
+    // 1.
+    SetStartState();
 
     // 2. The ini file must exist.
     FileHandle ini = FileOpen(kIniPath, "rb");
@@ -29,8 +106,12 @@ int WinMain(void*, void*, const char*, int) {
     FileClose(ini);
 
     // 3. The settings record, written straight back so that every start normalises the file.
+    delete Settings;
     Settings = new SETTINGS_TYPE(kIniPath);
     WriteAllIniKeys(kIniPath);
+
+    // 4. The info-window record.
+    InfoWindow = INFO_WINDOW_TYPE{};
 
     // 5. The journal and the start line.
     RotateJournal();
@@ -38,9 +119,92 @@ int WinMain(void*, void*, const char*, int) {
     std::snprintf(line, sizeof line, "    | | | | | W8 start (4.57)  <%s> | | |   ", WorkingDirectory);
     WriteJournal(line);
 
-    // Shutdown.
+    // 6. Another copy running?
+    if (ProbeRunningInstance("127.0.0.1", ProbePort)) {
+        plat::SystemMessageBox("W8 már fut a számítógépen!", "Figyelem!");
+        WriteJournal("    | | | | | W8 stop (already run) | | | | |   ");
+        return -1;
+    }
+
+    // 7. The memory recorder behind the EZ-USB driver.
+    BrevelInterfaceFound = FindBrevelInterface();
+
+    // 8. The analysis parameters start from their defaults.
+    CreateParamsFile();
+
+    // 9. The language library (a failure only warns).
+    LoadLanguageLibrary(Settings->Language);
+
+    // 10. The print options.
+    CreatePrintOptionFile();
+
+    // 11. The program module and the four menus.
+    ProgramInstance = plat::GetModuleHandle(nullptr);
+    LoadLanguageMenus();
+
+    // 12. The six window classes.
+    if (!RegisterProgramClasses(ProgramInstance)) return 0;
+
+    // 13. The view state of the review screens, the turbulence view and the script editor.
+    QrsMixOpen = 0;
+    ResetQtView();
+    ResetHrt2();
+    InitPrgEditor();
+
+    // 14. The memory-resident working files.
+    AllocMemoryFiles();
+
+    // 15. The main window (its creation makes the status line and starts the timer), the
+    // hidden print-preview host and the hidden info window.
+    plat::HWND main = plat::CreateWindow(kMainClassName, kMainClassName, kMainWindowStyle, plat::CW_USEDEFAULT,
+                                         plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, nullptr,
+                                         nullptr, ProgramInstance, nullptr);
+    if (!main) return 0;
+    PreviewWindow = plat::CreateWindow(kPrintClassName, "", kHiddenChildStyle, 0, 0, 0, 0, main, nullptr,
+                                       ProgramInstance, nullptr);
+    InfoWindow.window = plat::CreateWindow(kInfoWindowClass, "", kHiddenChildStyle, 1, 1, 2, 2, main, nullptr,
+                                           ProgramInstance, nullptr);
+    plat::SetAutomationMainWindow(main);
+
+    // 16. The accelerators; without them the program cannot run.
+    plat::HACCEL accelerators = plat::LoadAccelerators(ProgramInstance, IDA_MAIN);
+    if (!accelerators) return 0;
+
+    // 17.
+    plat::ShowWindow(main, plat::SW_SHOWMAXIMIZED);
+    plat::UpdateWindow(main);
+    WaitCursor = plat::LoadCursor(ProgramInstance, IDCUR_WAIT);
+
+    // 18. Read Recorder and Port Address are offered from the start.
+    for (plat::HMENU menu : {MainMenu, StartMenu})
+        for (int id : {kCmdReadRecorder, kCmdPortAddress}) plat::EnableMenuItem(menu, id, plat::MF_ENABLED);
+
+    // 19.
+    StartHoverLabels(main);
+
+    // 20.
+    int exitCode = RunMessageLoop(main, accelerators);
+
+    // Shutdown. 1-2: no thread may run after the working files are written back.
+    StopDBWatchdog();
+    StopHoverLabels();
+    // 3.
+    CloseCurrentView();
+    // 4.
+    FlushMemoryFiles();
+    FreeMemoryFiles();
+    // 5.
+    InfoWindow = INFO_WINDOW_TYPE{};
+    // 6.
+    DestroyLanguageMenus();
+    plat::DestroyAcceleratorTable(accelerators);
+    // 7.
+    FreeToolbarBitmapCache();
+    // 8.
+    CloseRecordDocument();
+    // 9.
     WriteJournal("| | | | | | | W8 stop  | | | | | | | |");
     delete Settings;
     Settings = nullptr;
-    return 0;
+    return exitCode;
 }

@@ -11,11 +11,14 @@
 #include <new>
 #include <vector>
 
+#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/hover_labels.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/review_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/message_loop.h"
@@ -405,9 +408,19 @@ plat::LRESULT ToolbarWndProc(plat::HWND window, plat::UINT message, plat::WPARAM
             plat::EndPaint(window, &ps);
             return 0;
         }
+        case plat::WM_COMMAND:
+            // The event-kind combo: its choice is the kind the event panes step through.
+            if (plat::HIWORD(wParam) == plat::CBN_SELCHANGE && AnalysisMode == 0 && RecordDoc != nullptr) {
+                plat::LRESULT kind = plat::SendMessage(reinterpret_cast<plat::HWND>(lParam), plat::CB_GETCURSEL, 0, 0);
+                ShowEventKind(static_cast<int>(kind));
+            }
+            break;
         case plat::WM_MOUSEMOVE:
         case plat::WM_LBUTTONDOWN:
         case plat::WM_LBUTTONUP:
+            // While an analysis runs the buttons do not react. Without a record they do: the
+            // start screen's toolbar is how a record gets opened.
+            if (AnalysisMode != 0) break;
             MarkUserActivity(lParam);
             ToolbarMouse(FindToolbarByWindow(window), static_cast<std::int16_t>(plat::LOWORD(static_cast<std::uintptr_t>(lParam))),
                          static_cast<std::int16_t>(plat::HIWORD(static_cast<std::uintptr_t>(lParam))), message);

@@ -1,43 +1,202 @@
+// Whole program runs over a scratch copy of the runtime tree: the start-up's early exits,
+// the probe of a running copy, the language choice, and a normal run driven by an
+// automation script from start to Exit and the ordered shutdown.
 #include "holdrix/frame/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "../frame_files/probe_listener.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/instance_probe.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/main_window.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/window_classes.h"
 #include "platform/kernel/clock.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
+#include "platform/ui/window.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
-TEST(Startup, MissingIniEndsBeforeTheJournal) {
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::UseRealClock();
+        plat::ResetThreadUi();
+        plat::ClearAutomationScript();
+        plat::TakeAutomationRecord();
+        for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
+                                 "StatusLineClass"})
+            plat::UnregisterClass(name);
+        plat::SetMessageBoxEcho(false);
+        plat::TakeShownMessageBoxes();
+        SetMemoryFileSizes(1 << 16, 1 << 16, 1 << 16);
+        ProbePort = testsupport::UnusedLoopbackPort();
+    }
+    void TearDown() override {
+        ProbePort = kDefaultProbePort;
+        SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+        plat::ClearAutomationScript();
+        plat::ResetThreadUi();
+        plat::SetMessageBoxEcho(true);
+        plat::UseRealClock();
+    }
+    // The runtime tree in the scratch folder, with `ini` as the ini file when given.
+    fs::path Install(const std::string* ini = nullptr) {
+        fs::path release = testsupport::InstallRuntimeTree(dir.path());
+        if (ini) testsupport::WriteWholeFile(dir.path() / "params" / "Corventa.ini", *ini);
+        return release;
+    }
+    // The journal's lines without their date and time.
+    std::vector<std::string> JournalTexts() {
+        std::istringstream in(testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt"));
+        std::vector<std::string> out;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::size_t arrow = line.find("  ---> ");
+            if (arrow != std::string::npos) out.push_back(line.substr(arrow + 7));
+        }
+        return out;
+    }
+    std::string StartLine(const fs::path& release) {
+        return "    | | | | | W8 start (4.57)  <" + fs::canonical(release).string() + "> | | |   ";
+    }
     testsupport::ScratchDir dir;
+};
+
+const char kStopLine[] = "| | | | | | | W8 stop  | | | | | | | |";
+
+TEST_F(StartupTest, MissingIniEndsBeforeTheJournal) {
     fs::create_directories(dir.path() / "RELEASE");
     testsupport::WorkingDir cwd(dir.path() / "RELEASE");
-    plat::SetMessageBoxEcho(false);
-    plat::TakeShownMessageBoxes();
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
     auto shown = plat::TakeShownMessageBoxes();
-    plat::SetMessageBoxEcho(true);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "ERROR");
     EXPECT_EQ(shown[0].text, "Corventa.ini file can't loaded !");
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.path()), {}), 1);  // only RELEASE
 }
 
-TEST(Startup, NormalisesTheIniAndJournalsStartAndStop) {
-    testsupport::ScratchDir dir;
-    fs::path release = testsupport::InstallRuntimeTree(dir.path());
-    testsupport::WriteWholeFile(dir.path() / "params" / "Corventa.ini", "[Main]\r\nCorventaPath=..\\\r\n");
+TEST_F(StartupTest, NormalisesTheIniAndJournalsStartExitAndStop) {
+    std::string ini = "[Main]\r\nCorventaPath=..\\\r\n";
+    fs::path release = Install(&ini);
     testsupport::WorkingDir cwd(release);
+    ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
     plat::SetTestClock({2026, 12, 8, 2, 9, 5, 3, 0});
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
     plat::UseRealClock();
-    std::string ini = testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini");
-    EXPECT_NE(ini.find("DispMMY=210"), std::string::npos);
-    EXPECT_NE(ini.find("Font_disp_cc=\"Arial\",12,400"), std::string::npos);
+    std::string written = testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini");
+    EXPECT_NE(written.find("DispMMY=210"), std::string::npos);
+    EXPECT_NE(written.find("Font_disp_cc=\"Arial\",12,400"), std::string::npos);
     std::string journal = testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt");
-    EXPECT_EQ(journal, std::string(65, '-') + "\r\n" + "/2026.12.08/ <09:05.03>  --->     | | | | | W8 start (4.57)  <" +
-                           fs::canonical(release).string() + "> | | |   \r\n" +
-                           "/2026.12.08/ <09:05.03>  ---> | | | | | | | W8 stop  | | | | | | | |\r\n");
+    EXPECT_EQ(journal, std::string(65, '-') + "\r\n" + "/2026.12.08/ <09:05.03>  ---> " + StartLine(release) +
+                           "\r\n" + "/2026.12.08/ <09:05.03>  --->   -> EXIT\r\n" +
+                           "/2026.12.08/ <09:05.03>  ---> " + kStopLine + "\r\n");
 }
+
+TEST_F(StartupTest, AnsweredProbeStopsAfterTheStartLine) {
+    std::string ini = "[Main]\r\nLanguage=2\r\nCorventaPath=..\\\r\n";
+    fs::path release = Install(&ini);
+    testsupport::WorkingDir cwd(release);
+    testsupport::ProbeListener listener(12);
+    ProbePort = listener.port();
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
+    auto shown = plat::TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Figyelem!");
+    EXPECT_EQ(shown[0].text, "W8 már fut a számítógépen!");
+    EXPECT_EQ(JournalTexts(),
+              (std::vector<std::string>{StartLine(release), "    | | | | | W8 stop (already run) | | | | |   "}));
+    // The ini file was normalised before the probe.
+    EXPECT_NE(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini").find("DispMMY=210"),
+              std::string::npos);
+    // Nothing after the probe ran: no parameter file, no window.
+    EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
+    EXPECT_EQ(MainWindow, nullptr);
+}
+
+TEST_F(StartupTest, ProbeWithoutTheExpectedAnswerLetsTheProgramStart) {
+    fs::path release = Install();
+    testsupport::WorkingDir cwd(release);
+    testsupport::ProbeListener listener(3);
+    ProbePort = listener.port();
+    ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+    EXPECT_EQ(JournalTexts().back(), kStopLine);
+}
+
+TEST_F(StartupTest, LanguageOutsideOneToThreeLoadsNoLibraryAndSaysNothing) {
+    for (int language : {0, 4}) {
+        testsupport::ScratchDir run;
+        fs::path release = testsupport::InstallRuntimeTree(run.path());
+        testsupport::WriteWholeFile(run.path() / "params" / "Corventa.ini",
+                                    "[Main]\r\nLanguage=" + std::to_string(language) + "\r\nCorventaPath=..\\\r\n");
+        testsupport::WorkingDir cwd(release);
+        for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
+                                 "StatusLineClass"})
+            plat::UnregisterClass(name);
+        ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0) << language;
+        EXPECT_TRUE(plat::TakeShownMessageBoxes().empty()) << language;
+        EXPECT_EQ(LangInstance, nullptr);
+        EXPECT_EQ(LoadLangString(51)[0], 0);  // string lookups give empty texts
+    }
+}
+
+TEST_F(StartupTest, ClassThatCannotBeRegisteredEndsStartUp) {
+    fs::path release = Install();
+    testsupport::WorkingDir cwd(release);
+    plat::WNDCLASS taken;
+    taken.lpfnWndProc = plat::DefWindowProc;
+    taken.lpszClassName = "ToolbarClass";
+    ASSERT_TRUE(plat::RegisterClass(taken));
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+    auto shown = plat::TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "FATAL ERROR !");
+    EXPECT_EQ(shown[0].text, "Registration Class: ToolbarClass");
+    EXPECT_EQ(MainWindow, nullptr);
+}
+
+// The run of the demo: nothing opened, two timer ticks, Exit; the parameter and print option
+// files are made, the timer ran, and the journal ends with the stop line.
+TEST_F(StartupTest, ScriptedRunStartsWaitsTwoTicksAndShutsDownInOrder) {
+    fs::path release = Install();
+    testsupport::WorkingDir cwd(release);
+    ASSERT_TRUE(plat::LoadAutomationScriptFile((release / "idle.script").string(), nullptr));
+    plat::SetTestClock({2026, 12, 12, 6, 8, 0, 0, 0});
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+    plat::UseRealClock();
+    EXPECT_TRUE(plat::AutomationFinished());
+    EXPECT_EQ(DbConnectTicks, 2);
+    EXPECT_EQ(fs::file_size(dir.path() / "params" / "parms.dat"), 92u);
+    EXPECT_EQ(fs::file_size(dir.path() / "params" / "prn_opt.dat"), 362u);
+    EXPECT_EQ(JournalTexts(), (std::vector<std::string>{StartLine(release), "  -> EXIT", kStopLine}));
+    EXPECT_EQ(MainWindow, nullptr);
+    EXPECT_EQ(MemFiles.available, 0);  // freed at shutdown
+    std::vector<std::string> record;
+    for (const auto& e : plat::TakeAutomationRecord()) record.push_back(plat::FormatAutomationEntry(e));
+    EXPECT_EQ(record, (std::vector<std::string>{"command 4093"}));
+}
+
+TEST_F(StartupTest, AcceleratorReachesTheMainWindowDuringTheRun) {
+    fs::path release = Install();
+    testsupport::WorkingDir cwd(release);
+    // Ctrl+F1 (Open Data) goes through the accelerator table to the dispatcher; Exit follows.
+    ASSERT_TRUE(plat::SetAutomationScript("key ctrl 112\ncommand 4093\n", nullptr));
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+    EXPECT_TRUE(plat::AutomationFinished());
+}
+
+}  // namespace

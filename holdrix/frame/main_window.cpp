@@ -1,0 +1,229 @@
+// The main window procedure, its timer tick and its layout.
+//   ScreenWidth, WideScreen, WindowLeft, WindowRight, CommandState, ClockLastSecond,
+//   DbConnectPosted, DbConnectTicks, UploadShown, ShuttingDown, EventStep, TrendRepaint,
+//   DisclosureStep, ResetMainWindowState, MainWndProc, MainTimerTick, LayoutMainWindow,
+//   SendLayoutSize, FormatClockText
+#include "holdrix/frame/main_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/frame/command_dispatcher.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/status_line.h"
+#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/patients/db_services.h"
+#include "holdrix/recordings/read_progress.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_preview.h"
+#include "holdrix/review/review_services.h"
+#include "platform/kernel/clock.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+
+int ScreenWidth = 0;
+int WideScreen = 0;
+int WindowLeft = 0;
+int WindowRight = 0;
+std::uint8_t CommandState[kCommandStateCount];
+int ClockLastSecond = 1000;
+int DbConnectPosted = 0;
+int DbConnectTicks = 0;
+int UploadShown = 0;
+int ShuttingDown = 0;
+VIEW_STEP EventStep;
+VIEW_STEP TrendRepaint;
+VIEW_STEP DisclosureStep;
+
+namespace {
+
+// The height of the main toolbar's strip; there is no main toolbar yet.
+int ToolbarStripHeight() { return 0; }
+
+void PostCommand(plat::HWND window, int id, plat::LPARAM lParam = 0) {
+    plat::PostMessage(window, plat::WM_COMMAND, static_cast<plat::WPARAM>(id), lParam);
+}
+
+// Counts one tick of a self-moving view and acts when its interval is reached.
+bool StepDue(VIEW_STEP& view) {
+    if (++view.counter < view.interval) return false;
+    view.counter = 0;
+    return true;
+}
+
+}  // namespace
+
+void ResetMainWindowState() {
+    std::memset(CommandState, 2, sizeof CommandState);
+    LastActivityTime = plat::GetTickCount();
+    ActivityFlag = 1;
+    ClockLastSecond = 1000;
+    DbConnectPosted = 0;
+    DbConnectTicks = 0;
+    UploadShown = 0;
+    ShuttingDown = 0;
+    EventStep = VIEW_STEP{};
+    TrendRepaint = VIEW_STEP{};
+    TrendRepaint.on = 1;
+    DisclosureStep = VIEW_STEP{};
+    WindowLeft = WindowRight = 0;
+}
+
+void FormatClockText(int hour, int minute, int second, char* out, int size) {
+    int dial = hour % 12;
+    std::snprintf(out, static_cast<std::size_t>(size), " %02d:%02d:%02d %s", dial == 0 ? 12 : dial, minute, second,
+                  hour < 12 ? "AM" : "PM");
+}
+
+void MainTimerTick(plat::HWND window) {
+    // 1. The document's result file is closed when it rested for a tick.
+    if (RecordDoc) IdleCloseDocFile(RecordDoc, 0);
+    // 2.
+    std::uint32_t now = plat::GetTickCount();
+    plat::LocalTime time = plat::GetLocalTime();
+    // 3. Idle write-back 240 s after the last input, then an upload request each idle minute.
+    if (ActivityFlag) {
+        if (now - LastActivityTime > kIdleWriteBackMs) {
+            LastActivityTime = now;
+            ActivityFlag = 0;
+            if (RecordDoc) PostCommand(window, kCmdIdleFlush);
+        }
+    }
+    if (!ActivityFlag) {
+        if (now - LastActivityTime > kIdleUploadMs) {
+            LastActivityTime = now;
+            PostCommand(window, kCmdIdleUpload);
+        }
+    }
+    // 4. The upload percentage while an upload runs, cleared once when it has ended.
+    if (IsDBTransferBusy()) {
+        SetStatusItem(5, static_cast<int>(DBTransferPercent));
+        UploadShown = 1;
+    } else if (UploadShown) {
+        SetStatusItem(5, 0);
+        UploadShown = 0;
+    }
+    // 5. The clock, once a second.
+    if (time.second != ClockLastSecond) {
+        ClockLastSecond = time.second;
+        char text[32];
+        FormatClockText(time.hour, time.minute, time.second, text, sizeof text);
+        SetStatusItem(6, text);
+    }
+    // 6. The database connect, once, on the fifth tick.
+    if (!DbConnectPosted && ++DbConnectTicks == kDbConnectTick) {
+        DbConnectPosted = 1;
+        PostCommand(window, kCmdDbConnect);
+    }
+    // 7.
+    ShowReadProgress();
+    // 8. Views that move by themselves.
+    if (!RecordDoc) return;
+    switch (RecordDoc->screenMode) {
+    case 6:
+        if (StepDue(EventStep) && EventStep.on) PostCommand(window, kCmdEventStep, EventStep.step);
+        break;
+    case 13:
+        // The trends pane repaints itself once the review panes exist.
+        StepDue(TrendRepaint);
+        break;
+    case 31:
+        if (StepDue(DisclosureStep) && DisclosureStep.on) PostCommand(window, kCmdDisclosureStep, DisclosureStep.step);
+        break;
+    default:
+        break;
+    }
+}
+
+bool LayoutMainWindow(plat::HWND window) {
+    plat::RECT rect;
+    plat::GetWindowRect(window, &rect);
+    if (rect.left != WindowLeft || rect.right != WindowRight) {
+        WindowLeft = rect.left;
+        WindowRight = rect.right;
+        // The view toolbar is built for the width; its bitmaps are taken afresh.
+        EmptyToolbarBitmapCache();
+    }
+    bool changed = false;
+    if (rect.bottom - rect.top < kMinWindowHeight) {
+        rect.bottom = rect.top + kMinWindowHeight;
+        changed = true;
+    }
+    if (rect.right - rect.left < kMinWindowWidth) {
+        rect.right = rect.left + kMinWindowWidth;
+        changed = true;
+    }
+    if (changed) {
+        plat::MoveWindow(window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, true);
+        return false;
+    }
+    plat::RECT client;
+    plat::GetClientRect(window, &client);
+    int strip = ToolbarStripHeight();
+    MoveStatusLine(client.left, client.bottom - kStatusLineHeight, client.right, client.bottom);
+    LayoutPanes(client.left, client.top + strip + 1, client.right, client.bottom - kStatusLineHeight);
+    MovePreviewPane(client.left, client.top + strip + 1, client.right, client.bottom - kStatusLineHeight);
+    return true;
+}
+
+void SendLayoutSize() {
+    if (!MainWindow) return;
+    plat::RECT client;
+    plat::GetClientRect(MainWindow, &client);
+    plat::SendMessage(MainWindow, plat::WM_SIZE, 0,
+                      plat::MAKELPARAM(static_cast<std::uint16_t>(client.right), static_cast<std::uint16_t>(client.bottom)));
+}
+
+plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    using namespace plat;
+    switch (message) {
+    case WM_CREATE: {
+        std::memset(CommandState, 2, sizeof CommandState);
+        MainWindow = window;
+        int height = 0;
+        GetScreenSize(&ScreenWidth, &height);
+        WideScreen = ScreenWidth > 800 ? 1 : 0;
+        CreateFrameChildren(window);
+        SetTimer(window, kMainTimerId, kMainTimerMs, nullptr);
+        return 0;
+    }
+    case WM_DESTROY:
+        ShuttingDown = 1;
+        KillTimer(window, kMainTimerId);
+        PrintListClear();
+        DestroyStatusLine();
+        MainWindow = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        if (!LayoutMainWindow(window)) return DefWindowProc(window, message, wParam, lParam);
+        return 0;
+    case WM_CHAR:
+        LastActivityTime = GetTickCount();
+        ActivityFlag = 1;
+        return 0;
+    case WM_MOUSEMOVE:
+        MarkUserActivity(lParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kMainTimerId) MainTimerTick(window);
+        return 0;
+    case WM_COMMAND:
+        return DispatchCommand(window, wParam, lParam);
+    default:
+        break;
+    }
+    if (message == kMsgAnalysisAbort) {
+        PostCommand(window, kCmdAnalysisAbort);
+        return 0;
+    }
+    if (message == kMsgAnalysisProgress) {
+        AnalysisPhase = LOWORD(wParam);
+        AnalysisValue = static_cast<int>(lParam);
+        ShowAnalysisPhase();
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}

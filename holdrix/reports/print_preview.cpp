@@ -1,0 +1,24 @@
+// The print-preview host's place and page list; no report page exists yet, so the list is
+// empty and a click or repaint has no page to show.
+//   PrintJob, PreviewWindow, PreviewRect, PrintPageCount, PrintListClear, MovePreviewPane,
+//   PreviewClick, UpdatePrintPreview
+#include "holdrix/reports/print_preview.h"
+
+#include "platform/ui/window.h"
+
+PRINT_JOB PrintJob;
+plat::HWND PreviewWindow = nullptr;
+plat::RECT PreviewRect;
+int PrintPageCount = 0;
+
+void PrintListClear() { PrintPageCount = 0; }
+
+void MovePreviewPane(int left, int top, int right, int bottom) {
+    PreviewRect = {left, top, right, bottom};
+    if (PreviewWindow && plat::IsWindowVisible(PreviewWindow))
+        plat::MoveWindow(PreviewWindow, left, top, right - left, bottom - top, true);
+}
+
+void PreviewClick(plat::HWND, int, int, plat::UINT) {}
+
+void UpdatePrintPreview(int, int) {}

@@ -1,0 +1,27 @@
+// The review screens' state that start-up resets and shutdown closes. No pane exists before
+// the review screens are built, so the pane calls find nothing to act on.
+//   QrsMixOpen, QtViewReady, IsQrsMixOpen, CloseQrsMix, ResetQtView, FreeQtAnalysis,
+//   CloseRecordDocument, LayoutPanes, HandlePanelMouse, PaneToolbarMouse, ShowEventKind
+#include "holdrix/review/review_services.h"
+
+#include "holdrix/recordings/record_doc.h"
+
+int QrsMixOpen = 0;
+int QtViewReady = 0;
+
+int IsQrsMixOpen() { return QrsMixOpen; }
+void CloseQrsMix() { QrsMixOpen = 0; }
+void ResetQtView() { QtViewReady = 0; }
+void FreeQtAnalysis() { QtViewReady = 0; }
+
+void CloseRecordDocument() {
+    if (!RecordDoc) return;
+    CloseDocFile(RecordDoc);
+    delete RecordDoc;
+    RecordDoc = nullptr;
+}
+
+void LayoutPanes(int, int, int, int) {}
+void HandlePanelMouse(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {}
+void PaneToolbarMouse(plat::HWND, int, int, plat::UINT) {}
+void ShowEventKind(int) {}
