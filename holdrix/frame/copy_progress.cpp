@@ -6,6 +6,7 @@
 
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/message_box.h"
+#include "holdrix/frame/progress_bars.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/dialog.h"
@@ -122,6 +123,9 @@ plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::W
         return 0;
     case WM_CLOSE:
         PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        return 1;
+    case WM_DRAWITEM:
+        DrawCopyBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return 1;
     case WM_CHAR:
     case WM_MOUSEMOVE:

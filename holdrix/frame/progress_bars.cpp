@@ -1,0 +1,98 @@
+// The percentage bars and the print-progress dialog 272.
+//   SharedPercent, PercentBarLastWidth, CopyBarLastWidth, DrawPercentBar, DrawCopyBar,
+//   PrintProgressDlgProc
+#include "holdrix/frame/progress_bars.h"
+
+#include <cstdio>
+
+#include "holdrix/frame/copy_progress.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/reports/print_preview.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+
+std::atomic<std::int16_t> SharedPercent{0};
+int PercentBarLastWidth = 0;
+bool PercentBarCleared = false;
+int CopyBarLastWidth = 0;
+
+namespace {
+
+constexpr int kStrPrint = 73;
+constexpr int kStrPrintingPage = 76;
+constexpr int kStrPageReady = 183;
+
+int ItemWidth(const plat::DRAWITEMSTRUCT* item) { return item->rcItem.right - item->rcItem.left; }
+
+void SetFormattedItem(plat::HWND dialog, int id, int stringId, int page) {
+    char text[200];
+    std::snprintf(text, sizeof text, LoadLangString(stringId), page);
+    plat::SetDlgItemText(dialog, id, text);
+}
+
+}  // namespace
+
+void DrawPercentBar(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* item) {
+    if (controlId != IDC_PERCENT_BAR || !item) return;
+    int width = ItemWidth(item) * SharedPercent / 100;
+    // A bar that shrank is cleared in the background colour before the bar is drawn.
+    PercentBarCleared = width < PercentBarLastWidth;
+    PercentBarLastWidth = width;
+}
+
+void DrawCopyBar(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* item) {
+    if (controlId != IDC_COPY_BAR || !item) return;
+    CopyBarLastWidth = CopyBarWidth(ItemWidth(item));
+}
+
+plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    using namespace plat;
+    switch (message) {
+    case WM_INITDIALOG:
+        PercentBarLastWidth = 0;
+        PrintJob.dialog = dialog;
+        PrintJob.dialogUp = 1;
+        SetDlgItemText(dialog, IDC_HEADING, LoadLangString(kStrPrint));
+        SetDlgItemText(dialog, IDCANCEL, LoadLangString(IDS_CANCEL));
+        // The worker fills in the pages as it prints; it starts at the first.
+        SetFormattedItem(dialog, IDC_PRINT_TEXT_1, kStrPrintingPage, 1);
+        SetFormattedItem(dialog, IDC_PRINT_TEXT_2, kStrPageReady, 0);
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            if (PrintJob.state != 2) return 1;  // the print is not finished
+            PrintJob.dialog = nullptr;
+            PrintJob.dialogUp = 0;
+            EndDialog(dialog, 1);
+            return 1;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            PrintJob.dialog = nullptr;
+            PrintJob.dialogUp = 0;
+            EndDialog(dialog, 0);
+            return 1;
+        }
+        return 0;
+    case WM_CLOSE:
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 1;
+    case WM_DRAWITEM:
+        DrawPercentBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return 1;
+    case WM_CHAR:
+    case WM_MOUSEMOVE:
+        MarkUserActivity(lParam);
+        return 1;
+    default:
+        if (message == kFocusRequestMessage) {
+            MessageBeep(0);
+            SetFocus(reinterpret_cast<HWND>(wParam));
+            return 1;
+        }
+        return 0;
+    }
+}

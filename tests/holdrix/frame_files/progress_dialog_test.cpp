@@ -1,0 +1,124 @@
+// The copy-progress and print-progress dialogs and their bars.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../frame/frame_ui_fixture.h"
+#include "holdrix/frame/copy_progress.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/frame/progress_bars.h"
+#include "holdrix/reports/print_preview.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/resources.h"
+#include "scratch_dir.h"
+
+namespace frametest {
+namespace {
+
+using namespace plat;
+
+DRAWITEMSTRUCT Item(int id, int width) {
+    DRAWITEMSTRUCT item;
+    item.CtlID = static_cast<UINT>(id);
+    item.rcItem = {0, 0, width, 12};
+    return item;
+}
+
+TEST(ProgressBars, PercentBarFollowsTheSharedPercentageAndClearsWhenItShrinks) {
+    PercentBarLastWidth = 0;
+    DRAWITEMSTRUCT item = Item(IDC_PERCENT_BAR, 203);
+    SharedPercent = 50;
+    DrawPercentBar(nullptr, IDC_PERCENT_BAR, &item);
+    EXPECT_EQ(PercentBarLastWidth, 101);  // integer: 203 x 50 / 100
+    EXPECT_FALSE(PercentBarCleared);
+    SharedPercent = 25;
+    DrawPercentBar(nullptr, IDC_PERCENT_BAR, &item);
+    EXPECT_EQ(PercentBarLastWidth, 50);
+    EXPECT_TRUE(PercentBarCleared);
+    // Only control 1039 is drawn.
+    DrawPercentBar(nullptr, IDC_COPY_BAR, &item);
+    EXPECT_EQ(PercentBarLastWidth, 50);
+    SharedPercent = 0;
+}
+
+TEST(ProgressBars, CopyBarFollowsTheCopyJob) {
+    DRAWITEMSTRUCT item = Item(IDC_COPY_BAR, 200);
+    CopyJob.percent = 35;
+    DrawCopyBar(nullptr, IDC_COPY_BAR, &item);
+    EXPECT_EQ(CopyBarLastWidth, 70);
+    CopyJob.percent = 80;
+    DrawCopyBar(nullptr, IDC_PERCENT_BAR, &item);
+    EXPECT_EQ(CopyBarLastWidth, 70);
+    CopyJob.percent = 0;
+}
+
+class ProgressDialogTest : public FrameUiTest {
+protected:
+    void SetUp() override {
+        FrameUiTest::SetUp();
+        LangInstance = LoadLibrary("lang_1.dll");
+        ASSERT_NE(LangInstance, nullptr);
+    }
+    void TearDown() override {
+        FreeLanguageLibrary();
+        PrintJob.state = 0;
+        FrameUiTest::TearDown();
+    }
+};
+
+TEST_F(ProgressDialogTest, PrintProgressEndsOnOkOnlyWhenThePrintIsFinished) {
+    std::string heading, first, second, cancel;
+    StartProbe([&](HWND dialog) {
+        if (!dialog || !heading.empty()) return;
+        heading = GetDlgItemTextString(dialog, IDC_HEADING);
+        first = GetDlgItemTextString(dialog, IDC_PRINT_TEXT_1);
+        second = GetDlgItemTextString(dialog, IDC_PRINT_TEXT_2);
+        cancel = GetDlgItemTextString(dialog, IDCANCEL);
+        EXPECT_EQ(PrintJob.dialog.load(), dialog);
+        EXPECT_EQ(PrintJob.dialogUp, 1);
+    });
+    ASSERT_TRUE(SetAutomationScript("dialog 272\nwait 50\nclick 1\nwait 50\nclick 2\n", nullptr));
+    EXPECT_EQ(RunDialog(GetModuleHandle(nullptr), IDD_PRINT_PROGRESS, owner_, PrintProgressDlgProc), 0);
+    EXPECT_EQ(heading, "PRINT");
+    EXPECT_EQ(first, "Printing 1. page.");
+    EXPECT_EQ(second, "The 0. page ready.");
+    EXPECT_EQ(cancel, "Cancel");
+    EXPECT_EQ(PrintJob.dialog.load(), nullptr);
+    EXPECT_EQ(PrintJob.dialogUp, 0);
+
+    PrintJob.state = 2;
+    ASSERT_TRUE(SetAutomationScript("dialog 272\nclick 1\n", nullptr));
+    EXPECT_EQ(RunDialog(GetModuleHandle(nullptr), IDD_PRINT_PROGRESS, owner_, PrintProgressDlgProc), 1);
+    // Closing the box is a cancel.
+    ASSERT_TRUE(SetAutomationScript("dialog 272\nclose\n", nullptr));
+    EXPECT_EQ(RunDialog(GetModuleHandle(nullptr), IDD_PRINT_PROGRESS, owner_, PrintProgressDlgProc), 0);
+}
+
+TEST_F(ProgressDialogTest, CopyWorkerMovesTheBytesInTwentyStepsAndTheRest) {
+    testsupport::ScratchDir dir;
+    std::string bytes(1013, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
+    std::string shown;
+    StartProbe([&](HWND dialog) {
+        if (dialog && shown.empty()) shown = GetDlgItemTextString(dialog, IDC_COPY_TEXT);
+    });
+    FileHandle out = FileOpen((dir.path() / "out.bin").string().c_str(), "w+b");
+    ASSERT_NE(out, 0);
+    EXPECT_EQ(WriteWithProgress(bytes.data(), 1, bytes.size(), out, "C:\\REC.XAB"), bytes.size());
+    FileClose(out);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "out.bin"), bytes);
+    EXPECT_EQ(CopyJob.percent, 100);
+    // The dialog shows what moves where (it stays up at least 200 ms: the probe sees it).
+    EXPECT_EQ(shown, "wr: C:\\REC.XAB");
+    // Reading back, in items of 4 bytes (one call).
+    std::string back(1012, '\0');
+    FileHandle in = FileOpen((dir.path() / "out.bin").string().c_str(), "rb");
+    EXPECT_EQ(ReadWithProgress(back.data(), 4, 253, in), 253u);
+    FileClose(in);
+    EXPECT_EQ(back, bytes.substr(0, 1012));
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 357", "end 357 1", "dialog 357", "end 357 1"}));
+}
+
+}  // namespace
+}  // namespace frametest
