@@ -5,10 +5,12 @@
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/info_window.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/script/prg_editor.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
@@ -26,8 +28,13 @@ int MouseY(plat::LPARAM lParam) { return static_cast<std::int16_t>(plat::HIWORD(
 plat::LRESULT PrintWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     using namespace plat;
     if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
         UpdatePrintPreview(1, 0);
-    } else if (message == WM_MOUSEMOVE) {
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_MOUSEMOVE) {
         MarkUserActivity(lParam);
         HCURSOR wait = LoadCursor(GetModuleHandle(nullptr), kWaitCursorId);
         if (GetCursor() != wait) SetCursor(wait);
@@ -44,6 +51,15 @@ plat::LRESULT DrawWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
     case WM_DESTROY:
         PostQuitMessage(0);
         break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        PaintPane(window, dc);
+        EndPaint(window, &paint);
+        // The info window lies over the panes: it is drawn again on top.
+        if (InfoWindow.window && IsWindowVisible(InfoWindow.window)) InvalidateRect(InfoWindow.window, nullptr, false);
+        return 0;
+    }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -127,6 +127,9 @@ plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::W
     case WM_DRAWITEM:
         DrawCopyBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return 1;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return ProgressDialogColors(message, wParam);
     case WM_CHAR:
     case WM_MOUSEMOVE:
         MarkUserActivity(lParam);

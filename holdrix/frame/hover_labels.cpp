@@ -1,6 +1,6 @@
 // Hover labels of toolbar buttons: the deciding thread, the shared state under the hover
 // mutex, and the drawing and erasing on the UI thread.
-//   StartHoverLabels, StopHoverLabels, HoverButton, CancelHoverAt, HoverOff,
+//   StartHoverLabels, StopHoverLabels, HoverLabelsRunning, HoverButton, CancelHoverAt, HoverOff,
 //   PressHoverButton, EnableHoverLabels, ForgetHoverButtons, HoverLabelPass, DoHoverAction,
 //   HoverLabelRect, HoverLabelShown
 #include "holdrix/frame/hover_labels.h"
@@ -212,6 +212,11 @@ int StartHoverLabels(plat::HWND mainWindow, bool runThread) {
     std::lock_guard<plat::Mutex> lock(HoverMutex());
     State().thread = std::move(thread);
     return actionWindow != nullptr ? 1 : 0;
+}
+
+bool HoverLabelsRunning() {
+    std::lock_guard<plat::Mutex> lock(HoverMutex());
+    return State().thread != nullptr;
 }
 
 void StopHoverLabels() {

@@ -1,6 +1,6 @@
 // Hover labels: the label of a toolbar button shown after the mouse has rested on it for a
 // second, drawn over the main window with what lay under it saved and put back.
-//   StartHoverLabels / StopHoverLabels        the deciding thread (every 100 ms)
+//   StartHoverLabels / StopHoverLabels / HoverLabelsRunning   the deciding thread (every 100 ms)
 //   HoverButton / CancelHoverAt / HoverOff / PressHoverButton / EnableHoverLabels
 //   ForgetHoverButtons                         a toolbar's buttons are going away
 //   HoverLabelPass                             one pass of the thread: what to do now
@@ -27,6 +27,8 @@ enum class HoverAction { kNone = 0, kShow = 1, kErase = 2 };
 // runThread false: no thread (tests drive HoverLabelPass and DoHoverAction themselves).
 int StartHoverLabels(plat::HWND mainWindow, bool runThread = true);
 void StopHoverLabels();
+// Whether the deciding thread runs (between start-up and shutdown).
+bool HoverLabelsRunning();
 
 void HoverButton(TOOLBAR_BUTTON* button);
 void CancelHoverAt(plat::LPARAM position);

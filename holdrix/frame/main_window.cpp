@@ -11,6 +11,7 @@
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/frame/command_dispatcher.h"
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/patients/db_services.h"
@@ -18,6 +19,7 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/review/review_services.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -186,6 +188,7 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         GetScreenSize(&ScreenWidth, &height);
         WideScreen = ScreenWidth > 800 ? 1 : 0;
         CreateFrameChildren(window);
+        CreateGdiPool();
         SetTimer(window, kMainTimerId, kMainTimerMs, nullptr);
         return 0;
     }
@@ -194,12 +197,21 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         KillTimer(window, kMainTimerId);
         PrintListClear();
         DestroyStatusLine();
+        FreeGdiPool();
         MainWindow = nullptr;
         PostQuitMessage(0);
         return 0;
     case WM_SIZE:
         if (!LayoutMainWindow(window)) return DefWindowProc(window, message, wParam, lParam);
         return 0;
+    case WM_PAINT: {
+        // Without a record the idle screen; with one the panes paint themselves.
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (!RecordDoc) PaintIdleScreen(window, dc);
+        EndPaint(window, &paint);
+        return 0;
+    }
     case WM_CHAR:
         LastActivityTime = GetTickCount();
         ActivityFlag = 1;

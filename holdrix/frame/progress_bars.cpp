@@ -1,16 +1,19 @@
 // The percentage bars and the print-progress dialog 272.
-//   SharedPercent, PercentBarLastWidth, CopyBarLastWidth, DrawPercentBar, DrawCopyBar,
-//   PrintProgressDlgProc
+//   SharedPercent, PercentBarLastWidth, PercentBarCleared, CopyBarLastWidth, DrawPercentBar,
+//   DrawCopyBar, ProgressDialogColors, PrintProgressDlgProc
 #include "holdrix/frame/progress_bars.h"
 
 #include <cstdio>
 
 #include "holdrix/frame/copy_progress.h"
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/reports/print_preview.h"
+#include "holdrix/frame/settings.h"
 #include "holdrix/resources/resource_ids.h"
+#include "platform/gdi/gdi.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
@@ -28,6 +31,15 @@ constexpr int kStrPageReady = 183;
 
 int ItemWidth(const plat::DRAWITEMSTRUCT* item) { return item->rcItem.right - item->rcItem.left; }
 
+// The bar from the item's left edge to `width` in settings colour 63 (no DC: nothing drawn).
+void FillBar(const plat::DRAWITEMSTRUCT* item, int width) {
+    auto dc = static_cast<plat::HDC>(item->hDC);
+    if (!dc) return;
+    plat::RECT bar = item->rcItem;
+    bar.right = bar.left + width;
+    plat::FillRect(dc, &bar, GetBrushByColor(SettingsColor(kBarColorId)));
+}
+
 void SetFormattedItem(plat::HWND dialog, int id, int stringId, int page) {
     char text[200];
     std::snprintf(text, sizeof text, LoadLangString(stringId), page);
@@ -41,12 +53,29 @@ void DrawPercentBar(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* item)
     int width = ItemWidth(item) * SharedPercent / 100;
     // A bar that shrank is cleared in the background colour before the bar is drawn.
     PercentBarCleared = width < PercentBarLastWidth;
+    if (auto dc = static_cast<plat::HDC>(item->hDC); dc && PercentBarCleared) {
+        COLORREF back = SettingsColor(kBarBackgroundColorId);
+        plat::HGDIOBJ oldPen = plat::SelectObject(dc, GetPenByColor(back));
+        plat::HGDIOBJ oldBrush = plat::SelectObject(dc, GetBrushByColor(back));
+        plat::Rectangle(dc, item->rcItem.left, item->rcItem.top, item->rcItem.right, item->rcItem.bottom);
+        plat::SelectObject(dc, oldPen);
+        plat::SelectObject(dc, oldBrush);
+    }
+    FillBar(item, width);
     PercentBarLastWidth = width;
 }
 
 void DrawCopyBar(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* item) {
     if (controlId != IDC_COPY_BAR || !item) return;
     CopyBarLastWidth = CopyBarWidth(ItemWidth(item));
+    FillBar(item, CopyBarLastWidth);
+}
+
+plat::INT_PTR ProgressDialogColors(plat::UINT message, plat::WPARAM wParam) {
+    if (message != plat::WM_CTLCOLORDLG && message != plat::WM_CTLCOLORSTATIC) return 0;
+    COLORREF back = SettingsColor(kBarBackgroundColorId);
+    plat::SetBkColor(reinterpret_cast<plat::HDC>(wParam), back);
+    return reinterpret_cast<plat::INT_PTR>(GetBrushByColor(back));
 }
 
 plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -83,6 +112,9 @@ plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::
     case WM_DRAWITEM:
         DrawPercentBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return 1;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return ProgressDialogColors(message, wParam);
     case WM_CHAR:
     case WM_MOUSEMOVE:
         MarkUserActivity(lParam);

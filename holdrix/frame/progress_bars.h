@@ -7,6 +7,7 @@
 //                           cleared first (settings colour 79), the bar is settings colour 63
 //   DrawCopyBar             control 1230 of dialog 357: width x the copy job's percentage / 100
 //   CopyBarLastWidth        the copy bar's last drawn width
+//   ProgressDialogColors    the background colour answer of dialogs 357 and 272
 //   PrintProgressDlgProc    dialog 272, run by the print worker
 //   kBarColorId / kBarBackgroundColorId   the settings colours 63 and 79
 #pragma once
@@ -27,4 +28,6 @@ extern int CopyBarLastWidth;
 
 void DrawPercentBar(plat::HWND dialog, int controlId, const plat::DRAWITEMSTRUCT* item);
 void DrawCopyBar(plat::HWND dialog, int controlId, const plat::DRAWITEMSTRUCT* item);
+// Dialog and static backgrounds of the progress dialogs: settings colour 79 (0 for other messages).
+plat::INT_PTR ProgressDialogColors(plat::UINT message, plat::WPARAM wParam);
 plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -1,15 +1,27 @@
 // The print-preview host's place and page list; no report page exists yet, so the list is
 // empty and a click or repaint has no page to show.
-//   PrintJob, PreviewWindow, PreviewRect, PrintPageCount, PrintListClear, MovePreviewPane,
+//   PrintJob, PreviewWindow, PaintIdleScreen, PreviewRect, PrintPageCount, PrintListClear, MovePreviewPane,
 //   PreviewClick, UpdatePrintPreview
 #include "holdrix/reports/print_preview.h"
 
+#include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 
 PRINT_JOB PrintJob;
 plat::HWND PreviewWindow = nullptr;
 plat::RECT PreviewRect;
 int PrintPageCount = 0;
+
+// The title page: the product word centred on the window's background.
+void PaintIdleScreen(plat::HWND window, plat::HDC dc) {
+    if (!dc) return;
+    plat::RECT client;
+    plat::GetClientRect(window, &client);
+    plat::SetBkMode(dc, plat::TRANSPARENT);
+    plat::SetTextAlign(dc, plat::TA_CENTER | plat::TA_TOP);
+    static const char kTitle[] = "Corventa";
+    plat::TextOut(dc, (client.left + client.right) / 2, (client.top + client.bottom) / 3, kTitle, sizeof kTitle - 1);
+}
 
 void PrintListClear() { PrintPageCount = 0; }
 

@@ -1,7 +1,7 @@
 // The review screens' state that start-up resets and shutdown closes. No pane exists before
 // the review screens are built, so the pane calls find nothing to act on.
 //   QrsMixOpen, QtViewReady, IsQrsMixOpen, CloseQrsMix, ResetQtView, FreeQtAnalysis,
-//   CloseRecordDocument, LayoutPanes, HandlePanelMouse, PaneToolbarMouse, ShowEventKind
+//   CloseRecordDocument, PaintPane, LayoutPanes, HandlePanelMouse, PaneToolbarMouse, ShowEventKind
 #include "holdrix/review/review_services.h"
 
 #include "holdrix/recordings/record_doc.h"
@@ -21,6 +21,7 @@ void CloseRecordDocument() {
     RecordDoc = nullptr;
 }
 
+void PaintPane(plat::HWND, plat::HDC) {}
 void LayoutPanes(int, int, int, int) {}
 void HandlePanelMouse(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {}
 void PaneToolbarMouse(plat::HWND, int, int, plat::UINT) {}

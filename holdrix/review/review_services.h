@@ -3,9 +3,10 @@
 //   QrsMixOpen / IsQrsMixOpen / CloseQrsMix       the QRS-mix editing state
 //   ResetQtView / FreeQtAnalysis                  the QT view
 //   CloseRecordDocument                           destroys the open-record document
-//   LayoutPanes / HandlePanelMouse / PaneToolbarMouse / ShowEventKind
+//   PaintPane / LayoutPanes / HandlePanelMouse / PaneToolbarMouse / ShowEventKind
 #pragma once
 
+#include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 
 extern int QrsMixOpen;
@@ -16,6 +17,7 @@ void CloseQrsMix();
 void ResetQtView();
 void FreeQtAnalysis();
 void CloseRecordDocument();
+void PaintPane(plat::HWND pane, plat::HDC dc);
 void LayoutPanes(int left, int top, int right, int bottom);
 void HandlePanelMouse(plat::HWND pane, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 void PaneToolbarMouse(plat::HWND window, int x, int y, plat::UINT message);

@@ -12,6 +12,7 @@
 
 #include "../frame_files/probe_listener.h"
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/hover_labels.h"
 #include "holdrix/frame/instance_probe.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/main_window.h"
@@ -184,7 +185,8 @@ TEST_F(StartupTest, ScriptedRunStartsWaitsTwoTicksAndShutsDownInOrder) {
     EXPECT_EQ(fs::file_size(dir.path() / "params" / "prn_opt.dat"), 362u);
     EXPECT_EQ(JournalTexts(), (std::vector<std::string>{StartLine(release), "  -> EXIT", kStopLine}));
     EXPECT_EQ(MainWindow, nullptr);
-    EXPECT_EQ(MemFiles.available, 0);  // freed at shutdown
+    EXPECT_FALSE(HoverLabelsRunning());  // stopped and joined before the files went back
+    EXPECT_EQ(MemFiles.available, 0);    // freed at shutdown
     std::vector<std::string> record;
     for (const auto& e : plat::TakeAutomationRecord()) record.push_back(plat::FormatAutomationEntry(e));
     EXPECT_EQ(record, (std::vector<std::string>{"command 4093"}));

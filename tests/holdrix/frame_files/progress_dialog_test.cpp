@@ -4,6 +4,10 @@
 #include <string>
 
 #include "../frame/frame_ui_fixture.h"
+#include "../frame_gdi/settings_fixture.h"
+#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/frame/settings.h"
+#include "platform/gdi/surface.h"
 #include "holdrix/frame/copy_progress.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/message_box.h"
@@ -39,6 +43,30 @@ TEST(ProgressBars, PercentBarFollowsTheSharedPercentageAndClearsWhenItShrinks) {
     // Only control 1039 is drawn.
     DrawPercentBar(nullptr, IDC_COPY_BAR, &item);
     EXPECT_EQ(PercentBarLastWidth, 50);
+    SharedPercent = 0;
+}
+
+// Drawn on an image: the bar in colour 63 up to its width; a shrinking bar clears the
+// control in colour 79 first.
+TEST(ProgressBars, PercentBarPaintsTheBarAndClearsWhatItLeft) {
+    ScopedSettings settings;
+    CreateGdiPool();
+    HSURFACE image = CreateImageSurface(200, 12, 0x00FFFFFF);
+    HDC dc = CreateSurfaceDC(image, 0, 0, RECT{0, 0, 200, 12});
+    DRAWITEMSTRUCT item = Item(IDC_PERCENT_BAR, 200);
+    item.hDC = dc;
+    PercentBarLastWidth = 0;
+    SharedPercent = 60;
+    DrawPercentBar(nullptr, IDC_PERCENT_BAR, &item);
+    EXPECT_EQ(SurfacePixel(image, 119, 6), SettingsColor(kBarColorId));
+    EXPECT_EQ(SurfacePixel(image, 120, 6), 0x00FFFFFFu);
+    SharedPercent = 30;
+    DrawPercentBar(nullptr, IDC_PERCENT_BAR, &item);
+    EXPECT_EQ(SurfacePixel(image, 59, 6), SettingsColor(kBarColorId));
+    EXPECT_EQ(SurfacePixel(image, 100, 6), SettingsColor(kBarBackgroundColorId));
+    ReleaseSurfaceDC(dc);
+    DestroyImageSurface(image);
+    FreeGdiPool();
     SharedPercent = 0;
 }
 

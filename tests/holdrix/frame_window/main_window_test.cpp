@@ -11,13 +11,17 @@
 
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/frame/command_dispatcher.h"
+#include "../frame_gdi/settings_fixture.h"
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/db_services.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/program_resources.h"
+#include "platform/gdi/surface.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/memory.h"
 #include "platform/ui/automation.h"
@@ -64,8 +68,9 @@ protected:
         SetPhysicalMemoryOverride(0);
         ClearAutomationScript();
         ResetThreadUi();
-        StatusLine = nullptr;  // its window went with the thread's windows
+        if (MainWindow) DestroyWindow(MainWindow);
         MainWindow = nullptr;
+        ForgetWindowSurfaces();
         UseRealClock();
         SetMessageBoxEcho(true);
     }
@@ -97,8 +102,30 @@ protected:
             if (p.second == id) out.push_back(p);
         return out;
     }
+    frametest::ScopedSettings settings_;
     HWND main_ = nullptr;
 };
+
+// The window is made with the pool and painted in its class colour with the status line
+// below; its destruction frees the pool.
+TEST_F(MainWindowTest, PaintsTheIdleScreenAndTheStatusLineWithThePool) {
+    EXPECT_GT(GdiPool.brushCount, 0);
+    ShowWindow(main_, SW_SHOW);
+    InvalidateRect(main_, nullptr, true);
+    UpdateWindow(main_);
+    InvalidateRect(StatusLine->window, nullptr, true);
+    UpdateWindow(StatusLine->window);
+    HSURFACE image = WindowSurface(main_);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(SurfacePixel(image, 5, 5), SettingsColor(69));
+    RECT line;
+    GetWindowRect(StatusLine->window, &line);
+    EXPECT_EQ(line.bottom, 768);
+    EXPECT_EQ(SurfacePixel(image, 300, 768 - kStatusLineHeight / 2), SettingsColor(72));  // its background
+    DestroyWindow(main_);
+    EXPECT_EQ(GdiPool.brushCount, 0);
+    EXPECT_EQ(StatusLine, nullptr);
+}
 
 TEST_F(MainWindowTest, OneWriteBackAfter240IdleSecondsThenAnUploadEachIdleMinute) {
     RecordDoc = new RECORD_DOC_TYPE;
