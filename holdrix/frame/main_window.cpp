@@ -19,6 +19,7 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/review/review_services.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/message_loop.h"
@@ -184,8 +185,9 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
     case WM_CREATE: {
         std::memset(CommandState, 2, sizeof CommandState);
         MainWindow = window;
-        int height = 0;
-        GetScreenSize(&ScreenWidth, &height);
+        HDC dc = GetDC(window);
+        ScreenWidth = GetDeviceCaps(dc, HORZRES);
+        ReleaseDC(window, dc);
         WideScreen = ScreenWidth > 800 ? 1 : 0;
         CreateFrameChildren(window);
         CreateGdiPool();

@@ -110,6 +110,10 @@ protected:
 // below; its destruction frees the pool.
 TEST_F(MainWindowTest, PaintsTheIdleScreenAndTheStatusLineWithThePool) {
     EXPECT_GT(GdiPool.brushCount, 0);
+    int width = 0, height = 0;
+    GetScreenSize(&width, &height);
+    EXPECT_EQ(ScreenWidth, width);
+    EXPECT_EQ(WideScreen, width > 800 ? 1 : 0);
     ShowWindow(main_, SW_SHOW);
     InvalidateRect(main_, nullptr, true);
     UpdateWindow(main_);
