@@ -11,11 +11,14 @@
 //   BeatNoiseScore, BeatShapeNoiseScore
 //   SwitchToSecondDetectFilter   the mixer's filter-set switch-over
 //   CurrentContext / ContextAt   the beat-context ring
+//   (beat measurement: beat_measurement.h; beat check and decision: beat_decision.h)
 #pragma once
 
 #include <cstdint>
 
 #include "holdrix/analysis/beats/beat_context.h"
+#include "holdrix/analysis/beats/beat_decision.h"
+#include "holdrix/analysis/beats/beat_measurement.h"
 #include "holdrix/analysis/beats/detector.h"
 #include "holdrix/analysis/beats/filter_bank.h"
 #include "holdrix/analysis/beats/level_table.h"
@@ -45,6 +48,10 @@ struct DETECTION_CHANNEL {
     std::uint32_t spikeSeen;
     BeatHandoff handoff;
     void* handoffUser;
+    // beat measurement and decision
+    MEASURE_STATE measure;
+    DECISION_STATE decision;
+    BEAT_TABLES* beatTables;     // the run's trees and template tables (not owned)
 };
 
 void AnalysisChannelInit(DETECTION_CHANNEL* ch, float a, float b, float c);

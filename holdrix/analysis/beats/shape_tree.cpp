@@ -1,0 +1,121 @@
+// The QRS shape-code tree: symbol strings, walk, lookup with retries and learning.
+//   ClearShapeTree, BuildShapeSymbols, ShapeTreeWalk, ShapeTreeLearn, ShapeTreeLookup,
+//   ShapeTreeClassify
+#include "holdrix/analysis/beats/shape_tree.h"
+
+#include <algorithm>
+
+namespace {
+
+// The label-and-morphology code of position 0: beats of different labels or morphology
+// classes never share a path.
+std::uint8_t LabelSymbol(const BEAT_CONTEXT& c) {
+    std::uint8_t code = static_cast<std::uint8_t>(c.morphologyClass - 1);
+    if (c.labelWord & kLabelPaced) code |= 32;
+    if (c.labelWord & kLabelF) code |= 8;
+    if (c.labelWord & kLabelB) code |= 4;
+    if (c.labelWord & kLabelV) code |= 16;
+    if (c.labelWord & kLabelN) code |= 44;
+    return static_cast<std::uint8_t>(code & 63);
+}
+
+int Tolerance(std::uint16_t peakToPeak, const LEVEL_TABLE& lv) {
+    if (peakToPeak < lv[L500]) return 1;
+    if (peakToPeak < lv[L1000]) return 2;
+    if (peakToPeak < lv[L2400]) return 3;
+    return 4;
+}
+
+// Sets the 2t + 1 entries around `symbol` at position p that are empty.
+void FillBand(std::uint16_t* tree, int node, int symbol, int p, int t, std::uint16_t id) {
+    for (int k = 0; k <= 2 * t; ++k) {
+        const int s = (symbol - t + k) & 63;
+        std::uint16_t& e = tree[TreeEntryIndex(node, s, p)];
+        if (e == kTreeEmpty) e = id;
+    }
+}
+
+}  // namespace
+
+void ClearShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter) {
+    std::fill(tree, tree + kTreeEntries, kTreeEmpty);
+    *nodeCounter = 0;
+}
+
+SHAPE_SYMBOLS BuildShapeSymbols(const BEAT_CONTEXT& c, int start, int end, int levelOffset, const LEVEL_TABLE& levels) {
+    SHAPE_SYMBOLS s{};
+    if (end - start > 19) end = start + 19;
+    if (end - start < 11) end = start + 11;
+    s.clippedSpan = end - start;
+    const int limit = std::min(start + kTreePositions, 49);
+    s.count = std::max(0, limit - start);
+    const int q = std::max(1, levels[L1000] / 6);
+    for (int p = 0; p < s.count; ++p) {
+        const int i = start + p;
+        // A start before the window (an onset near its edge) reads the first value.
+        const int w = c.window[std::clamp(2 * i, 0, kWindowSize - 1)];
+        const int value = (w - (c.isoelectricLevel + levelOffset)) / q;
+        s.symbol[p] = static_cast<std::uint8_t>(value & 63);
+    }
+    if (s.count > 0) s.symbol[0] = LabelSymbol(c);
+    return s;
+}
+
+int ShapeTreeWalk(int start, int end, int levelOffset, const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
+    const SHAPE_SYMBOLS s = BuildShapeSymbols(c, start, end, levelOffset, levels);
+    if (s.count < 1) return 0;
+    const std::uint16_t* tree = c.shapeTree;
+    int node = 0;
+    for (int p = 0;; ++p) {
+        node = tree[TreeEntryIndex(node, s.symbol[p], p)];
+        if (node == kTreeEmpty) return -1;
+        if (p >= s.clippedSpan || p + 1 >= s.count) return node;
+    }
+}
+
+int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& levels) {
+    const SHAPE_SYMBOLS s = BuildShapeSymbols(*c, start, end, 0, levels);
+    const int t = Tolerance(c->peakToPeak, levels);
+    std::uint16_t* tree = c->shapeTree;
+    int node = 0;
+    bool following = true;
+    for (int p = 0; p < s.count; ++p) {
+        if (following) {
+            const std::uint16_t e = tree[TreeEntryIndex(node, s.symbol[p], p)];
+            if (e == kTreeEmpty) {
+                const std::uint16_t id = *c->shapeNodeCounter;
+                if (p == 0) tree[TreeEntryIndex(node, s.symbol[0], 0)] = id;
+                else FillBand(tree, node, s.symbol[p], p, t, id);
+                if (*c->shapeNodeCounter < kNodeCap) ++*c->shapeNodeCounter;
+                node = id;
+                following = false;
+            } else {
+                node = e;
+            }
+            if (p >= s.clippedSpan) break;
+        } else {
+            // The new node accepts any continuation within the tolerance band.
+            FillBand(tree, node, s.symbol[p], p, t, static_cast<std::uint16_t>(node));
+        }
+    }
+    return node;
+}
+
+int ShapeTreeLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
+    const int onset = c.onsetIndex / 2;
+    const int length = c.offsetIndex / 2 - onset;
+    const int start = onset - 2;
+    for (int s = start; s < start + 5; ++s)
+        for (int d = -2; d <= 2; ++d) {
+            const int node = ShapeTreeWalk(s, s + length, d, c, levels);
+            if (node != -1) return node;
+        }
+    return -1;
+}
+
+int ShapeTreeClassify(BEAT_CONTEXT* c, const LEVEL_TABLE& levels) {
+    int code = ShapeTreeLookup(*c, levels);
+    if (code == -1) code = ShapeTreeLearn(c->onsetIndex / 2, c->offsetIndex / 2, c, levels);
+    c->shapeCode = static_cast<std::uint16_t>(code);
+    return code;
+}

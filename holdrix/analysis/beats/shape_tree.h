@@ -1,0 +1,50 @@
+// The QRS shape-code tree: one per lead (leads 1 and 2), learned while a recording is
+// analysed. A path through the tree is the quantised outline of one QRS complex; a beat
+// that follows a known path within its tolerance gets that path's code, one that leaves
+// every path learns a new one. The code is the index of the beat's template entry.
+//   kTreeNodes, kTreeSymbols, kTreePositions, kTreeEntries, kTreeEmpty, kNodeCap
+//   TreeEntryIndex, ClearShapeTree
+//   SHAPE_SYMBOLS, BuildShapeSymbols   the symbol string of a beat
+//   ShapeTreeWalk, ShapeTreeLearn, ShapeTreeLookup, ShapeTreeClassify
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "holdrix/analysis/beats/beat_context.h"
+#include "holdrix/analysis/beats/level_table.h"
+
+constexpr int kTreeNodes = 1024;
+constexpr int kTreeSymbols = 64;
+constexpr int kTreePositions = 32;
+constexpr std::size_t kTreeEntries = static_cast<std::size_t>(kTreeNodes) * kTreeSymbols * kTreePositions;
+constexpr std::uint16_t kTreeEmpty = 65535;
+constexpr std::uint16_t kNodeCap = 1022;  // 1023 is the "no template" code, never a node
+
+// Node-major, then symbol, then position.
+inline std::size_t TreeEntryIndex(int node, int symbol, int position) {
+    return (static_cast<std::size_t>(node) * kTreeSymbols + static_cast<std::size_t>(symbol)) * kTreePositions +
+           static_cast<std::size_t>(position);
+}
+
+// Every entry empty (the run's start) and the node counter 0.
+void ClearShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter);
+
+struct SHAPE_SYMBOLS {
+    int count;        // n: symbols taken, at most 32
+    int clippedSpan;  // the clipped end - start (11..19)
+    std::uint8_t symbol[kTreePositions];
+};
+
+// Symbols of the beat's window from sample `start` towards `end` at the given level offset;
+// position 0 carries the label-and-morphology code.
+SHAPE_SYMBOLS BuildShapeSymbols(const BEAT_CONTEXT& c, int start, int end, int levelOffset, const LEVEL_TABLE& levels);
+
+// The node reached along the beat's path, or -1 when the path leaves the tree.
+int ShapeTreeWalk(int start, int end, int levelOffset, const BEAT_CONTEXT& c, const LEVEL_TABLE& levels);
+// Learns the beat's path (level offset 0) and returns the node it ends in.
+int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& levels);
+// Five starts by five level offsets; the first path found, else -1. Never changes the tree.
+int ShapeTreeLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels);
+// Lookup, else learning; stores the code in the context's shape code and returns it.
+int ShapeTreeClassify(BEAT_CONTEXT* c, const LEVEL_TABLE& levels);

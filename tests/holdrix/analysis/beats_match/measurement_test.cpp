@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "beat_fixture.h"
+
+namespace {
+
+// Window index of the sample k after R.
+int IndexOfSample(int k) { return 2 * k + 49; }
+
+struct SHAPE_CASE {
+    const char* name;
+    std::vector<WAVE_SPEC> waves;
+    int morphologyCode;
+    int morphologyClass;
+};
+
+TEST(BeatMeasurement, SyntheticShapesGiveTheirMorphologyCodes) {
+    const SHAPE_CASE cases[] = {
+        {"upright R", {{0, 1.5, 100}}, 21, 2},
+        {"qR", {{-4, 1.5, -50}, {0, 1.5, 100}}, 22, 2},
+        {"Rs, terminal S", {{0, 1.5, 100}, {4, 1.5, -50}}, 23, 2},
+        {"qRs", {{-4, 1.5, -50}, {0, 1.5, 100}, {4, 1.5, -50}}, 24, 2},
+        {"QS", {{0, 2, -100}}, 11, 1},
+        {"RS, deep S", {{-2, 1.2, 60}, {2, 1.5, -100}}, 31, 3},
+        {"rSr'", {{-4, 1.5, 50}, {0, 1.5, -100}, {4, 1.5, 50}}, 41, 4},
+    };
+    for (const auto& sc : cases) {
+        SCOPED_TRACE(sc.name);
+        BeatFixture fx;
+        fx.Draw(0, 500, sc.waves);
+        const BEAT_CONTEXT* c = fx.Measure(0, 500);
+        EXPECT_EQ(c->morphologyCode, sc.morphologyCode);
+        EXPECT_EQ(c->morphologyClass, sc.morphologyClass);
+        EXPECT_EQ(c->qrsDuration, c->offsetIndex - c->onsetIndex);
+        EXPECT_EQ(c->peakToPeak, c->windowMaximum - c->windowMinimum);
+        EXPECT_EQ(c->isoelectricLevel, 255);
+        // class 2 and class 4: width and area of the main wave; 1 and 3: of the negative wave
+        if (sc.morphologyClass == 2) {
+            EXPECT_GT(c->totalArea, 0);
+            EXPECT_EQ(c->qrsWidth, c->mainWidth);
+        } else {
+            EXPECT_LT(c->totalArea, 0);
+        }
+    }
+}
+
+// A triangular R whose edges are known: onset 5 samples before R, offset 5 after. The
+// window is a running mean of the 5 indexes up to each one, so it runs 2 indexes late.
+TEST(BeatMeasurement, OnsetAndOffsetOfATriangleWithinOneSample) {
+    struct CASE { int halfWidth; double amplitude; int lead; };
+    const CASE cases[] = {{5, 120, 0}, {4, 90, 1}, {7, 150, 0}, {6, -110, 1}};
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(cs.halfWidth * 1000 + cs.amplitude);
+        BeatFixture fx;
+        const int r = 300;
+        for (int k = -120; k <= 120; ++k) {
+            const int p = (r + k) & kRingMask;
+            const double v = std::abs(k) < cs.halfWidth ? cs.amplitude * (1.0 - std::abs(k) / double(cs.halfWidth)) : 0;
+            fx.ch->rings.raw[cs.lead][p] = static_cast<std::uint16_t>(255 + std::lround(v));
+            fx.ch->rings.baseline[cs.lead][p] = 255;
+            fx.ch->rings.qrs[cs.lead][p] = static_cast<std::uint16_t>(std::abs(k) < cs.halfWidth ? 40 : 0);
+        }
+        const BEAT_CONTEXT* c = fx.Measure(cs.lead, r);
+        EXPECT_NEAR(c->onsetIndex, IndexOfSample(-cs.halfWidth) + 2, 2);
+        EXPECT_NEAR(c->offsetIndex, IndexOfSample(cs.halfWidth) + 2, 2);
+        EXPECT_EQ(c->onsetTime, 10000u + c->onsetIndex / 2 - 25);
+        EXPECT_EQ(c->offsetTime, 10000u + c->offsetIndex / 2 - 25);
+        EXPECT_EQ(static_cast<int>(c->extremeValue), 255 + static_cast<int>(cs.amplitude));
+        EXPECT_EQ(c->extremeTime, 10000u);
+        EXPECT_EQ(c->morphologyCode, cs.amplitude > 0 ? 21 : 11);
+    }
+}
+
+TEST(BeatMeasurement, FlatSignal) {
+    BeatFixture fx;
+    fx.Draw(0, 200, {}, 0.0);
+    const BEAT_CONTEXT* c = fx.Measure(0, 200);
+    EXPECT_EQ(c->peakToPeak, 0);
+    // a search range of one sample each side: indexes 48..52, every slope 0 at the first
+    EXPECT_EQ(c->steepestRiseIndex, 48);
+    EXPECT_EQ(c->steepestFallIndex, 48);
+    // the first try of the flat-stretch search (from the slope index 48) already has no
+    // deviation: level 255 at 48 - 5
+    EXPECT_EQ(c->baselineLevel, 255);
+    EXPECT_EQ(c->baselineIndex, 43);
+    for (int i = 0; i < kWindowSize; ++i) ASSERT_EQ(c->window[i], 255);
+    EXPECT_EQ(c->postQrsPosition, 0);
+    EXPECT_EQ(c->atrialDistance, 1);
+}
+
+TEST(BeatMeasurement, WindowIsLevelledAndClipped) {
+    BeatFixture fx;
+    const int r = 600;
+    for (int k = -120; k <= 120; ++k) {
+        const int p = (r + k) & kRingMask;
+        fx.ch->rings.raw[0][p] = 255;
+        fx.ch->rings.qrs[0][p] = 0;
+        // a baseline sloping from 300 at R - 25 to 200 at R + 25
+        fx.ch->rings.baseline[0][p] = static_cast<std::uint16_t>(std::clamp(250 - 2 * k, 0, 511));
+    }
+    // sample sums beyond 2..510 are clipped before they enter the window
+    fx.ch->rings.raw[0][(r - 25) & kRingMask] = 0;    // 0 + c(0) = 0 + 255 - 250 = 5
+    fx.ch->rings.raw[0][(r + 10) & kRingMask] = 511;  // far above 510
+    fx.ch->rings.raw[0][(r + 11) & kRingMask] = 0;    // below 2
+    BEAT_CONTEXT* c = fx.Measure(0, r);
+    // c(k) = trunc(k x 100 x 0.02) + 255 - 250 = 2k + 5: a level 255 signal becomes 2k + 260
+    // (before smoothing); window index 2k - 1 holds s(k).
+    EXPECT_LE(c->window[70], 510);
+    EXPECT_GE(c->window[72], 2);
+    int maxValue = 0;
+    for (int i = 0; i < kWindowSize; ++i) maxValue = std::max<int>(maxValue, c->window[i]);
+    EXPECT_LE(maxValue, 510);
+    // unsmoothed s(1) = 255 + 7 = 262, s(0) = 5: window[0] = (5 + 262) / 2 = 133, and the
+    // running mean of index 0 is the value itself
+    EXPECT_EQ(c->window[0], 133);
+}
+
+TEST(BeatMeasurement, OnsetBelowTwelveResetsOnsetAndOffset) {
+    BeatFixture fx;
+    const int r = 400;
+    // a slow ramp rising over the whole window: the onset search runs down to its floor
+    for (int k = -120; k <= 120; ++k) {
+        const int p = (r + k) & kRingMask;
+        fx.ch->rings.raw[0][p] = static_cast<std::uint16_t>(std::clamp(255 + 6 * k, 2, 510));
+        fx.ch->rings.baseline[0][p] = 255;
+        fx.ch->rings.qrs[0][p] = 40;
+    }
+    const BEAT_CONTEXT* c = fx.Measure(0, r);
+    EXPECT_EQ(c->onsetIndex, 13);
+    EXPECT_EQ(c->offsetIndex, 35);
+    EXPECT_EQ(c->qrsDuration, 22);
+}
+
+TEST(BeatMeasurement, PaceSpikesAtMostTenAndArtefactMarks) {
+    BeatFixture fx;
+    fx.ch->spikeSwitch = 1;
+    fx.ch->measure.lastSpikeRingPos = 100;
+    for (int p = 110; p < 140; p += 2) fx.ch->rings.flags[p] |= 1;  // 15 spikes
+    CollectPaceSpikes(fx.ch.get(), 130, 130, 5000);
+    EXPECT_EQ(fx.ch->measure.spikeFlag, 1u);
+    EXPECT_EQ(fx.ch->measure.spikeCount, kMaxSpikes);
+    EXPECT_EQ(fx.ch->measure.spikeIndex[0], 110);
+    // span 100 .. 155: the first at offset 10 -> 5000 - 55 + 10 + 25
+    EXPECT_EQ(fx.ch->measure.spikeTime[0], 4980u);
+    EXPECT_EQ(fx.ch->measure.lastSpikeRingPos, 130);
+    // the next span starts at this beat: no marks left in it
+    for (int p = 110; p < 140; p += 2) fx.ch->rings.flags[p] = 0;
+    CollectPaceSpikes(fx.ch.get(), 300, 300, 5170);
+    EXPECT_EQ(fx.ch->measure.spikeFlag, 0u);
+    EXPECT_EQ(fx.ch->measure.spikeCount, 0);
+
+    fx.ch->rings.flags[(700 - 250 + 15 * 24) & kRingMask] = 0x8000;  // R + 110
+    CheckArtefactMarks(fx.ch.get(), 700, 700);
+    EXPECT_EQ(fx.ch->measure.artefactFlag, 1u);
+    CheckArtefactMarks(fx.ch.get(), 701, 701);  // off the 15-sample grid
+    EXPECT_EQ(fx.ch->measure.artefactFlag, 0u);
+    fx.ch->spikeSwitch = 0;
+    CheckArtefactMarks(fx.ch.get(), 700, 700);
+    EXPECT_EQ(fx.ch->measure.artefactFlag, 0u);
+
+    fx.ch->spikeSwitch = 1;
+    fx.ch->rings.flags[(700 - 250 + 15 * 24) & kRingMask] = 0x8000;
+    CheckArtefactMarks(fx.ch.get(), 700, 700);
+    fx.ch->measure.spikeFlag = 1;
+    fx.Draw(0, 700, {{0, 1.5, 100}});
+    const BEAT_CONTEXT* c = fx.Measure(0, 700);
+    EXPECT_EQ(c->paced, 1u);
+    EXPECT_EQ(c->artefactMarked, 1u);
+}
+
+TEST(BeatMeasurement, ValleyDepthAndFlutter) {
+    BeatFixture fx;
+    DETECTION_CHANNEL* ch = fx.ch.get();
+    // two beats 40 samples apart, both leads
+    for (int l = 0; l < 2; ++l) {
+        fx.Draw(l, 300, {{0, 3.0, 100}});
+        fx.Draw(l, 340, {{0, 3.0, 100}});
+    }
+    auto measureAt = [&](int slot, int r, std::uint32_t t) {
+        ch->contextSlot = slot;
+        for (int l = 0; l < 2; ++l) {
+            BEAT_CONTEXT* c = CurrentContext(ch, l);
+            MeasureBeat(ch, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(r), t, c);
+            c->beatTime = t;
+        }
+    };
+    measureAt(0, 300, 1000);
+    measureAt(1, 340, 1040);
+    MeasureValleyDepth(ch, 1);
+    const BEAT_CONTEXT& cur = ch->contexts[0][1];
+    EXPECT_LT(cur.valleyDepth, 1001 * 10 / 41 + 1);
+    // a missing onset time: 10010 / (interval + 1)
+    ch->contexts[1][0].onsetTime = 0;
+    MeasureValleyDepth(ch, 1);
+    EXPECT_EQ(ch->contexts[1][1].valleyDepth, 10010 / 41);
+    ch->detector.altMode = 1;
+    MeasureValleyDepth(ch, 1);
+    EXPECT_EQ(ch->contexts[0][1].valleyDepth, 3);
+    EXPECT_EQ(ch->contexts[1][1].valleyDepth, 3);
+
+    // flutter on: short interval, wide, large, low valleys, quiet detector bytes
+    for (int s = 0; s < 2; ++s)
+        for (int l = 0; l < 2; ++l) {
+            BEAT_CONTEXT& c = ch->contexts[l][s];
+            c.qrsWidth = 14;
+            c.peakToPeak = 60;
+            c.valleyDepth = 3;
+            c.detectorByte[1] = 0;
+        }
+    UpdateFlutterState(ch, 1);
+    EXPECT_EQ(ch->measure.flutterState, 1u);
+    // stays on while the interval is short
+    ch->contexts[0][1].qrsWidth = ch->contexts[1][1].qrsWidth = 5;
+    UpdateFlutterState(ch, 1);
+    EXPECT_EQ(ch->measure.flutterState, 1u);
+    // off once the interval exceeds 56 with narrow complexes
+    ch->contexts[0][1].beatTime = 1100;
+    UpdateFlutterState(ch, 1);
+    EXPECT_EQ(ch->measure.flutterState, 0u);
+}
+
+}  // namespace
