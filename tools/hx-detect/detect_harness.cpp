@@ -1,9 +1,11 @@
 // Test support for detection: the burst loop, the sample and reference readers and the
 // beat-by-beat comparison.
-//   RunDetectionHarness, ReadSampleText, ReadReferenceBeats, IsBeatLabel, MatchBeats
+//   RunDetectionHarness, ReadSampleText, ReadReferenceBeats, IsBeatLabel, MatchBeats,
+//   CountClassified
 #include "detect_harness.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,12 +16,67 @@ namespace {
 
 struct HandoffContext {
     std::vector<HARNESS_DETECTION>* out;
+    bool classify;
+    long slotDetection[kContextSlots];  // index into out of each slot's beat, -1 none
 };
+
+// The mixer's per-beat work on the newest slot, and the decision of the slot three behind.
+void MeasureAndDecide(DETECTION_CHANNEL* ch, const DETECTION& beat, HandoffContext* ctx) {
+    const int leads = ch->rings.thirdLead ? 3 : 2;
+    const std::uint32_t beatTime = beat.peakSample + 8;
+    const int slot = ch->contextSlot;
+    CollectPaceSpikes(ch, beat.peakPos, beat.peakPos, beatTime);
+    CheckArtefactMarks(ch, beat.peakPos, beat.peakPos);
+    for (int l = 0; l < leads; ++l) {
+        BEAT_CONTEXT* c = CurrentContext(ch, l);
+        MeasureBeat(ch, beat.peakPos, beat.peakPos, beatTime, c);
+        c->measured = 1;
+        c->ringPosition = c->secondRingPosition = beat.peakPos;
+        c->beatTime = c->referenceTime = beatTime;
+        c->detectorByte[0] = ch->noise.lead[l].baselineNoiseState;
+        c->detectorByte[1] = ch->noise.lead[l].beatNoiseState;
+    }
+    ctx->slotDetection[slot] = static_cast<long>(ctx->out->size()) - 1;
+    if (!ch->contexts[0][(slot + 1) % kContextSlots].measured) return;
+    MeasureValleyDepth(ch, slot);
+    UpdateFlutterState(ch, slot);
+    if (ch->detector.altMode) ch->measure.flutterState = 1;
+    for (int l = 0; l < 2; ++l) CurrentContext(ch, l)->flutter = ch->measure.flutterState;
+    for (int l = 0; l < leads; ++l) {
+        BEAT_CONTEXT* c = CurrentContext(ch, l);
+        BEAT_NOISE_SUMMARY s{l + 1, beat.peakPos, beat.rr[0], c->peakToPeak, c->qrsWidth, c->detectorValue[0],
+                             c->detectorValue[2], c->flutter};
+        c->noiseScore[0] = static_cast<std::uint32_t>(BeatNoiseScore(*ch, s));
+        c->noiseScore[1] = static_cast<std::uint32_t>(BeatShapeNoiseScore(*ch, s));
+        PushBeatNoiseRecord(&ch->noise.lead[l], BEAT_NOISE_RECORD{1, c->peakToPeak, c->detectorValue[0],
+                                                                  c->detectorValue[1], c->detectorValue[2], c->flutter});
+    }
+    const int k = (slot + kContextSlots - 3) % kContextSlots;
+    const std::uint16_t result = CheckBeat(ch, k);
+    HARNESS_DETECTION* d = ctx->slotDetection[k] >= 0 ? &(*ctx->out)[static_cast<std::size_t>(ctx->slotDetection[k])] : nullptr;
+    if (result != kLabelNone && result != kLabelArtefact) {
+        for (int l = 0; l < 2; ++l) {
+            BEAT_CONTEXT* c = &ch->contexts[l][k];
+            if (c->labelWord == kLabelNone) continue;
+            ShapeTreeClassify(c, ch->levels);
+            AddBeatToTemplate(ch->beatTables->templates[l].data(), *c);
+            if (d) d->shapeCode[l] = c->shapeCode;
+        }
+    }
+    if (d) {
+        const BEAT_CONTEXT& c1 = ch->contexts[0][k];
+        const BEAT_CONTEXT& c2 = ch->contexts[1][k];
+        d->decided = true;
+        d->result = result;
+        d->reason = c1.labelWord != kLabelNone ? c1.decisionReason : c2.decisionReason;
+        d->ectopyScore = c1.ectopyScore + c2.ectopyScore;
+    }
+}
 
 void Handoff(DETECTION_CHANNEL* ch, const DETECTION& beat, void* user) {
     auto* ctx = static_cast<HandoffContext*>(user);
     const int leads = ch->rings.thirdLead ? 3 : 2;
-    for (int l = 0; l < leads; ++l) {
+    for (int l = 0; l < leads && !ctx->classify; ++l) {
         BEAT_CONTEXT* c = CurrentContext(ch, l);
         int hi = 0, lo = 1 << 16;
         for (int k = -12; k <= 12; ++k) {
@@ -42,6 +99,7 @@ void Handoff(DETECTION_CHANNEL* ch, const DETECTION& beat, void* user) {
     d.waveDetected = ch->wave.waveDetected;
     d.flatState = ch->wave.flatState;
     ctx->out->push_back(d);
+    if (ctx->classify) MeasureAndDecide(ch, beat, ctx);
     // The next beat goes into the next slot, whose minimum activity starts afresh.
     ch->contextSlot = (ch->contextSlot + 1) % kContextSlots;
     for (int l = 0; l < 3; ++l) CurrentContext(ch, l)->detectorValue[2] = ch->levels[L2400];
@@ -62,7 +120,14 @@ std::vector<HARNESS_DETECTION> RunDetectionHarness(const std::vector<std::vector
     }
     SetUpDetectionChannel(ch, options.a, options.b, options.c, samples.size() == 3, options.intensiveFilter);
     if (options.secondFilter) SwitchToSecondDetectFilter(ch);
-    HandoffContext ctx{&out};
+    HandoffContext ctx{&out, options.classify, {}};
+    for (long& s : ctx.slotDetection) s = -1;
+    std::unique_ptr<BEAT_TABLES> tables;
+    if (options.classify) {
+        tables = std::make_unique<BEAT_TABLES>();
+        PrepareBeatTables(tables.get());
+        InitBeatMatching(ch, tables.get(), options.noiseLimit[0], options.noiseLimit[1]);
+    }
     ch->handoff = Handoff;
     ch->handoffUser = &ctx;
     const std::size_t length = samples[0].size();
@@ -86,6 +151,8 @@ std::vector<HARNESS_DETECTION> RunDetectionHarness(const std::vector<std::vector
     }
     ch->handoff = nullptr;
     ch->handoffUser = nullptr;
+    // The channel may outlive the tables: leave no pointers into them.
+    if (tables) InitBeatMatching(ch, nullptr, options.noiseLimit[0], options.noiseLimit[1]);
     return out;
 }
 
@@ -186,4 +253,31 @@ MATCH_RESULT MatchBeats(const std::vector<std::int64_t>& detections, const std::
     m.sensitivity = m.reference ? 100.0 * m.truePositive / m.reference : 0.0;
     m.positivePredictivity = m.detected ? 100.0 * m.matchedDetections / m.detected : 0.0;
     return m;
+}
+
+CLASS_COUNTS CountClassified(const std::vector<HARNESS_DETECTION>& detections, const std::vector<REFERENCE_BEAT>& reference) {
+    std::vector<const REFERENCE_BEAT*> beats;
+    for (const auto& r : reference)
+        if (IsBeatLabel(r.label)) beats.push_back(&r);
+    std::sort(beats.begin(), beats.end(), [](const REFERENCE_BEAT* a, const REFERENCE_BEAT* b) { return a->position < b->position; });
+    CLASS_COUNTS cc;
+    std::size_t j = 0;
+    for (const auto& d : detections) {
+        if (!d.decided) continue;
+        while (j + 1 < beats.size() && beats[j + 1]->position <= d.position) ++j;
+        const REFERENCE_BEAT* best = nullptr;
+        for (std::size_t q = j; q < beats.size() && q <= j + 1; ++q)
+            if (std::llabs(beats[q]->position - d.position) <= 18 &&
+                (!best || std::llabs(beats[q]->position - d.position) < std::llabs(best->position - d.position)))
+                best = beats[q];
+        if (!best) {
+            ++cc.unmatched;
+            continue;
+        }
+        const int row = best->label == "V" ? 1 : 0;
+        const int col = d.result == kLabelN ? 0 : d.result == kLabelV ? 1
+                        : (d.result == kLabelNone || d.result == kLabelArtefact) ? 2 : 3;
+        ++cc.counts[row][col];
+    }
+    return cc;
 }

@@ -4,11 +4,14 @@
 //   ReadSampleText        a plain sample file: one line per sample, 2 or 3 columns
 //   ReadReferenceBeats    a reference beat file: one beat a line, position and label
 //   MATCH_RESULT / MatchBeats   beat-by-beat comparison within a tolerance
+//   CLASS_COUNTS / CountClassified   decided beats against the reference labels
 //
-// The hand-off stands in for the QRS mixer's bookkeeping that the detector relies on: it
-// notes the beat for the waveform check, stores a simple peak-to-peak of each lead (the
-// raw samples 12 positions either side of the peak) in the newest beat contexts, and moves
-// the context ring on. Positions are reported as the detector's running sample number and
+// The hand-off stands in for the QRS mixer: it notes the beat for the waveform check and
+// moves the context ring on; without `classify` it stores a simple peak-to-peak of each
+// lead (the raw samples 12 positions either side of the peak) in the newest contexts, with
+// `classify` it measures every lead, runs the post-steps and noise scores, and once the
+// ring is full decides the beat three behind the newest (beat check, shape codes, template
+// tables), as the mixer does. Positions are reported as the detector's running sample number and
 // as the recording's sample index (the ring position's absolute count).
 #pragma once
 
@@ -23,6 +26,8 @@ struct HARNESS_OPTIONS {
     bool intensiveFilter = false;
     bool secondFilter = false;     // switch both banks to the second detection set at the start
     int burst = 15;
+    bool classify = false;
+    std::uint8_t noiseLimit[2] = {100, 100};  // the beat check's per-lead noise limits
 };
 
 struct HARNESS_DETECTION {
@@ -33,6 +38,12 @@ struct HARNESS_DETECTION {
     std::uint16_t waveReason;
     std::uint32_t waveDetected;
     std::uint32_t flatState;
+    // with `classify`, once the beat was decided (three beats later):
+    bool decided = false;
+    std::uint16_t result = 0;         // 1023 none, 1021 artefact, 64 paced, 2 or 8
+    std::uint16_t reason = 0;         // decision reason of lead 1 (lead 2 when lead 1 is out)
+    std::uint16_t shapeCode[2] = {1023, 1023};
+    std::int32_t ectopyScore = 0;
 };
 
 // A change of the waveform check's flags or codes, seen at the end of a burst.
@@ -74,3 +85,12 @@ struct MATCH_RESULT {
 // beats before `from` are left out on both sides.
 MATCH_RESULT MatchBeats(const std::vector<std::int64_t>& detections, const std::vector<std::int64_t>& reference,
                         int tolerance, std::int64_t from);
+
+// Decided detections by the label of the nearest reference beat within 150 ms (row 0 any
+// beat label but V, row 1 V) and by result (column 0 normal, 1 ventricular, 2 none or
+// artefact, 3 other); decided detections without a reference beat count as unmatched.
+struct CLASS_COUNTS {
+    long counts[2][4] = {};
+    long unmatched = 0;
+};
+CLASS_COUNTS CountClassified(const std::vector<HARNESS_DETECTION>& detections, const std::vector<REFERENCE_BEAT>& reference);

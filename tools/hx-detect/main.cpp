@@ -3,8 +3,13 @@
 // and compares them with a reference beat file (position and label a line) when one is
 // given: matched within 150 ms over the part of the input the detector examined.
 //   hx-detect [--intensive] [--second-filter] [--wave] SAMPLES [REFERENCE]
-// With --wave it also lists each change of the waveform check's flags and codes.
+// With --wave it also lists each change of the waveform check's flags and codes. With
+// --classify every beat is also measured and decided: its result word (2 normal, 8
+// ventricular, 64 paced, 1021 artefact, 1023 none), decision reason and the shape codes of
+// leads 1 and 2; with a reference the matched beats are counted by reference label (V or
+// another beat label) and result.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,10 +25,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--intensive") == 0) options.intensiveFilter = true;
         else if (std::strcmp(argv[i], "--second-filter") == 0) options.secondFilter = true;
         else if (std::strcmp(argv[i], "--wave") == 0) wave = true;
+        else if (std::strcmp(argv[i], "--classify") == 0) options.classify = true;
         else files.push_back(argv[i]);
     }
     if (files.empty() || files.size() > 2) {
-        std::fprintf(stderr, "usage: hx-detect [--intensive] [--second-filter] [--wave] SAMPLES [REFERENCE]\n");
+        std::fprintf(stderr, "usage: hx-detect [--intensive] [--second-filter] [--wave] [--classify] SAMPLES [REFERENCE]\n");
         return 2;
     }
     std::vector<std::vector<std::uint16_t>> samples;
@@ -50,10 +56,17 @@ int main(int argc, char** argv) {
             std::printf("wave %lld %u %u %u %u %u\n", static_cast<long long>(e.position), e.waveDetected, e.waveCode,
                         e.waveReason, e.flatState, e.flatCode);
     }
-    std::printf("# position detector_sample rr alt wave_reason wave flat\n");
-    for (const auto& d : detections)
-        std::printf("%lld %d %u %u %u %u %u\n", static_cast<long long>(d.position), static_cast<int>(d.peakSample),
+    std::printf("# position detector_sample rr alt wave_reason wave flat%s\n",
+                options.classify ? " result reason shape1 shape2 score" : "");
+    for (const auto& d : detections) {
+        std::printf("%lld %d %u %u %u %u %u", static_cast<long long>(d.position), static_cast<int>(d.peakSample),
                     d.rr, d.altMode, d.waveReason, d.waveDetected, d.flatState);
+        if (options.classify) {
+            if (d.decided) std::printf(" %u %u %u %u %d", d.result, d.reason, d.shapeCode[0], d.shapeCode[1], d.ectopyScore);
+            else std::printf(" - - - - -");
+        }
+        std::printf("\n");
+    }
     if (files.size() == 2) {
         std::vector<REFERENCE_BEAT> ref;
         if (!ReadReferenceBeats(files[1], &ref, &error)) {
@@ -68,6 +81,15 @@ int main(int argc, char** argv) {
         MATCH_RESULT m = MatchBeats(detPos, refPos, 18, 0);  // 150 ms at 125 samples a second (18.75)
         std::printf("beats=%d detections=%d Se=%.2f +P=%.2f\n", m.reference, m.detected, m.sensitivity,
                     m.positivePredictivity);
+        if (options.classify) {
+            const CLASS_COUNTS cc = CountClassified(detections, ref);
+            const auto& counts = cc.counts;
+            const long unmatched = cc.unmatched;
+            std::printf("classified: reference other-beat -> N %ld V %ld none %ld other %ld; reference V -> N %ld V %ld "
+                        "none %ld other %ld; unmatched detections %ld\n",
+                        counts[0][0], counts[0][1], counts[0][2], counts[0][3], counts[1][0], counts[1][1], counts[1][2],
+                        counts[1][3], unmatched);
+        }
     }
     return 0;
 }
