@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "holdrix/analysis/beats/template_table.h"
+
 namespace {
 
 // The label-and-morphology code of position 0: beats of different labels or morphology
@@ -102,6 +104,7 @@ int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& level
 }
 
 int ShapeTreeLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
+    if (!c.shapeTree) return -1;  // lead 3 has no tree
     const int onset = c.onsetIndex / 2;
     const int length = c.offsetIndex / 2 - onset;
     const int start = onset - 2;
@@ -114,6 +117,10 @@ int ShapeTreeLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
 }
 
 int ShapeTreeClassify(BEAT_CONTEXT* c, const LEVEL_TABLE& levels) {
+    if (!c->shapeTree || !c->shapeNodeCounter) {
+        c->shapeCode = kNoTemplate;
+        return kNoTemplate;
+    }
     int code = ShapeTreeLookup(*c, levels);
     if (code == -1) code = ShapeTreeLearn(c->onsetIndex / 2, c->offsetIndex / 2, c, levels);
     c->shapeCode = static_cast<std::uint16_t>(code);

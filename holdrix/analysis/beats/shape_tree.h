@@ -44,7 +44,9 @@ SHAPE_SYMBOLS BuildShapeSymbols(const BEAT_CONTEXT& c, int start, int end, int l
 int ShapeTreeWalk(int start, int end, int levelOffset, const BEAT_CONTEXT& c, const LEVEL_TABLE& levels);
 // Learns the beat's path (level offset 0) and returns the node it ends in.
 int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& levels);
-// Five starts by five level offsets; the first path found, else -1. Never changes the tree.
+// Five starts by five level offsets; the first path found, else -1 (also without a tree).
+// Never changes the tree.
 int ShapeTreeLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels);
-// Lookup, else learning; stores the code in the context's shape code and returns it.
+// Lookup, else learning; stores the code in the context's shape code and returns it. A
+// context without a tree (lead 3) gets 1023, no template.
 int ShapeTreeClassify(BEAT_CONTEXT* c, const LEVEL_TABLE& levels);

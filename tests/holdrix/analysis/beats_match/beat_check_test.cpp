@@ -150,6 +150,23 @@ TEST(MatchBeat, FinalThresholdEarlyAndLate) {
     EXPECT_EQ(B(fx).labelWord, kLabelNone);
 }
 
+TEST(MatchBeat, ReferencesCoverTheLast32To64Beats) {
+    BeatFixture fx;
+    RegularBeats(&fx, 1000);
+    const REFERENCE_SET& n = fx.ch->decision.lead[0].normal;
+    for (int i = 1; i <= 70; ++i) {
+        ASSERT_EQ(CheckBeat(fx.ch.get(), kK), kLabelN);
+        const std::uint32_t expected = i < 64 ? static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(i - 32);
+        ASSERT_EQ(n.count, expected) << i;
+    }
+    EXPECT_EQ(n.average[kRefWidth], 8);
+    EXPECT_EQ(n.average[kRefArea], 500);
+    EXPECT_EQ(n.average[kRefRr], 100);
+    // the width limits follow the mean normal width: 8 + 3, + 5, + 8, + 13
+    EXPECT_EQ(fx.ch->decision.widthLimit[0], 11);
+    EXPECT_EQ(fx.ch->decision.widthLimit[3], 21);
+}
+
 // The rule chain on constructed features.
 struct RuleFixture {
     BEAT_CONTEXT c[2]{}, prev[2]{};

@@ -75,6 +75,21 @@ TEST(BeatMeasurement, OnsetAndOffsetOfATriangleWithinOneSample) {
     }
 }
 
+TEST(BeatMeasurement, ThirdLeadIsMeasuredButGetsNoShapeCode) {
+    BeatFixture fx;
+    fx.ch->rings.thirdLead = true;
+    fx.Draw(2, 500, {{0, 1.5, 100}});
+    BEAT_CONTEXT* c = fx.Measure(2, 500);
+    EXPECT_EQ(c->leadNumber, 3);
+    EXPECT_EQ(c->morphologyCode, 21);
+    EXPECT_EQ(ShapeTreeLookup(*c, fx.ch->levels), -1);
+    EXPECT_EQ(ShapeTreeClassify(c, fx.ch->levels), kNoTemplate);
+    EXPECT_EQ(c->shapeCode, kNoTemplate);
+    // leads 1 and 2 have their trees
+    fx.Draw(0, 500, {{0, 1.5, 100}});
+    EXPECT_EQ(ShapeTreeClassify(fx.Measure(0, 500), fx.ch->levels), 0);
+}
+
 TEST(BeatMeasurement, FlatSignal) {
     BeatFixture fx;
     fx.Draw(0, 200, {}, 0.0);
@@ -172,27 +187,39 @@ TEST(BeatMeasurement, PaceSpikesAtMostTenAndArtefactMarks) {
     EXPECT_EQ(c->artefactMarked, 1u);
 }
 
-TEST(BeatMeasurement, ValleyDepthAndFlutter) {
-    BeatFixture fx;
+// Valley depth of the second of two beats `gap` samples apart on both leads.
+int ValleyDepthOfPair(BeatFixture& fx, int gap) {
     DETECTION_CHANNEL* ch = fx.ch.get();
-    // two beats 40 samples apart, both leads
     for (int l = 0; l < 2; ++l) {
-        fx.Draw(l, 300, {{0, 3.0, 100}});
-        fx.Draw(l, 340, {{0, 3.0, 100}});
+        fx.Draw(l, 300, {{0, 3.0, 100}, {static_cast<double>(gap), 3.0, 100}});
+        for (int k = -5; k <= 5; ++k) ch->rings.qrs[l][(300 + gap + k) & kRingMask] = ch->rings.qrs[l][(300 + k) & kRingMask];
     }
-    auto measureAt = [&](int slot, int r, std::uint32_t t) {
-        ch->contextSlot = slot;
+    const int r[2] = {300, 300 + gap};
+    for (int s = 0; s < 2; ++s) {
+        ch->contextSlot = s;
+        const std::uint32_t t = 1000u + static_cast<std::uint32_t>(s * gap);
         for (int l = 0; l < 2; ++l) {
             BEAT_CONTEXT* c = CurrentContext(ch, l);
-            MeasureBeat(ch, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(r), t, c);
+            MeasureBeat(ch, static_cast<std::uint16_t>(r[s]), static_cast<std::uint16_t>(r[s]), t, c);
             c->beatTime = t;
         }
-    };
-    measureAt(0, 300, 1000);
-    measureAt(1, 340, 1040);
+    }
     MeasureValleyDepth(ch, 1);
-    const BEAT_CONTEXT& cur = ch->contexts[0][1];
-    EXPECT_LT(cur.valleyDepth, 1001 * 10 / 41 + 1);
+    return ch->contexts[0][1].valleyDepth;
+}
+
+TEST(BeatMeasurement, ValleyDepthAndFlutter) {
+    // beats apart: the lines meet outside the gap, d = 1001, depth 1001 x 10 / 41; beats
+    // whose waves merge: the lines meet inside it, and the shallow valley gives a low depth
+    BeatFixture apart, close;
+    EXPECT_EQ(ValleyDepthOfPair(apart, 40), 1001 * 10 / 41);
+    const int depthClose = ValleyDepthOfPair(close, 14);
+    EXPECT_GT(depthClose, 0);
+    EXPECT_LT(depthClose, 1001 * 10 / 15);
+
+    BeatFixture fx;
+    DETECTION_CHANNEL* ch = fx.ch.get();
+    ValleyDepthOfPair(fx, 40);
     // a missing onset time: 10010 / (interval + 1)
     ch->contexts[1][0].onsetTime = 0;
     MeasureValleyDepth(ch, 1);
