@@ -45,6 +45,8 @@ void SetUpDetectionChannel(DETECTION_CHANNEL* ch, float a, float b, float c, boo
     InitDetector(&ch->detector, ch->levels);
     InitAltDetector(&ch->detector, ch->levels);
     InitContexts(ch);
+    // Measurement and decision start clear, without tables until the run hooks its own in.
+    InitBeatMatching(ch, nullptr, 0, 0);
     ch->spikeSwitch = 0;
     ch->patternFlag[0] = ch->patternFlag[1] = 0;
     ch->spikeFollow[0] = ch->spikeFollow[1] = 0;

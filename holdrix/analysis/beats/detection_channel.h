@@ -56,7 +56,9 @@ struct DETECTION_CHANNEL {
 
 void AnalysisChannelInit(DETECTION_CHANNEL* ch, float a, float b, float c);
 // Levels, filter tables, both banks, detector, alternate detector, contexts and rings for a
-// new full analysis. intensiveFilter picks the main bank's starting detection set.
+// new full analysis. intensiveFilter picks the main bank's starting detection set. The
+// measurement and decision state start clear without tables and with noise limits 0; the
+// run then hooks in its trees and template tables with InitBeatMatching.
 void SetUpDetectionChannel(DETECTION_CHANNEL* ch, float a, float b, float c, bool thirdLead, bool intensiveFilter);
 
 // Writes one sample of each lead at RingWritePos (raw and plain alike) and advances it.
