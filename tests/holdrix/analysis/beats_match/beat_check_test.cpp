@@ -150,6 +150,32 @@ TEST(MatchBeat, FinalThresholdEarlyAndLate) {
     EXPECT_EQ(B(fx).labelWord, kLabelNone);
 }
 
+TEST(MatchBeat, PostQrsFieldsDroppedNearTheNextBeat) {
+    struct CASE { std::uint16_t position, fit; std::uint32_t next; bool kept; };
+    const CASE cases[] = {
+        {20, 30, 1500, true},    // next beat 100 samples on
+        {57, 30, 1500, false},   // position beyond 56
+        {20, 30, 1420, false},   // next beat within 25 samples
+        {20, 90, 1500, false},   // 100 - 12 below the fit's end position
+        {20, 88, 1500, true},
+    };
+    for (const CASE& cs : cases) {
+        BeatFixture fx;
+        RegularBeats(&fx, 1000);
+        for (int l = 0; l < 2; ++l) {
+            BEAT_CONTEXT& c = fx.ch->contexts[l][kK];
+            c.postQrsPosition = cs.position;
+            c.postQrsAmplitude = 33;
+            c.postQrsFit[0] = cs.fit;
+            fx.ch->contexts[l][kK + 1].beatTime = cs.next;
+            fx.ch->contexts[l][kK + 2].beatTime = cs.next + 100;
+        }
+        CheckBeat(fx.ch.get(), kK);
+        EXPECT_EQ(A(fx).postQrsPosition != 0, cs.kept) << cs.position << " " << cs.fit << " " << cs.next;
+        EXPECT_EQ(B(fx).postQrsAmplitude, cs.kept ? 33 : 0);
+    }
+}
+
 TEST(MatchBeat, ReferencesCoverTheLast32To64Beats) {
     BeatFixture fx;
     RegularBeats(&fx, 1000);

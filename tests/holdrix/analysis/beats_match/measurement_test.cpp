@@ -90,6 +90,44 @@ TEST(BeatMeasurement, ThirdLeadIsMeasuredButGetsNoShapeCode) {
     EXPECT_EQ(ShapeTreeClassify(fx.Measure(0, 500), fx.ch->levels), 0);
 }
 
+TEST(BeatMeasurement, AtrialDistanceAndPostQrsDeflection) {
+    struct CASE {
+        const char* name;
+        std::vector<WAVE_SPEC> waves;
+        std::uint16_t minActivity;
+        int atrial;          // expected atrial distance
+        int postPosition;    // expected post-QRS position, 0 none
+        int postAmplitude;
+    };
+    // Onset at window index 41 (5 samples before R): the atrial search looks at the 50
+    // samples before the onset from position 34 on (16 before it). A flat stretch there
+    // gives 50 - 34; a P wave over it leaves no flat position before 40; a busy detector
+    // (minimum activity above level 400) skips the search. The post-QRS search starts 12
+    // samples after the offset and reports a deviation beyond level 100 from the level 3
+    // samples after it.
+    const CASE cases[] = {
+        {"flat before and after", {{0, 1.5, 100}}, 0, 16, 0, 0},
+        {"P wave 20 samples before R", {{0, 1.5, 100}, {-20, 2.5, 15}}, 0, 1, 0, 0},
+        {"busy detector", {{0, 1.5, 100}}, 100, 1, 0, 0},
+        {"T wave 22 samples after R", {{0, 1.5, 100}, {22, 3, 40}}, 0, 16, 17, 40},
+        {"inverted T wave", {{0, 1.5, 100}, {18, 3, -40}}, 0, 16, 13, -40},
+    };
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        BeatFixture fx;
+        fx.Draw(0, 500, cs.waves);
+        CurrentContext(fx.ch.get(), 0)->detectorValue[2] = cs.minActivity;
+        const BEAT_CONTEXT* c = fx.Measure(0, 500);
+        ASSERT_EQ(c->onsetIndex, 41);
+        EXPECT_EQ(c->atrialDistance, cs.atrial);
+        EXPECT_EQ(c->postQrsPosition, cs.postPosition);
+        EXPECT_EQ(c->postQrsAmplitude, cs.postAmplitude);
+        // distances above 1 enter the lead's ring
+        EXPECT_EQ(fx.ch->measure.lead[0].atrialSum, cs.atrial > 1 ? static_cast<std::uint32_t>(cs.atrial) : 0u);
+        EXPECT_EQ(fx.ch->measure.lead[0].lastPostQrsTime != 0, cs.postPosition != 0);
+    }
+}
+
 TEST(BeatMeasurement, FlatSignal) {
     BeatFixture fx;
     fx.Draw(0, 200, {}, 0.0);
