@@ -28,6 +28,12 @@ std::filesystem::path InstallRuntimeTree(const std::filesystem::path& dir) {
     return dir / "RELEASE";
 }
 
+std::string SharedDataDir() {
+    if (const char* dir = std::getenv("HOLDRIX_SHARED_DATA"); dir && *dir) return dir;
+    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
+    return std::string(source ? source : HOLDRIX_SOURCE_DIR) + "/../shared/data";
+}
+
 std::string ReadWholeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream out;

@@ -2,6 +2,7 @@
 //   ScratchDir         a fresh folder, removed with everything in it at destruction
 //   InstallRuntimeTree copies the repo's runtime/ tree into a folder (tests never touch the repo's copy)
 //   ReadWholeFile / WriteWholeFile   byte-exact file helpers
+//   SharedDataDir      the folder of the shared test data (mitdb/, annotation-codes.tsv)
 #pragma once
 
 #include <filesystem>
@@ -26,6 +27,10 @@ private:
 std::filesystem::path InstallRuntimeTree(const std::filesystem::path& dir);
 
 std::string ReadWholeFile(const std::filesystem::path& file);
+
+// HOLDRIX_SHARED_DATA when set, else "<source>/../shared/data". Tests that need the data skip
+// with a reason when the folder is missing.
+std::string SharedDataDir();
 void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes);
 
 // Runs the current process's working directory in a folder for the lifetime of the object.

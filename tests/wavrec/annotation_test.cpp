@@ -1,6 +1,7 @@
 // Annotation objects, their stored form and the code table.
 #include "wavrec/annotation.h"
 #include "wavrec/include/wavrec.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +115,8 @@ std::map<int, std::pair<std::string, std::string>> ReadPublicCodeTable(const std
 }  // namespace
 
 TEST(AnnotationCodeTable, AllFiftySixCodes) {
-    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
     const std::filesystem::path file =
-        std::filesystem::path(source != nullptr ? source : HOLDRIX_SOURCE_DIR) / "../shared/data/annotation-codes.tsv";
+        std::filesystem::path(testsupport::SharedDataDir()) / "annotation-codes.tsv";
     if (!std::filesystem::exists(file)) GTEST_SKIP() << "public annotation code table not found at " << file;
     const auto table = ReadPublicCodeTable(file);
     ASSERT_EQ(table.size(), 50u);

@@ -16,8 +16,7 @@
 namespace {
 
 std::string MitdbFolder() {
-    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
-    return std::string(source ? source : HOLDRIX_SOURCE_DIR) + "/../shared/data/mitdb";
+    return testsupport::SharedDataDir() + "/mitdb";
 }
 
 CLASS_COUNTS ClassifyRecord(const std::string& name) {

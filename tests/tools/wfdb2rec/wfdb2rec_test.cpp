@@ -11,13 +11,13 @@
 
 #include "holdrix/recordings/record_writer.h"
 #include "recording_fixture.h"
+#include "scratch_dir.h"
 #include "tools/wfdb2rec/wfdb_convert.h"
 
 namespace {
 
 std::string MitdbFolder() {
-    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
-    return std::string(source ? source : HOLDRIX_SOURCE_DIR) + "/../shared/data/mitdb";
+    return testsupport::SharedDataDir() + "/mitdb";
 }
 
 #define REQUIRE_MITDB()                                                                   \

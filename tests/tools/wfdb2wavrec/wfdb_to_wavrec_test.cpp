@@ -18,8 +18,7 @@
 namespace {
 
 std::string MitdbFolder() {
-    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
-    return std::string(source != nullptr ? source : HOLDRIX_SOURCE_DIR) + "/../shared/data/mitdb";
+    return testsupport::SharedDataDir() + "/mitdb";
 }
 
 std::string ProfileText(WavrecAnnotationStream* info, const char* key) {
