@@ -1,0 +1,271 @@
+// The full analysis driver.
+//   LastAnalysisRun, RunAnalysis
+//   (inside: RUN_BUFFERS, the burst loop MoveMinute, StoreSpikes)
+#include "holdrix/analysis/beats/analysis_driver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/qrs_mixer.h"
+#include "holdrix/analysis/beats/recording_reader.h"
+#include "holdrix/analysis/beats/run_parameters.h"
+#include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/frame/journal.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/recordings/block_index.h"
+#include "platform/kernel/file.h"
+
+namespace {
+
+constexpr int kBurst = 15;
+constexpr int kBurstsPerMinute = kSamplesPerMinute / kBurst;
+static_assert(kBurst * kBurstsPerMinute == kSamplesPerMinute);
+
+ANALYSIS_RUN_FACTS lastRun;
+
+template <typename T>
+std::unique_ptr<T> TryNew() {
+    return std::unique_ptr<T>(new (std::nothrow) T());
+}
+
+// The files of a run, closed on every way out.
+struct RUN_FILES {
+    FileHandle recording = 0;
+    FileHandle output = 0;
+    std::string tempPath;
+    ~RUN_FILES() {
+        if (recording) FileClose(recording);
+        if (output) {
+            FileClose(output);
+            FileDelete(tempPath.c_str());  // a run that did not finish leaves no temporary file
+        }
+    }
+};
+
+// The detection side of a channel that the driver keeps while it moves the samples.
+struct MOVE_STATE {
+    std::uint32_t readPos;             // next decoder ring position to move
+    std::uint32_t sampleCounter;       // the channel's running sample number, from -8
+    std::uint16_t detectionPos;        // next ring position checked for pacemaker spikes
+    std::uint16_t lastFour[2][4];      // the last four values of leads 1 and 2, oldest first
+};
+
+std::string FolderOf(const std::string& path) {
+    std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Positions up to the detection limit whose flag word marks a pacemaker spike go into the
+// spike list as sample indexes of the recording (the beats use the same count).
+void StoreSpikes(DETECTION_CHANNEL* ch, MOVE_STATE* s, PACER_SPIKE_LIST* spikes) {
+    const std::uint16_t limit = (ch->rings.writePos - 9) & kRingMask;
+    while (s->detectionPos != limit) {
+        const bool spike = ch->rings.flags[s->detectionPos] & 1;
+        const std::int32_t counter = static_cast<std::int32_t>(s->sampleCounter);
+        if (spike && counter > 8 && spikes->count < spikes->entries.size())
+            spikes->entries[spikes->count++] = static_cast<std::uint32_t>(counter + 8) & kSpikePositionMask;
+        ++s->sampleCounter;
+        s->detectionPos = (s->detectionPos + 1) & kRingMask;
+    }
+}
+
+void NotePattern(DETECTION_CHANNEL* ch, MOVE_STATE* s, const std::uint16_t* leads) {
+    static const std::uint16_t kPattern[4] = {192, 292, 320, 220};
+    for (int l = 0; l < 2; ++l) {
+        std::memmove(s->lastFour[l], s->lastFour[l] + 1, 3 * sizeof s->lastFour[l][0]);
+        s->lastFour[l][3] = leads[l];
+        if (std::memcmp(s->lastFour[l], kPattern, sizeof kPattern) == 0) ch->patternFlag[l] = 1;
+    }
+}
+
+// The minute just read, in 500 bursts of 15 samples through the detection stages.
+void MoveMinute(DETECTION_CHANNEL* ch, MINUTE_READER* reader, MOVE_STATE* s, PACER_SPIKE_LIST* spikes) {
+    const int leads = reader->leads;
+    std::uint16_t values[3] = {kZeroLine, kZeroLine, kZeroLine};
+    for (int b = 0; b < kBurstsPerMinute; ++b) {
+        for (int k = 0; k < kBurst; ++k) {
+            const std::uint32_t at = s->readPos;
+            for (int l = 0; l < leads; ++l) {
+                const std::uint16_t v = reader->ring[l][at];
+                values[l] = v > 511 ? 511 : v;  // the filter tables cover 0..511
+            }
+            AppendSample(ch, values);
+            ch->rings.flags[(ch->rings.writePos - 1) & kRingMask] = reader->ring[3][at];
+            NotePattern(ch, s, values);
+            s->readPos = (at + 1) & kDecoderRingMask;
+        }
+        StoreSpikes(ch, s, spikes);
+        RunDetectionStages(ch);
+    }
+}
+
+}  // namespace
+
+const ANALYSIS_RUN_FACTS& LastAnalysisRun() { return lastRun; }
+
+int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
+    lastRun = ANALYSIS_RUN_FACTS{};
+    // Parameters (before anything is allocated).
+    RUN_PARAMETERS params{};
+    if (!LoadRunParameters(mainWindow, recordName, &params)) return 0;
+    WriteJournal("  ->-> ... anal <END load pars>");
+    if (!AnalysisProgress(kStageStart, 0)) return 0;
+
+    const std::uint8_t* h = params.recordingHeader;
+    const float scaleA = static_cast<float>(h[18] | (h[19] << 8));
+    const float scaleB = static_cast<float>(h[22] | (h[23] << 8)) * 1000.0f;
+    const float scaleC = static_cast<float>(h[20] | (h[21] << 8));
+    const std::string yName = MakeResultFileName(recordName, 'Y');
+    const std::string qName = MakeResultFileName(recordName, 'Q');
+    if (yName.empty()) return 0;
+
+    // ALLOC
+    auto tables = TryNew<BEAT_TABLES>();
+    if (!tables) return 0;
+    try {
+        PrepareBeatTables(tables.get());
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    auto mixItems = TryNew<std::vector<QRSMIX_ITEM>>();
+    try {
+        if (mixItems) mixItems->resize(kQrsMixCapacity);
+    } catch (const std::bad_alloc&) {
+        mixItems.reset();
+    }
+    if (!mixItems) {
+        ShowMessageBox(mainWindow, "QRSMIX malloc error!", "ERROR", 0);
+        return 0;
+    }
+    auto index = TryNew<BLOCK_INDEX>();
+    auto channel = TryNew<DETECTION_CHANNEL>();
+    auto reader = TryNew<MINUTE_READER>();
+    auto mixer = TryNew<QRS_MIXER>();
+    if (!index || !channel || !reader || !mixer) {
+        ShowMessageBox(mainWindow, "malloc error!", "ERROR", 0);
+        return 0;
+    }
+    if (!AnalysisProgress(kStageAlloc, 0)) return 0;
+
+    // Fill
+    std::uint8_t indexHeader[kRecordingHeaderCopySize];
+    std::uint32_t spikeTotal = 0;
+    const int rows = BuildBlockIndex(index.get(), indexHeader, recordName, &spikeTotal);
+    const int minutes = static_cast<std::int16_t>(rows);
+    if (minutes <= 0) return 0;
+    auto spikes = TryNew<PACER_SPIKE_LIST>();
+    try {
+        // Room for every spike the block index counted: a list of 4 x blocks + 410 bytes
+        // holds about one spike a minute, and a paced recording has one a beat.
+        const std::size_t least = (4u * static_cast<unsigned>(rows) + 410u) / 4u;
+        if (spikes) spikes->entries.resize(std::max<std::size_t>(least, static_cast<std::size_t>(spikeTotal) + 103u));
+    } catch (const std::bad_alloc&) {
+        spikes.reset();
+    }
+    if (!spikes) {
+        ShowMessageBox(mainWindow, "malloc error!", "ERROR", 0);
+        return 0;
+    }
+    WriteJournal("  ->-> ... anal <END malloc>");
+    if (!AnalysisProgress(kStageFill, minutes)) return 0;
+
+    RUN_FILES files;
+    files.recording = FileOpen(recordName, "rb");
+    if (!files.recording) {
+        WriteJournal("  ->-> ... f_open error <d_fn>");
+        return 0;
+    }
+    // The result goes into a temporary file beside the recording; it takes the result
+    // file's name only when the run is complete.
+    files.tempPath = FolderOf(recordName) + kAnalysisTempName;
+    files.output = FileOpen(files.tempPath.c_str(), "w+b");
+    if (!files.output) return 0;
+    WriteJournal("  ->-> ... anal <END anal_fopen>");
+
+    // Set-up of the channel, the matching tables and the file's start.
+    DETECTION_CHANNEL* ch = channel.get();
+    const bool thirdLead = index->channelFlags[kFlagCh3] != 0;
+    SetUpDetectionChannel(ch, scaleA, scaleB, scaleC, thirdLead, params.intensiveFilter != 0);
+    // The two noise limits are the record's bytes 89 and 90.
+    InitBeatMatching(ch, tables.get(), params.switches[3], params.switches[4]);
+    ch->spikeSwitch = params.pacerSwitch ? 1 : 0;
+    ANALYSIS_FILE_HEADER header = params.header;
+    if (!StartAnalysisFile(files.output, &header)) return 0;
+    InitMinuteReader(reader.get(), index.get(), files.recording, params.pacerSwitch != 0);
+    InitQrsMixer(mixer.get(), ch, files.output, mainWindow, mixItems.get(), spikes.get(),
+                 static_cast<std::uint32_t>(rows));
+    ch->handoff = DetectionHandoff;
+    ch->handoffUser = mixer.get();
+    MOVE_STATE move{};
+    move.sampleCounter = static_cast<std::uint32_t>(-8);
+
+    // RDET
+    WriteJournal("  ->-> ... anal <START burst anal>");
+    for (int m = 0; m < minutes; ++m) {
+        if (!AnalysisProgress(kStageRdet, m)) return 0;
+        ReadMinute(reader.get(), m, &mixer->pacerMarker);
+        MoveMinute(ch, reader.get(), &move, spikes.get());
+    }
+    ch->handoff = nullptr;
+    ch->handoffUser = nullptr;
+    if (!EndBeatList(mixer.get(), &header, spikeTotal)) return 0;
+    WriteJournal("  ->-> ... anal <END burst anal>");
+    lastRun.minutes = minutes;
+    lastRun.records = mixer->beatsEmitted;
+    lastRun.fillers = mixer->fillers;
+    lastRun.mixItems = mixer->mixCount;
+    lastRun.spikes = spikes->count;
+    lastRun.missingMinutes = reader->missingMinutes;
+    lastRun.detections = mixer->detections;
+    spikes.reset();
+    reader.reset();
+    index.reset();
+    if (!AnalysisProgress(kStageNvClass, 0)) return 0;
+
+    // The classification stages are not written yet: the beats keep the labels of the
+    // beat check. RRBUFF and SFIB.
+    if (!AnalysisProgress(kStageRrBuff, 0)) return 0;
+    if (!AnalysisProgress(kStageSfib, 0)) return 0;
+    CollectRhythmFeatures(files.output);
+    AnalyseRhythm(files.output);
+
+    // The QRS-mix file.
+    FileHandle q = FileOpen(qName.c_str(), "w+b");
+    if (!q) return 0;
+    const bool mixWritten = WriteQrsMixItems(q, *mixItems, mixer->mixCount);
+    FileClose(q);
+    if (!mixWritten) return 0;
+    mixItems.reset();
+
+    // TREND, EVENT, HRV
+    if (!AnalysisProgress(kStageTrend, 0)) return 0;
+    BuildTrends(files.output, params.recordingHeader, 0, 1, recordName);
+    BuildMinuteBlockMap(files.output, params.recordingHeader, recordName);
+    AnalyseSt(files.output, params.recordingHeader, nullptr);
+    AnalysePacer(files.output, params.recordingHeader, nullptr);
+    if (!AnalysisProgress(kStageEvent, 0)) return 0;
+    AnalyseEvents(files.output, recordName, params.recordingHeader);
+    if (!AnalysisProgress(kStageHrv, 0)) return 0;
+    AnalyseHrv(files.output, params.recordingHeader);
+
+    tables.reset();
+    channel.reset();
+    mixer.reset();
+    FileClose(files.recording);
+    files.recording = 0;
+    const bool closed = FileClose(files.output) == 0;
+    files.output = 0;
+    if (!closed) {
+        FileDelete(files.tempPath.c_str());
+        return 0;
+    }
+    if (plat::KFileExists(yName) && FileDelete(yName.c_str()) != 0)
+        WriteJournal("  ->-> !!! Wremove( a_fn) error!!");
+    if (FileMove(files.tempPath.c_str(), yName.c_str()) != 0) WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
+    return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
+}

@@ -1,0 +1,33 @@
+// The full analysis of a recording: parameters, buffers, the minute-by-minute read with the
+// detection stages in bursts of 15 samples, the QRS mixer, the beat list written into a
+// temporary result file, the QRS-mix file, the rhythm-side stages, and the temporary file
+// taking the result file's name at the end.
+//   ANALYSIS_RUN_FACTS     what the last run found (for tools and tests)
+//   LastAnalysisRun
+//   RunAnalysis            the full analysis (mode ANAL)
+//   kAnalysisTempName
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/ui_types.h"
+
+// The temporary result file, in the recording's folder.
+constexpr const char* kAnalysisTempName = "anal.tmp";
+
+struct ANALYSIS_RUN_FACTS {
+    int minutes;                  // minutes analysed
+    std::uint32_t detections;     // beats the detector handed on
+    std::uint32_t records;        // beat records written (fillers included)
+    std::uint32_t fillers;
+    std::uint32_t mixItems;
+    std::uint32_t spikes;         // pacemaker spikes found while reading
+    std::uint32_t missingMinutes; // lead minutes read as the zero line
+};
+
+const ANALYSIS_RUN_FACTS& LastAnalysisRun();
+
+// 1 when the run reached its end and the END report let it finish; 0 when a report broke
+// the run, a file could not be opened, the parameters are invalid or a buffer could not be
+// allocated. A run that stops leaves the previous result file as it was.
+int RunAnalysis(plat::HWND mainWindow, const char* recordName);

@@ -1,0 +1,14 @@
+// Stage reports: SetAnalysisProgressHook, AnalysisProgress.
+#include "holdrix/analysis/beats/analysis_progress.h"
+
+namespace {
+ANALYSIS_PROGRESS_HOOK progressHook = nullptr;
+void* progressUser = nullptr;
+}  // namespace
+
+void SetAnalysisProgressHook(ANALYSIS_PROGRESS_HOOK hook, void* user) {
+    progressHook = hook;
+    progressUser = user;
+}
+
+int AnalysisProgress(int stage, long value) { return progressHook ? progressHook(stage, value, progressUser) : 1; }

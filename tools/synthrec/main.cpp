@@ -1,0 +1,55 @@
+// hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--paced] OUTDIR NAME:
+// writes a synthetic recording OUTDIR/NAME.X00 and its beats OUTDIR/NAME.ref (position and
+// label a line). With --from RECORDING the minutes of that recording are repeated instead
+// (no .ref is written).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "holdrix/frame/settings.h"
+#include "tools/synthrec/synthetic_recording.h"
+
+int main(int argc, char** argv) {
+    SYNTHETIC_OPTIONS o;
+    std::vector<std::string> rest;
+    std::string from;
+    for (int i = 1; i < argc; ++i) {
+        auto value = [&](int* field) {
+            if (i + 1 < argc) *field = std::atoi(argv[++i]);
+        };
+        if (std::strcmp(argv[i], "--minutes") == 0) value(&o.minutes);
+        else if (std::strcmp(argv[i], "--leads") == 0) value(&o.leads);
+        else if (std::strcmp(argv[i], "--rate") == 0) value(&o.rate);
+        else if (std::strcmp(argv[i], "--v-every") == 0) value(&o.ventricularEvery);
+        else if (std::strcmp(argv[i], "--paced") == 0) o.paced = true;
+        else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
+        else rest.push_back(argv[i]);
+    }
+    if (rest.size() != 2) {
+        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--paced] [--from RECORDING] OUTDIR NAME\n");
+        return 2;
+    }
+    auto settings = std::make_unique<SETTINGS_TYPE>((rest[0] + "/.hx-synthrec-no.ini").c_str());
+    Settings = settings.get();
+    std::vector<SYNTHETIC_BEAT> beats;
+    std::string error;
+    const bool ok = from.empty() ? WriteSyntheticRecording(o, rest[0], rest[1], &beats, &error)
+                                 : WriteRepeatedRecording(from, o.minutes, o.leads, rest[0], rest[1], &error);
+    Settings = nullptr;
+    if (!ok) {
+        std::fprintf(stderr, "hx-synthrec: %s\n", error.c_str());
+        return 1;
+    }
+    if (!from.empty()) {
+        std::printf("%s/%s.X00\n", rest[0].c_str(), rest[1].c_str());
+        return 0;
+    }
+    std::ofstream ref(rest[0] + "/" + rest[1] + ".ref", std::ios::trunc);
+    for (const SYNTHETIC_BEAT& b : beats) ref << b.position << ' ' << b.label << '\n';
+    std::printf("%s/%s.X00 beats=%zu\n", rest[0].c_str(), rest[1].c_str(), beats.size());
+    return ref.good() ? 0 : 1;
+}

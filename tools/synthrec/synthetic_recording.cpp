@@ -1,0 +1,178 @@
+// Synthetic recordings: WriteSyntheticRecording.
+#include "tools/synthrec/synthetic_recording.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <memory>
+
+#include "holdrix/frame/settings.h"
+#include "holdrix/recordings/block_index.h"
+#include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/record_writer.h"
+#include "platform/kernel/file.h"
+
+namespace {
+
+struct WAVE {
+    double centre, width, amplitude;  // samples after R, sigma in samples, sample units
+};
+
+// Lead shapes of a normal and a ventricular beat (about 70 units a mV).
+const WAVE kNormal[3][4] = {
+    {{-22, 3.0, 10}, {-2, 1.2, -8}, {0, 1.3, 90}, {30, 6.0, 20}},
+    {{-22, 3.0, 7}, {0, 1.4, 60}, {3, 1.4, -15}, {32, 6.0, 14}},
+    {{-22, 3.0, 5}, {0, 1.3, -50}, {3, 1.5, 12}, {30, 6.0, -10}},
+};
+const WAVE kVentricular[3][4] = {
+    {{0, 0, 0}, {0, 4.0, -70}, {6, 4.0, 40}, {35, 8.0, 25}},
+    {{0, 0, 0}, {0, 4.5, 80}, {8, 4.0, -20}, {36, 8.0, -20}},
+    {{0, 0, 0}, {0, 4.0, 50}, {7, 4.0, -20}, {35, 8.0, 12}},
+};
+
+double Shape(const WAVE (&waves)[4], double k) {
+    double v = 0;
+    for (const WAVE& w : waves)
+        if (w.width > 0) v += w.amplitude * std::exp(-0.5 * std::pow((k - w.centre) / w.width, 2));
+    return v;
+}
+
+// Opens the writer for a recording in outdir; the written file's path in *written.
+bool OpenWriter(int leads, bool pacer, const std::string& outdir, std::string* written, std::string* error) {
+    char saved[kIniStringLength];
+    std::memcpy(saved, Settings->DataPath, sizeof saved);
+    std::string folder = outdir.empty() || outdir.back() == '/' ? outdir : outdir + "/";
+    std::snprintf(Settings->DataPath, sizeof Settings->DataPath, "%s", folder.c_str());
+    COMPRESS_PARAMS p{};
+    p.streamFlags[kStreamCh1] = p.streamFlags[kStreamCh2] = 1;
+    p.streamFlags[kStreamCh3] = leads == 3 ? 1 : 0;
+    p.streamFlags[kStreamPacer] = pacer ? 1 : 0;
+    p.stateByte = 0xFF;
+    p.recordingParams[0] = 350;
+    p.recordingParams[1] = 512;
+    p.recordingParams[2] = 2500;
+    const std::uint16_t start[5] = {2026, 1, 2, 3, 4};
+    std::memcpy(p.start, start, sizeof start);
+    p.formatMark = kFormatMarkConverted;
+    const int opened = CompressOpen(&p);
+    std::memcpy(Settings->DataPath, saved, sizeof saved);
+    if (opened != 1) {
+        *error = "the recording could not be created in " + outdir;
+        return false;
+    }
+    *written = DownloadTargetPath;
+    return true;
+}
+
+bool CloseWriter(bool ok, const std::string& written, const std::string& outdir, const std::string& name,
+                 std::string* error) {
+    CompressClose();
+    if (!ok) {
+        plat::KFileDelete(written);
+        *error = "writing the recording failed";
+        return false;
+    }
+    std::string folder = outdir.empty() || outdir.back() == '/' ? outdir : outdir + "/";
+    const std::string target = folder + name + ".X00";
+    if (!plat::KFileReplace(written, target)) {
+        *error = "cannot rename " + written + " to " + target;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outdir, const std::string& name,
+                             std::vector<SYNTHETIC_BEAT>* beats, std::string* error) {
+    if (!Settings) {
+        *error = "no settings record";
+        return false;
+    }
+    if (o.leads < 2 || o.leads > 3 || o.minutes < 1 || o.rate < 20 || o.rate > 250) {
+        *error = "options out of range";
+        return false;
+    }
+    const std::int64_t total = static_cast<std::int64_t>(o.minutes) * kSamplesPerMinute;
+    const int rr = kSamplesPerMinute / o.rate;
+    beats->clear();
+    for (std::int64_t p = rr, n = 1; p < total - 40; ++n) {
+        const bool v = o.ventricularEvery > 0 && n % o.ventricularEvery == 0;
+        beats->push_back(SYNTHETIC_BEAT{v ? p - rr / 3 : p, v ? 'V' : 'N'});
+        p += rr;
+    }
+
+    std::string written;
+    if (!OpenWriter(o.leads, o.paced, outdir, &written, error)) return false;
+
+    bool eventThisMinute = false;
+    std::size_t next = 0;  // the first beat that may still reach the current sample
+    bool ok = true;
+    for (std::int64_t i = 0; i < total && ok; ++i) {
+        while (next < beats->size() && (*beats)[next].position < i - 60) ++next;
+        double v[3] = {0, 0, 0};
+        bool spike = false;
+        for (std::size_t b = next; b < beats->size() && (*beats)[b].position <= i + 60; ++b) {
+            const double k = static_cast<double>(i - (*beats)[b].position);
+            const bool vent = (*beats)[b].label == 'V';
+            for (int l = 0; l < o.leads; ++l) v[l] += Shape(vent ? kVentricular[l] : kNormal[l], k);
+            if (o.paced && !vent && i == (*beats)[b].position - 10) spike = true;
+        }
+        std::uint16_t s[3];
+        for (int l = 0; l < 3; ++l) {
+            const double wobble = o.noise * std::sin(0.37 * static_cast<double>(i) + l);
+            const long x = std::lround(255.0 + v[l] + wobble);
+            s[l] = static_cast<std::uint16_t>(x < 0 ? 0 : x > 511 ? 511 : x);
+        }
+        // The first spike of a minute also marks the minute's event position.
+        const bool event = spike && !eventThisMinute;
+        if (event) eventThisMinute = true;
+        if ((i + 1) % kSamplesPerMinute == 0) eventThisMinute = false;
+        ok = CompressWrite(s[0], s[1], s[2], spike ? 1 : 0, event ? 1 : 0, 0, 0, 0) == 1;
+    }
+    return CloseWriter(ok, written, outdir, name, error);
+}
+
+bool WriteRepeatedRecording(const std::string& source, int minutes, int leads, const std::string& outdir,
+                            const std::string& name, std::string* error) {
+    if (!Settings) {
+        *error = "no settings record";
+        return false;
+    }
+    auto index = std::make_unique<BLOCK_INDEX>();
+    std::uint8_t header[kOldRecordHeaderSize];
+    std::uint32_t spikes = 0;
+    const int rows = BuildBlockIndex(index.get(), header, source.c_str(), &spikes);
+    if (rows <= 0) {
+        *error = source + ": no minutes to read";
+        return false;
+    }
+    const int sourceLeads = index->channelFlags[kFlagCh3] ? 3 : 2;
+    FileHandle file = FileOpen(source.c_str(), "rb");
+    if (!file) {
+        *error = "cannot open " + source;
+        return false;
+    }
+    auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    std::vector<std::vector<std::uint16_t>> lead(3, std::vector<std::uint16_t>(kPlainValuesPerBlock, 255));
+    std::string written;
+    if (!OpenWriter(leads, false, outdir, &written, error)) {
+        FileClose(file);
+        return false;
+    }
+    bool ok = true;
+    for (int m = 0; m < minutes && ok; ++m) {
+        for (int l = 0; l < sourceLeads && ok; ++l)
+            ok = ReadSignalBlock(index.get(), buffer.get(), m % rows, l + 1, file, 9, 12, lead[l].data(),
+                                 lead[l].size()) == 1;
+        for (int i = 0; i < kPlainValuesPerBlock && ok; ++i) {
+            int third = sourceLeads == 3 ? lead[2][i] : lead[0][i] + lead[1][i] - 255;
+            third = third < 0 ? 0 : third > 511 ? 511 : third;
+            ok = CompressWrite(lead[0][i], lead[1][i], static_cast<std::uint16_t>(third), 0, 0, 0, 0, 0) == 1;
+        }
+    }
+    FileClose(file);
+    return CloseWriter(ok, written, outdir, name, error);
+}

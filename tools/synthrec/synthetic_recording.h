@@ -1,0 +1,36 @@
+// Synthetic recordings for tests and benchmarks: a regular rhythm of Gaussian P, QRS and
+// T waves on two or three leads, with optional ventricular beats (wide, inverted, early)
+// and pacemaker spikes, written through the recording writer.
+//   SYNTHETIC_OPTIONS, SYNTHETIC_BEAT, WriteSyntheticRecording
+//   WriteRepeatedRecording   a recording's minutes repeated to a longer one
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SYNTHETIC_OPTIONS {
+    int minutes = 10;
+    int leads = 2;              // 2 or 3
+    int rate = 75;              // beats a minute
+    int ventricularEvery = 0;   // every n-th beat ventricular (0: none)
+    bool paced = false;         // a pacemaker spike 10 samples before each normal beat; the
+                                // first spike of each minute also marks the lead block's event
+    double noise = 0.0;         // peak amplitude of a deterministic wobble, sample units
+};
+
+struct SYNTHETIC_BEAT {
+    std::int64_t position;      // sample index of the R peak
+    char label;                 // 'N' or 'V'
+};
+
+// Writes OUTDIR/NAME.X00 (replacing it) and fills beats. False with a reason on failure.
+// Needs the settings record (its data path is pointed at outdir for the write and put back).
+bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& options, const std::string& outdir, const std::string& name,
+                             std::vector<SYNTHETIC_BEAT>* beats, std::string* error);
+
+// Writes OUTDIR/NAME.X00 from the minutes of `source` repeated until `minutes` are
+// written; a third lead (leads 3 on a two-lead source) is lead 1 + lead 2 about the zero
+// line. False with a reason on failure. Needs the settings record.
+bool WriteRepeatedRecording(const std::string& source, int minutes, int leads, const std::string& outdir,
+                            const std::string& name, std::string* error);
