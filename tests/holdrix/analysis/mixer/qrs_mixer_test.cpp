@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <filesystem>
+#include <memory>
+
+#include "holdrix/frame/settings.h"
 
 #include "mixer_fixture.h"
 
@@ -195,6 +198,12 @@ TEST(QrsMixerTest, SwitchOverKeepsTheDetectionSetOfTheRun) {
 class QrsMixerBoxTest : public HeadlessBoxTest {};
 
 TEST_F(QrsMixerBoxTest, TooManyQrsIsShownOncePerRun) {
+    // The program's tree, so that the journal line has its folder.
+    testsupport::ScratchDir runtime;
+    const std::filesystem::path release = testsupport::InstallRuntimeTree(runtime.path());
+    testsupport::WorkingDir cwd(release);
+    auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+    Settings = settings.get();
     MixerRun run(false, kQrsMixCapacity);
     run.mixer->owner = owner_;
     run.mixer->mixCount = kQrsMixFullCount - 2;
@@ -203,4 +212,11 @@ TEST_F(QrsMixerBoxTest, TooManyQrsIsShownOncePerRun) {
     run.Finish();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Copy QrsMix | Too many QRS detected!"}));
     EXPECT_EQ(run.mixer->mixCount, kQrsMixCapacity);
+    const std::string journal = testsupport::ReadWholeFile(runtime.path() / "params" / "journal.txt");
+    std::size_t lines = 0;
+    for (std::size_t at = journal.find("Too many QRS detected! /QRS_MIX/"); at != std::string::npos;
+         at = journal.find("Too many QRS detected! /QRS_MIX/", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    Settings = nullptr;
 }
