@@ -251,8 +251,7 @@ std::vector<REF_BEAT> ReadRef(const std::string& path, int repeatMinutes, int to
 }  // namespace
 
 TEST_F(AnalysisDriverTest, RealRecordsAreFoundBeatByBeat) {
-    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
-    const fs::path data = fs::path(source ? source : ".") / ".." / "shared" / "data" / "mitdb";
+    const fs::path data = fs::path(testsupport::SharedDataDir()) / "mitdb";
     if (!fs::exists(data / "100.hea") || !fs::exists(data / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << data;
     const std::string out = dir_.path().string();
     for (const char* name : {"100", "119"}) {
