@@ -1,0 +1,90 @@
+// hx-bench-analysis [MINUTES] [--from RECORDING]: the full analysis of a 24-hour (or
+// MINUTES-long), 3-channel recording, timed as one run. The recording is synthetic (a
+// regular rhythm with every seventh beat ventricular), or the minutes of RECORDING
+// repeated with lead 1 + lead 2 as the third lead. Prints the wall time and CPU time of
+// the run, the peak memory of the process and the beats written.
+// The goal for the whole analysis: 24 hours, 3 channels in under 10 seconds on one core
+// with under 300 MB of memory.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/settings.h"
+#include "platform/kernel/file.h"
+#include "tools/synthrec/synthetic_recording.h"
+
+namespace {
+
+bool WriteDefaultParameters(const std::string& path) {
+    RECORD_PARAMS_BLOCK block{};
+    block.holdsParams = 1;
+    block.parms = DefaultAnalParms();
+    std::uint8_t bytes[kRecordParamsBlockSize];
+    EncodeRecordParamsBlock(block, bytes);
+    plat::KFile* f = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenExisting);
+    if (!f) return false;
+    bool ok = plat::KFileSeek(f, kRecordParamsOffset, plat::SeekFrom::Begin) == kRecordParamsOffset &&
+              plat::KFileWrite(f, bytes, sizeof bytes) == static_cast<std::int64_t>(sizeof bytes);
+    return plat::KFileClose(f) == 0 && ok;
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int minutes = 1440;
+    std::string from;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
+        else minutes = std::atoi(argv[i]);
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "hx-bench-analysis";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto settings = std::make_unique<SETTINGS_TYPE>((folder / "no.ini").string().c_str());
+    Settings = settings.get();
+    std::string error;
+    std::vector<SYNTHETIC_BEAT> beats;
+    SYNTHETIC_OPTIONS o;
+    o.minutes = minutes;
+    o.leads = 3;
+    o.ventricularEvery = 7;
+    const bool made = from.empty() ? WriteSyntheticRecording(o, folder.string(), "bench", &beats, &error)
+                                   : WriteRepeatedRecording(from, minutes, 3, folder.string(), "bench", &error);
+    Settings = nullptr;
+    const std::string recording = (folder / "bench.X00").string();
+    if (!made || !WriteDefaultParameters(recording)) {
+        std::fprintf(stderr, "hx-bench-analysis: %s\n", made ? "cannot write the parameters" : error.c_str());
+        return 1;
+    }
+    // Working folder: the journal lands beside the recording.
+    std::filesystem::current_path(folder);
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int result = RunAnalysis(nullptr, recording.c_str());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const ANALYSIS_RUN_FACTS& f = LastAnalysisRun();
+    std::printf("minutes=%d leads=3 result=%d wall=%.2fs cpu=%.2fs peak_rss=%.1fMB records=%u detections=%u\n",
+                f.minutes, result, wall, cpu, static_cast<double>(usage.ru_maxrss) / 1024.0, f.records, f.detections);
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(folder);
+    return result == 1 ? 0 : 1;
+}
