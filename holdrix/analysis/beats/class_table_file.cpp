@@ -1,0 +1,58 @@
+// Template and class tables in the result file: SaveTemplateAndClassTables, ReloadClassTable.
+#include "holdrix/analysis/beats/class_table_file.h"
+
+#include <memory>
+
+#include "holdrix/analysis/beats/analysis_file.h"
+
+namespace {
+
+long FileSize(FileHandle file) {
+    const long here = FileTell(file);
+    if (FileSeek(file, 0, 2) != 0) return -1;
+    const long size = FileTell(file);
+    FileSeek(file, here, 0);
+    return size;
+}
+
+bool ReadHeader(FileHandle file, ANALYSIS_FILE_HEADER* header) {
+    std::uint8_t bytes[kAnalysisHeaderSize];
+    if (FileSeek(file, 0, 0) != 0 || FileRead(bytes, sizeof bytes, 1, file) != 1) return false;
+    *header = DecodeAnalysisHeader(bytes);
+    return header->mark == kAnalysisMark;
+}
+
+bool WriteTable(FileHandle file, const TEMPLATE_ENTRY* table) {
+    auto bytes = std::make_unique<std::uint8_t[]>(kTemplateTableBytes);
+    EncodeTemplateTable(table, bytes.get());
+    return FileWrite(bytes.get(), kTemplateTableBytes, 1, file) == 1;
+}
+
+}  // namespace
+
+bool SaveTemplateAndClassTables(FileHandle file, const TEMPLATE_ENTRY* lead1, const TEMPLATE_ENTRY* lead2,
+                                const std::uint8_t* classTable) {
+    ANALYSIS_FILE_HEADER h;
+    if (!ReadHeader(file, &h)) return false;
+    const long size = FileSize(file);
+    const std::uint32_t at = h.sectionOffsets[kTemplateLead1Word];
+    if (size < 0 || at < kAnalysisHeaderSize || at > static_cast<std::uint32_t>(size)) return false;
+    if (FileSeek(file, static_cast<long>(at), 0) != 0 || !WriteTable(file, lead1)) return false;
+    h.sectionOffsets[kTemplateLead2Word] = static_cast<std::uint32_t>(FileTell(file));
+    if (!WriteTable(file, lead2)) return false;
+    h.classTableOffset = static_cast<std::uint32_t>(FileTell(file));
+    if (FileWrite(classTable, kClassTableBytes, 1, file) != 1) return false;
+    h.eventSectionOffset = static_cast<std::uint32_t>(FileTell(file));
+    std::uint8_t bytes[kAnalysisHeaderSize];
+    EncodeAnalysisHeader(h, bytes);
+    return FileSeek(file, 0, 0) == 0 && FileWrite(bytes, sizeof bytes, 1, file) == 1;
+}
+
+bool ReloadClassTable(FileHandle file, std::uint8_t* classTable) {
+    ANALYSIS_FILE_HEADER h;
+    if (!ReadHeader(file, &h)) return false;
+    const long size = FileSize(file);
+    const std::uint64_t at = h.classTableOffset;
+    if (size < 0 || at < kAnalysisHeaderSize || at + kClassTableBytes > static_cast<std::uint64_t>(size)) return false;
+    return FileSeek(file, static_cast<long>(at), 0) == 0 && FileRead(classTable, kClassTableBytes, 1, file) == 1;
+}
