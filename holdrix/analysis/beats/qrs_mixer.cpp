@@ -78,7 +78,8 @@ void FillLead(const BEAT_CONTEXT& c, int lead, bool waveDetected, BEAT_RECORD* r
     r->postFit2[lead] = static_cast<std::uint8_t>(c.postQrsFit[1]);
     r->postFit3[lead] = static_cast<std::int16_t>(c.postQrsFit[2]);
     if (lead == 2) {
-        r->leadWord[2] = static_cast<std::uint16_t>(1023 | (((c.morphologyClass - 1u) & 63u) << 10) | firstNoise);
+        // Lead 3 has no shape code: bits 0-9 stay 0, so a measured lead 3 never reads 1023.
+        r->leadWord[2] = static_cast<std::uint16_t>((((c.morphologyClass - 1u) & 63u) << 10) | firstNoise);
         r->postAmplitudeLead3 = static_cast<std::int16_t>(c.postQrsAmplitude);
         return;
     }

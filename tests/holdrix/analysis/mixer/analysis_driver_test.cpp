@@ -135,7 +135,7 @@ TEST_F(AnalysisDriverTest, ThreeLeadsAndVentricularBeats) {
     ExpectMatches(list, beats, 10, 6, 4, 3);
     int thirdLead = 0, ventricular = 0;
     for (const auto& b : list) {
-        if (b.record.morphology[2] != 0 && b.record.levels[2].isoelectric != 126) ++thirdLead;
+        if (b.record.leadWord[2] != 1023 && b.record.levels[2].isoelectric != 126) ++thirdLead;
         if (b.record.label == 0x0008) ++ventricular;
     }
     EXPECT_GT(thirdLead, static_cast<int>(list.size()) * 9 / 10);

@@ -180,6 +180,7 @@ TEST(QrsMixerTest, ThreeLeadRecordsCarryTheThirdLead) {
         EXPECT_EQ(a[i].record.levels[2].isoelectric, 126);
         if (b[i].record.label & 0x1000) continue;
         EXPECT_NE(b[i].record.morphology[2], 0);
+        EXPECT_EQ(b[i].record.leadWord[2] & 1023, 0);
         EXPECT_NE(b[i].record.levels[2].isoelectric, 126);
     }
 }
