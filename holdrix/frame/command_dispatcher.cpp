@@ -1,59 +1,217 @@
-// The commands of the program's run itself: Exit and the idle timer's write-back, upload
-// and database connect. The other commands reach their owners once those are built.
-//   PendingViewCommand, ExitAfterAnalysis, DispatchCommand
+// DispatchCommand: the flow every command id takes.
+//   1 gates: while an analysis is set up or runs only 9003, 9006, 9007 and Exit pass; while
+//     the diagnosis screen is open only 2422 and Exit; record-form gates
+//   2 pre-step: leaving the ST trend screen saves and drops its data; the auxiliary block goes
+//   3 re-analysis guard: view commands wait for a pending re-analysis (PendingViewCommand)
+//   4 pane buttons move the focus to their pane
+//   5 the command's own handling (menu_commands.cpp, record_roads.cpp, internal_commands.cpp)
+//   6 post-steps: the toolbar of the screen, the panes' positions
+// Also: ExitTransferWaitMs, SaveStTrendEdits, RunViewCommand.
 #include "holdrix/frame/command_dispatcher.h"
 
+#include <cstring>
+
+#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/analysis/rhythm/view_stages.h"
+#include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/journal.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/main_toolbar.h"
+#include "holdrix/frame/main_window.h"
 #include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/patients/db_services.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/messages.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/frame/startup.h"
+#include "holdrix/frame/status_line.h"
+#include "holdrix/frame/view_enabling.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/report_services.h"
+#include "holdrix/review/view_services.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
-int PendingViewCommand = kStartViewCommand;
-int ExitAfterAnalysis = 0;
+unsigned ExitTransferWaitMs = 30000;
 
 namespace {
 
-// Exit: the working files go back to disk, a running upload is broken off only when the
-// operator agrees, and the main window is destroyed, which ends the message loop.
-void ExitProgram(plat::HWND window) {
-    if (ExitAfterAnalysis) return;
-    WriteJournalEntry("  -> EXIT");
-    // Changes that could not be written back are lost by quitting: the operator decides.
-    if (FlushMemoryFiles() < 0 &&
-        ShowMessageBox(window, "The working files could not be saved. Quit and lose the changes?", "Warning", 1) != 1)
-        return;
-    if (IsDBTransferBusy()) {
-        if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return;
-        CancelDBTransfer();
-        while (IsDBTransferBusy()) plat::SleepHandlingSends(100);
+bool In(int id, std::initializer_list<int> ids) {
+    for (int x : ids)
+        if (x == id) return true;
+    return false;
+}
+bool Between(int id, int first, int last) { return id >= first && id <= last; }
+
+// Gate 1.3: commands that need a record of one form.
+bool RefusedByRecordForm(int id) {
+    if (id == kCmdEventClassification) return !RecordDoc || !IsDForm(RecordDoc);
+    if (In(id, {kCmdReanalysis, kCmdAnalysisTotal, kCmdQrsMix, kCmdQrsClassification, kCmdFullDisclosurePages,
+                kCmdFullDisclosure, kCmdCriterion}))
+        return !RecordDoc || IsDForm(RecordDoc);
+    return false;
+}
+
+bool IsClassKindView(int id) {
+    return id == kCmdClassSves || Between(id, 4073, 4077) || id == kCmdClassArtefact || Between(id, 4116, 4118);
+}
+
+// The commands that wait for a pending re-analysis, and among them the views that are deferred.
+bool IsGuarded(int id) {
+    return In(id, {2389, 2394, 2395, 2421, 2423, 2431, 2435, 2442, 2444, 2452, 2453, 2455, 2492, 4064, 4121, 4123,
+                   4126, 4128, 4133, 4136, 4140}) ||
+           Between(id, 4090, 4093) || Between(id, 4096, 4102) || Between(id, 4104, 4107);
+}
+bool IsDeferredView(int id) {
+    return In(id, {2389, 2421, 2431, 2435, 2442, 2444, 2455, 4121, 4123, 4126, 4128, 4136}) ||
+           Between(id, 4096, 4102) || Between(id, 4104, 4107);
+}
+
+bool SelectsRecordToolbar(int id) {
+    return In(id, {2389, 2421, 2423, 2435, 2442, 2444, 2452, 2453, 2455, 2492, 4042, 4043, 4048, 4049, 4064, 4121,
+                   4123, 4133, 4134, 4136, 4140}) ||
+           Between(id, 4090, 4092) || Between(id, 4098, 4102) || Between(id, 4104, 4107) || Between(id, 4126, 4128);
+}
+
+bool ResetsPanePositions(int id) {
+    return In(id, {kCmdStartScreen, 2389, 2421, 2423, 2435, 2442, 2444, 2452, 2453, 2455, 2492, 4042, 4109, 4110,
+                   4121, 4123, 4127, 4128, 4133, 4134, 4136, 4140}) ||
+           Between(id, 4090, 4092) || Between(id, 4098, 4102) || Between(id, 4104, 4107);
+}
+
+bool IsPaneButton(int id) { return In(id, {4013, 4014, 4015, 4020, 4048, 4049, 4998}); }
+
+// Step 4: a pane button (or its menu item) focuses its pane.
+void FocusPaneOfButton(COMMAND_CONTEXT& c) {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    if (c.lParam == 0) {
+        if (c.id == kCmdPanePrint || c.id == kCmdZoom) {
+            DRAW_WIN_TYPE* focused = doc->panes[doc->focusedPane];
+            int menuState = MainMenu ? plat::GetMenuState(MainMenu, static_cast<plat::UINT>(c.id), 0) : -1;
+            bool checked = menuState > 0 && (menuState & plat::MF_CHECKED);
+            if (MainMenu) plat::CheckMenuItem(MainMenu, static_cast<plat::UINT>(c.id), checked ? plat::MF_UNCHECKED : plat::MF_CHECKED);
+            if (focused && focused->toolbar) SetButtonState(focused->toolbar, c.id, checked ? kButtonUp : kButtonDown);
+            if (!checked) c.wParam = plat::MAKEWPARAM(static_cast<std::uint16_t>(c.id), 1);
+        } else if (c.id == kCmdFocus && (doc->screenMode == 6 || doc->screenMode == 7)) {
+            doc->focusedPane = (doc->focusedPane + 1) % kDocPaneCount;
+        }
+        DRAW_WIN_TYPE* focused = doc->panes[doc->focusedPane];
+        c.lParam = focused ? reinterpret_cast<plat::LPARAM>(focused->window) : 0;
     }
-    plat::DestroyWindow(window);
+    for (int i = 0; i < kDocPaneCount; ++i) {
+        DRAW_WIN_TYPE* pane = doc->panes[i];
+        if (!pane || !pane->toolbar) continue;
+        int state = GetButtonState(pane->toolbar, kCmdFocus);
+        if (state == 0 || state == kButtonHidden) continue;
+        SetButtonState(pane->toolbar, kCmdFocus, kButtonUp);
+        if (reinterpret_cast<plat::LPARAM>(pane->window) == c.lParam) {
+            doc->focusedPane = i;
+            SetButtonState(pane->toolbar, kCmdFocus, kButtonDown);
+        }
+        if (pane->toolbar->window) plat::InvalidateRect(pane->toolbar->window, nullptr, false);
+    }
+}
+
+void PostSteps(const COMMAND_CONTEXT& c) {
+    int id = c.id;
+    if (RecordDoc) {
+        if (SelectsRecordToolbar(id))
+            CurrentToolbarKind = IsDForm(RecordDoc) ? kRecordToolbarD : kRecordToolbarX;
+        else if (id == kCmdQrsClassification)
+            CurrentToolbarKind = kClassPageToolbar;
+        else if (id == kCmdPrintPreview) {
+            EnableReportPageMenu();
+            CurrentToolbarKind = kPreviewToolbar;
+        }
+    }
+    ShowMainToolbar();
+    if (ResetsPanePositions(id)) ResetPanePositions();
 }
 
 }  // namespace
 
-plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPARAM) {
-    switch (plat::LOWORD(wParam)) {
-    case kCmdExit:
-        ExitProgram(window);
-        break;
-    case 2454:
-        FlushMemoryFiles();
-        break;
-    case 2489:
-        if (!IsDBTransferBusy()) {
-            PurgeOldAdmissions();
-            CheckAndSendToDB(window);
-        }
-        break;
-    case 2491:
-        ConnectArchiveDB();
-        break;
-    default:
-        break;
+void SaveStTrendEdits(bool freeRecord) {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!doc || !doc->stTrend || !doc->stTrend->filled) return;
+    ST_TREND_TYPE* st = doc->stTrend;
+    if (st->changed || st->leadChanged) {
+        plat::HCURSOR old = plat::SetCursor(WaitCursor);
+        FileHandle file = xFileOpen(doc->path, "r+b");
+        WriteStTrend(st, file, Settings ? Settings->ProgPath(kPathParms) : "");
+        if (file) xFileClose(file);
+        plat::SetCursor(old);
+        st->changed = st->leadChanged = 0;
     }
-    return 0;
+    if (freeRecord) FreeStTrend(doc);
+}
+
+int RunViewCommand(int id, const char* statusText, const char* journal, int modeX, int modeD) {
+    if (statusText) SetStatusItem(1, statusText);
+    if (!RecordDoc) return kEndsEarly;
+    if (journal) WriteJournalEntry(journal);
+    LastViewCommand = id;
+    HidePrintPreview();
+    SetViewMode(RecordDoc, IsDForm(RecordDoc) ? modeD : modeX);
+    SelectViewButton(id);
+    ResetViewPanes(id);
+    SendLayoutSize();
+    return kEndsNormally;
+}
+
+plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPARAM lParam) {
+    COMMAND_CONTEXT c;
+    c.main = window;
+    c.id = plat::LOWORD(wParam);
+    c.wParam = wParam;
+    c.lParam = lParam;
+
+    // 1. Gates.
+    if (AnalysisMode != 0 && !In(c.id, {kCmdAnalysisPass, kCmdAnalysisEnd, 9007, kCmdExit})) return 0;
+    if (DiagnosisOpen == 1 && c.id != kCmdLeaveDiagnosis && c.id != kCmdExit) return 0;
+    if (RefusedByRecordForm(c.id)) return 0;
+
+    // 2. Pre-step.
+    if (RecordDoc) {
+        if (RecordDoc->screenMode != 10) SaveStTrendEdits(true);
+        if (RecordDoc->screenMode != 23 && RecordDoc->auxBlockFilled) FreeDocAuxBlock(RecordDoc);
+    }
+
+    // 3. Re-analysis guard.
+    bool deferred = false;
+    bool reanalysisPending = ClassReanalysisNeeded || EventReanalysisNeeded;
+    if (IsClassKindView(c.id) && QrsReanalysisNeeded) PostCommand(kCmdReanalQrs);
+    if (reanalysisPending && ((c.id == kCmdSFib && RecordDoc && RecordDoc->screenMode != 21) ||
+                              (c.id == kCmdStTrend && RecordDoc && RecordDoc->screenMode != 10))) {
+        PendingViewCommand = c.id;
+        SaveStTrendEdits(false);
+        WriteJournalEntry(c.id == kCmdSFib ? "  -> FIBR_anal" : "  -> ST_TR_anal");
+        PostCommand(kCmdReanalysis);
+    } else if (reanalysisPending && IsGuarded(c.id)) {
+        if (IsDeferredView(c.id)) {
+            PendingViewCommand = c.id;
+            deferred = true;
+        }
+        SaveStTrendEdits(false);
+        if (c.id == kCmdExit) {
+            WriteJournalEntry("  -> EXIT_anal_start");
+            ExitAfterAnalysis = 1;
+        } else if (c.id == kCmdSave) {
+            WriteJournalEntry("  -> SAVE_anal_start");
+            SaveAfterAnalysis = 1;
+        }
+        PostCommand(kCmdReanalysis);
+    }
+
+    // 4. Pane buttons.
+    if (IsPaneButton(c.id) && RecordDoc) FocusPaneOfButton(c);
+
+    // 5. The command's own handling.
+    int outcome = kEndsNormally;
+    if (!deferred) {
+        outcome = HandleMenuCommand(c);
+        if (outcome == kNoEntry) outcome = HandleRecordRoad(c);
+        if (outcome == kNoEntry) outcome = HandleInternalCommand(c);
+        if (outcome == kNoEntry) outcome = kEndsNormally;
+    }
+
+    // 6. Post-steps.
+    if (outcome == kEndsNormally) PostSteps(c);
+    return c.result;
 }

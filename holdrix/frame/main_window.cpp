@@ -10,8 +10,10 @@
 
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/frame/command_dispatcher.h"
+#include "holdrix/frame/diagnosis_entry.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/gdi_pool.h"
+#include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/patients/db_services.h"
@@ -41,9 +43,6 @@ VIEW_STEP TrendRepaint;
 VIEW_STEP DisclosureStep;
 
 namespace {
-
-// The height of the main toolbar's strip; there is no main toolbar yet.
-int ToolbarStripHeight() { return 0; }
 
 void PostCommand(plat::HWND window, int id, plat::LPARAM lParam = 0) {
     plat::PostMessage(window, plat::WM_COMMAND, static_cast<plat::WPARAM>(id), lParam);
@@ -146,8 +145,10 @@ bool LayoutMainWindow(plat::HWND window) {
     if (rect.left != WindowLeft || rect.right != WindowRight) {
         WindowLeft = rect.left;
         WindowRight = rect.right;
-        // The view toolbar is built for the width; its bitmaps are taken afresh.
+        // The main toolbar is built for the width; its bitmaps are taken afresh.
+        DestroyMainToolbar();
         EmptyToolbarBitmapCache();
+        CreateMainToolbar(window);
     }
     bool changed = false;
     if (rect.bottom - rect.top < kMinWindowHeight) {
@@ -164,7 +165,11 @@ bool LayoutMainWindow(plat::HWND window) {
     }
     plat::RECT client;
     plat::GetClientRect(window, &client);
-    int strip = ToolbarStripHeight();
+    int strip = MainToolbarHeight();
+    if (MainToolbar) {
+        SetToolbarRect(MainToolbar, client.left, client.top, client.right, client.top + strip);
+        ShowToolbar(MainToolbar, true);
+    }
     MoveStatusLine(client.left, client.bottom - kStatusLineHeight, client.right, client.bottom);
     LayoutPanes(client.left, client.top + strip + 1, client.right, client.bottom - kStatusLineHeight);
     MovePreviewPane(client.left, client.top + strip + 1, client.right, client.bottom - kStatusLineHeight);
@@ -189,6 +194,7 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         ScreenWidth = GetDeviceCaps(dc, HORZRES);
         ReleaseDC(window, dc);
         WideScreen = ScreenWidth > 800 ? 1 : 0;
+        CreateMainToolbar(window);
         CreateFrameChildren(window);
         CreateGdiPool();
         SetTimer(window, kMainTimerId, kMainTimerMs, nullptr);
@@ -198,6 +204,7 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         ShuttingDown = 1;
         KillTimer(window, kMainTimerId);
         PrintListClear();
+        DestroyMainToolbar();
         DestroyStatusLine();
         FreeGdiPool();
         MainWindow = nullptr;
@@ -214,7 +221,11 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         EndPaint(window, &paint);
         return 0;
     }
+    case WM_KEYDOWN:
+        DiagnosisKeyDown(static_cast<int>(wParam));
+        return 0;
     case WM_CHAR:
+        DiagnosisChar(static_cast<int>(wParam));
         LastActivityTime = GetTickCount();
         ActivityFlag = 1;
         return 0;

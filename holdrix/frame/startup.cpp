@@ -10,7 +10,7 @@
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/rhythm/hrt.h"
-#include "holdrix/frame/command_dispatcher.h"
+#include "holdrix/frame/dispatch_state.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/hover_labels.h"
@@ -48,14 +48,11 @@ namespace {
 const char kIniPath[] = "..\\params\\Corventa.ini";
 constexpr std::uint32_t kMainWindowStyle = 0x80040000u;   // pop-up with a sizing frame
 constexpr std::uint32_t kHiddenChildStyle = 0x42000000u;  // child that clips its children
-constexpr int kCmdReadRecorder = 4092;
-constexpr int kCmdPortAddress = 4070;
 
 // Step 1: the program-wide start state.
 void SetStartState() {
     if (!getcwd(WorkingDirectory, sizeof WorkingDirectory)) WorkingDirectory[0] = 0;
-    PendingViewCommand = kStartViewCommand;
-    ExitAfterAnalysis = 0;
+    ResetDispatchState();
     AnalysisMode = 0;
     TransferStatus = 0;
     ReadDialogWindow = nullptr;

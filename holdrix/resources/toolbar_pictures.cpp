@@ -148,5 +148,7 @@ void InstallToolbarPictures() {
                                              kToolbarImageWidth, kToolbarImageHeight, pixels.data());
             }
         }
+        const std::vector<std::uint32_t> face(static_cast<size_t>(kSpacerWidth * kToolbarImageHeight), kFaceUp);
+        plat::RegisterBitmapResource(nullptr, kSpacerBitmapId, kSpacerWidth, kToolbarImageHeight, face.data());
     });
 }

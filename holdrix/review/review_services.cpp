@@ -5,6 +5,7 @@
 #include "holdrix/review/review_services.h"
 
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/view_services.h"
 
 int QrsMixOpen = 0;
 int QtViewReady = 0;
@@ -17,6 +18,11 @@ void FreeQtAnalysis() { QtViewReady = 0; }
 void CloseRecordDocument() {
     if (!RecordDoc) return;
     CloseDocFile(RecordDoc);
+    for (DRAW_WIN_TYPE*& pane : RecordDoc->panes) {
+        delete pane;
+        pane = nullptr;
+    }
+    FreeStTrend(RecordDoc);
     delete RecordDoc;
     RecordDoc = nullptr;
 }

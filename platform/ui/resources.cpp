@@ -18,6 +18,7 @@ namespace {
 
 std::mutex g_mutex;
 ModuleResTag g_program;
+ModuleResTag g_commonDialogs;
 
 const RES_TABLE* TableOf(HINSTANCE module) {
     if (!module) return nullptr;
@@ -32,7 +33,16 @@ void SetProgramResources(const RES_TABLE* table) {
     g_program.table = table;
 }
 
-HINSTANCE GetModuleHandle(const char* name) { return name ? nullptr : &g_program; }
+HINSTANCE GetModuleHandle(const char* name) {
+    if (!name) return &g_program;
+    if (std::strcmp(name, kCommonDialogModule) == 0) return &g_commonDialogs;
+    return nullptr;
+}
+
+void SetCommonDialogResources(const RES_TABLE* table) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_commonDialogs.table = table;
+}
 
 HINSTANCE LoadLibrary(const char* name) {
     if (!name) return nullptr;

@@ -1,4 +1,6 @@
 // Resource modules: the program's own resources and the language libraries.
+//   SetCommonDialogResources                the platform's own dialogs (the file dialog), in
+//                                           the module GetModuleHandle(kCommonDialogModule)
 //   SetProgramResources / GetModuleHandle   the program module (its table comes from the
 //                                           resources library of the program)
 //   LoadLibrary / FreeLibrary               a language library: "lang_1.dll" loads lang_1.so
@@ -13,7 +15,9 @@
 namespace plat {
 
 void SetProgramResources(const RES_TABLE* table);
-// null name: the program module; otherwise null.
+constexpr const char* kCommonDialogModule = "common_dialogs";
+void SetCommonDialogResources(const RES_TABLE* table);
+// null name: the program module; kCommonDialogModule: the platform's dialogs; otherwise null.
 HINSTANCE GetModuleHandle(const char* name);
 
 // Null when the file cannot be loaded or exports no resource table.

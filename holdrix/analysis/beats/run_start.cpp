@@ -1,0 +1,145 @@
+// The start and end of an analysis run. The analysis drivers are not built yet: a run
+// records its request and reports its end at once, through the same 2424 stage-10 message
+// that a finished worker sends, so the main window's end handling (9006) runs as it will.
+//   AnalysisRunning, AnalysisRuns, StartAnalysis, StartReanalysis, FinishAnalysis,
+//   CloseAbortedAnalysis
+#include "holdrix/analysis/beats/run_start.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/journal.h"
+#include "holdrix/frame/main_toolbar.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/frame/record_load.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/frame/status_line.h"
+#include "holdrix/frame/view_enabling.h"
+#include "holdrix/patients/record_services.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/view_services.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+
+int AnalysisRunning = 0;
+std::vector<std::string> AnalysisRuns;
+
+namespace {
+
+constexpr plat::UINT kMsgProgress = 2424;
+
+// The current record's name with 'X' as the first letter of its extension.
+std::string XName() {
+    std::string name = CurrentRecordPath;
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot + 1 < name.size()) name[dot + 1] = 'X';
+    return name;
+}
+
+std::string Request(int mode, const std::string& record) {
+    char text[620];
+    std::snprintf(text, sizeof text, "%s#%d#%s", Settings ? Settings->ProgPath(kPathProgram) : "", mode,
+                  record.c_str());
+    return text;
+}
+
+// Runs one analysis; the end is reported as the worker reports it.
+void RunAnalysisThread(const std::string& request) {
+    AnalysisRuns.push_back(request);
+    if (MainWindow) plat::SendMessage(MainWindow, kMsgProgress, 10, 0);
+}
+
+}  // namespace
+
+int StartAnalysis(int quiet) {
+    if (!quiet && !ConfirmInfoHeaderForAnalysis(MainWindow)) return 0;
+    const char* dot = std::strrchr(CurrentRecordPath, '.');
+    if (dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D') return 0;
+    if (!quiet && PrepareAnalysisParams() <= 0) return 0;
+    AnalysisRunning = 1;
+    std::string name = XName();
+    char line[400];
+    std::snprintf(line, sizeof line, "  ->-> anal:<%s>", name.c_str());
+    WriteJournalEntry(line);
+    WriteAnalysisParamFile(name.c_str(), 0);
+    AnalysisMode = 1;
+    RunAnalysisThread(Request(1, name));
+    WriteJournalEntry("  ->-> anal_end");
+    return 1;
+}
+
+int StartReanalysis(int kind) {
+    if (kind < 1 || kind > 3) {
+        ShowMessageBox(MainWindow, "Mode Error !", "Error", 0);
+        return 0;
+    }
+    AnalysisMode = -1;
+    ClassReanalysisNeeded = 0;
+    EventReanalysisNeeded = 0;
+    std::string name = XName();
+    char line[400];
+    std::snprintf(line, sizeof line, "  ->-> reanal_%d:<%s>", kind, name.c_str());
+    WriteJournalEntry(line);
+    WriteAnalysisParamFile(name.c_str(), 0);
+    AnalysisMode = kind + 1;
+    RunAnalysisThread(Request(kind + 1, name));
+    WriteJournalEntry("  ->-> reanal_end");
+    if (ExitAfterAnalysis) {
+        ExitAfterAnalysis = 0;
+        WriteJournalEntry("  -> EXIT_anal_end");
+        PostCommand(kCmdExit);
+    }
+    if (SaveAfterAnalysis) {
+        SaveAfterAnalysis = 0;
+        WriteJournalEntry("  -> SAVE_anal_end");
+        PostCommand(kCmdSave);
+    }
+    return 1;
+}
+
+void FinishAnalysis(plat::HWND main) {
+    int mode = AnalysisMode;
+    if (MemFiles.analysisState == 6) ReloadMemoryFiles();
+    if (mode == 1)
+        FlushMemoryFiles();
+    else if (RecordDoc)
+        RecordDoc->reanalysisMark1 = 1;
+    for (int item : {1, 3, 4}) SetStatusItem(item, "");
+    AnalysisRunning = 0;
+    LoadEcgRecord(main);
+    SetMainTitle();
+    if (mode == 2) {
+        PostCommand(kCmdQrsClassification);
+        for (int id : ClassPageReturn)
+            if (id) PostCommand(id);
+        RestoreRememberedScreenMode();
+    } else {
+        if (mode == 4 && RecordDoc) RecordDoc->reanalysisMark2 = 0;
+        PostPendingView();
+        RestoreRememberedScreenMode();
+    }
+    ShowMainToolbar();
+    AnalysisMode = 0;
+    if (main) plat::SetForegroundWindow(main);
+}
+
+int CloseAbortedAnalysis(plat::HWND main) {
+    SetStatusItem(2, 0);
+    for (int item : {1, 3, 4}) SetStatusItem(item, "");
+    AnalysisRunning = 0;
+    if (RecordDoc) {
+        PostPendingView();
+        RestoreRememberedScreenMode();
+    }
+    ShowMainToolbar();
+    int old = AnalysisMode;
+    AnalysisMode = 0;
+    if (main) plat::SetForegroundWindow(main);
+    return old;
+}

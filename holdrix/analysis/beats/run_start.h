@@ -1,0 +1,23 @@
+// The start and end commands of an analysis run, as the command dispatcher reaches them.
+//   AnalysisRunning        1 from a start command to its end handling
+//   StartAnalysis          full analysis of the current record (quiet 1 skips the info-header
+//                          confirmation and the parameter preparation); 1 when a run was made
+//   StartReanalysis        kind 1, 2 or 3 runs REANAL_CLASS, REANAL_MISC or REANAL_EVENT; 1, or 0
+//                          after "Mode Error !"
+//   FinishAnalysis         command 9006: reopen the record and show the pending view
+//   CloseAbortedAnalysis   command 9007
+//   AnalysisRuns           the requests the runs were given (tests follow the roads by them)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+
+extern int AnalysisRunning;
+extern std::vector<std::string> AnalysisRuns;
+
+int StartAnalysis(int quiet);
+int StartReanalysis(int kind);
+void FinishAnalysis(plat::HWND main);
+int CloseAbortedAnalysis(plat::HWND main);

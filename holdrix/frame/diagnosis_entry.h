@@ -1,0 +1,16 @@
+// The Diagnosis page's text entry: the keys and characters the main window routes here
+// while screen mode 30 is shown.
+//   DiagnosisChar        WM_CHAR: typing, backspace and Enter in the text or the short line
+//   DiagnosisKeyDown     WM_KEYDOWN: the arrow keys and Delete (virtual keys 37 to 46)
+//   DiagnosisTextEdit    1 insert, 2 delete at the cursor, 3 delete before it; 1 when the
+//                        text changed, 0 when not (the ten lines reflow word by word)
+//   kDiagnosisScreenMode 30
+#pragma once
+
+constexpr int kDiagnosisScreenMode = 30;
+
+enum DiagnosisEditOp { kDiagInsert = 1, kDiagDeleteAt = 2, kDiagDeleteBefore = 3 };
+
+void DiagnosisChar(int character);
+void DiagnosisKeyDown(int virtualKey);
+int DiagnosisTextEdit(int operation, int character);

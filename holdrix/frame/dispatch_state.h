@@ -1,0 +1,49 @@
+// The values the command dispatcher owns for the whole run (one instance each).
+//   PendingViewCommand     the view to post when a record has been opened or analysed, or when
+//                          the report, class page or diagnosis screen closes (start 4101)
+//   LastViewCommand        the last view that changed the screen mode (posted on 2422)
+//   DiagnosisOpen          1 while the diagnosis screen (mode 30) is shown
+//   ExitAfterAnalysis / SaveAfterAnalysis   Exit / Save arrived while a re-analysis had to run
+//   ClassReanalysisNeeded / EventReanalysisNeeded / QrsReanalysisNeeded / FullAnalysisNeeded /
+//   QrsMixSwitchChanged / ArtefactSettingsChanged   the re-analysis marks
+//   QrsMixInUse            the open record uses the QRS-mix classification
+//   ImportFolderMode / ImportFolder   the folder of the last chosen file starts the next dialog
+//   RecordIntakeActive     1 while Read Recorder or Import takes in a new record
+//   RecordListMode         1 for Browse, Open Data, Read Recorder and AC, 0 for the file import
+//   ClassEditTime          when the last class edit was marked (seconds of the clock)
+//   ResetDispatchState     the start values (start-up)
+//   MarkClassEdit          a beat or class edit: "  ->-> anal_need" once, the mark and the time
+//   PostPendingView        posts PendingViewCommand and sets it back to 4101
+//   PostCommand            posts WM_COMMAND (id, lParam) to the main window
+#pragma once
+
+#include <cstdint>
+
+#include "holdrix/frame/command_ids.h"
+#include "platform/ui/ui_types.h"
+
+constexpr int kStartViewCommand = kCmdTrend;
+constexpr int kImportFolderSize = 100;
+
+extern int PendingViewCommand;
+extern int LastViewCommand;
+extern int DiagnosisOpen;
+extern int ExitAfterAnalysis;
+extern int SaveAfterAnalysis;
+extern int ClassReanalysisNeeded;
+extern int EventReanalysisNeeded;
+extern int QrsReanalysisNeeded;
+extern int FullAnalysisNeeded[2];
+extern int QrsMixSwitchChanged;
+extern int ArtefactSettingsChanged;
+extern int QrsMixInUse;
+extern int ImportFolderMode;
+extern char ImportFolder[kImportFolderSize];
+extern std::uint8_t RecordIntakeActive;
+extern int RecordListMode;
+extern std::uint32_t ClassEditTime;
+
+void ResetDispatchState();
+void MarkClassEdit();
+void PostPendingView();
+void PostCommand(int id, plat::LPARAM lParam = 0);

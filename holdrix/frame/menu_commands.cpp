@@ -1,0 +1,515 @@
+// The menu, accelerator and main-toolbar commands: views, analysis, Exit, Save, Help, the
+// preview and the dialogs of the menus.
+//   HandleMenuCommand
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/analysis/beats/run_start.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/rhythm/view_stages.h"
+#include "holdrix/frame/command_dispatcher.h"
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/journal.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/main_toolbar.h"
+#include "holdrix/frame/main_window.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/frame/plain_dialog.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/frame/status_line.h"
+#include "holdrix/frame/view_enabling.h"
+#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/record_services.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_preview.h"
+#include "holdrix/reports/report_services.h"
+#include "holdrix/review/review_services.h"
+#include "holdrix/review/view_services.h"
+#include "holdrix/script/prg_commands.h"
+#include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/shell_open.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr long kAnalysisWordOffset = 1232;
+constexpr int kDlgEventClassification = 163;
+constexpr int kDlgPrintSelection = 269;
+constexpr int kDlgPrintOptionD = 149;
+constexpr int kDlgFullDisclosurePages = 273;
+constexpr int kDlgLoadPatientId = 286;
+
+// The plain views of the View menu and the toolbar: status text, journal word, screen mode
+// of an X-form and of a D-form record.
+struct VIEW_ENTRY {
+    int id;
+    const char* status;
+    const char* journal;
+    int modeX;
+    int modeD;
+};
+const VIEW_ENTRY kViews[] = {
+    {4098, "View Event Totals", "  -> VIEW_TOTAL", 5, 5},
+    {4099, "View Registered Events", "  -> VIEW_EVENT", 6, 6},
+    {4100, "View Registered Extrems", "  -> VIEW_EXTR", 8, 7},
+    {4101, "View HR, ST1, ST2 Trends", "  -> VIEW_TREND", 9, 9},
+    {4102, "View HRV Time", "  -> VIEW_HRV_t", 14, 16},
+    {4104, "View All Events", "  -> BAR_SVES", 17, 17},
+    {4105, "View All Events", "  -> BAR_VES", 18, 18},
+    {4106, "View All Events", "  -> BAR_LONG", 19, 19},
+    {4107, "View All Events", "  -> BAR_ST", 20, 20},
+    {4108, "View Long Time", "  -> VIEW_FULLDIS", 31, 31},
+    {4121, "View HR, QT1, QT2 Trends", "  -> VIEW_QT_TREND", 12, 12},
+    {4123, "View All", nullptr, 13, 13},
+    {4126, "View HRV Frequency", "  -> VIEW_HRV_f", 15, 15},
+    {4127, "View All Events", "  -> FIBR", 21, 21},
+    {4128, "View All Events", "  -> ARTEF", 22, 22},
+    {4136, "View Pacemaker trends", "  -> PM_TR", 11, 11},
+};
+
+// The first preview page of a report section.
+struct SECTION_ENTRY {
+    int id;
+    const char* journal;
+    int section;
+};
+const SECTION_ENTRY kSections[] = {
+    {4035, "  -> P_SUMM", kSectionSummary},  {4036, "  -> P_TREND", kSectionTrend},
+    {4037, "  -> P_EXTR", kSectionExtreme},  {4038, "  -> P_HRVT", kSectionHrvT},
+    {4130, "  -> P_HRVF", kSectionHrvF},     {4131, "  -> P_EVENT", kSectionEvent},
+    {4132, "  -> P_FD", kSectionFullDisclosure}, {4135, "  -> P_ST", kSectionSt},
+    {4137, "  -> P_PM", kSectionPacemaker},
+};
+
+// The event kind the Event view shows: the one chosen with 2400-2420 (then forgotten), else
+// the shown kind, or, when it has no events, the first kind that has.
+int EventViewKind(RECORD_DOC_TYPE* doc) {
+    if (doc->chosenEventKind >= 0) {
+        int kind = doc->chosenEventKind;
+        doc->chosenEventKind = -1;
+        return kind;
+    }
+    int kind = doc->shownEventKind;
+    if (kind >= 0 && kind < 21 && doc->eventCounts[kind] > 0) return kind;
+    for (int k = 0; k < 21; ++k)
+        if (doc->eventCounts[k] > 0) return k;
+    return kind;
+}
+
+// Clears the u32 at offset 1232 of the recording (the analysed mark); through the working files.
+void ClearAnalysedMark() {
+    FileHandle record = xFileOpen(CurrentRecordPath, "r+b");
+    if (!record) return;
+    std::uint8_t field[32];
+    if (xFileSeek(record, kAnalysisWordOffset, 0) == 0 && xFileRead(field, sizeof field, 1, record) == 1) {
+        std::memset(field, 0, 4);
+        if (xFileSeek(record, kAnalysisWordOffset, 0) == 0) f_FileWrite(field, sizeof field, 1, record);
+    }
+    xFileClose(record);
+}
+
+void Reanalysis() {
+    if (FullAnalysisNeeded[0] || FullAnalysisNeeded[1]) {
+        FullAnalysisNeeded[0] = FullAnalysisNeeded[1] = 0;
+        QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = 0;
+        ClearAnalysedMark();
+        StartAnalysis(1);
+    } else if (EventReanalysisNeeded) {
+        EventReanalysisNeeded = 0;
+        StartReanalysis(3);
+    } else if (QrsMixSwitchChanged) {
+        if (QrsMixInUse) RebuildBeatMarks();
+        QrsMixSwitchChanged = 0;
+        StartReanalysis(2);
+    } else if (ArtefactSettingsChanged) {
+        if (QrsMixInUse) MarkArtefactBeats();
+        ArtefactSettingsChanged = 0;
+        StartReanalysis(2);
+    } else {
+        StartReanalysis(2);
+    }
+}
+
+// Exit: the working files go back to disk, a running upload is broken off only when the
+// operator agrees and has stopped, and the main window is destroyed, which ends the loop.
+void ExitProgram(plat::HWND window) {
+    if (ExitAfterAnalysis) return;
+    WriteJournalEntry("  -> EXIT");
+    // Changes that could not be written back are lost by quitting: the operator decides.
+    if (FlushMemoryFiles() < 0 &&
+        ShowMessageBox(window, "The working files could not be saved. Quit and lose the changes?", "Warning", 1) != 1)
+        return;
+    if (IsDBTransferBusy()) {
+        if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return;
+        CancelDBTransfer();
+        // The transfer thread stops at its next step; the wait is bounded and lets senders through.
+        unsigned waited = 0;
+        while (IsDBTransferBusy() && waited < ExitTransferWaitMs) {
+            plat::SleepHandlingSends(100);
+            waited += 100;
+        }
+        if (IsDBTransferBusy()) {
+            WriteJournalEntry("  -> EXIT refused: the database transfer did not stop");
+            ShowMessageBox(window, "The database transfer did not stop; the program stays open.", "Warning", 0);
+            return;
+        }
+    }
+    plat::DestroyWindow(window);
+}
+
+void HelpContent(plat::HWND window) {
+    WriteJournalEntry("  -> HELP");
+    std::string help = Settings ? plat::NativePath(Settings->ProgPath(kPathHelp)) : "";
+    bool present = !help.empty() && !plat::FindFiles(help).empty();
+    if (present) {
+        FileHandle file = FileOpen(Settings->ProgPath(kPathHelp), "rb");
+        present = file != 0;
+        if (file) FileClose(file);
+    }
+    if (present) {
+        if (!plat::ShellOpen(help))
+            ShowMessageBox(window, "No viewer for the HELP file (xdg-open) was found!", "Warning!", 0);
+        return;
+    }
+    if (Settings && Settings->Language == 2)
+        ShowMessageBox(window, "HELP fájl hiányzik!", "Figyelem!", 0);
+    else
+        ShowMessageBox(window, "HELP file is absent!", "Warning!", 0);
+}
+
+int StTrend() {
+    SetStatusItem(1, "ST Trends");
+    if (!RecordDoc) return kEndsEarly;
+    WriteJournalEntry("  -> ST_TR");
+    LastViewCommand = kCmdStTrend;
+    SaveStTrendEdits(true);
+    BuildStTrend(RecordDoc);
+    FileHandle file = xFileOpen(RecordDoc->path, "rb");
+    MeasureSt(RecordDoc->stTrend, 1, file, 0, RecordDoc->path);
+    if (file) xFileClose(file);
+    SelectViewButton(kCmdStTrend);
+    DRAW_WIN_TYPE* stPane = RecordDoc->panes[0];
+    if (RecordDoc->channels < 3 && stPane && stPane->toolbar)
+        SetButtonState(stPane->toolbar, kCmdStLead3, kButtonDisabled);
+    PostCommand(kCmdStLead1);
+    return kEndsNormally;
+}
+
+int ClassPage() {
+    SetStatusItem(1, "View Class");
+    HidePrintPreview();
+    SetViewMode(RecordDoc, 34);
+    ResetViewPanes(kCmdQrsClassification);
+    if (DRAW_WIN_TYPE* p = RecordDoc->panes[0]) {
+        p->pageKind = 5;
+        p->classFilter = 2;
+        p->shownPosition = 0;
+    }
+    SendLayoutSize();
+    int code = FindDominantClass(RecordDoc);
+    int kind = code == 8 ? kCmdClassVes : code == 16 ? kCmdClassBlock : code == 64 ? kCmdClassPacemaker : kCmdClassNormal;
+    plat::SendMessage(MainWindow, plat::WM_COMMAND, static_cast<plat::WPARAM>(kind), 0);
+    return kEndsNormally;
+}
+
+// Move Forward / Backward by the view type of the pane that sent it.
+void MovePane(const COMMAND_CONTEXT& c) {
+    bool forward = c.id == kCmdMoveForward;
+    plat::HWND window = reinterpret_cast<plat::HWND>(c.lParam);
+    DRAW_WIN_TYPE* pane = nullptr;
+    for (DRAW_WIN_TYPE* p : RecordDoc->panes)
+        if (p && window && p->window == window) pane = p;
+    int view = pane ? pane->viewType : 0;
+    if ((view == 25 || view == 87 || view == 88) && RecordDoc->screenMode == 24)
+        StepHrtCursor(c.id, window);
+    else if (view == 26)
+        PostCommand(forward ? kCmdFindNext : kCmdFindPrevious, c.lParam);
+    else if (view == 60)
+        PostCommand(forward ? kCmdNextClassPage : kCmdPrevClassPage, c.lParam);
+    else if (view == 61)
+        PostCommand(forward ? kCmdNextClass2Page : kCmdPrevClass2Page, c.lParam);
+    else if (view == 76) {
+        forward ? NextMixClassPage() : PrevMixClassPage();
+        SendLayoutSize();
+    } else if (view == 77) {
+        forward ? NextMixBeatPage() : PrevMixBeatPage();
+        RepaintPane(0);
+        RepaintPane(5);
+    } else if (view == 111)
+        forward ? ScrollPrgGridRight() : ScrollPrgGridLeft();
+    else
+        ScrollPaneByButton(RecordDoc, c.id, window);
+}
+
+}  // namespace
+
+int HandleMenuCommand(COMMAND_CONTEXT& c) {
+    const int id = c.id;
+    for (const VIEW_ENTRY& v : kViews) {
+        if (v.id != id) continue;
+        if (id == kCmdTrend && ShuttingDown) return kEndsEarly;
+        int kind = 0;
+        if (id == kCmdEvent && RecordDoc) kind = EventViewKind(RecordDoc);
+        if (id == kCmdTrend && RecordDoc) SaveStTrendEdits(true);
+        int outcome = RunViewCommand(id, v.status, v.journal, v.modeX, v.modeD);
+        if (outcome != kEndsNormally) return outcome;
+        if (id == kCmdEvent) {
+            RecordDoc->shownEventKind = kind;
+            EventStep.on = 0;
+        } else if (id == kCmdFullDisclosure) {
+            DisclosureStep.on = 0;
+        } else if (id == kCmdExtreme) {
+            if (RecordDoc->panes[15]) RecordDoc->panes[15]->startIndex = 0;
+        } else if (id >= 4104 && id <= 4107) {
+            static const int kKinds[] = {1, 7, 17, 18};
+            int k = kKinds[id - 4104];
+            if (MainToolbar) SetToolbarComboSel(MainToolbar, 1, k);
+            RecordDoc->shownEventKind = k;
+            ShowEventKind(k);
+        }
+        return outcome;
+    }
+    for (const SECTION_ENTRY& s : kSections) {
+        if (s.id != id) continue;
+        WriteJournalEntry(s.journal);
+        PreviewGotoPage(ReportSections[s.section].firstPage);
+        return kEndsNormally;
+    }
+    switch (id) {
+    case kCmdToolbarPrint:
+        if (RecordDoc) {
+            SetStatusItem(1, "FILE PRINT");
+            PrintReport(0);
+        }
+        return kEndsNormally;
+    case kCmdNotSupported:
+        SetStatusItem(1, "Function not supported !!!");
+        return kEndsNormally;
+    case kCmdMoveForward:
+    case kCmdMoveBackward:
+        if (!RecordDoc) return kEndsEarly;
+        MovePane(c);
+        return kEndsNormally;
+    case kCmdPanePrint:
+        if (!RecordDoc) return kEndsEarly;
+        if (RecordDoc->screenMode == 33) CurrentViewButton = kCmdTrend;
+        PrintFromPane(RecordDoc, id, reinterpret_cast<plat::HWND>(c.lParam));
+        return kEndsNormally;
+    case kCmdZoom:
+        if (!RecordDoc) return kEndsEarly;
+        SetPaneDoubleScale(RecordDoc, c.wParam, reinterpret_cast<plat::HWND>(c.lParam));
+        return kEndsNormally;
+    case kCmdZoom1:
+    case 4031:
+    case 4032:
+    case 4033:
+    case kCmdZoom20:
+    case kCmdZoomNext:
+        PreviewZoom(id);
+        return kEndsNormally;
+    case kCmdDiagnosis:
+        if (!RecordDoc) return kEndsEarly;
+        WriteJournalEntry("  -> DIAGNOSIS");
+        HidePrintPreview();
+        SetViewMode(RecordDoc, 30);
+        SelectViewButton(id);
+        ResetViewPanes(id);
+        SendLayoutSize();
+        DiagnosisOpen = 1;
+        return kEndsNormally;
+    case kCmdReportClose:
+        WriteJournalEntry("  -> REPORT_CLOSE");
+        if (!IsDForm(RecordDoc)) PrintListSelectEdited();
+        if (RecordDoc) {
+            RecordDoc->reportPagesCounted = 0;
+            if (RecordDoc->panes[0]) RecordDoc->panes[0]->reportReturn = 2;
+        }
+        PostPendingView();
+        return kEndsNormally;
+    case kCmdEventClassification: {
+        int kind = MainToolbar ? GetToolbarComboSel(MainToolbar, 1) : 0;
+        if (kind != 0 && RunDialog(ProgramInstance, kDlgEventClassification, c.main, PlainDialogProc) == 1) {
+            kind = MainToolbar ? GetToolbarComboSel(MainToolbar, 1) : kind;
+            ReloadDocTables(RecordDoc);
+            RefreshEventKindCombos();
+            SendLayoutSize();
+            if (MainToolbar) SetToolbarComboSel(MainToolbar, 1, kind);
+        }
+        return kEndsNormally;
+    }
+    case kCmdFocus:
+        return kEndsNormally;
+    case kCmdHelpContent:
+        HelpContent(c.main);
+        return kEndsNormally;
+    case kCmdQrsClassification:
+        return ClassPage();
+    case kCmdNextClassPage:
+    case kCmdPrevClassPage:
+        if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
+            if (id == kCmdNextClassPage)
+                ++p->classPage;
+            else if (p->classPage > 0)
+                --p->classPage;
+            p->classPage2 = 0;
+            std::memset(p->classMarks, 0, sizeof p->classMarks);
+            SendLayoutSize();
+        }
+        return kEndsNormally;
+    case kCmdClassPageClose:
+        WriteJournalEntry("  -> QRXMIX_CLOSE");
+        PostPendingView();
+        return kEndsNormally;
+    case kCmdNextEnvironment:
+    case kCmdPrevEnvironment:
+        if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
+            if (id == kCmdNextEnvironment) {
+                if (RecordDoc->environmentCount != -1 && p->environment + 1 < RecordDoc->environmentCount)
+                    ++p->environment;
+            } else if (p->environment > 0) {
+                --p->environment;
+            }
+            SendLayoutSize();
+        }
+        return kEndsNormally;
+    case kCmdPortAddress:
+        WriteJournalEntry("  -> SERVICE");
+        if (RunDialog(ProgramInstance, kDlgServicePassword, c.main, ServicePasswordDlgProc) > 0)
+            RunDialog(ProgramInstance, kDlgService, c.main, ServiceDlgProc);
+        return kEndsNormally;
+    case kCmdReanalQrs:
+        StartReanalysis(1);
+        return kEndsNormally;
+    case kCmdReanalysis:
+        Reanalysis();
+        return kEndsNormally;
+    case kCmdAnalysisTotal: {
+        std::string question = LoadLangString(149);
+        std::string caption = LoadLangString(150);
+        if (ShowMessageBox(c.main, question.c_str(), caption.c_str(), 1) != 1) return kEndsEarly;
+        ClearAnalysedMark();
+        WriteJournalEntry("  -> ANALTOT");
+        StartAnalysis(1);
+        return kEndsNormally;
+    }
+    case kCmdExit:
+        ExitProgram(c.main);
+        return kEndsNormally;
+    case kCmdPrintOption:
+        if (RecordDoc) {
+            if (IsDForm(RecordDoc))
+                RunDialog(ProgramInstance, kDlgPrintOptionD, c.main, PlainDialogProc);
+            else
+                RunDialog(ProgramInstance, kDlgPrintSelection, c.main, PrintSelectionDlgProc);
+        }
+        return kEndsNormally;
+    case kCmdFullDisclosurePages:
+        RecordDoc->fullDisclosureMark = 0;
+        RunDialog(ProgramInstance, kDlgFullDisclosurePages, c.main, FullDisclosurePagesDlgProc);
+        return kEndsNormally;
+    case kCmdPrint:
+        if (!RecordDoc) return kEndsEarly;
+        WriteJournalEntry("  -> REPORT_PRINT");
+        SetViewMode(RecordDoc, 36);
+        SetStatusItem(1, "FILE PRINT");
+        PrintReport(RecordDoc->reportPagesCounted ? 0 : 1);
+        return kEndsNormally;
+    case kCmdPrintPreview: {
+        if (!RecordDoc) return kEndsEarly;
+        WriteJournalEntry("  -> PREVIEW");
+        SetViewMode(RecordDoc, 36);
+        if (!IsDForm(RecordDoc) && PrintOptionsUseDefaultList()) {
+            PrintListSelectDefault();
+            RenderReportPage(nullptr, 0, -1);
+        }
+        HideAllPanes(RecordDoc);
+        SetStatusItem(1, "FILE PRINT PREVIEW");
+        SelectViewButton(id);
+        if (PreviewWindow) {
+            plat::ShowWindow(PreviewWindow, plat::SW_SHOW);
+            plat::InvalidateRect(PreviewWindow, nullptr, false);
+        }
+        int first = RecordDoc->reportPagesCounted ? 0 : 1;
+        UpdatePrintPreview(1, first);
+        RecordDoc->reportPagesCounted = 1;
+        return kEndsNormally;
+    }
+    case kCmdFindNext:
+    case kCmdFindPrevious: {
+        bool next = id == kCmdFindNext;
+        DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[RecordDoc->focusedPane] : nullptr;
+        int view = p ? p->viewType : 0;
+        if (view == 1)
+            PostCommand(next ? kCmdNextEnvironment : kCmdPrevEnvironment);
+        else if (view == 28)
+            PostCommand(next ? kCmdMoveForward : kCmdMoveBackward);
+        else if (view == 106)
+            next ? ScrollSysVarPaneDown() : ScrollSysVarPaneUp();
+        else if (view == 107)
+            next ? ScrollSysDefPaneDown() : ScrollSysDefPaneUp();
+        else if (view == 108)
+            next ? ScrollUserVarPaneDown() : ScrollUserVarPaneUp();
+        else if (view == 109)
+            next ? ScrollSysOutPaneDown() : ScrollSysOutPaneUp();
+        else if (view == 111)
+            next ? ScrollPrgGridDown() : ScrollPrgGridUp();
+        else {
+            next ? StepPanesForward() : StepPanesBack();
+            next ? PreviewNextPage() : PreviewPrevPage();
+        }
+        return kEndsNormally;
+    }
+    case kCmdCriterion: {
+        WriteJournalEntry("  -> CRITERION");
+        std::uint8_t parms[kAnalParmsSize] = {};
+        bool read = false;
+        if (Settings && !plat::FindFiles(plat::NativePath(Settings->ProgPath(kPathParms))).empty()) {
+            if (FileHandle f = FileOpen(Settings->ProgPath(kPathParms), "rb")) {
+                read = FileRead(parms, sizeof parms, 1, f) == 1;
+                FileClose(f);
+            }
+        }
+        ANAL_PARMS_TYPE p = DecodeAnalParms(parms);
+        bool mixDialog = read && p.flagsValid == kParmsValidMagic && p.qrsMixClassification == 0;
+        RunDialog(ProgramInstance, mixDialog ? kDlgCriterionMix : kDlgCriterion, c.main, CriterionDlgProc);
+        return kEndsNormally;
+    }
+    case kCmdNextClass2Page:
+    case kCmdPrevClass2Page:
+        if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
+            if (id == kCmdNextClass2Page)
+                ++p->classPage2;
+            else if (p->classPage2 > 0)
+                --p->classPage2;
+            SendLayoutSize();
+        }
+        return kEndsNormally;
+    case kCmdAc:
+        WriteJournalEntry("  -> AC");
+        RecordListMode = 1;
+        SetStatusItem(1, "Import-Export");
+        RunDialog(ProgramInstance, kDlgArchiveManager, c.main, ArchiveManagerDlgProc);
+        return kEndsNormally;
+    case kCmdStTrend:
+        return StTrend();
+    case kCmdServiceInformation:
+        RunDialog(ProgramInstance, kDlgServiceInfo, c.main, ServiceInfoDlgProc);
+        return kEndsNormally;
+    case kCmdLoadPatientId:
+        SetStatusItem(1, "Load Patient ID");
+        RunDialog(ProgramInstance, kDlgLoadPatientId, c.main, PlainDialogProc);
+        return kEndsNormally;
+    case kCmdStripSave:
+        if (!RecordDoc) return kEndsEarly;
+        OpenStripSaveDialog(RecordDoc, id, reinterpret_cast<plat::HWND>(c.lParam));
+        return kEndsNormally;
+    default:
+        return kNoEntry;
+    }
+}

@@ -1,0 +1,113 @@
+// LoadEcgRecord and SetMainTitle.
+//   RecordLoading, LoadEcgRecord, SetMainTitle
+#include "holdrix/frame/record_load.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/journal.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/main_toolbar.h"
+#include "holdrix/frame/main_window.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/status_line.h"
+#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/frame/view_enabling.h"
+#include "holdrix/frame/year_code.h"
+#include "holdrix/recordings/first_open.h"
+#include "holdrix/recordings/record_convert.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/view_services.h"
+#include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
+#include "platform/ui/window.h"
+
+int RecordLoading = 0;
+
+namespace {
+
+constexpr long kAnalysisHeaderParms = 246;
+
+// The QRS-mix switch of the parameters the record was analysed with (the analysis file's
+// header copy); off when there is no analysis file or the copy is not valid.
+int RecordUsesQrsMix(const char* recordPath) {
+    std::string path = recordPath;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot + 1 >= path.size()) return 0;
+    path[dot + 1] = 'Y';
+    if (plat::FindFiles(plat::NativePath(path)).empty()) return 0;
+    FileHandle analysis = xFileOpen(path.c_str(), "rb");
+    if (!analysis) return 0;
+    std::uint8_t parms[kAnalParmsSize];
+    bool read = xFileSeek(analysis, kAnalysisHeaderParms, 0) == 0 && xFileRead(parms, sizeof parms, 1, analysis) == 1;
+    xFileClose(analysis);
+    return read && QrsMixClassificationOn(DecodeAnalParms(parms)) ? 1 : 0;
+}
+
+}  // namespace
+
+int LoadEcgRecord(plat::HWND window) {
+    RecordLoading = 1;
+    const char* path = CurrentRecordPath;
+    // 2. An older record is brought to the current layout first.
+    ConvertOldRecordFile(path);
+    ConvertRecordV1toV2(path);
+    ConvertRecordV2toV3(path);
+    // 3.
+    FirstOpenRecord(path, true);
+    StampRecordOpenDate(path);
+    // 4.
+    LoadMemoryFiles(path);
+    // 5.
+    char line[400];
+    std::snprintf(line, sizeof line, "  load ECG record:<%s>", path);
+    WriteJournalEntry(line);
+    // 7. The toolbar is built afresh for the new record.
+    if (RecordDoc) {
+        for (DRAW_WIN_TYPE* pane : RecordDoc->panes)
+            if (pane && pane->toolbar) {
+                DestroyToolbar(pane->toolbar);
+                pane->toolbar = nullptr;
+            }
+        DestroyMainToolbar();
+        std::memset(MainButtonStates, 2, sizeof MainButtonStates);
+        EmptyToolbarBitmapCache();
+        CreateMainToolbar(window);
+    }
+    // 8.
+    if (!OpenRecordDocument(ProgramInstance, window, path)) {
+        RecordLoading = 0;
+        return 0;
+    }
+    // 9.
+    QrsMixInUse = RecordUsesQrsMix(path);
+    // 10.
+    CurrentToolbarKind = IsDForm(RecordDoc) ? kRecordToolbarD : kRecordToolbarX;
+    UpdateMenuEnabling();
+    ShowMainToolbar();
+    SendLayoutSize();
+    RecordLoading = 0;
+    return 1;
+}
+
+void SetMainTitle() {
+    if (!RecordDoc || AnalysisMode != 0) return;
+    std::uint8_t identity[102];
+    ReadPatientIdBlock(RecordDoc, identity);
+    char name[102] = {};
+    std::memcpy(name, identity + 1, sizeof name - 1);
+    std::string file = RecordDoc->path + plat::SplitDirectory(RecordDoc->path).size();
+    char year[8] = "????";
+    if (file.size() > 4) YearCodeToText(0, file[4], year);
+    char title[300];
+    std::snprintf(title, sizeof title, " %s       %c%c-%c%c-%s", name, file.size() > 0 ? file[0] : ' ',
+                  file.size() > 1 ? file[1] : ' ', file.size() > 2 ? file[2] : ' ', file.size() > 3 ? file[3] : ' ',
+                  year);
+    SetStatusItem(3, title);
+    if (MainWindow) plat::SetWindowText(MainWindow, title);
+}

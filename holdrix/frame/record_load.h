@@ -1,0 +1,13 @@
+// Opening a record as the current document, and the main window's record title.
+//   RecordLoading    1 while LoadEcgRecord runs
+//   LoadEcgRecord    converts an older record, first-open processing, the working files,
+//                    the document, the toolbar and menus; 1 when the record was opened
+//   SetMainTitle     patient and date in status item 3 and the window title
+#pragma once
+
+#include "platform/ui/ui_types.h"
+
+extern int RecordLoading;
+
+int LoadEcgRecord(plat::HWND window);
+void SetMainTitle();

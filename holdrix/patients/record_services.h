@@ -1,0 +1,39 @@
+// What the command dispatcher and the analysis start reach of the patients, the record
+// browser, the archive and the service dialogs, until those are built.
+//   ConfirmInfoHeaderForAnalysis   0 means do not analyse
+//   RecordBrowserDlgProc           dialog 744: the records of a folder in combo 1016; OK makes
+//                                  the chosen one the current record path
+//   GetRecordFromDB                the archive read; nonzero when a record was fetched
+//   ArchiveManagerDlgProc / ServicePasswordDlgProc / ServiceDlgProc / ServiceInfoDlgProc
+//   SaveSelectedAdmission / PatientAdmissionMenu / InfoHeaderDialog
+//   LoadServiceInfo / FreeServiceInfo / ServiceInfo / StartDBWatchdog / DBWatchdogStarted
+//   kDlg...                        the dialog ids
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/ui_types.h"
+
+constexpr int kDlgRecordBrowser = 744;
+constexpr int kDlgArchiveManager = 263;
+constexpr int kDlgServicePassword = 777;
+constexpr int kDlgService = 285;
+constexpr int kDlgServiceInfo = 281;
+constexpr int kRecordNameCombo = 1016;
+
+extern std::uint8_t* ServiceInfo;
+extern int DBWatchdogStarted;
+
+int ConfirmInfoHeaderForAnalysis(plat::HWND main);
+plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
+plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+plat::INT_PTR ServicePasswordDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+plat::INT_PTR ServiceDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+int SaveSelectedAdmission(plat::HWND owner);
+void PatientAdmissionMenu(plat::HWND owner);
+void InfoHeaderDialog(plat::HWND owner);
+int LoadServiceInfo();
+void FreeServiceInfo();
+void StartDBWatchdog();

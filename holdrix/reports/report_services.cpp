@@ -1,0 +1,66 @@
+// The report side before the report pages are built: sections without pages, a preview that
+// keeps its page and zoom, and print calls that count themselves.
+//   ReportSections, PreviewZoomValue, PreviewPage, PrintListEdited, ReportCalls, and every
+//   call of report_services.h
+#include "holdrix/reports/report_services.h"
+
+#include "holdrix/frame/plain_dialog.h"
+#include "holdrix/reports/print_preview.h"
+#include "platform/ui/window.h"
+
+REPORT_SECTION ReportSections[kSectionCount];
+int PreviewZoomValue = 40;
+int PreviewPage = 0;
+int PrintListEdited = 0;
+std::map<std::string, int> ReportCalls;
+
+namespace {
+constexpr int kZoomValues[] = {40, 100, 240, 400, 600};
+
+int PageCount() {
+    int count = 0;
+    for (const REPORT_SECTION& s : ReportSections) count += s.pages;
+    return count;
+}
+}  // namespace
+
+void PrintReport(int recount) { ++ReportCalls[recount ? "PrintReport(1)" : "PrintReport(0)"]; }
+
+int RenderReportPage(void*, int page, int mode) {
+    if (page == 0 && mode == -1) return PageCount();
+    return 0;
+}
+
+void HidePrintPreview() {
+    ++ReportCalls["HidePrintPreview"];
+    if (PreviewWindow) plat::ShowWindow(PreviewWindow, plat::SW_HIDE);
+}
+
+void PreviewZoom(int command) {
+    if (command >= 4030 && command <= 4034) {
+        PreviewZoomValue = kZoomValues[command - 4030];
+    } else if (command == 4039) {
+        int next = 0;
+        for (int i = 0; i < 5; ++i)
+            if (kZoomValues[i] == PreviewZoomValue) next = (i + 1) % 5;
+        PreviewZoomValue = kZoomValues[next];
+    }
+}
+
+void PreviewGotoPage(int page) {
+    if (page < 0 || page >= PageCount()) return;
+    PreviewPage = page;
+}
+void PreviewNextPage() { PreviewGotoPage(PreviewPage + 1); }
+void PreviewPrevPage() { PreviewGotoPage(PreviewPage - 1); }
+void PrintListSelectDefault() { ++ReportCalls["PrintListSelectDefault"]; }
+void PrintListSelectEdited() { ++ReportCalls["PrintListSelectEdited"]; }
+void ClearPrintListEdited() { PrintListEdited = 0; }
+int PrintOptionsUseDefaultList() { return 1; }
+
+plat::INT_PTR PrintSelectionDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+    return PlainDialogProc(d, m, w, l);
+}
+plat::INT_PTR FullDisclosurePagesDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+    return PlainDialogProc(d, m, w, l);
+}

@@ -1,0 +1,105 @@
+// The review screens' side of the document until the panes and painters are built: the
+// document with its 30 pane records, the view modes, and the pane operations that count
+// themselves in PaneCalls so that the dispatcher's roads can be followed.
+//   PaneCalls, ClassEditStamp, ClassPageReturn, and every call of view_services.h
+#include "holdrix/review/view_services.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/review/review_services.h"
+
+std::map<std::string, int> PaneCalls;
+std::uint32_t ClassEditStamp = 0;
+int ClassPageReturn[2] = {0, 0};
+
+namespace {
+int g_rememberedMode = 0;
+void Count(const char* name) { ++PaneCalls[name]; }
+}  // namespace
+
+int OpenRecordDocument(plat::HINSTANCE, plat::HWND, const char* recordPath) {
+    if (!recordPath || !*recordPath) return 0;
+    if (!RecordDoc) {
+        RecordDoc = new RECORD_DOC_TYPE{};
+        for (DRAW_WIN_TYPE*& pane : RecordDoc->panes) pane = new DRAW_WIN_TYPE{};
+    }
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    CloseDocFile(doc);
+    std::strncpy(doc->path, recordPath, sizeof doc->path - 1);
+    const char* dot = std::strrchr(recordPath, '.');
+    doc->storageForm = dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D' ? 'D' : 'X';
+    doc->screenMode = 6;
+    g_rememberedMode = 6;
+    Count("OpenRecordDocument");
+    return 1;
+}
+
+void SetViewMode(RECORD_DOC_TYPE* doc, int mode) {
+    if (!doc) return;
+    Count("SetViewMode");
+    doc->previousScreenMode = doc->screenMode;
+    if (mode == 36) return;  // the report only saves what the screen holds
+    doc->screenMode = mode;
+    g_rememberedMode = mode;
+}
+
+void HideAllPanes(RECORD_DOC_TYPE*) { Count("HideAllPanes"); }
+void RestoreRememberedScreenMode() {
+    if (RecordDoc && g_rememberedMode) RecordDoc->screenMode = g_rememberedMode;
+}
+
+void ScrollPaneByButton(RECORD_DOC_TYPE*, int, plat::HWND) { Count("ScrollPaneByButton"); }
+void StepPanes(RECORD_DOC_TYPE*, int) { Count("StepPanes"); }
+void StepPanesForward() { Count("StepPanesForward"); }
+void StepPanesBack() { Count("StepPanesBack"); }
+void ResetPanePositions() { Count("ResetPanePositions"); }
+void OpenStripSaveDialog(RECORD_DOC_TYPE*, int, plat::HWND) { Count("OpenStripSaveDialog"); }
+void PrintFromPane(RECORD_DOC_TYPE*, int, plat::HWND) { Count("PrintFromPane"); }
+void SetPaneDoubleScale(RECORD_DOC_TYPE*, plat::WPARAM, plat::HWND) { Count("SetPaneDoubleScale"); }
+void SetStripClassButtons(plat::HWND) { Count("SetStripClassButtons"); }
+void PaintPaneToolbar(plat::HWND, plat::HDC) {}
+void RepaintAllPanes() { Count("RepaintAllPanes"); }
+void RepaintPane(int) { Count("RepaintPane"); }
+void RepaintDiagnosisField(int) { Count("RepaintDiagnosisField"); }
+
+void SelectEventKind(RECORD_DOC_TYPE* doc, int kind) {
+    if (doc) doc->chosenEventKind = kind;
+}
+int AnyClassMarked() { return 0; }
+void ChangeMarkedClasses(int) { Count("ChangeMarkedClasses"); }
+
+void InsertBeatAtCursor(RECORD_DOC_TYPE*, int) {
+    Count("InsertBeatAtCursor");
+    MarkClassEdit();
+}
+void RelabelBeatsInRange(RECORD_DOC_TYPE*, int) {
+    Count("RelabelBeatsInRange");
+    MarkClassEdit();
+}
+
+int OpenQrsMix() {
+    QrsMixOpen = 1;
+    return 1;
+}
+int GetDominantMixClass() { return 2; }
+void SelectMixClassKind(int) { Count("SelectMixClassKind"); }
+void RelabelMixClasses(int) { Count("RelabelMixClasses"); }
+int SplitMixClass() { return 0; }
+int MergeMixClasses() { return 0; }
+void NextMixBeatPage() { Count("NextMixBeatPage"); }
+void PrevMixBeatPage() { Count("PrevMixBeatPage"); }
+void NextMixClassPage() { Count("NextMixClassPage"); }
+void PrevMixClassPage() { Count("PrevMixClassPage"); }
+void RebuildBeatMarks() { Count("RebuildBeatMarks"); }
+void MarkArtefactBeats() { Count("MarkArtefactBeats"); }
+
+int LoadQtAnalysis() {
+    QtViewReady = 1;
+    return 1;
+}
+void SelectQtPlot(int) { Count("SelectQtPlot"); }
+void RebuildQtScatter(int) { Count("RebuildQtScatter"); }
+
+void ReadPatientIdBlock(RECORD_DOC_TYPE*, std::uint8_t out[102]) { std::memset(out, 0, 102); }
