@@ -130,6 +130,7 @@ void StLead(int id) {
     }
     if (st->rowsLoaded && BuildStMinuteRows(st, nullptr)) {
         CountStEpisodes(st, nullptr);
+        st->filled = 1;
         HidePrintPreview();
         SetViewMode(RecordDoc, 10);
         ResetViewPanes(id);

@@ -16,6 +16,7 @@
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/db_services.h"
 #include "holdrix/recordings/read_progress.h"
 #include "holdrix/recordings/record_doc.h"
@@ -168,7 +169,7 @@ bool LayoutMainWindow(plat::HWND window) {
     int strip = MainToolbarHeight();
     if (MainToolbar) {
         SetToolbarRect(MainToolbar, client.left, client.top, client.right, client.top + strip);
-        ShowToolbar(MainToolbar, true);
+        ShowMainToolbar();
     }
     MoveStatusLine(client.left, client.bottom - kStatusLineHeight, client.right, client.bottom);
     LayoutPanes(client.left, client.top + strip + 1, client.right, client.bottom - kStatusLineHeight);

@@ -191,7 +191,7 @@ int StTrend() {
     SaveStTrendEdits(true);
     BuildStTrend(RecordDoc);
     FileHandle file = xFileOpen(RecordDoc->path, "rb");
-    MeasureSt(RecordDoc->stTrend, 1, file, 0, RecordDoc->path);
+    RecordDoc->stTrend->rowsLoaded = MeasureSt(RecordDoc->stTrend, 1, file, 0, RecordDoc->path) ? 1 : 0;
     if (file) xFileClose(file);
     SelectViewButton(kCmdStTrend);
     DRAW_WIN_TYPE* stPane = RecordDoc->panes[0];

@@ -44,7 +44,6 @@ void FreeDocAuxBlock(RECORD_DOC_TYPE* doc) {
 int BuildStTrend(RECORD_DOC_TYPE* doc) {
     if (!doc) return 0;
     if (!doc->stTrend) doc->stTrend = new ST_TREND_TYPE{};
-    doc->stTrend->filled = 1;
     return 1;
 }
 

@@ -23,7 +23,7 @@ struct DRAW_WIN_TYPE;  // a review pane (the review screens own it)
 
 // The ST trend record of the ST trend screen: loaded rows of one lead and two change marks.
 struct ST_TREND_TYPE {
-    int filled = 0;
+    int filled = 0;        // its rows were built (the ST trend screen was shown)
     int lead = 0;          // 1 to 3, 0 before the first rows were read
     int changed = 0;       // the record (offsets) was changed
     int leadChanged = 0;   // the lead's rows were changed

@@ -78,6 +78,35 @@ const RES_DIALOG_ITEM kPatientId[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 150, 118, 60, 16, 0, 0},
 };
 
+// The record browser: the records of a folder by name.
+const RES_DIALOG_ITEM kRecordBrowser[] = {
+    {kResStatic, IDC_LABEL, "&Name:", 0, 10, 10, 40, 12, 0, 0},
+    {kResComboBox, IDC_RECORD_NAMES, "", 0, 54, 8, 200, 80, 0, 0},
+    {kResButton, IDOK, "&Load", 0, 70, 40, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 150, 40, 60, 16, 0, 0},
+};
+
+// The recorder types of Read Recorder: each button ends the dialog with its own id.
+const RES_DIALOG_ITEM kRecorderType[] = {
+    {kResButton, 6, "CVR-5", 0, 10, 8, 90, 16, 0, 0},     {kResButton, 7, "CVR-4", 0, 110, 8, 90, 16, 0, 0},
+    {kResButton, 8, "Brevel", 0, 10, 28, 90, 16, 0, 0},   {kResButton, 9, "RK-450", 0, 110, 28, 90, 16, 0, 0},
+    {kResButton, 10, "OKA-I", 0, 10, 48, 90, 16, 0, 0},   {kResButton, 11, "Tamsel", 0, 110, 48, 90, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 60, 72, 90, 16, 0, 0},
+};
+
+// The data source of Import: the sibling monitor (5) or a file (6).
+const RES_DIALOG_ITEM kDataSource[] = {
+    {kResButton, 5, "Ventrix", 0, 10, 8, 90, 16, 0, 0},
+    {kResButton, 6, "File", 0, 110, 8, 90, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 60, 32, 90, 16, 0, 0},
+};
+
+// The dialogs whose contents come with their subsystems: OK and Cancel for now.
+const RES_DIALOG_ITEM kOkCancel[] = {
+    {kResButton, IDOK, "OK", 0, 70, 40, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 150, 40, 60, 16, 0, 0},
+};
+
 #define DIALOG(id, caption, cx, cy, items) {id, caption, cx, cy, items, static_cast<int>(std::size(items))}
 const RES_DIALOG kDialogs[] = {
     DIALOG(IDD_ANALYSIS, "Analysis", 220, 116, kAnalysis),
@@ -87,6 +116,21 @@ const RES_DIALOG kDialogs[] = {
     DIALOG(IDD_COPY_PROGRESS, "", 220, 64, kCopyProgress),
     DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
     DIALOG(IDD_DB_CHECK, "", 220, 80, kDbCheck),
+    DIALOG(IDD_RECORD_BROWSER, "File Open", 270, 64, kRecordBrowser),
+    DIALOG(IDD_RECORDER_TYPE, "READ RECORDER", 210, 94, kRecorderType),
+    DIALOG(IDD_DATA_SOURCE, "Import", 210, 54, kDataSource),
+    DIALOG(IDD_EVENT_CLASSIFICATION, "Event Classification", 280, 64, kOkCancel),
+    DIALOG(IDD_PRINT_OPTION_D, "Print Option", 280, 64, kOkCancel),
+    DIALOG(IDD_ARCHIVE_MANAGER, "Import-Export", 280, 64, kOkCancel),
+    DIALOG(IDD_PRINT_SELECTION, "Print Option", 280, 64, kOkCancel),
+    DIALOG(IDD_FULL_DISCLOSURE_PAGES, "Full Disclosure", 280, 64, kOkCancel),
+    DIALOG(IDD_SERVICE_INFO, "Service Information", 280, 64, kOkCancel),
+    DIALOG(IDD_SERVICE, "Port Address", 280, 64, kOkCancel),
+    DIALOG(IDD_LOAD_PATIENT_ID, "Load Patient ID", 280, 64, kOkCancel),
+    DIALOG(IDD_CRITERION_MIX, "Criterion", 280, 64, kOkCancel),
+    DIALOG(IDD_CRITERION, "Criterion", 280, 64, kOkCancel),
+    DIALOG(IDD_SERVICE_PASSWORD, "Password", 280, 64, kOkCancel),
+    DIALOG(IDD_READ_DATA, "Read Data", 280, 64, kOkCancel),
 };
 #undef DIALOG
 

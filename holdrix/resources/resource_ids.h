@@ -10,6 +10,21 @@ constexpr int IDD_MESSAGE_ONE = 277;     // message with OK
 constexpr int IDD_COPY_PROGRESS = 357;
 constexpr int IDD_DB_CHECK = 784;        // database check wait
 constexpr int IDD_PATIENT_ID = 759;      // "PATIENT ID": the identity at a recording's first open
+constexpr int IDD_RECORD_BROWSER = 744;
+constexpr int IDD_RECORDER_TYPE = 741;
+constexpr int IDD_DATA_SOURCE = 358;
+constexpr int IDD_EVENT_CLASSIFICATION = 163;
+constexpr int IDD_PRINT_OPTION_D = 149;
+constexpr int IDD_ARCHIVE_MANAGER = 263;
+constexpr int IDD_PRINT_SELECTION = 269;
+constexpr int IDD_FULL_DISCLOSURE_PAGES = 273;
+constexpr int IDD_SERVICE_INFO = 281;
+constexpr int IDD_SERVICE = 285;
+constexpr int IDD_LOAD_PATIENT_ID = 286;
+constexpr int IDD_CRITERION_MIX = 359;
+constexpr int IDD_CRITERION = 745;
+constexpr int IDD_SERVICE_PASSWORD = 777;
+constexpr int IDD_READ_DATA = 783;
 
 // Dialog items.
 constexpr int IDC_PERCENT_BAR = 1039;
@@ -35,6 +50,7 @@ constexpr int IDC_ID_BIRTH_PLACE = 1491;
 constexpr int IDC_ID_BIRTH_YEAR = 1492;
 constexpr int IDC_ID_BIRTH_MONTH = 1493;
 constexpr int IDC_ID_BIRTH_DAY = 1494;
+constexpr int IDC_RECORD_NAMES = 1016;   // the record browser's names
 constexpr int IDC_LABEL = -1;            // labels nobody addresses
 
 // Menus (the language libraries hold them under the same ids).

@@ -58,6 +58,7 @@ void RunAnalysisThread(const std::string& request) {
 }  // namespace
 
 int StartAnalysis(int quiet) {
+    if (!CurrentRecordPath[0]) return 0;
     if (!quiet && !ConfirmInfoHeaderForAnalysis(MainWindow)) return 0;
     const char* dot = std::strrchr(CurrentRecordPath, '.');
     if (dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D') return 0;
@@ -75,6 +76,8 @@ int StartAnalysis(int quiet) {
 }
 
 int StartReanalysis(int kind) {
+    // Without an open record there is nothing to analyse again.
+    if (!RecordDoc || !CurrentRecordPath[0]) return 0;
     if (kind < 1 || kind > 3) {
         ShowMessageBox(MainWindow, "Mode Error !", "Error", 0);
         return 0;

@@ -195,10 +195,12 @@ TEST_F(StartupTest, ScriptedRunStartsWaitsTwoTicksAndShutsDownInOrder) {
 TEST_F(StartupTest, AcceleratorReachesTheMainWindowDuringTheRun) {
     fs::path release = Install();
     testsupport::WorkingDir cwd(release);
-    // Ctrl+F1 (Open Data) goes through the accelerator table to the dispatcher; Exit follows.
-    ASSERT_TRUE(plat::SetAutomationScript("key ctrl 112\ncommand 4093\n", nullptr));
+    // Ctrl+F1 (Open Data) goes through the accelerator table to the dispatcher, which opens
+    // the record browser; it is cancelled and Exit follows.
+    ASSERT_TRUE(plat::SetAutomationScript("timeout 5000\nkey ctrl 112\ndialog 744\nclick 2\ncommand 4093\n", nullptr));
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
     EXPECT_TRUE(plat::AutomationFinished());
+    EXPECT_FALSE(plat::AutomationFailed());
 }
 
 }  // namespace

@@ -1,0 +1,488 @@
+// The command dispatcher driven as the operator drives it: commands posted by the automation,
+// dialogs answered by it, and the journal and state read afterwards.
+#include "holdrix/frame/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dispatch_fixture.h"
+#include "holdrix/frame/main_toolbar.h"
+#include "holdrix/frame/view_enabling.h"
+#include "holdrix/review/view_services.h"
+#include "holdrix/analysis/rhythm/view_stages.h"
+#include "platform/ui/shell_open.h"
+
+namespace dispatchtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool Has(const Lines& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+long IndexOf(const Lines& lines, const std::string& text) {
+    auto it = std::find(lines.begin(), lines.end(), text);
+    return it == lines.end() ? -1 : static_cast<long>(it - lines.begin());
+}
+bool StartsWithAny(const Lines& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+class DispatcherTest : public DispatchTest {};
+
+// While an analysis is set up or runs, only the analysis end, abort, pass and Exit commands
+// get through; everything else leaves no trace.
+TEST_F(DispatcherTest, AnalysisGateLetsOnlyTheAnalysisCommandsAndExitThrough) {
+    OpenRecord();
+    plat::TakeAutomationRecord();
+    const int refused[] = {4101, 4098, 4091, 4090, 4092, 2423, 2492, 4052, 4042, 4097, 4087, 4086, 2453, 4133};
+    for (int mode : {-1, 1, 3}) {
+        AnalysisMode = mode;
+        for (int id : refused) {
+            Command(id);
+            EXPECT_TRUE(Journal().empty()) << "command " << id << " in mode " << mode;
+        }
+    }
+    EXPECT_TRUE(plat::TakeAutomationRecord().empty());  // no dialog was opened
+    // 9003 passes and does nothing; 9006 ends the run and shows the pending view.
+    AnalysisMode = 3;
+    Command(9003);
+    EXPECT_EQ(AnalysisMode, 3);
+    PendingViewCommand = 4102;
+    Command(9006);
+    EXPECT_EQ(AnalysisMode, 0);
+    Lines lines = Journal();
+    EXPECT_TRUE(StartsWithAny(lines, "  load ECG record:<"));
+    EXPECT_TRUE(Has(lines, "  -> VIEW_HRV_t"));
+    EXPECT_EQ(PendingViewCommand, kStartViewCommand);
+    // 9007: the abort message, then the pending view.
+    AnalysisMode = 1;
+    Run("command 9007\ndialog 277\nclick 1\n");
+    EXPECT_EQ(AnalysisMode, 0);
+    EXPECT_TRUE(Has(Journal(), "  -> VIEW_TREND"));
+    // Exit passes the gate too.
+    AnalysisMode = 2;
+    Command(kCmdExit);
+    EXPECT_TRUE(Has(Journal(), "  -> EXIT"));
+    EXPECT_FALSE(plat::IsWindow(main_));
+}
+
+TEST_F(DispatcherTest, DiagnosisScreenIgnoresEverythingButLeavingItAndExit) {
+    OpenRecord();
+    Command(kCmdHrvT);
+    Command(kCmdDiagnosis);
+    EXPECT_EQ(DiagnosisOpen, 1);
+    EXPECT_EQ(RecordDoc->screenMode, 30);
+    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_HRV_t", "  -> DIAGNOSIS"}));
+    for (int id : {4101, 4042, 4091, 4052, 2423, 2400}) Command(id);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(RecordDoc->screenMode, 30);
+    // Typing reaches the page while it is open.
+    plat::SendMessage(main_, plat::WM_CHAR, 'Q', 0);
+    EXPECT_EQ(RecordDoc->diagnosis[0][0], 'Q');
+    // 2422 leaves it and shows the last view again.
+    PendingViewCommand = 4100;
+    Command(kCmdLeaveDiagnosis);
+    EXPECT_EQ(DiagnosisOpen, 0);
+    EXPECT_EQ(PendingViewCommand, kStartViewCommand);
+    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_HRV_t"}));
+    EXPECT_EQ(RecordDoc->screenMode, 14);
+}
+
+// A trend view chosen while class edits await re-analysis waits for the re-analysis: the
+// journal shows the re-analysis first and the view only after its end.
+TEST_F(DispatcherTest, ViewCommandWithPendingClassEditsRunsTheReanalysisFirst) {
+    OpenRecord();
+    MarkClassEdit();
+    EXPECT_EQ(Journal(), (Lines{"  ->-> anal_need"}));
+    MarkClassEdit();  // a second edit is not journalled again
+    Run("command 4101\n");
+    Lines lines = Journal();
+    long reanal = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("  ->-> reanal_2:<", 0) == 0) reanal = static_cast<long>(i);
+    ASSERT_GE(reanal, 0) << ::testing::PrintToString(lines);
+    long view = IndexOf(lines, "  -> VIEW_TREND");
+    ASSERT_GE(view, 0);
+    EXPECT_GT(view, reanal);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "  -> VIEW_TREND"), 1);
+    EXPECT_EQ(ClassReanalysisNeeded, 0);
+    EXPECT_EQ(PendingViewCommand, kStartViewCommand);
+    EXPECT_EQ(AnalysisMode, 0);
+    ASSERT_EQ(AnalysisRuns.size(), 1u);
+    EXPECT_NE(AnalysisRuns[0].find("#3#"), std::string::npos);  // REANAL_MISC
+}
+
+TEST_F(DispatcherTest, ReanalysisChoosesItsKindByTheMarks) {
+    OpenRecord();
+    const struct {
+        int* mark;
+        const char* request;
+    } cases[] = {
+        {&FullAnalysisNeeded[0], "#1#"}, {&EventReanalysisNeeded, "#4#"}, {&QrsMixSwitchChanged, "#3#"},
+        {&ArtefactSettingsChanged, "#3#"}, {nullptr, "#3#"},
+    };
+    for (const auto& c : cases) {
+        AnalysisRuns.clear();
+        if (c.mark) *c.mark = 1;
+        Command(kCmdReanalysis);
+        ASSERT_EQ(AnalysisRuns.size(), 1u) << c.request;
+        EXPECT_NE(AnalysisRuns[0].find(c.request), std::string::npos) << AnalysisRuns[0];
+        if (c.mark) { EXPECT_EQ(*c.mark, 0); }
+    }
+    AnalysisRuns.clear();
+    Command(kCmdReanalQrs);
+    ASSERT_EQ(AnalysisRuns.size(), 1u);
+    EXPECT_NE(AnalysisRuns[0].find("#2#"), std::string::npos);
+    Journal();
+}
+
+TEST_F(DispatcherTest, ExitWithPendingEditsReanalysesAndExitsAtTheEnd) {
+    OpenRecord();
+    ClassReanalysisNeeded = 1;
+    // A second Exit while the re-analysis waits is ignored.
+    plat::PostMessage(main_, plat::WM_COMMAND, kCmdExit, 0);
+    plat::PostMessage(main_, plat::WM_COMMAND, kCmdExit, 0);
+    Drain();
+    Lines lines = Journal();
+    long start = IndexOf(lines, "  -> EXIT_anal_start");
+    long end = IndexOf(lines, "  -> EXIT_anal_end");
+    long exit = IndexOf(lines, "  -> EXIT");
+    ASSERT_GE(start, 0) << ::testing::PrintToString(lines);
+    EXPECT_GT(end, start);
+    EXPECT_GT(exit, end);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "  -> EXIT"), 1);
+    EXPECT_FALSE(plat::IsWindow(main_));
+}
+
+TEST_F(DispatcherTest, SaveWithPendingEditsSavesAfterTheReanalysis) {
+    OpenRecord();
+    EventReanalysisNeeded = 1;
+    Command(kCmdSave);
+    Lines lines = Journal();
+    long start = IndexOf(lines, "  -> SAVE_anal_start");
+    long end = IndexOf(lines, "  -> SAVE_anal_end");
+    long save = IndexOf(lines, "  -> SAVE");
+    ASSERT_GE(start, 0) << ::testing::PrintToString(lines);
+    EXPECT_GT(end, start);
+    EXPECT_GT(save, end);
+    EXPECT_EQ(SaveAfterAnalysis, 0);
+}
+
+// The S-fib and ST trend views with pending edits note their road and still go on.
+TEST_F(DispatcherTest, SFibAndStTrendWithPendingEditsNoteTheirReanalysis) {
+    OpenRecord();
+    ClassReanalysisNeeded = 1;
+    Command(kCmdSFib);
+    Lines lines = Journal();
+    EXPECT_LT(IndexOf(lines, "  -> FIBR_anal"), IndexOf(lines, "  -> FIBR"));
+    EXPECT_TRUE(StartsWithAny(lines, "  ->-> reanal_2:<"));
+    ClassReanalysisNeeded = 1;
+    Command(kCmdStTrend);
+    lines = Journal();
+    EXPECT_LT(IndexOf(lines, "  -> ST_TR_anal"), IndexOf(lines, "  -> ST_TR"));
+    EXPECT_EQ(RecordDoc->screenMode, 10);  // 2380 switched to the ST trend screen
+}
+
+// Every command with a journal word writes it, with a record open.
+TEST_F(DispatcherTest, EachCommandWritesItsJournalLine) {
+    OpenRecord();
+    const struct {
+        int id;
+        const char* word;
+    } cases[] = {
+        {4098, "  -> VIEW_TOTAL"}, {4099, "  -> VIEW_EVENT"}, {4100, "  -> VIEW_EXTR"}, {4101, "  -> VIEW_TREND"},
+        {4102, "  -> VIEW_HRV_t"}, {4104, "  -> BAR_SVES"},   {4105, "  -> BAR_VES"},   {4106, "  -> BAR_LONG"},
+        {4107, "  -> BAR_ST"},     {4108, "  -> VIEW_FULLDIS"}, {4121, "  -> VIEW_QT_TREND"},
+        {4126, "  -> VIEW_HRV_f"}, {4127, "  -> FIBR"},       {4128, "  -> ARTEF"},     {4136, "  -> PM_TR"},
+        {4134, "  -> ST_TR"},      {4035, "  -> P_SUMM"},     {4036, "  -> P_TREND"},   {4037, "  -> P_EXTR"},
+        {4038, "  -> P_HRVT"},     {4130, "  -> P_HRVF"},     {4131, "  -> P_EVENT"},   {4132, "  -> P_FD"},
+        {4135, "  -> P_ST"},       {4137, "  -> P_PM"},       {2390, "  -> P_TURB"},    {2398, "  -> PP_FINDPREV"},
+        {2399, "  -> PP_FINDNEXT"}, {4096, "  -> REPORT_PRINT"}, {4097, "  -> PREVIEW"}, {4043, "  -> REPORT_CLOSE"},
+        {4064, "  -> QRXMIX_CLOSE"}, {2431, "  -> QRSMIX"},   {2435, "  -> QTA"},       {2442, "  -> HRT2"},
+        {2452, "  -> INFOHEA"},    {2453, "  -> ADMISSION"},  {2492, "  -> SAVE"},      {2455, "  -> CS_START/OPEN"},
+        {2394, "  -> MIN_SIZE"},   {2395, "  -> MAX_SIZE"},   {2396, "  -> ICON_SIZE"},
+    };
+    for (const auto& c : cases) {
+        Command(c.id);
+        Lines lines = Journal();
+        ASSERT_FALSE(lines.empty()) << c.id;
+        EXPECT_EQ(lines.front(), c.word) << c.id;
+    }
+    // Views without a word of their own and the relabel commands.
+    Command(kCmdAllTrends);
+    EXPECT_EQ(RecordDoc->screenMode, 13);
+    const char* relabel[] = {"  -> TO_N", "  -> TO_S", "  -> TO_B", "  -> TO_F", "  -> TO_V", "  -> TO_P"};
+    for (int i = 0; i < 6; ++i) {
+        Command(2370 + i);
+        Lines lines = Journal();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), relabel[i]);
+    }
+    Command(2377);
+    EXPECT_EQ(Journal().front(), "  -> TO_A");
+}
+
+TEST_F(DispatcherTest, ViewCommandsSwitchTheScreenModeByTheRecordForm) {
+    OpenRecord("01020304.D01");
+    EXPECT_EQ(RecordDoc->storageForm, 'D');
+    Command(kCmdExtreme);
+    EXPECT_EQ(RecordDoc->screenMode, 7);
+    Command(kCmdHrvT);
+    EXPECT_EQ(RecordDoc->screenMode, 16);
+    EXPECT_EQ(LastViewCommand, kCmdHrvT);
+    EXPECT_STREQ(GetStatusItemText(1), "View HRV Time");
+    // The X-form-only commands are refused for a D-form record.
+    Journal();
+    for (int id : {4087, 4086, 2431, 4060, 4108, 4114}) Command(id);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(AnalysisRuns.empty());
+}
+
+TEST_F(DispatcherTest, OpenDataShowsTheTrendsAtOnceForAnAnalysedRecord) {
+    WriteRecording(root_ / "data" / "01020304.X01");
+    WriteAnalysis(root_ / "data" / "01020304.Y01", true);
+    Run("command 4091\ndialog 744\nclick 1\n");
+    Lines lines = Journal();
+    EXPECT_EQ(IndexOf(lines, "  -> OPENDATA"), 0) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(StartsWithAny(lines, "  load ECG record:<"));
+    EXPECT_EQ(lines.back(), "  -> VIEW_TREND");
+    EXPECT_TRUE(AnalysisRuns.empty());
+    EXPECT_EQ(RecordDoc->screenMode, 9);
+    EXPECT_EQ(RecordListMode, 1);
+    EXPECT_EQ(ImportFolderMode, 0);
+}
+
+TEST_F(DispatcherTest, OpenDataAnalysesARecordWithoutResultsAndThenShowsTheTrends) {
+    WriteRecording(root_ / "data" / "01020304.X01");
+    Run("command 4091\ndialog 744\nclick 1\n");
+    Lines lines = Journal();
+    long anal = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("  ->-> anal:<", 0) == 0) anal = static_cast<long>(i);
+    ASSERT_GE(anal, 0) << ::testing::PrintToString(lines);
+    EXPECT_GT(IndexOf(lines, "  -> VIEW_TREND"), anal);
+    ASSERT_EQ(AnalysisRuns.size(), 1u);
+    EXPECT_NE(AnalysisRuns[0].find("#1#"), std::string::npos);
+}
+
+TEST_F(DispatcherTest, CancelledRoadsWriteNothingForTheRoad) {
+    WriteRecording(root_ / "data" / "01020304.X01");
+    Run("command 4091\ndialog 744\nclick 2\n"
+        "command 4090\ndialog 1536\nclick 2\n"
+        "command 4092\ndialog 741\nclick 2\n"
+        "command 2423\ndialog 358\nclick 2\n");
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(RecordDoc, nullptr);
+    EXPECT_EQ(RecordIntakeActive, 0);
+}
+
+// Browse: the file dialog chooses the folder, the browser the record; the folder starts the
+// next file dialog.
+TEST_F(DispatcherTest, BrowseOpensTheRecordChosenInTheFileDialogsFolder) {
+    fs::create_directories(root_ / "rec");
+    WriteRecording(root_ / "rec" / "long-record-name.X01");
+    WriteAnalysis(root_ / "rec" / "long-record-name.Y01", true);
+    // The name is longer than eight and three: the folder is still cut at its separator.
+    const std::string folder = (root_ / "rec").string() + "/";
+    Run("command 4090\ndialog 1536\nset 1152 " + folder + "long-record-name.X01\nclick 1\ndialog 744\nclick 1\n");
+    Lines lines = Journal();
+    EXPECT_EQ(IndexOf(lines, "  -> BROWSE"), 0) << Record();
+    EXPECT_EQ(lines.back(), "  -> VIEW_TREND");
+    EXPECT_EQ(ImportFolder, folder);
+    EXPECT_EQ(ImportFolderMode, 1);
+    EXPECT_EQ(OpenFileFolder, folder);
+    ASSERT_NE(RecordDoc, nullptr);
+    EXPECT_EQ(std::string(RecordDoc->path), folder + "long-record-name.X01");
+}
+
+TEST_F(DispatcherTest, FileDialogStartsInTheImportFolderOnlyInImportFolderMode) {
+    fs::create_directories(root_ / "rec");
+    std::strcpy(ImportFolder, "..\\rec\\");
+    for (int mode : {1, 0}) {
+        ImportFolderMode = mode;
+        Run("command 4090\ndialog 1536\nclick 2\n");
+        EXPECT_STREQ(OpenFileFolder, mode ? "..\\rec\\" : Settings->DataPath);
+    }
+}
+
+TEST_F(DispatcherTest, ReadRecorderFollowsTheChosenRecorderType) {
+    const struct {
+        int button;
+        const char* road;
+        int code;  // 0: no recorder read
+    } cases[] = {
+        {6, "read CVR-5", 64}, {7, "read CVR-4", 65}, {8, "read Brevel", 67},
+        {9, "read RK-450", 99}, {10, "read OKA-I", 66}, {11, "read Tamsel", 0},
+    };
+    for (const auto& c : cases) {
+        RecorderReads.clear();
+        Run("command 4092\ndialog 741\nclick " + std::to_string(c.button) + "\n");
+        EXPECT_EQ(Journal(), (Lines{"  -> READREC", c.road})) << c.button;
+        if (c.code) {
+            ASSERT_EQ(RecorderReads.size(), 1u);
+            EXPECT_EQ(RecorderReads[0], c.code);
+            EXPECT_EQ(RecorderTypeCode, c.code);
+        } else {
+            EXPECT_TRUE(RecorderReads.empty());
+        }
+        EXPECT_EQ(RecordIntakeActive, 0);
+        EXPECT_TRUE(AnalysisRuns.empty());  // no road produced a record
+    }
+}
+
+TEST_F(DispatcherTest, ImportOfAFileThatCannotBeOpenedReturnsMinusOne) {
+    // The file road: the file dialog, then the browser lists the folder's recorder files.
+    fs::create_directories(root_ / "imp");
+    testsupport::WriteWholeFile(root_ / "imp" / "0102.f01", std::string(200, 'h'));
+    Run("command 2423\ndialog 358\nclick 6\ndialog 1536\nset 1152 ..\\imp\\0102.f01\nclick 1\ndialog 744\nclick 1\n");
+    EXPECT_EQ(Journal(), (Lines{"  -> IMPORT"}));
+    EXPECT_EQ(RecorderReads, (std::vector<int>{44}));
+    EXPECT_EQ(RecordListMode, 0);
+    EXPECT_EQ(RecordIntakeActive, 0);
+    // A listed file that cannot be opened (a link to nothing): -1 and the intake mark cleared.
+    fs::create_symlink(root_ / "imp" / "gone.bin", root_ / "imp" / "0103.f01");
+    ASSERT_TRUE(plat::SetAutomationScript(
+        "timeout 3000\ndialog 358\nclick 6\ndialog 1536\nset 1152 ..\\imp\\0103.f01\nclick 1\ndialog 744\n"
+        "select 1016 1\nclick 1\n",
+        nullptr));
+    plat::LRESULT result = plat::SendMessage(main_, plat::WM_COMMAND, kCmdImport, 0);
+    Drain();
+    EXPECT_EQ(result, -1) << Record();
+    EXPECT_EQ(RecordIntakeActive, 0);
+    EXPECT_EQ(RecorderReads, (std::vector<int>{44}));  // nothing more was read
+}
+
+TEST_F(DispatcherTest, HelpOpensTheHelpFileOrSaysItIsAbsent) {
+    plat::SetShellViewer("/bin/true");
+    Run("command 4052\ndialog 277\nclick 1\n");
+    EXPECT_EQ(Journal(), (Lines{"  -> HELP"}));
+    EXPECT_NE(Record().find("Warning! | HELP file is absent!"), std::string::npos);
+    fs::create_directories(root_ / "HELP");
+    testsupport::WriteWholeFile(root_ / "HELP" / "dfu.pdf", "%PDF-1.4\n");
+    Run("command 4052\n");
+    EXPECT_EQ(Journal(), (Lines{"  -> HELP"}));
+    EXPECT_EQ(Record().find("message-box"), std::string::npos);
+    plat::SetShellViewer("");
+}
+
+TEST_F(DispatcherTest, HelpIsAbsentInHungarianWithLanguageTwo) {
+    Settings->Language = 2;
+    Run("command 4052\ndialog 277\nclick 1\n");
+    EXPECT_NE(Record().find("Figyelem! | HELP fájl hiányzik!"), std::string::npos);
+}
+
+// Exit breaks off a running upload only when the operator agrees, waits for it to stop, and
+// gives up waiting after its bound instead of hanging the program.
+TEST_F(DispatcherTest, ExitWaitsForABrokenOffTransferWithABound) {
+    DBTransferBusy = 1;
+    Run("command 4093\ndialog 262\nclick 2\n");
+    EXPECT_TRUE(plat::IsWindow(main_));
+    Journal();
+    ExitTransferWaitMs = 300;
+    Run("command 4093\ndialog 262\nclick 1\ndialog 277\nclick 1\n");
+    EXPECT_TRUE(plat::IsWindow(main_));
+    EXPECT_EQ(DBTransferCancel, 1);
+    Lines lines = Journal();
+    EXPECT_TRUE(Has(lines, "  -> EXIT refused: the database transfer did not stop"));
+    ExitTransferWaitMs = 30000;
+    std::thread transfer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        DBTransferBusy = 0;
+    });
+    Run("command 4093\ndialog 262\nclick 1\n");
+    transfer.join();
+    EXPECT_FALSE(plat::IsWindow(main_));
+}
+
+TEST_F(DispatcherTest, AdmissionAndTurbulenceFileSayWhatIsMissing) {
+    OpenRecord();
+    Run("command 2443\ndialog 277\nclick 1\n");
+    EXPECT_NE(Record().find("Error! | HRTD file is needed!"), std::string::npos);
+    EXPECT_NE(RecordDoc->screenMode, 25);
+    testsupport::WriteWholeFile(root_ / "data" / "hrt.__d", "h");
+    Command(2443);
+    EXPECT_EQ(RecordDoc->screenMode, 25);
+    EXPECT_EQ(LastViewCommand, 2443);
+}
+
+TEST_F(DispatcherTest, StOffsetsKeepTheirBounds) {
+    OpenRecord();
+    Command(kCmdStTrend);
+    ST_TREND_TYPE* st = RecordDoc->stTrend;
+    ASSERT_NE(st, nullptr);
+    st->offset = -24;
+    ClassReanalysisNeeded = 0;
+    Command(2383);
+    EXPECT_EQ(st->offset, -24);
+    EXPECT_EQ(ClassReanalysisNeeded, 0);
+    st->offset = -20;
+    Command(2383);
+    EXPECT_EQ(st->offset, -24);
+    EXPECT_EQ(ClassReanalysisNeeded, 1);
+    st->offset = 24;
+    Command(2384);
+    EXPECT_EQ(st->offset, 24);
+    // The two points: first + second must keep 32 <= sum + 64 and sum + 144 <= 240.
+    st->point1 = 48;
+    st->point2 = 48;
+    Command(2386);  // sum 100: 244 > 240, refused
+    EXPECT_EQ(st->point1, 48);
+    Command(2387);  // sum 91
+    EXPECT_EQ(st->point2, 43);
+    st->point1 = -16;
+    st->point2 = -16;
+    Command(2385);  // sum -36: 28 < 32, refused
+    EXPECT_EQ(st->point1, -16);
+}
+
+TEST_F(DispatcherTest, ClassPageRelabelBecomesTheClassPageCommand) {
+    OpenRecord();
+    plat::HWND pane = plat::CreateWindow(kDrawClassName, "", plat::WS_CHILD, 0, 0, 10, 10, main_, nullptr,
+                                         ProgramInstance, nullptr);
+    RecordDoc->panes[3]->window = pane;
+    RecordDoc->panes[3]->viewType = 59;
+    PaneCalls.clear();
+    Command(2374, reinterpret_cast<plat::LPARAM>(pane));  // TO_V
+    EXPECT_EQ(Journal(), (Lines{"  -> TO_V"}));
+    EXPECT_EQ(PaneCalls["ChangeMarkedClasses"], 1);
+    Command(2371, reinterpret_cast<plat::LPARAM>(pane));  // TO_S has no class-page command
+    EXPECT_EQ(Journal(), (Lines{"  -> TO_S"}));
+    EXPECT_EQ(PaneCalls["ChangeMarkedClasses"], 1);
+    EXPECT_EQ(PaneCalls["RelabelBeatsInRange"], 0);
+    RecordDoc->panes[3]->window = nullptr;
+}
+
+TEST_F(DispatcherTest, AcceleratorsWithoutEntryStillSaveAPendingStTrendEdit) {
+    OpenRecord();
+    Command(kCmdStTrend);
+    ASSERT_NE(RecordDoc->stTrend, nullptr);
+    RecordDoc->stTrend->leadChanged = 1;
+    RecordDoc->screenMode = 9;
+    int writes = StWrites;
+    Command(4081);
+    EXPECT_EQ(StWrites, writes + 1);
+    EXPECT_EQ(RecordDoc->stTrend, nullptr);
+    Journal();
+    for (int id : {4082, 4112, 4056}) Command(id);
+    EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(DispatcherTest, CommandsThatNeedARecordDoNothingWithoutOne) {
+    for (int id : {4098, 4099, 4100, 4101, 4102, 4104, 4108, 4121, 4126, 4134, 4136, 4042, 4096, 4097, 2431, 2435,
+                   2442, 4013, 4014, 4015, 4020, 4998, 4060, 4085, 4086, 4087, 4114, 4048, 4073}) {
+        Command(id);
+        EXPECT_EQ(RecordDoc, nullptr) << id;
+    }
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(AnalysisRuns.empty());
+    EXPECT_EQ(DiagnosisOpen, 0);
+}
+
+}  // namespace
+}  // namespace dispatchtest

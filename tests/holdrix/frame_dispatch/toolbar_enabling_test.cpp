@@ -1,0 +1,179 @@
+// The main toolbar's layout on wide and narrow screens, the button states of each screen and
+// their survival across a resize, the menus of each screen, the event-kind texts and the
+// analysis check of an opened record.
+#include "holdrix/frame/view_enabling.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dispatch_fixture.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/main_toolbar.h"
+#include "holdrix/reports/report_services.h"
+#include "platform/ui/menu.h"
+
+namespace dispatchtest {
+namespace {
+
+class ToolbarEnablingTest : public DispatchTest {
+protected:
+    int State(int id) { return GetButtonState(MainToolbar, id); }
+    // The ids of the layout with the separators left out.
+    static std::vector<int> Ids(bool wide) {
+        std::vector<int> ids;
+        for (const MAIN_BUTTON_LAYOUT& b : MainToolbarLayout(wide))
+            if (b.id != kCmdSeparator) ids.push_back(b.id);
+        return ids;
+    }
+    static long Pos(const std::vector<int>& ids, int id) {
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id) return static_cast<long>(i);
+        return -1;
+    }
+};
+
+TEST_F(ToolbarEnablingTest, NarrowScreensLeaveOutThePreviewSectionsAndMoveTheSpecialAnalyses) {
+    std::vector<int> wide = Ids(true), narrow = Ids(false);
+    for (int id : {4035, 4036, 4037, 4135, 4038, 4130, 4137, 2390, 4131, 4132}) {
+        EXPECT_GE(Pos(wide, id), 0) << id;
+        EXPECT_EQ(Pos(narrow, id), -1) << id;
+    }
+    for (int id : {2442, 2443, 2435, 2455}) {
+        EXPECT_LT(Pos(narrow, id), Pos(narrow, kCmdMinimise)) << id;
+        EXPECT_GT(Pos(wide, id), Pos(wide, kCmdArtefact)) << id;
+    }
+    EXPECT_EQ(wide.size(), narrow.size() + 10);
+    // Separators come in pairs that close one framed group and open the next.
+    int closing = 0, opening = 0;
+    for (const MAIN_BUTTON_LAYOUT& b : MainToolbarLayout(true)) {
+        if (b.value == 2) ++closing;
+        if (b.value == 1) ++opening;
+    }
+    EXPECT_EQ(closing, opening);
+}
+
+TEST_F(ToolbarEnablingTest, TheBuiltToolbarHoldsTheLayoutWithCaptionsAndFixedStates) {
+    ASSERT_NE(MainToolbar, nullptr);
+    int count = 0;
+    for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next) ++count;
+    EXPECT_EQ(count, static_cast<int>(MainToolbarLayout(WideScreen != 0).size()));
+    for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next)
+        if (b->commandId == kCmdOpenData) { EXPECT_STREQ(b->label, "Felvétel megnyitása"); }
+    // Before any screen only the window buttons, Exit, the technical parameters and help react.
+    for (int id : {kCmdMinimise, kCmdRestoreSize, kCmdMaximise, kCmdExit, kCmdPortAddress, kCmdHelpContent})
+        EXPECT_EQ(State(id), kButtonUp) << id;
+    for (int id : {kCmdTrend, kCmdOpenData, kCmdClassNormal, kCmdPrint}) EXPECT_EQ(State(id), kButtonDisabled) << id;
+    EXPECT_GT(MainToolbarHeight(), 0);
+}
+
+TEST_F(ToolbarEnablingTest, EachScreenSetsItsButtons) {
+    OpenRecord();
+    // A record screen: the command buttons up, the class kinds and report paging disabled.
+    EXPECT_EQ(State(kCmdTrend), kButtonDown);
+    EXPECT_EQ(CurrentViewButton, kCmdTrend);
+    for (int id : {kCmdOpenData, kCmdHrvT, kCmdPrintPreview, kCmdAnalysisTotal}) EXPECT_EQ(State(id), kButtonUp) << id;
+    for (int id : {kCmdClassNormal, kCmdClassSves, kCmdClassPageClose, kCmdPreviewPrev, kCmdReportClose})
+        EXPECT_EQ(State(id), kButtonDisabled) << id;
+    if (WideScreen) { EXPECT_EQ(State(kCmdReportSummary), kButtonDisabled); }
+    EXPECT_EQ(plat::GetMenu(main_), MainMenu);
+    // The preview: only printing, paging, the sections with pages and Close.
+    ReportSections[kSectionTrend].pages = 2;
+    Command(kCmdPrintPreview);
+    EXPECT_EQ(State(kCmdPrintPreview), kButtonDown);
+    for (int id : {kCmdPrint, kCmdPreviewPrev, kCmdPreviewNext, kCmdReportClose}) EXPECT_EQ(State(id), kButtonUp) << id;
+    for (int id : {kCmdOpenData, kCmdTrend, kCmdExit}) EXPECT_EQ(State(id), kButtonDisabled) << id;
+    if (WideScreen) {
+        EXPECT_EQ(State(kCmdReportTrend), kButtonUp);
+        EXPECT_EQ(State(kCmdReportSummary), kButtonDisabled);
+    }
+    EXPECT_EQ(plat::GetMenu(main_), PreviewMenu);
+    EXPECT_EQ(plat::GetMenuState(PreviewMenu, kCmdReportTrend, 0) & plat::MF_GRAYED, 0);
+    EXPECT_NE(plat::GetMenuState(PreviewMenu, kCmdReportSummary, 0) & plat::MF_GRAYED, 0);
+    ReportSections[kSectionTrend].pages = 0;
+    // The class page: the class kinds; SVES only with the QRS-mix classification.
+    Command(kCmdQrsClassification);
+    EXPECT_EQ(State(kCmdClassNormal), kButtonDown);
+    for (int id : {kCmdClassVes, kCmdClassArtefact, kCmdClassBlock, kCmdClassPageClose})
+        EXPECT_EQ(State(id), kButtonUp) << id;
+    EXPECT_EQ(State(kCmdClassSves), kButtonDisabled);
+    EXPECT_EQ(State(kCmdTrend), kButtonDisabled);
+    EXPECT_EQ(plat::GetMenu(main_), ClassPageMenu);
+    QrsMixInUse = 1;
+    Command(kCmdClassVes);
+    EXPECT_EQ(State(kCmdClassSves), kButtonUp);
+    EXPECT_EQ(State(kCmdClassVes), kButtonDown);
+    EXPECT_STREQ(GetStatusItemText(1), "View Class VES");
+}
+
+TEST_F(ToolbarEnablingTest, AnIdOfNoGroupStillPressesItsButtonAndSavesTheStates) {
+    OpenRecord();
+    SetViewButtons(kCmdAdmission);
+    EXPECT_EQ(State(kCmdAdmission), kButtonDown);
+    EXPECT_EQ(State(kCmdTrend), kButtonDown);  // the other states stay
+    EXPECT_EQ(CurrentViewButton, kCmdAdmission);
+    std::vector<MAIN_BUTTON_LAYOUT> layout = MainToolbarLayout(WideScreen != 0);
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].id == kCmdAdmission) { EXPECT_EQ(MainButtonStates[i], kButtonDown); }
+}
+
+TEST_F(ToolbarEnablingTest, AResizeKeepsThePressedViewAndTheDisabledButtons) {
+    OpenRecord();
+    Command(kCmdHrvF);
+    ASSERT_EQ(State(kCmdHrvF), kButtonDown);
+    TOOLBAR_TYPE* before = MainToolbar;
+    plat::MoveWindow(main_, 10, 0, 900, 700, false);
+    Drain();
+    EXPECT_NE(MainToolbar, nullptr);
+    (void)before;
+    EXPECT_EQ(State(kCmdHrvF), kButtonDown);
+    EXPECT_EQ(State(kCmdClassNormal), kButtonDisabled);
+    EXPECT_EQ(State(kCmdTrend), kButtonUp);
+}
+
+TEST_F(ToolbarEnablingTest, MenusFollowTheRecordAndItsForm) {
+    EXPECT_EQ(plat::GetMenu(main_), StartMenu);  // no record: the start-up menu
+    OpenRecord("01020304.D01");
+    EXPECT_EQ(plat::GetMenu(main_), MainMenu);
+    EXPECT_EQ(plat::GetMenuState(MainMenu, kCmdTrend, 0) & plat::MF_GRAYED, 0);
+    EXPECT_NE(plat::GetMenuState(MainMenu, kCmdAnalysisTotal, 0) & plat::MF_GRAYED, 0);
+    EXPECT_NE(plat::GetMenuState(MainMenu, kCmdQrsClassification, 0) & plat::MF_GRAYED, 0);
+}
+
+TEST_F(ToolbarEnablingTest, EventKindTextsCarryTheirCounts) {
+    OpenRecord("01020304.D01");
+    RecordDoc->eventCounts[1] = 12;
+    BuildEventKindTexts();
+    EXPECT_STREQ(EventKindTexts[0], "Patient marker");
+    EXPECT_STREQ(EventKindTexts[1], "SVES    (12)");
+    EXPECT_STREQ(EventKindTexts[20], "USER");
+    RecordDoc->storageForm = 'X';
+    BuildEventKindTexts();
+    EXPECT_STREQ(EventKindTexts[20], "ARTEF  ");
+}
+
+// The record's own parameters go into parms.dat; a zero first word leaves the defaults.
+TEST_F(ToolbarEnablingTest, PrepareAnalysisParamsTakesTheRecordsParameters) {
+    WriteRecording(root_ / "data" / "A.X01");
+    std::strcpy(CurrentRecordPath, "..\\data\\A.X01");
+    EXPECT_EQ(PrepareAnalysisParams(), 1);  // no result file: it needs an analysis
+    std::string defaults = testsupport::ReadWholeFile(root_ / "params" / "parms.dat");
+    std::uint8_t expected[kAnalParmsSize];
+    EncodeAnalParms(DefaultAnalParms(), expected);
+    EXPECT_EQ(defaults, std::string(reinterpret_cast<char*>(expected), kAnalParmsSize));
+    std::string record = testsupport::ReadWholeFile(root_ / "data" / "A.X01");
+    record[161] = 1;
+    for (std::size_t i = 0; i < kAnalParmsSize; ++i) record[161 + 4 + i] = static_cast<char>(i + 1);
+    testsupport::WriteWholeFile(root_ / "data" / "A.X01", record);
+    WriteAnalysis(root_ / "data" / "A.Y01", true);
+    EXPECT_EQ(PrepareAnalysisParams(), 0);
+    EXPECT_EQ(RecordNeedsAnalysis(), 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(root_ / "params" / "parms.dat"), record.substr(165, kAnalParmsSize));
+    WriteAnalysis(root_ / "data" / "A.Y01", false);
+    EXPECT_EQ(RecordNeedsAnalysis(), 1);
+}
+
+}  // namespace
+}  // namespace dispatchtest
