@@ -177,3 +177,50 @@ TEST_F(ToolbarEnablingTest, PrepareAnalysisParamsTakesTheRecordsParameters) {
 
 }  // namespace
 }  // namespace dispatchtest
+
+namespace dispatchtest {
+namespace {
+
+// A click on a main-toolbar button reaches the dispatcher as its command.
+TEST_F(ToolbarEnablingTest, AClickOnAToolbarButtonRunsItsCommand) {
+    OpenRecord();
+    TOOLBAR_BUTTON* button = nullptr;
+    for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next)
+        if (b->commandId == kCmdHrvT) button = b;
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->state, kButtonUp);
+    plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(button->rect.left + 3),
+                                       static_cast<std::uint16_t>(button->rect.top + 3));
+    plat::SendMessage(MainToolbar->window, plat::WM_LBUTTONDOWN, 0, at);
+    plat::SendMessage(MainToolbar->window, plat::WM_LBUTTONUP, 0, at);
+    Drain();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"  -> VIEW_HRV_t"}));
+    EXPECT_EQ(State(kCmdHrvT), kButtonDown);
+    EXPECT_EQ(RecordDoc->screenMode, 14);
+    // A disabled button posts nothing.
+    for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next)
+        if (b->commandId == kCmdClassNormal) button = b;
+    ASSERT_EQ(button->state, kButtonDisabled);
+    at = plat::MAKELPARAM(static_cast<std::uint16_t>(button->rect.left + 3), static_cast<std::uint16_t>(button->rect.top + 3));
+    plat::SendMessage(MainToolbar->window, plat::WM_LBUTTONDOWN, 0, at);
+    plat::SendMessage(MainToolbar->window, plat::WM_LBUTTONUP, 0, at);
+    Drain();
+    EXPECT_EQ(RecordDoc->screenMode, 14);
+}
+
+// An event kind chosen with 2400-2420 is shown by the Event view once; then the shown kind,
+// or the first kind with events when the shown one has none.
+TEST_F(ToolbarEnablingTest, TheEventViewTakesTheChosenKindOnce) {
+    OpenRecord();
+    RecordDoc->eventCounts[7] = 3;
+    Command(2405);
+    EXPECT_EQ(RecordDoc->shownEventKind, 5);
+    EXPECT_EQ(RecordDoc->chosenEventKind, -1);
+    EXPECT_EQ(RecordDoc->screenMode, 6);
+    Command(kCmdEvent);
+    EXPECT_EQ(RecordDoc->shownEventKind, 7);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"  -> VIEW_EVENT", "  -> VIEW_EVENT"}));
+}
+
+}  // namespace
+}  // namespace dispatchtest
