@@ -225,14 +225,16 @@ TEST_F(DeviceControl, DiscoveryWithoutAnyServerFindsNoServedDrive) {
 
 TEST_F(DeviceControl, ControlCallsOfTwoThreadsTakeTurnsOnTheLibraryMutex) {
     setenv("ZELIOLIB_WAIT_MS", "100", 1);
-    // The first holds the mutex through its bounded wait for the drive (600 ms here).
-    std::thread first([] { zelreset("E:", 1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The first holds the mutex through its bounded wait for the drive (600 ms here); the
+    // second call, started well after it, can only end once that wait is over. Timed from
+    // the first call's start, so a late-scheduled thread cannot shorten the measure.
     auto start = Clock::now();
+    std::thread first([] { zelreset("E:", 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(zelformat("G:"), ZEL_DEVICE_NO_SERVER);
     long long waited = MillisecondsSince(start);
     first.join();
-    EXPECT_GE(waited, 300);
+    EXPECT_GE(waited, 590);
 }
 
 TEST_F(DeviceControl, ARelativePathHasNoDriveEvenWhenItStartsWithADriveLetter) {
