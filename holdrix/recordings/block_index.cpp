@@ -10,6 +10,7 @@
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/z_block.h"
 
 int ZFormatFlag = 0;
 std::uint16_t ZChannelWordP1 = 0;
@@ -42,6 +43,80 @@ bool LocateSignal(FileHandle handle, std::uint8_t* header, long* first, long* en
     *first = old ? (offset & 0xFF) : static_cast<long>(offset);
     *end = RecordSignalEnd(handle);
     return *first >= static_cast<long>(kOldRecordHeaderSize);
+}
+
+// The 'Z' half of the index: one block a minute, its head in all four columns; the
+// pacemaker total counts the flagged samples of the flagged sub-blocks.
+int BuildZBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, std::uint32_t* pacemakerTotal) {
+    index->zForm = 1;
+    ReadChannelFlags(index->channelFlags, header, path);
+    OpenFile file(path);
+    if (!file.handle) return 0;
+    long position = 0;
+    long end = 0;
+    if (!LocateSignal(file.handle, header, &position, &end)) return 0;
+    index->signalEnd = end;
+    index->stateByte = header[0];
+    auto decoder = std::make_unique<Z_INDEX_DECODER>();
+    InitIndexDecoder(decoder.get());
+    BlockDecoderState& st = decoder->decoder;
+    std::uint32_t ringPosition = 0;
+    while (ReadZBlock(file.handle, position, end, &decoder->block) == 1) {
+        if (index->rowCount == kBlockIndexRows) {
+            ReportRecordError(std::string("The recording \"") + path + "\" holds more than 1,500 minutes; only the first " +
+                              "1,500 minutes are read.");
+            break;
+        }
+        for (auto& column : index->row[index->rowCount]) column = static_cast<std::uint32_t>(position);
+        ++index->rowCount;
+        const int whole = ForEachZSubBlock(decoder->block, [&](int, const std::uint8_t* bytes) {
+            if (bytes[0] < kSubBlockHeadBytes) return false;
+            if (GetU16(bytes + 8) & kZPace) {
+                st.source = bytes;
+                st.position = static_cast<std::uint16_t>(ringPosition);
+                int ones = DecodePaceFlags(&st);
+                if (ones < 0) return false;
+                *pacemakerTotal += static_cast<std::uint32_t>(ones);
+            }
+            ringPosition = (ringPosition + kSubBlockSamples) & kZIndexRingMask;
+            return true;
+        });
+        if (whole < kZSubBlocks)
+            ReportDamagedBlock(position, ("has a malformed sub-block " + std::to_string(whole) +
+                                          "; its pacemaker spikes from there on are not counted").c_str());
+        position += static_cast<long>(kZBlockHeadSize) + decoder->block.dataLength;
+    }
+    return index->rowCount;
+}
+
+// The 'Z' half of the spike collection: the flagged samples of the flagged sub-blocks.
+int CollectZPaceSpikes(const BLOCK_INDEX* index, FileHandle handle, std::uint32_t first, std::uint32_t last,
+                       long firstRow, long lastRow, int maximum, int* count, std::uint32_t* positions) {
+    auto decoder = std::make_unique<Z_INDEX_DECODER>();
+    InitIndexDecoder(decoder.get());
+    BlockDecoderState& st = decoder->decoder;
+    for (long r = firstRow; r <= lastRow && *count < maximum; ++r) {
+        const long position = static_cast<long>(index->row[r][0]);
+        if (ReadZBlock(handle, position, index->signalEnd, &decoder->block) != 1) continue;
+        const int whole = ForEachZSubBlock(decoder->block, [&](int k, const std::uint8_t* bytes) {
+            if (bytes[0] < kSubBlockHeadBytes) return false;
+            if (!(GetU16(bytes + 8) & kZPace)) return true;
+            st.source = bytes;
+            st.position = 0;
+            if (DecodePaceFlags(&st) < 0) return false;
+            for (int i = 0; i < kSubBlockSamples && *count < maximum; ++i) {
+                if (decoder->pace[i] != kPaceMark) continue;
+                std::uint32_t spike = static_cast<std::uint32_t>(r) * kSamplesPerMinute +
+                                      static_cast<std::uint32_t>(k * kSubBlockSamples + i);
+                if (spike > first && spike < last) positions[(*count)++] = spike - first;
+            }
+            return *count < maximum;
+        });
+        if (whole < kZSubBlocks && *count < maximum)
+            ReportDamagedBlock(position, ("has a malformed sub-block " + std::to_string(whole) +
+                                          "; its pacemaker spikes from there on are not collected").c_str());
+    }
+    return 1;
 }
 
 }  // namespace
@@ -95,12 +170,9 @@ int ReadChannelFlags(std::uint8_t* flags, std::uint8_t* header, const char* path
 int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, std::uint32_t* pacemakerTotal) {
     index->rowCount = 0;
     *pacemakerTotal = 0;
+    index->zForm = 0;
     ReadZFormatFlag(path);
-    if (ZFormatFlag) {
-        ReportRecordError(std::string("The recording \"") + path +
-                          "\" is stored in the compressed 'Z' form, which this program cannot read yet.");
-        return 0;
-    }
+    if (ZFormatFlag) return BuildZBlockIndex(index, header, path, pacemakerTotal);
     if (ReadChannelFlags(index->channelFlags, header, path) != 1) {
         ReportRecordError(std::string("The recording \"") + path + "\" cannot be read.");
         return 0;
@@ -178,6 +250,8 @@ int CollectPaceSpikes(const BLOCK_INDEX* index, const char* path, std::uint32_t 
     long firstRow = static_cast<long>(first / kSamplesPerMinute);
     long lastRow = static_cast<long>((static_cast<std::uint64_t>(last) + kSamplesPerMinute - 1) / kSamplesPerMinute);
     if (lastRow > index->rowCount - 1) lastRow = index->rowCount - 1;
+    if (index->zForm) return CollectZPaceSpikes(index, file.handle, first, last, firstRow, lastRow, maximum, count,
+                                                positions);
     auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
     for (long r = firstRow; r <= lastRow && *count < maximum; ++r) {
         long position = static_cast<long>(index->row[r][3]);

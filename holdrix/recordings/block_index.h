@@ -1,15 +1,18 @@
 // The block index of a recording and the readers of its plain signal blocks. A minute
 // of the plain form is a chain of blocks: channel 1, channel 2, channel 3 (when
-// recorded) and the pacemaker block (when recorded). The index keeps one row of four
-// head offsets per minute (0 where the block is absent), at most 1,500 rows.
+// recorded) and the pacemaker block (when recorded); a minute of the compressed ('Z')
+// form is one block (z_block.h). The index keeps one row of four head offsets per minute
+// (plain form: 0 where the block is absent; 'Z' form: the block's head four times), at
+// most 1,500 rows.
 //   BLOCK_INDEX                 the index with the facts of the recording it was built on
 //   ZFormatFlag, ZChannelWordP1/P2   the form test's result
 //   ReadZFormatFlag             the form test
 //   ReadChannelFlags            which channels and pacemaker data a recording holds
-//   BuildBlockIndex             one row per complete minute
-//   CollectPaceSpikes           pacemaker spike positions inside a window
+//   BuildBlockIndex             one row per complete minute (either form)
+//   CollectPaceSpikes           pacemaker spike positions inside a window (either form)
 //   ReadSignalBlock             one minute of one channel into a linear buffer
 //   ReadSignalBlockWithPacer    one minute of one block into a ring
+// (the plain readers read nothing from a 'Z' index; its minutes go through z_block.h)
 #pragma once
 
 #include <cstddef>
@@ -29,6 +32,7 @@ struct BLOCK_INDEX {
     std::uint8_t channelFlags[4];
     std::uint8_t stateByte;    // header byte 0 of the recording
     long signalEnd;            // offset behind the last signal block
+    int zForm;                 // 1 when the blocks are in the compressed 'Z' form
 };
 
 extern int ZFormatFlag;

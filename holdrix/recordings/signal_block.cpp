@@ -24,7 +24,8 @@ int ReadChannelMinute(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, long posi
     return 1;
 }
 
-bool RowReadable(const BLOCK_INDEX* index, int row) { return row >= 0 && row < index->rowCount; }
+// A compressed index has no plain blocks: its minutes are read by the 'Z' readers.
+bool RowReadable(const BLOCK_INDEX* index, int row) { return !index->zForm && row >= 0 && row < index->rowCount; }
 
 }  // namespace
 
