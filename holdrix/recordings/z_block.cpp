@@ -26,11 +26,10 @@ int DecodeMinute(Z_CHANNEL_SET* set, const BLOCK_INDEX* index, int row, FileHand
     if (row < 0 || row >= index->rowCount) return 0;
     const long position = static_cast<long>(index->row[row][0]);
     Z_BLOCK& block = set->block;
-    int read = ReadZBlock(handle, position, index->signalEnd, &block);
-    if (read != 1) {
-        if (read == 0) ReportDamagedBlock(position, "cannot be read");
-        return -1;
-    }
+    // A block that cannot be read is shown as missing signal like a malformed one.
+    const int read = ReadZBlock(handle, position, index->signalEnd, &block);
+    if (read == 0) ReportDamagedBlock(position, "cannot be read; its minute is shown as missing signal");
+    if (read != 1) block.dataLength = 0;
     BlockDecoderState& st = set->decoder;
     std::uint32_t at = *ringPosition & kZRingMask;
     auto placeMarks = [&](int k) {
@@ -53,7 +52,7 @@ int DecodeMinute(Z_CHANNEL_SET* set, const BLOCK_INDEX* index, int row, FileHand
         return true;
     });
     if (bad < kZSubBlocks) {
-        ReportMalformedSubBlock(position, bad);
+        if (read == 1) ReportMalformedSubBlock(position, bad);
         for (int k = bad; k < kZSubBlocks; ++k) {
             st.source = kMissingSubBlock;
             st.position = static_cast<std::uint16_t>(at);
@@ -63,7 +62,7 @@ int DecodeMinute(Z_CHANNEL_SET* set, const BLOCK_INDEX* index, int row, FileHand
         }
     }
     *ringPosition = at;
-    return bad == kZSubBlocks ? 1 : -1;
+    return read == 1 && bad == kZSubBlocks ? 1 : -1;
 }
 
 }  // namespace

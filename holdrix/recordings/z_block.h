@@ -88,7 +88,8 @@ int ForEachZSubBlock(const Z_BLOCK& block, Visit visit) {
 // Decodes the row's minute into the channel set's rings from *ringPosition, which then
 // moves on by 7,500 samples. 1 when decoded whole; 0 when the row is not in the index;
 // -1 after a message when the block is damaged: the sub-blocks from the first malformed
-// one on are written as missing signal (the fill patterns of an empty sub-block).
+// one on (all of them when the block cannot be read) are written as missing signal, the
+// fill patterns of an empty sub-block.
 int ReadZSignalBlock(Z_CHANNEL_SET* set, const BLOCK_INDEX* index, int row, FileHandle handle,
                      std::uint32_t* ringPosition);
 // As ReadZSignalBlock; also fills the mark ring (bit 15 the sub-block's segment bit, bit 0
