@@ -4,10 +4,14 @@
 //                            that the readers, which read MSB first, see its bits first
 //   AddDelta                 the run finder
 //   WriteStreamBlock         one minute of one stream
-//   CompressOpen, CompressWrite, CompressClose, CompressCloseFile
+//   OpenWriterOutput         header and info block of a new recording
+//   CompressOpen, CompressOpenConverted, CompressOutputHandle, CompressWrite,
+//   CompressClose, CompressCloseFile
 #include "holdrix/recordings/record_writer.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <new>
 
@@ -17,6 +21,7 @@
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/patients/ih_tab.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"
 
@@ -156,9 +161,10 @@ bool WriteStreamBlock(int stream) {
     return ok;
 }
 
-}  // namespace
-
-int CompressOpen(const COMPRESS_PARAMS* params) {
+// Creates the recording at DownloadTargetPath with its header and info block and makes it
+// the writer's output. table (6,103 bytes) is copied into the block and its texts into the
+// header when given (converted files); writerByte is header byte 24.
+int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, std::uint8_t writerByte) {
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kInfoBlockSize]);
     if (!block) {
         ReportRecordError("ih_ptr malloc error!");
@@ -166,8 +172,6 @@ int CompressOpen(const COMPRESS_PARAMS* params) {
     }
     NewInfoHeader(block.get());
     SetupHeadTransform();
-
-    MakeDatedDownloadName(DownloadTargetPath, 'X');
     if (plat::KFileExists(DownloadTargetPath)) {
         ReportRecordError(std::string("A recording named \"") + DownloadTargetPath +
                           "\" already exists; it is not overwritten.");
@@ -186,14 +190,28 @@ int CompressOpen(const COMPRESS_PARAMS* params) {
     header[13] = static_cast<std::uint8_t>(params->start[3]);
     PutU32(header + 14, kFirstSignalBlockOffset);
     for (int i = 0; i < 3; ++i) PutU16(header + 18 + 2 * i, params->recordingParams[i]);
-    header[24] = 0xFF;
+    header[24] = writerByte;
     header[25] = header[46] = header[59] = '-';
+    if (table) {
+        // Each text stays within its header field with its terminator.
+        const struct {
+            std::size_t headerOffset, tableOffset, size;
+        } texts[3] = {{25, 5, 21}, {46, 46, 13}, {59, 67, 30}};
+        for (const auto& t : texts) {
+            std::size_t n = 0;
+            while (n + 1 < t.size && t.tableOffset + n < kIhTabSize && table[t.tableOffset + n]) ++n;
+            std::memcpy(header + t.headerOffset, table + t.tableOffset, n);
+            header[t.headerOffset + n] = 0;
+        }
+        std::memcpy(block.get() + kIbIhTab, table, kIhTabSize);
+    }
     header[89] = 0xFF;
     PutU16(header + 126, params->start[0]);
     PutU16(header + 128, params->start[1]);
     PutU16(header + 130, params->start[2]);
     if (FileWrite(header, kRecordHeaderSize, 1, output) != 1 || FileWrite(block.get(), kInfoBlockSize, 1, output) != 1) {
         FileClose(output);
+        FileDelete(DownloadTargetPath);
         return -1;
     }
 
@@ -210,6 +228,24 @@ int CompressOpen(const COMPRESS_PARAMS* params) {
     }
     return 1;
 }
+
+}  // namespace
+
+int CompressOpen(const COMPRESS_PARAMS* params) {
+    MakeDatedDownloadName(DownloadTargetPath, 'X');
+    return OpenWriterOutput(params, nullptr, 0xFF);
+}
+
+int CompressOpenConverted(const COMPRESS_PARAMS* params, const std::uint8_t* table, const plat::LocalTime& start) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d%02d%02d%02d%02d_%04d.x%02d", (start.year - 2000) % 100, start.month % 100,
+                  start.day % 100, start.hour % 100, start.minute % 100, params->recorderNumber % 10000,
+                  start.second % 100);
+    MakeDownloadPath(DownloadTargetPath, name);
+    return OpenWriterOutput(params, table, 0);
+}
+
+FileHandle CompressOutputHandle() { return g_writer.output; }
 
 int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::uint16_t spike, std::uint16_t event,
                   std::uint16_t stream5, std::uint16_t stream6, std::uint8_t value) {

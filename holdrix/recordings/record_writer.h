@@ -3,12 +3,16 @@
 // through it.
 //   COMPRESS_PARAMS    the writer's parameter block
 //   CompressOpen       creates the dated recording with its header and a new info block
+//   CompressOpenConverted / CompressOutputHandle   the same for a converted "*.sd91" file
 //   CompressWrite      takes one sample of every stream; one block per stream a minute
 //   CompressClose      ends the file (an unfinished last minute is not written)
 //   CompressCloseFile  closes the output when open (the cancel of a download)
 #pragma once
 
 #include <cstdint>
+
+#include "holdrix/frame/file_layer.h"
+#include "platform/kernel/clock.h"
 
 constexpr int kSamplesPerSecond = 125;
 constexpr int kSamplesPerMinute = 7500;
@@ -36,6 +40,13 @@ constexpr std::uint32_t kFormatMarkConverted = 1000000;
 // 1, or -1 when the block cannot be allocated or the file cannot be created (a recording
 // already standing under the dated name is never overwritten).
 int CompressOpen(const COMPRESS_PARAMS* params);
+// As CompressOpen for a converted outside-reader file: the name is
+// "YYMMDDhhmm_NNNN.xSS" in the data folder (NNNN the recorder number, SS the second of
+// the start), the 6,103-byte admission table goes into the info block and its texts at
+// table offsets 5, 46 and 67 into the header's text fields; header byte 24 is 0.
+int CompressOpenConverted(const COMPRESS_PARAMS* params, const std::uint8_t* table, const plat::LocalTime& start);
+// The open output (0 when none): the conversion copies its blocks through it.
+FileHandle CompressOutputHandle();
 // Samples are 16-bit; spike and event mark the sample; value is the status byte. 1, or -1
 // when the output is not open or a block could not be written.
 int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::uint16_t spike,
