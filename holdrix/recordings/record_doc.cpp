@@ -1,11 +1,180 @@
-// The document's own file: closed before every load and by the idle timer; the tables the
-// document holds until they are read from the record.
-//   RecordDoc, CloseDocFile, IdleCloseDocFile
+// The document's life, its own file and the record load.
+//   RecordDoc, CurrentRecordPath, IsDForm, DocPaneSize, ConstructRecordDoc, DestroyRecordDoc, OpenDocFile, CloseDocFile,
+//   IdleCloseDocFile, AllocStTrend, BuildStTrend, FreeStTrend, FreeDocAuxBlock, ReadDocHeader,
+//   LoadRecordDoc (X and D form), PosToClockTime
 #include "holdrix/recordings/record_doc.h"
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/block_index.h"
+#include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/record_file.h"
+#include "platform/kernel/file.h"
+
+namespace {
+
+long FileSizeOf(FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    return file ? static_cast<long>(plat::KFileSize(file)) : -1;
+}
+
+// Reads size bytes at offset when they lie within the file; false leaves out alone.
+bool ReadAt(FileHandle handle, long fileSize, std::uint32_t offset, void* out, std::size_t size) {
+    if (offset == 0 || static_cast<long>(offset) + static_cast<long>(size) > fileSize) return false;
+    return FileSeek(handle, static_cast<long>(offset), 0) == 0 && FileRead(out, size, 1, handle) == 1;
+}
+
+bool CopyPath(char* out, const char* path) {
+    if (std::strlen(path) >= kDocPathSize) {
+        ReportRecordError(std::string("The record name \"") + path + "\" is too long to be opened.");
+        return false;
+    }
+    std::strcpy(out, path);
+    return true;
+}
+
+int LoadXForm(RECORD_DOC_TYPE* doc, const char* path) {
+    doc->form = kDocFormX;
+    doc->formWord = 1;
+    doc->formSizeWord = 10;
+    if (!CopyPath(doc->recordingPath, path)) return 0;
+    std::string own = RecordSiblingName(path, 'y');
+    std::strcpy(doc->ownPath, own.c_str());
+    if (doc->holdFlags[0] == 0) doc->holdFlags[1] = 0;
+    doc->holdFlags[0] = 0;
+
+    std::memset(doc->analysisHeader, 0, sizeof doc->analysisHeader);
+    std::memset(doc->extremes, 0, sizeof doc->extremes);
+    std::memset(doc->parameterTail, 0, sizeof doc->parameterTail);
+    doc->analysisSize = 0;
+    if (OpenDocFile(doc) && doc->file) {
+        doc->analysisSize = FileSizeOf(doc->file);
+        if (FileSeek(doc->file, 0, 0) != 0 ||
+            FileRead(doc->analysisHeader, kDocAnalysisHeaderSize, 1, doc->file) != 1) {
+            std::memset(doc->analysisHeader, 0, sizeof doc->analysisHeader);
+        } else {
+            ReadAt(doc->file, doc->analysisSize, GetU32(doc->analysisHeader + 181), doc->extremes, kExtremesBlockSize);
+            // Bytes 86..91 of the analysis parameter copy (header offset 246).
+            std::memcpy(doc->parameterTail, doc->analysisHeader + 246 + 86, 6);
+        }
+    }
+
+    // The recording's header: 126 bytes, with the date words when the layout has them.
+    std::memset(doc->recordingHeader, 0, sizeof doc->recordingHeader);
+    std::memset(doc->recordingDate, 0, sizeof doc->recordingDate);
+    FileHandle recording = FileOpen(path, "rb");
+    if (!recording) return 0;
+    std::uint8_t header[kRecordHeaderSize] = {};
+    bool ok = FileRead(header, kDocRecordingHeaderSize, 1, recording) == 1;
+    if (ok && header[0] >= 24 && header[0] != 32 &&
+        FileRead(header + kDocRecordingHeaderSize, kRecordHeaderSize - kDocRecordingHeaderSize, 1, recording) == 1) {
+        doc->recordingDate[0] = GetU16(header + 126);
+        doc->recordingDate[1] = GetU16(header + 128);
+        doc->recordingDate[2] = GetU16(header + 130);
+    }
+    FileClose(recording);
+    if (!ok) return 0;
+    std::memcpy(doc->recordingHeader, header, kDocRecordingHeaderSize);
+    doc->amplitudeScale = GetU16(header + 18);
+    doc->amplitudeRange = 1024;
+    doc->calibration = GetU16(header + 22) * 0.001;
+
+    ReadZFormatFlag(path);
+    std::uint8_t scratch[kOldRecordHeaderSize];
+    ReadChannelFlags(doc->channelFlags, scratch, path);
+    doc->channelCount = doc->channelFlags[2] ? 3 : 2;
+
+    ReadMarkBlocks(doc);
+    // The length runs up to the last beat: the last block's position (half samples) and
+    // the distances its marks keep in bits 0..10, not only to that block's first beat.
+    doc->recordingLength = 0;
+    if (doc->markBlockCount) {
+        const std::uint8_t* last = doc->markBlocks.data() + (doc->markBlockCount - 1) * kMarkBlockSize;
+        std::uint64_t position = GetU32(last);
+        const std::uint32_t inLast = doc->markBeatCount - (doc->markBlockCount - 1) * kMarksPerBlock;
+        for (std::uint32_t i = 1; i < inLast; ++i) position += GetU16(last + 4 + 2 * i) & 0x7FF;
+        doc->recordingLength = static_cast<std::uint32_t>(position / 250);
+    }
+    return 1;
+}
+
+int LoadDForm(RECORD_DOC_TYPE* doc, const char* path) {
+    if (!CopyPath(doc->ownPath, path)) return 0;
+    doc->recordingPath[0] = 0;
+    doc->channelCount = 2;
+    doc->amplitudeScale = kDFormAmplitudeScale;
+    doc->amplitudeRange = 1024;
+    doc->calibration = 3.5;
+    std::memset(doc->channelFlags, 0, sizeof doc->channelFlags);
+    doc->channelFlags[0] = doc->channelFlags[1] = 1;
+    if (!ReadDocHeader(doc)) return 0;
+    ReadMarkBlocks(doc);
+    return 1;
+}
+
+}  // namespace
 
 RECORD_DOC_TYPE* RecordDoc = nullptr;
+char CurrentRecordPath[kRecordPathSize] = {};
+
+bool IsDForm(const RECORD_DOC_TYPE* doc) { return doc && doc->storageForm == 'D'; }
+
+void DocPaneSize(const SCREEN_METRICS& s, std::uint32_t* width, std::uint32_t* height) {
+    *width = s.widthMillimetres;
+    *height = s.heightMillimetres;
+    switch (s.widthPixels) {
+        case 800: *width = 266; *height = 200; break;
+        case 1024: *width = 256; *height = 192; break;
+        case 1280:
+            if (s.widthMillimetres < 300) {
+                *width = 256;
+                *height = 192;
+            } else {
+                *width = 320;
+                *height = 240;
+            }
+            break;
+        case 1400: *width = 280; *height = 210; break;
+        case 1600: *width = 320; *height = 240; break;
+        default: break;
+    }
+}
+
+void ConstructRecordDoc(RECORD_DOC_TYPE* doc, const SCREEN_METRICS& screen) {
+    *doc = RECORD_DOC_TYPE{};
+    doc->amplitudeScale = kDFormAmplitudeScale;
+    doc->amplitudeRange = 1024;
+    doc->calibration = 3.5;
+    doc->sampleRate = 125.0;
+    doc->dFormConstant = kDFormConstant;
+    doc->screenWidth = screen.widthPixels;
+    doc->screenHeight = screen.heightPixels;
+    DocPaneSize(screen, &doc->paneWidth, &doc->paneHeight);
+}
+
+void DestroyRecordDoc(RECORD_DOC_TYPE* doc) {
+    if (!doc) return;
+    doc->beatWindow.clear();
+    doc->beatWindowCount = 0;
+    FreeDocAuxBlock(doc);
+    FreeStTrend(doc);
+    // The panes are freed by the review screens that made them.
+    CloseDocFile(doc);
+    doc->events.clear();
+    doc->eventCount = doc->eventCapacity = 0;
+}
+
+bool OpenDocFile(RECORD_DOC_TYPE* doc) {
+    if (!doc->file && doc->ownPath[0]) doc->file = xFileOpen(doc->ownPath, "r+b");
+    const std::time_t now = std::time(nullptr);
+    doc->lastUse = now > 0 ? static_cast<std::uint32_t>(now) : 1u;
+    return doc->file != 0 || doc->form == kDocFormX;
+}
 
 void CloseDocFile(RECORD_DOC_TYPE* doc) {
     if (!doc || !doc->file) return;
@@ -19,15 +188,18 @@ void IdleCloseDocFile(RECORD_DOC_TYPE* doc, int holdOpen) {
     doc->lastUse = 0;
 }
 
-// Until the document's tables are built, these act on what the document holds itself.
-//   CurrentRecordPath, IsDForm, FindDominantClass, FreeStTrend, FreeDocAuxBlock, BuildStTrend,
-//   ReloadDocTables
-char CurrentRecordPath[260] = {};
+int AllocStTrend(RECORD_DOC_TYPE* doc) {
+    if (!doc) return 0;
+    if (doc->stTrend) return 1;
+    doc->stTrend = new (std::nothrow) ST_TREND_TYPE{};
+    if (!doc->stTrend) {
+        ReportRecordError("malloc ST_TREND_TYPE!");
+        return 0;
+    }
+    return 1;
+}
 
-bool IsDForm(const RECORD_DOC_TYPE* doc) { return doc && doc->storageForm == 'D'; }
-
-// No class table is loaded yet: every record counts as one of normal beats.
-int FindDominantClass(const RECORD_DOC_TYPE*) { return 2; }
+int BuildStTrend(RECORD_DOC_TYPE* doc) { return AllocStTrend(doc); }
 
 void FreeStTrend(RECORD_DOC_TYPE* doc) {
     if (!doc) return;
@@ -41,10 +213,51 @@ void FreeDocAuxBlock(RECORD_DOC_TYPE* doc) {
     doc->auxBlockFilled = 0;
 }
 
-int BuildStTrend(RECORD_DOC_TYPE* doc) {
-    if (!doc) return 0;
-    if (!doc->stTrend) doc->stTrend = new ST_TREND_TYPE{};
+int ReadDocHeader(RECORD_DOC_TYPE* doc) {
+    std::memset(doc->dHeader, 0, sizeof doc->dHeader);
+    if (!OpenDocFile(doc) || !doc->file) return 0;
+    if (FileSeek(doc->file, 0, 0) != 0 || FileRead(doc->dHeader, kDHeaderSize, 1, doc->file) != 1) {
+        std::memset(doc->dHeader, 0, sizeof doc->dHeader);
+        return 0;
+    }
     return 1;
 }
 
-void ReloadDocTables(RECORD_DOC_TYPE*) {}
+int LoadRecordDoc(RECORD_DOC_TYPE* doc, const char* path) {
+    CloseDocFile(doc);
+    doc->form = kDocFormD;
+    doc->formWord = 0;
+    doc->formSizeWord = 8;
+    doc->markBlocks.clear();
+    doc->markBlockCount = 0;
+    doc->storedStripCount = 0;
+    doc->recordingLength = 0;
+    const std::size_t length = std::strlen(path);
+    const char letter = length >= 3 ? path[length - 3] : 0;
+    int result;
+    if (letter == 'D' || letter == 'd')
+        result = LoadDForm(doc, path);
+    else if (letter == 'X' || letter == 'x')
+        result = LoadXForm(doc, path);
+    else
+        return 1;
+    if (!result) return 0;
+    std::snprintf(doc->path, sizeof doc->path, "%s", path);
+    doc->storageForm = doc->form == kDocFormD ? 'D' : 'X';
+    doc->channels = static_cast<int>(doc->channelCount);
+    return ReloadDocTables(doc);
+}
+
+std::uint32_t PosToClockTime(const RECORD_DOC_TYPE* doc, std::uint16_t low, std::uint16_t high, int step, int* hour,
+                             int* minute, int* second) {
+    std::uint64_t start;
+    if (doc->form == kDocFormX)
+        start = (doc->recordingHeader[12] + 60ull * doc->recordingHeader[13]) * 60000ull;
+    else
+        start = (doc->dHeader[5] + 60ull * (doc->dHeader[6] + 60ull * doc->dHeader[7])) * 1000ull;
+    const std::uint64_t time = start + (static_cast<std::uint64_t>(high) * 65536u + low) * static_cast<unsigned>(step);
+    *second = static_cast<int>((time / 1000) % 60);
+    *minute = static_cast<int>((time / 60000) % 60);
+    *hour = static_cast<int>((time / 3600000) % 24);
+    return static_cast<std::uint32_t>(time);
+}
