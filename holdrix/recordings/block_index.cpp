@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "holdrix/recordings/block_walk.h"
@@ -57,7 +58,12 @@ int BuildZBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path,
     if (!LocateSignal(file.handle, header, &position, &end)) return 0;
     index->signalEnd = end;
     index->stateByte = header[0];
-    auto decoder = std::make_unique<Z_INDEX_DECODER>();
+    // Not zeroed: the decoder writes every pacemaker flag before it is read.
+    std::unique_ptr<Z_INDEX_DECODER> decoder(new (std::nothrow) Z_INDEX_DECODER);
+    if (!decoder) {
+        ReportRecordError("The block index of the recording cannot be built: out of memory.");
+        return 0;
+    }
     InitIndexDecoder(decoder.get());
     BlockDecoderState& st = decoder->decoder;
     std::uint32_t ringPosition = 0;
@@ -92,7 +98,8 @@ int BuildZBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path,
 // The 'Z' half of the spike collection: the flagged samples of the flagged sub-blocks.
 int CollectZPaceSpikes(const BLOCK_INDEX* index, FileHandle handle, std::uint32_t first, std::uint32_t last,
                        long firstRow, long lastRow, int maximum, int* count, std::uint32_t* positions) {
-    auto decoder = std::make_unique<Z_INDEX_DECODER>();
+    std::unique_ptr<Z_INDEX_DECODER> decoder(new (std::nothrow) Z_INDEX_DECODER);
+    if (!decoder) return 1;
     InitIndexDecoder(decoder.get());
     BlockDecoderState& st = decoder->decoder;
     for (long r = firstRow; r <= lastRow && *count < maximum; ++r) {

@@ -73,6 +73,11 @@ int ReadCompressed(BLOCK_INDEX* index, FileHandle handle, int lead, std::uint16_
     std::unique_ptr<std::uint16_t[]> minuteBuffer(new (std::nothrow) std::uint16_t[kSamplesPerMinute]);
     if (!set || !minuteBuffer) return 0;
     InitChannelDecoder(set.get());
+    // Only the ECG rings are read here: the other streams are not placed at all.
+    BlockDecoderState& st = set->decoder;
+    st.pace = st.value = nullptr;
+    st.levelA = st.levelB = nullptr;
+    for (auto& ring : st.lowRate) ring = nullptr;
     ForEachPiece(from, to, [&](long minute, int offset, int count, long at) {
         if (minute < index->rowCount) {
             std::uint32_t ring = 0;
