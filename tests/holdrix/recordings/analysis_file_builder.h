@@ -18,6 +18,13 @@ struct TEST_BEAT {
     std::uint32_t position;   // samples; distances to the previous beat below 1,024
     std::uint16_t label;
     std::uint16_t flags = 0;  // beat word bits 12..13
+    std::vector<std::pair<int, std::uint32_t>> fields = {};  // (record offset, u32 value) or bytes below
+    std::vector<std::pair<int, std::uint8_t>> bytes = {};
+};
+// Extras: the pacemaker list behind the beat blocks and the parameter bytes 89 and 90.
+struct TEST_EXTRAS {
+    std::vector<std::uint16_t> paceWords;
+    std::uint8_t parm89 = 0, parm90 = 0;
 };
 struct TEST_EVENT {
     std::uint8_t kind, subKind;
@@ -32,9 +39,12 @@ struct TEST_TABLE_ENTRY {
 
 inline std::string AnalysisFileBytes(const std::vector<TEST_BEAT>& beats, const std::vector<TEST_EVENT>& events,
                                      const std::vector<TEST_TABLE_ENTRY>& classes,
-                                     const std::vector<TEST_TABLE_ENTRY>& templates) {
+                                     const std::vector<TEST_TABLE_ENTRY>& templates,
+                                     const TEST_EXTRAS& extras = {}) {
     std::vector<std::uint8_t> f(53226, 0);
     f[0] = '3';
+    f[246 + 89] = extras.parm89;
+    f[246 + 90] = extras.parm90;
     PutU32(&f[1], 53226);
     // Beat blocks of 100 records; the base is the position before the block's first beat.
     std::uint32_t previous = beats.empty() ? 0 : (beats[0].position > 500 ? beats[0].position - 500 : 0);
@@ -48,11 +58,18 @@ inline std::string AnalysisFileBytes(const std::vector<TEST_BEAT>& beats, const 
             std::uint8_t* r = &block[kBeatBlockHeadSize + i * kBeatRecordSize];
             PutU16(r, static_cast<std::uint16_t>(((b.position - previous) << 1) | b.flags));
             PutU16(r + 4, b.label);
+            PutU32(r + 132, 0xFFFFFFFF);  // no QRS-mix item unless a test sets one
+            for (const auto& [offset, value] : b.fields) PutU32(r + offset, value);
+            for (const auto& [offset, value] : b.bytes) r[offset] = value;
             previous = b.position;
         }
         f.insert(f.end(), block.begin(), block.end());
     }
     PutU32(&f[5], static_cast<std::uint32_t>(f.size()));
+    for (std::uint16_t w : extras.paceWords) {
+        f.push_back(static_cast<std::uint8_t>(w));
+        f.push_back(static_cast<std::uint8_t>(w >> 8));
+    }
     PutU32(&f[9], static_cast<std::uint32_t>(f.size()));
     PutU32(&f[181], static_cast<std::uint32_t>(f.size()));
     std::vector<std::uint8_t> extremes(kExtremesBlockSize, 0);
