@@ -3,6 +3,7 @@
 //   ReadStripAtPosition, ReadExtremeStrip
 #include "holdrix/recordings/doc_strips.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>

@@ -1,0 +1,169 @@
+// Stored strips, sections and class-beat strips of the document.
+//   DocPageOffset, StripItem, ReadStoredStrip, ReadStripHead, WriteStripHead,
+//   SectionReference, ReadDocSectionEntry, WriteDocSectionEntry, ReadStSection,
+//   ReadClassBeatStrip
+#include "holdrix/recordings/doc_stored.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "holdrix/recordings/analysis_summary.h"
+#include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/ecg_samples.h"
+#include "platform/kernel/file.h"
+
+namespace {
+
+long SizeOf(FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    return file ? static_cast<long>(plat::KFileSize(file)) : -1;
+}
+
+// The event index item n places before the last one, when it is a stored strip.
+const EVENT_ITEM* StripItem(RECORD_DOC_TYPE* doc, int n) {
+    if (n < 0 || static_cast<std::uint32_t>(n) >= doc->eventCount) return nullptr;
+    const EVENT_ITEM& item = doc->events[doc->eventCount - 1 - static_cast<std::uint32_t>(n)];
+    return item.kind == 2 ? &item : nullptr;
+}
+
+bool DFileReady(RECORD_DOC_TYPE* doc) { return doc->form == kDocFormD && OpenDocFile(doc) && doc->file; }
+
+// File position of section entry n (table 118) or section block n (table 18); -1 when out of range.
+long SectionReference(RECORD_DOC_TYPE* doc, int n, std::size_t table) {
+    if (n < 0 || n >= kSectionCount || doc->dHeader[0] == 0) return -1;
+    return DocPageOffset(GetU32(doc->dHeader + table + 4 * n));
+}
+
+bool ReadBytesAt(RECORD_DOC_TYPE* doc, long at, void* out, std::size_t size) {
+    if (at < 0 || at + static_cast<long>(size) > SizeOf(doc->file)) return false;
+    return FileSeek(doc->file, at, 0) == 0 && FileRead(out, size, 1, doc->file) == 1;
+}
+
+bool WriteBytesAt(RECORD_DOC_TYPE* doc, long at, const void* in, std::size_t size) {
+    if (at < 0 || at + static_cast<long>(size) > SizeOf(doc->file)) return false;
+    return FileSeek(doc->file, at, 0) == 0 && FileWrite(in, size, 1, doc->file) == 1;
+}
+
+int ReadXWindow(RECORD_DOC_TYPE* doc, std::uint32_t start, STORED_STRIP* strip) {
+    strip->start = start;
+    strip->sampleCount = 0;
+    for (std::uint32_t lead = 0; lead < doc->channelCount && lead < 3; ++lead)
+        if (ReadEcgSamples(doc->recordingPath, static_cast<int>(lead), strip->samples[lead], start,
+                           start + kStripWindowSamples) != kStripWindowSamples)
+            return 0;
+    strip->sampleCount = kStripWindowSamples;
+    return 1;
+}
+
+}  // namespace
+
+long DocPageOffset(std::uint32_t reference) {
+    return static_cast<long>((reference >> 16) & 0x3FFF) + static_cast<long>(reference & 0xFFFF) * 4096;
+}
+
+int ReadStoredStrip(RECORD_DOC_TYPE* doc, int n, std::uint32_t shownPosition, std::uint32_t firstPanePosition,
+                    STORED_STRIP* strip) {
+    std::memset(strip->head, 0, sizeof strip->head);
+    strip->sampleCount = 0;
+    if (!OpenDocFile(doc)) return 0;
+    if (doc->form == kDocFormX) {
+        switch (doc->screenMode) {
+            case 31: case 23: case 26: case 24: case 11: case 21:
+                return ReadXWindow(doc, shownPosition, strip);
+            case 10: case 28:
+                return ReadXWindow(doc, firstPanePosition, strip);
+            default: break;
+        }
+        if (n < 0 || static_cast<std::uint32_t>(n) >= doc->eventCount || doc->events[n].kind != 2) return 0;
+        const EVENT_ITEM& item = doc->events[n];
+        std::uint8_t record[kEventRecordSize];
+        if (!doc->file || !ReadBytesAt(doc, static_cast<long>(item.eventRecord), record, sizeof record)) return 0;
+        std::memcpy(strip->head, item.copied, 3);
+        strip->head[3] = record[0];
+        strip->head[6] = record[1] < 22 ? record[1] : 219;
+        strip->head[7] = record[6];
+        const std::uint32_t start = item.position > kEventWindowBefore ? item.position - kEventWindowBefore : 0;
+        return ReadXWindow(doc, start, strip);
+    }
+    const EVENT_ITEM* item = StripItem(doc, n);
+    if (!item || !doc->file || !ReadBytesAt(doc, static_cast<long>(item->position), strip->head, kStripHeadBytes))
+        return 0;
+    const std::uint16_t length = GetU16(strip->head + 4);
+    if (length < kStripHeadBytes) return 0;
+    // The strip's bytes beyond a pane's window are not read.
+    const int count = std::min<int>(length - static_cast<int>(kStripHeadBytes), kStripWindowSamples);
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(count) + 1]);
+    if (!bytes || !ReadBytesAt(doc, static_cast<long>(item->position + kStripHeadBytes), bytes.get(),
+                               static_cast<std::size_t>(count)))
+        return 0;
+    for (int i = 0; i < count; ++i) strip->samples[0][i] = static_cast<std::uint16_t>(bytes[i] * 4);
+    strip->sampleCount = count;
+    return 1;
+}
+
+int ReadStripHead(RECORD_DOC_TYPE* doc, int n, std::uint8_t* head) {
+    if (!DFileReady(doc)) return 0;
+    const EVENT_ITEM* item = StripItem(doc, n);
+    return item && ReadBytesAt(doc, static_cast<long>(item->position), head, kStripHeadBytes) ? 1 : 0;
+}
+
+int WriteStripHead(RECORD_DOC_TYPE* doc, int n, const std::uint8_t* head) {
+    if (!DFileReady(doc)) return 0;
+    const EVENT_ITEM* item = StripItem(doc, n);
+    // The length field stays: it chains the strips.
+    std::uint8_t stored[kStripHeadBytes];
+    if (!item || !ReadBytesAt(doc, static_cast<long>(item->position), stored, kStripHeadBytes)) return 0;
+    std::uint8_t merged[kStripHeadBytes];
+    std::memcpy(merged, head, kStripHeadBytes);
+    merged[4] = stored[4];
+    merged[5] = stored[5];
+    return WriteBytesAt(doc, static_cast<long>(item->position), merged, kStripHeadBytes) ? 1 : 0;
+}
+
+int ReadDocSectionEntry(RECORD_DOC_TYPE* doc, int n, std::uint8_t* entry) {
+    if (!DFileReady(doc)) return 0;
+    return ReadBytesAt(doc, SectionReference(doc, n, 118), entry, kSectionEntrySize) ? 1 : 0;
+}
+
+int WriteDocSectionEntry(RECORD_DOC_TYPE* doc, int n, const std::uint8_t* entry) {
+    if (!DFileReady(doc)) return 0;
+    return WriteBytesAt(doc, SectionReference(doc, n, 118), entry, kSectionEntrySize) ? 1 : 0;
+}
+
+int ReadStSection(RECORD_DOC_TYPE* doc, int n, std::uint8_t* section) {
+    if (!DFileReady(doc)) return 0;
+    std::uint8_t entry[kSectionEntrySize];
+    if (!ReadBytesAt(doc, SectionReference(doc, n, 118), entry, sizeof entry) || GetU16(entry) == 65535) return 0;
+    std::uint8_t block[kSectionBlockSize];
+    if (!ReadBytesAt(doc, SectionReference(doc, n, 18), block, sizeof block) || block[0] == 255) return 0;
+    const long at = static_cast<long>(GetU16(block + 5) & 0x3FFF) + static_cast<long>(GetU16(block + 3)) * 4096;
+    return ReadBytesAt(doc, at, section, kStSectionSize) ? 1 : 0;
+}
+
+int ReadClassBeatStrip(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, int n, int selector, std::uint16_t code) {
+    if (n < 0 || doc->form != kDocFormX || !OpenDocFile(doc) || !doc->file) return 0;
+    const std::size_t field = selector == 5 ? 12 : selector == 0 ? 6 : 8;
+    const long listStart = static_cast<long>(GetU32(doc->analysisHeader + 1));
+    long listEnd = static_cast<long>(GetU32(doc->analysisHeader + 5));
+    if (listEnd > doc->analysisSize) listEnd = doc->analysisSize;
+    if (listStart < static_cast<long>(kDocAnalysisHeaderSize)) return 0;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBeatBlockSize]);
+    if (!block) return 0;
+    int matches = 0;
+    for (long at = listStart; at + static_cast<long>(kBeatBlockSize) <= listEnd; at += static_cast<long>(kBeatBlockSize)) {
+        if (FileSeek(doc->file, at, 0) != 0 || FileRead(block.get(), kBeatBlockSize, 1, doc->file) != 1) break;
+        const int count = GetU16(block.get() + 4);
+        if (count == 0 || count > 108) break;
+        std::uint64_t position = GetU32(block.get());
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* r = block.get() + kBeatBlockHeadSize + i * kBeatRecordSize;
+            position += (GetU16(r) >> 1) & 0x3FF;
+            if ((GetU16(r + field) & 0x3FF) != (code & 0x3FF) || matches++ != n) continue;
+            return ReadStripAtPosition(doc, pane, static_cast<long>(position));
+        }
+        if (count < 100) break;
+    }
+    return 0;
+}
