@@ -213,3 +213,26 @@ TEST_F(ZRecordingTest, DamagedBlocksEndCleanlyWithAMessage) {
         FileClose(h);
     }
 }
+
+TEST_F(ZRecordingTest, IndexDecoderRingWrapsAt65535) {
+    // Ten minutes: the index decoder's pacemaker ring (65,536 entries) wraps in minute 8.
+    auto minutes = Random(10, 2, 21);
+    std::string path = Make(minutes);
+    BLOCK_INDEX& idx = Index(path);
+    ASSERT_EQ(idx.rowCount, 10);
+    std::uint32_t spikes = 0;
+    for (const auto& m : minutes)
+        for (bool p : m.pace) spikes += p;
+    EXPECT_EQ(pacemakerTotal, spikes);
+    int count = 0;
+    std::vector<std::uint32_t> positions(spikes + 10);
+    ASSERT_EQ(CollectPaceSpikes(&idx, path.c_str(), 0, 8u * 75000u, static_cast<int>(positions.size()), &count,
+                                positions.data()),
+              1);
+    std::vector<std::uint32_t> expected;
+    for (int r = 0; r < 10; ++r)
+        for (int i = 0; i < 7500; ++i)
+            if (minutes[r].pace[i] && r * 7500 + i > 0) expected.push_back(static_cast<std::uint32_t>(r * 7500 + i));
+    positions.resize(static_cast<std::size_t>(count));
+    EXPECT_EQ(positions, expected);
+}
