@@ -1,6 +1,7 @@
 // The form test, the channel flags, the block index and the spike collection.
 //   ZFormatFlag, ZChannelWordP1, ZChannelWordP2
 //   ReadZFormatFlag, ReadChannelFlags, BuildBlockIndex, CollectPaceSpikes
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/block_index.h"
 
 #include <cstring>
@@ -29,16 +30,16 @@ bool OversizedBlock(long position, const BLOCK_HEAD& head) {
 // Closes a file-layer handle at the end of a scope.
 struct OpenFile {
     FileHandle handle;
-    explicit OpenFile(const char* path) : handle(FileOpen(path, "rb")) {}
+    explicit OpenFile(const char* path) : handle(xFileOpen(path, "rb")) {}
     ~OpenFile() {
-        if (handle) FileClose(handle);
+        if (handle) xFileClose(handle);
     }
 };
 
 // The first head and the signal end of an open recording; false when the header cannot
 // be read or names no place for signal blocks.
 bool LocateSignal(FileHandle handle, std::uint8_t* header, long* first, long* end) {
-    if (FileSeek(handle, 0, 0) != 0 || FileRead(header, kOldRecordHeaderSize, 1, handle) != 1) return false;
+    if (xFileSeek(handle, 0, 0) != 0 || xFileRead(header, kOldRecordHeaderSize, 1, handle) != 1) return false;
     std::uint32_t offset = GetU32(header + 14);
     bool old = GetU16(header + 10) != 0;
     *first = old ? (offset & 0xFF) : static_cast<long>(offset);
@@ -133,7 +134,7 @@ int ReadZFormatFlag(const char* path) {
     OpenFile file(path);
     if (!file.handle) return -1;
     std::uint8_t bytes[kSummaryHeadSize];
-    if (FileSeek(file.handle, kInfoBlockOffset, 0) != 0 || FileRead(bytes, kSummaryHeadSize, 1, file.handle) != 1)
+    if (xFileSeek(file.handle, kInfoBlockOffset, 0) != 0 || xFileRead(bytes, kSummaryHeadSize, 1, file.handle) != 1)
         return 1;
     SUMMARY_HEAD head;
     DecodeSummaryHead(bytes, &head);

@@ -1,5 +1,6 @@
 // Bounded head and block reads.
 //   ReadPreparedHead, BlockEnd, ReadBlockParts, ReportDamagedBlock
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/block_walk.h"
 
 #include <string>
@@ -9,7 +10,7 @@
 int ReadPreparedHead(FileHandle handle, long position, long signalEnd, BLOCK_HEAD* head) {
     if (position < 0 || position >= signalEnd - 1) return 0;
     std::uint8_t bytes[kBlockHeadSize];
-    if (FileSeek(handle, position, 0) != 0 || FileRead(bytes, kBlockHeadSize, 1, handle) != 1) return 0;
+    if (xFileSeek(handle, position, 0) != 0 || xFileRead(bytes, kBlockHeadSize, 1, handle) != 1) return 0;
     UndoHeadTransform(bytes);
     DecodeBlockHead(bytes, head);
     return 1;
@@ -33,15 +34,15 @@ bool ReadBlockParts(FileHandle handle, long position, long signalEnd, PLAIN_BLOC
         ReportDamagedBlock(position, "runs past the end of the signal data");
         return false;
     }
-    if (FileSeek(handle, position + static_cast<long>(kBlockHeadSize), 0) != 0) {
+    if (xFileSeek(handle, position + static_cast<long>(kBlockHeadSize), 0) != 0) {
         ReportDamagedBlock(position, "cannot be reached");
         return false;
     }
-    if (b->head.dataLength && FileRead(b->data, b->head.dataLength, 1, handle) != 1) {
+    if (b->head.dataLength && xFileRead(b->data, b->head.dataLength, 1, handle) != 1) {
         ReportDamagedBlock(position, "cannot be read whole");
         return false;
     }
-    if (b->head.maskLength && FileRead(b->mask, b->head.maskLength, 1, handle) != 1) {
+    if (b->head.maskLength && xFileRead(b->mask, b->head.maskLength, 1, handle) != 1) {
         ReportDamagedBlock(position, "cannot be read whole");
         return false;
     }

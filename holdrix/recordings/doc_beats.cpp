@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/analysis_summary.h"
 #include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_doc.h"
@@ -35,7 +36,7 @@ std::vector<BEAT_BLOCK_HEAD> WalkBeatBlockHeads(RECORD_DOC_TYPE* doc) {
     if (start < static_cast<long>(kDocAnalysisHeaderSize)) return heads;
     for (long at = start; at + static_cast<long>(kBeatBlockSize) <= end; at += static_cast<long>(kBeatBlockSize)) {
         std::uint8_t head[kBeatBlockHeadSize];
-        if (FileSeek(doc->file, at, 0) != 0 || FileRead(head, sizeof head, 1, doc->file) != 1) break;
+        if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(head, sizeof head, 1, doc->file) != 1) break;
         const int count = GetU16(head + 4);
         if (count == 0 || count > kMaxBeatsPerBlock) break;
         heads.push_back({at, GetU32(head), count});
@@ -45,7 +46,7 @@ std::vector<BEAT_BLOCK_HEAD> WalkBeatBlockHeads(RECORD_DOC_TYPE* doc) {
 }
 
 bool ReadBeatBlock(RECORD_DOC_TYPE* doc, const BEAT_BLOCK_HEAD& head, std::uint8_t* block) {
-    return FileSeek(doc->file, head.offset, 0) == 0 && FileRead(block, kBeatBlockSize, 1, doc->file) == 1;
+    return xFileSeek(doc->file, head.offset, 0) == 0 && xFileRead(block, kBeatBlockSize, 1, doc->file) == 1;
 }
 
 std::uint16_t WindowLabel(std::uint16_t label, std::uint16_t word) {
@@ -69,7 +70,7 @@ int ReadDMarkBlocks(RECORD_DOC_TYPE* doc) {
     const std::uint32_t reference = GetU32(doc->dHeader + 493);
     long at = static_cast<long>((reference >> 16) & 0x3FFF) + static_cast<long>(reference & 0xFFFF) * 4096;
     std::uint8_t block[kMarkBlockSize];
-    while (FileSeek(doc->file, at, 0) == 0 && FileRead(block, kMarkBlockSize, 1, doc->file) == 1) {
+    while (xFileSeek(doc->file, at, 0) == 0 && xFileRead(block, kMarkBlockSize, 1, doc->file) == 1) {
         if (GetU16(block) == 65535) break;
         doc->markBlocks.insert(doc->markBlocks.end(), block, block + kMarkBlockSize);
         ++doc->markBlockCount;

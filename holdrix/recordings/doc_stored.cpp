@@ -2,6 +2,7 @@
 //   DocPageOffset, StripItem, ReadStoredStrip, ReadStripHead, WriteStripHead,
 //   SectionReference, ReadDocSectionEntry, WriteDocSectionEntry, ReadStSection,
 //   ReadClassBeatStrip
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/doc_stored.h"
 
 #include <algorithm>
@@ -11,14 +12,13 @@
 
 #include "holdrix/recordings/analysis_summary.h"
 #include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/ecg_samples.h"
-#include "platform/kernel/file.h"
 
 namespace {
 
 long SizeOf(FileHandle handle) {
-    plat::KFile* file = FileKernelHandle(handle);
-    return file ? static_cast<long>(plat::KFileSize(file)) : -1;
+    return WorkingFileLength(handle);
 }
 
 // The event index item n places before the last one, when it is a stored strip.
@@ -38,12 +38,12 @@ long SectionReference(RECORD_DOC_TYPE* doc, int n, std::size_t table) {
 
 bool ReadBytesAt(RECORD_DOC_TYPE* doc, long at, void* out, std::size_t size) {
     if (at < 0 || at + static_cast<long>(size) > SizeOf(doc->file)) return false;
-    return FileSeek(doc->file, at, 0) == 0 && FileRead(out, size, 1, doc->file) == 1;
+    return xFileSeek(doc->file, at, 0) == 0 && xFileRead(out, size, 1, doc->file) == 1;
 }
 
 bool WriteBytesAt(RECORD_DOC_TYPE* doc, long at, const void* in, std::size_t size) {
     if (at < 0 || at + static_cast<long>(size) > SizeOf(doc->file)) return false;
-    return FileSeek(doc->file, at, 0) == 0 && FileWrite(in, size, 1, doc->file) == 1;
+    return xFileSeek(doc->file, at, 0) == 0 && f_FileWrite(in, size, 1, doc->file) == 1;
 }
 
 int ReadXWindow(RECORD_DOC_TYPE* doc, std::uint32_t start, STORED_STRIP* strip) {
@@ -153,7 +153,7 @@ int ReadClassBeatStrip(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, int n, int selec
     if (!block) return 0;
     int matches = 0;
     for (long at = listStart; at + static_cast<long>(kBeatBlockSize) <= listEnd; at += static_cast<long>(kBeatBlockSize)) {
-        if (FileSeek(doc->file, at, 0) != 0 || FileRead(block.get(), kBeatBlockSize, 1, doc->file) != 1) break;
+        if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(block.get(), kBeatBlockSize, 1, doc->file) != 1) break;
         const int count = GetU16(block.get() + 4);
         if (count == 0 || count > 108) break;
         std::uint64_t position = GetU32(block.get());

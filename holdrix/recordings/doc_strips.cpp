@@ -1,6 +1,7 @@
 // Strip windows and the beats loaded into a pane.
 //   StripWindowStart, PaceWords, SmoothFlags, LoadPaneSignal, LoadWindow,
 //   ReadStripAtPosition, ReadExtremeStrip
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/doc_strips.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ std::vector<std::uint16_t> PaceWords(RECORD_DOC_TYPE* doc, std::uint32_t first) 
     if (start <= 0 || at >= end) return words;
     const long count = std::min<long>(kPaceWordsRead, (end - at) / 2);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(2 * count));
-    if (count == 0 || FileSeek(doc->file, at, 0) != 0 || FileRead(bytes.data(), bytes.size(), 1, doc->file) != 1)
+    if (count == 0 || xFileSeek(doc->file, at, 0) != 0 || xFileRead(bytes.data(), bytes.size(), 1, doc->file) != 1)
         return words;
     for (long i = 0; i < count; ++i) words.push_back(GetU16(bytes.data() + 2 * i));
     return words;
@@ -102,7 +103,7 @@ int LoadPaneSignal(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, std::uint32_t from, 
     std::uint32_t paceFirst = 0;
     bool paceRead = false;
     for (long at = listStart; at + static_cast<long>(kBeatBlockSize) <= listEnd; at += static_cast<long>(kBeatBlockSize)) {
-        if (FileSeek(doc->file, at, 0) != 0 || FileRead(block.get(), kBeatBlockSize, 1, doc->file) != 1) break;
+        if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(block.get(), kBeatBlockSize, 1, doc->file) != 1) break;
         const int count = GetU16(block.get() + 4);
         if (count == 0 || count > 108) break;
         std::uint64_t position = 2ull * GetU32(block.get());  // half samples

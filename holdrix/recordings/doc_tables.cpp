@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
@@ -35,8 +36,8 @@ int LoadTable(RECORD_DOC_TYPE* doc, std::uint32_t offset, std::size_t recordSize
         static_cast<long>(offset) + static_cast<long>(bytes) > doc->analysisSize)
         return 0;
     std::unique_ptr<std::uint8_t[]> records(new (std::nothrow) std::uint8_t[bytes]);
-    if (!records || FileSeek(doc->file, static_cast<long>(offset), 0) != 0 ||
-        FileRead(records.get(), bytes, 1, doc->file) != 1)
+    if (!records || xFileSeek(doc->file, static_cast<long>(offset), 0) != 0 ||
+        xFileRead(records.get(), bytes, 1, doc->file) != 1)
         return 0;
     for (int i = 0; i < kDocTableRecords; ++i) {
         const std::uint8_t* r = records.get() + i * recordSize;
@@ -63,7 +64,7 @@ int BuildXEventIndex(RECORD_DOC_TYPE* doc) {
     const std::uint32_t section = GetU32(doc->analysisHeader + 205);
     if (!doc->file || section == 0 || static_cast<long>(section + kEventTableSize) > doc->analysisSize) return 1;
     std::uint8_t table[kEventTableSize];
-    if (FileSeek(doc->file, static_cast<long>(section), 0) != 0 || FileRead(table, kEventTableSize, 1, doc->file) != 1)
+    if (xFileSeek(doc->file, static_cast<long>(section), 0) != 0 || xFileRead(table, kEventTableSize, 1, doc->file) != 1)
         return 1;
     std::uint64_t records = 0;
     for (int k = 0; k < kEventKinds; ++k) records += GetU32(table + 4 * k);
@@ -84,7 +85,7 @@ int BuildXEventIndex(RECORD_DOC_TYPE* doc) {
     std::uint8_t record[kEventRecordSize];
     for (std::uint64_t i = 0; i < records; ++i) {
         const long at = static_cast<long>(section + kEventTableSize + i * kEventRecordSize);
-        if (FileSeek(doc->file, at, 0) != 0 || FileRead(record, kEventRecordSize, 1, doc->file) != 1) break;
+        if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(record, kEventRecordSize, 1, doc->file) != 1) break;
         const std::uint8_t kind = record[kEventKindOffset];
         if (kind < kEventKinds) ++doc->eventCounts[kind];
         const std::uint32_t position = GetU32(record + kEventPositionOffset);
@@ -112,7 +113,7 @@ int BuildDEventIndex(RECORD_DOC_TYPE* doc) {
     long at = kDFirstStrip;
     std::uint8_t head[kStripHeadSize];
     while (at + static_cast<long>(kStripHeadSize) <= end) {
-        if (FileSeek(doc->file, at, 0) != 0 || FileRead(head, kStripHeadSize, 1, doc->file) != 1) break;
+        if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(head, kStripHeadSize, 1, doc->file) != 1) break;
         const std::uint16_t length = GetU16(head + 4);
         if (length < kStripHeadSize) {
             ReportRecordError("The record \"" + std::string(doc->ownPath) + "\" has a damaged strip at offset " +

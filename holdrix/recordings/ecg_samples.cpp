@@ -1,5 +1,6 @@
 // The review side's window reads over both storage forms.
 //   ReadEcgSamples, FreeBlockIndex, GetSignalLength, EcgSampleIndexBuilds
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/ecg_samples.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/z_block.h"
-#include "platform/kernel/file.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ BLOCK_INDEX* KeptIndex(const char* recording) {
 
 struct OpenRecording {
     FileHandle handle;
-    explicit OpenRecording(const char* path) : handle(FileOpen(path, "rb")) {}
+    explicit OpenRecording(const char* path) : handle(xFileOpen(path, "rb")) {}
     ~OpenRecording() {
-        if (handle) FileClose(handle);
+        if (handle) xFileClose(handle);
     }
 };
 
@@ -142,20 +142,19 @@ void FreeBlockIndex() {
 int EcgSampleIndexBuilds() { return g_kept.builds; }
 
 long GetSignalLength(FileHandle handle) {
-    plat::KFile* file = FileKernelHandle(handle);
-    if (!file) return 0;
-    const long saved = FileTell(handle);
-    const long size = static_cast<long>(plat::KFileSize(file));
+    const long size = WorkingFileLength(handle);
+    if (size < 0) return 0;
+    const long saved = xFileTell(handle);
     long length = size - 102;
     std::uint8_t header[kOldRecordHeaderSize];
-    if (FileSeek(handle, 0, 0) == 0 && FileRead(header, sizeof header, 1, handle) == 1 && GetU16(header + 10) == 0) {
+    if (xFileSeek(handle, 0, 0) == 0 && xFileRead(header, sizeof header, 1, handle) == 1 && GetU16(header + 10) == 0) {
         std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kInfoBlockSize]);
         if (!block) {
             ReportRecordError("ih_ptr malloc error!");
-            FileSeek(handle, saved, 0);
+            xFileSeek(handle, saved, 0);
             return -1;
         }
-        if (FileSeek(handle, kInfoBlockOffset, 0) == 0 && FileRead(block.get(), kInfoBlockSize, 1, handle) == 1) {
+        if (xFileSeek(handle, kInfoBlockOffset, 0) == 0 && xFileRead(block.get(), kInfoBlockSize, 1, handle) == 1) {
             const std::uint32_t present = GetU32(block.get() + kIbBeatListPresent);
             const std::uint32_t dataEnd = GetU32(block.get() + kIbDataEnd);
             // A data end of 0 or beyond the file cannot be the signal's end: the file length stands.
@@ -163,6 +162,6 @@ long GetSignalLength(FileHandle handle) {
                 length = static_cast<long>(dataEnd) - 102;
         }
     }
-    FileSeek(handle, saved, 0);
+    xFileSeek(handle, saved, 0);
     return length < 0 ? 0 : length;
 }

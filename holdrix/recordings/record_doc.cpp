@@ -14,19 +14,17 @@
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_file.h"
-#include "platform/kernel/file.h"
 
 namespace {
 
 long FileSizeOf(FileHandle handle) {
-    plat::KFile* file = FileKernelHandle(handle);
-    return file ? static_cast<long>(plat::KFileSize(file)) : -1;
+    return WorkingFileLength(handle);
 }
 
 // Reads size bytes at offset when they lie within the file; false leaves out alone.
 bool ReadAt(FileHandle handle, long fileSize, std::uint32_t offset, void* out, std::size_t size) {
     if (offset == 0 || static_cast<long>(offset) + static_cast<long>(size) > fileSize) return false;
-    return FileSeek(handle, static_cast<long>(offset), 0) == 0 && FileRead(out, size, 1, handle) == 1;
+    return xFileSeek(handle, static_cast<long>(offset), 0) == 0 && xFileRead(out, size, 1, handle) == 1;
 }
 
 bool CopyPath(char* out, const char* path) {
@@ -54,8 +52,8 @@ int LoadXForm(RECORD_DOC_TYPE* doc, const char* path) {
     doc->analysisSize = 0;
     if (OpenDocFile(doc) && doc->file) {
         doc->analysisSize = FileSizeOf(doc->file);
-        if (FileSeek(doc->file, 0, 0) != 0 ||
-            FileRead(doc->analysisHeader, kDocAnalysisHeaderSize, 1, doc->file) != 1) {
+        if (xFileSeek(doc->file, 0, 0) != 0 ||
+            xFileRead(doc->analysisHeader, kDocAnalysisHeaderSize, 1, doc->file) != 1) {
             std::memset(doc->analysisHeader, 0, sizeof doc->analysisHeader);
         } else {
             ReadAt(doc->file, doc->analysisSize, GetU32(doc->analysisHeader + 181), doc->extremes, kExtremesBlockSize);
@@ -67,17 +65,17 @@ int LoadXForm(RECORD_DOC_TYPE* doc, const char* path) {
     // The recording's header: 126 bytes, with the date words when the layout has them.
     std::memset(doc->recordingHeader, 0, sizeof doc->recordingHeader);
     std::memset(doc->recordingDate, 0, sizeof doc->recordingDate);
-    FileHandle recording = FileOpen(path, "rb");
+    FileHandle recording = xFileOpen(path, "rb");
     if (!recording) return 0;
     std::uint8_t header[kRecordHeaderSize] = {};
-    bool ok = FileRead(header, kDocRecordingHeaderSize, 1, recording) == 1;
+    bool ok = xFileRead(header, kDocRecordingHeaderSize, 1, recording) == 1;
     if (ok && header[0] >= 24 && header[0] != 32 &&
-        FileRead(header + kDocRecordingHeaderSize, kRecordHeaderSize - kDocRecordingHeaderSize, 1, recording) == 1) {
+        xFileRead(header + kDocRecordingHeaderSize, kRecordHeaderSize - kDocRecordingHeaderSize, 1, recording) == 1) {
         doc->recordingDate[0] = GetU16(header + 126);
         doc->recordingDate[1] = GetU16(header + 128);
         doc->recordingDate[2] = GetU16(header + 130);
     }
-    FileClose(recording);
+    xFileClose(recording);
     if (!ok) return 0;
     std::memcpy(doc->recordingHeader, header, kDocRecordingHeaderSize);
     doc->amplitudeScale = GetU16(header + 18);
@@ -216,7 +214,7 @@ void FreeDocAuxBlock(RECORD_DOC_TYPE* doc) {
 int ReadDocHeader(RECORD_DOC_TYPE* doc) {
     std::memset(doc->dHeader, 0, sizeof doc->dHeader);
     if (!OpenDocFile(doc) || !doc->file) return 0;
-    if (FileSeek(doc->file, 0, 0) != 0 || FileRead(doc->dHeader, kDHeaderSize, 1, doc->file) != 1) {
+    if (xFileSeek(doc->file, 0, 0) != 0 || xFileRead(doc->dHeader, kDHeaderSize, 1, doc->file) != 1) {
         std::memset(doc->dHeader, 0, sizeof doc->dHeader);
         return 0;
     }

@@ -1,10 +1,11 @@
 // Header and summary-head codecs of the recording file and the shared services.
 //   DecodeRecordHeader, EncodeRecordHeader, DecodeSummaryHead, EncodeSummaryHead
-//   RecordSiblingName, RecordSignalEnd, ReplaceRecordFile, ReportRecordError, RecordFolderFile
+//   RecordSiblingName, WorkingFileLength, RecordSignalEnd, ReplaceRecordFile, ReportRecordError, RecordFolderFile
 #include "holdrix/recordings/record_file.h"
 
 #include <cstring>
 
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
@@ -90,23 +91,28 @@ std::string RecordSiblingName(const std::string& path, char letter) {
     return name;
 }
 
+long WorkingFileLength(FileHandle handle) {
+    const long saved = xFileTell(handle);
+    if (saved < 0 || xFileSeek(handle, 0, 2) != 0) return -1;
+    const long length = xFileTell(handle);
+    xFileSeek(handle, saved, 0);
+    return length;
+}
+
 long RecordSignalEnd(FileHandle handle) {
-    plat::KFile* file = FileKernelHandle(handle);
-    if (!file) return 0;
-    std::int64_t size = plat::KFileSize(file);
+    const long size = WorkingFileLength(handle);
     if (size < 0) return 0;
-    std::int64_t saved = plat::KFileTell(file);
+    const long saved = xFileTell(handle);
     std::uint8_t header[kRecordHeaderSize] = {};
     std::uint8_t dataEnd[4] = {};
-    long end = static_cast<long>(size);
-    if (size >= static_cast<std::int64_t>(kFirstSignalBlockOffset) && plat::KFileSeek(file, 0, plat::SeekFrom::Begin) == 0 &&
-        plat::KFileRead(file, header, sizeof header) == static_cast<std::int64_t>(sizeof header) &&
-        GetU16(header + 10) == 0 && plat::KFileSeek(file, kInfoBlockOffset + 1104, plat::SeekFrom::Begin) >= 0 &&
-        plat::KFileRead(file, dataEnd, 4) == 4) {
+    long end = size;
+    if (size >= static_cast<long>(kFirstSignalBlockOffset) && xFileSeek(handle, 0, 0) == 0 &&
+        xFileRead(header, sizeof header, 1, handle) == 1 && GetU16(header + 10) == 0 &&
+        xFileSeek(handle, kInfoBlockOffset + 1104, 0) == 0 && xFileRead(dataEnd, 4, 1, handle) == 1) {
         std::uint32_t stored = GetU32(dataEnd);
-        if (stored != 0 && stored <= size) end = static_cast<long>(stored);
+        if (stored != 0 && stored <= static_cast<std::uint32_t>(size)) end = static_cast<long>(stored);
     }
-    plat::KFileSeek(file, saved, plat::SeekFrom::Begin);
+    xFileSeek(handle, saved, 0);
     return end;
 }
 

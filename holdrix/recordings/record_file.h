@@ -11,6 +11,7 @@
 //   RECORD_HEADER, DecodeRecordHeader / EncodeRecordHeader
 //   SUMMARY_HEAD, DecodeSummaryHead / EncodeSummaryHead
 //   RecordSiblingName     the 'Y' / 'Q' name of a record
+//   WorkingFileLength     length of a file opened through the working files
 //   RecordSignalEnd       file offset behind the last signal block
 //   ReplaceRecordFile     a finished temporary file takes the place of the old one
 //   ReportRecordError     a message under "ERROR"
@@ -87,6 +88,10 @@ void EncodeSummaryHead(const SUMMARY_HEAD& head, std::uint8_t* bytes);
 // The name of a record's other file: the first letter of the three-letter extension
 // (three places before the end) replaced by `letter`.
 std::string RecordSiblingName(const std::string& path, char letter);
+
+// The length of a file opened through the working files (either kind of handle); the
+// position is kept. -1 when it cannot be told.
+long WorkingFileLength(FileHandle handle);
 
 // The offset just behind the last signal block of an open recording: the data end stored
 // at block offset 1104 when it is set and lies within the file, else the file length.

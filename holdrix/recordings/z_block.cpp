@@ -1,6 +1,7 @@
 // Reading and decoding the compressed ('Z') blocks of a recording.
 //   InitChannelDecoder, InitIndexDecoder, ReadZBlock, ZSegmentBit,
 //   ReadZSignalBlock, ReadZSignalBlockWithPacer
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/z_block.h"
 
 #include <string>
@@ -108,7 +109,7 @@ void InitIndexDecoder(Z_INDEX_DECODER* d) {
 
 int ReadZBlock(FileHandle handle, long position, long signalEnd, Z_BLOCK* block) {
     if (position < 0 || position >= signalEnd - 1) return 0;
-    if (FileSeek(handle, position, 0) != 0 || FileRead(block->head, kZBlockHeadSize, 1, handle) != 1) return 0;
+    if (xFileSeek(handle, position, 0) != 0 || xFileRead(block->head, kZBlockHeadSize, 1, handle) != 1) return 0;
     block->dataLength = GetU16(block->head + 2);
     if (block->dataLength > kZMaxDataLength) {
         ReportDamagedBlock(position, "holds more data than a minute of the compressed form can");
@@ -118,7 +119,7 @@ int ReadZBlock(FileHandle handle, long position, long signalEnd, Z_BLOCK* block)
         ReportDamagedBlock(position, "runs past the end of the signal data");
         return -1;
     }
-    if (block->dataLength && FileRead(block->data, block->dataLength, 1, handle) != 1) {
+    if (block->dataLength && xFileRead(block->data, block->dataLength, 1, handle) != 1) {
         ReportDamagedBlock(position, "cannot be read whole");
         return -1;
     }

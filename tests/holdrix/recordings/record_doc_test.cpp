@@ -8,9 +8,14 @@
 #include <memory>
 
 #include "analysis_file_builder.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/resources/program_resources.h"
+#include "platform/kernel/memory.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
 #include "tools/wfdb2rec/wfdb_convert.h"
@@ -276,4 +281,47 @@ TEST_F(RecordDocTest, DamagedAnalysisFilesAreReadWithinTheirBounds) {
     ASSERT_EQ(LoadRecordDoc(doc.get(), path.c_str()), 1);
     EXPECT_EQ(doc->markBlockCount, 0u);
     EXPECT_EQ(LoadBeatWindow(doc.get(), 0), 0);
+}
+
+TEST_F(RecordDocTest, RecordReadThroughTheMemoryResidentWorkingFiles) {
+    // The load copies through the copy-progress dialog of the program's resources.
+    plat::ResetThreadUi();
+    InstallProgramResources();
+    plat::SetPhysicalMemoryOverride(512ull << 20);
+    SetMemoryFileSizes(1 << 20, 2 << 20, 1 << 16);
+    AllocMemoryFiles();
+    ASSERT_EQ(MemFiles.available, 1);
+    std::vector<std::uint16_t> signal;
+    for (int i = 0; i < 7500; ++i) signal.push_back(static_cast<std::uint16_t>(100 + (i % 2) * 60));
+    SYNTH_RECORDING r;
+    r.channels = {signal, signal};
+    const std::string path = Write(r);
+    std::vector<TEST_BEAT> beats;
+    for (std::uint32_t p = 100; p < 7000; p += 100) beats.push_back({p, 2});
+    WriteWholeFile(RecordSiblingName(path, 'Y'), AnalysisFileBytes(beats, {{2, 1, 4000, 0}}, {}, {}));
+    FreeBlockIndex();
+    std::vector<std::uint16_t> fromDisk(200);
+    ASSERT_EQ(ReadEcgSamples(path.c_str(), 0, fromDisk.data(), 1000, 1200), 200);
+    FreeBlockIndex();
+
+    ASSERT_EQ(LoadMemoryFiles(path.c_str()), 1);
+    ASSERT_EQ(MemFiles.ramMode, 1);
+    // The disk copies are spoiled: every read must come from the buffers.
+    WriteWholeFile(path, std::string(1000, '\0'));
+    WriteWholeFile(RecordSiblingName(path, 'Y'), std::string(1000, '\0'));
+    std::vector<std::uint16_t> fromMemory(200);
+    ASSERT_EQ(ReadEcgSamples(path.c_str(), 0, fromMemory.data(), 1000, 1200), 200);
+    EXPECT_EQ(fromMemory, fromDisk);
+    ASSERT_EQ(LoadRecordDoc(doc.get(), path.c_str()), 1);
+    EXPECT_GE(doc->file, 1);
+    EXPECT_LE(doc->file, 30);
+    EXPECT_EQ(doc->markBlockCount, 1u);
+    EXPECT_EQ(doc->eventCount, 1u);
+    EXPECT_EQ(doc->channelFlags[1], 1);
+    CloseDocFile(doc.get());
+    FreeBlockIndex();
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    plat::SetPhysicalMemoryOverride(0);
+    plat::ResetThreadUi();
 }
