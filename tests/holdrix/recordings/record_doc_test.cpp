@@ -2,7 +2,6 @@
 // file opened as the document, and the document's tables, marks, clock times and file use.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,8 +51,7 @@ std::uint16_t LabelOf(const std::string& mnemonic) {
 }  // namespace
 
 TEST_F(RecordDocTest, Record100OpensWithItsHeadersFlagsLengthAndClockTimes) {
-    const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
-    const std::string mitdb = std::string(source ? source : ".") + "/../shared/data/mitdb";
+    const std::string mitdb = testsupport::SharedDataDir() + "/mitdb";
     if (!std::filesystem::exists(mitdb + "/100.hea")) GTEST_SKIP() << "MIT-BIH data not found at " << mitdb;
     WFDB_CONVERSION converted;
     std::string error;
