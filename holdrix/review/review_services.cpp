@@ -17,12 +17,11 @@ void FreeQtAnalysis() { QtViewReady = 0; }
 
 void CloseRecordDocument() {
     if (!RecordDoc) return;
-    CloseDocFile(RecordDoc);
+    DestroyRecordDoc(RecordDoc);
     for (DRAW_WIN_TYPE*& pane : RecordDoc->panes) {
         delete pane;
         pane = nullptr;
     }
-    FreeStTrend(RecordDoc);
     delete RecordDoc;
     RecordDoc = nullptr;
 }

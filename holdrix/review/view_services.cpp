@@ -9,6 +9,8 @@
 
 #include "holdrix/frame/dispatch_state.h"
 #include "holdrix/review/review_services.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/window_paint.h"
 
 std::map<std::string, int> PaneCalls;
 std::uint32_t ClassEditStamp = 0;
@@ -17,17 +19,45 @@ int ClassPageReturn[2] = {0, 0};
 namespace {
 int g_rememberedMode = 0;
 void Count(const char* name) { ++PaneCalls[name]; }
+
+// The screen as the document sizes its panes: pixels and millimetres of the display.
+SCREEN_METRICS DisplayMetrics(plat::HWND main) {
+    SCREEN_METRICS screen{};
+    plat::HDC dc = plat::GetDC(main);
+    if (dc) {
+        screen.widthPixels = static_cast<std::uint32_t>(plat::GetDeviceCaps(dc, plat::HORZRES));
+        screen.heightPixels = static_cast<std::uint32_t>(plat::GetDeviceCaps(dc, plat::VERTRES));
+        screen.widthMillimetres = static_cast<std::uint32_t>(plat::GetDeviceCaps(dc, plat::HORZSIZE));
+        screen.heightMillimetres = static_cast<std::uint32_t>(plat::GetDeviceCaps(dc, plat::VERTSIZE));
+        plat::ReleaseDC(main, dc);
+    }
+    return screen;
+}
+
 }  // namespace
 
-int OpenRecordDocument(plat::HINSTANCE, plat::HWND, const char* recordPath) {
+int OpenRecordDocument(plat::HINSTANCE, plat::HWND main, const char* recordPath) {
     if (!recordPath || !*recordPath) return 0;
-    if (!RecordDoc) {
+    // The document is made on the first successful open and reused for every later record.
+    bool fresh = RecordDoc == nullptr;
+    if (fresh) {
         RecordDoc = new RECORD_DOC_TYPE{};
-        for (DRAW_WIN_TYPE*& pane : RecordDoc->panes) pane = new DRAW_WIN_TYPE{};
+        ConstructRecordDoc(RecordDoc, DisplayMetrics(main));
     }
     RECORD_DOC_TYPE* doc = RecordDoc;
     CloseDocFile(doc);
+    if (!LoadRecordDoc(doc, recordPath)) {
+        if (fresh) {
+            DestroyRecordDoc(doc);
+            delete doc;
+            RecordDoc = nullptr;
+        }
+        return 0;
+    }
+    for (DRAW_WIN_TYPE*& pane : doc->panes)
+        if (!pane) pane = new DRAW_WIN_TYPE{};
     std::strncpy(doc->path, recordPath, sizeof doc->path - 1);
+    doc->path[sizeof doc->path - 1] = 0;
     const char* dot = std::strrchr(recordPath, '.');
     doc->storageForm = dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D' ? 'D' : 'X';
     doc->screenMode = 6;
