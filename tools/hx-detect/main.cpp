@@ -8,12 +8,18 @@
 // ventricular, 64 paced, 1021 artefact, 1023 none), decision reason and the shape codes of
 // leads 1 and 2; with a reference the matched beats are counted by reference label (V or
 // another beat label) and result.
+//   hx-detect --classes YFILE SAMPLES
+// runs detection with the QRS mixer and the classification stages (template ranking,
+// class merging, N/V classification, class re-learning, QRS-mix classes), writes the beat
+// list with each beat in its class's label to YFILE (for hx-beatcmp) and prints the
+// classes and their beats by label.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "classify_run.h"
 #include "detect_harness.h"
 #include "recording_samples.h"
 
@@ -21,7 +27,12 @@ int main(int argc, char** argv) {
     HARNESS_OPTIONS options;
     std::vector<std::string> files;
     bool wave = false;
+    std::string classesOut;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--classes") == 0 && i + 1 < argc) {
+            classesOut = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--intensive") == 0) options.intensiveFilter = true;
         else if (std::strcmp(argv[i], "--second-filter") == 0) options.secondFilter = true;
         else if (std::strcmp(argv[i], "--wave") == 0) wave = true;
@@ -29,7 +40,8 @@ int main(int argc, char** argv) {
         else files.push_back(argv[i]);
     }
     if (files.empty() || files.size() > 2) {
-        std::fprintf(stderr, "usage: hx-detect [--intensive] [--second-filter] [--wave] [--classify] SAMPLES [REFERENCE]\n");
+        std::fprintf(stderr, "usage: hx-detect [--intensive] [--second-filter] [--wave] [--classify] SAMPLES [REFERENCE]\n"
+                             "       hx-detect --classes YFILE SAMPLES\n");
         return 2;
     }
     std::vector<std::vector<std::uint16_t>> samples;
@@ -47,6 +59,20 @@ int main(int argc, char** argv) {
     } else if (!ReadSampleText(files[0], &samples, &error)) {
         std::fprintf(stderr, "hx-detect: %s\n", error.c_str());
         return 1;
+    }
+    if (!classesOut.empty()) {
+        CLASSIFY_SUMMARY sum;
+        if (!RunClassifiedBeatList(samples, options, classesOut, &sum, &error)) {
+            std::fprintf(stderr, "hx-detect: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("records=%u mix=%u templates=%d,%d classes=%d\n", sum.records, sum.mixItems, sum.templates[0],
+                    sum.templates[1], sum.classes);
+        const char* names[7] = {"N", "V", "B", "A", "1", "undecided", "other"};
+        for (int k = 0; k < 7; ++k)
+            std::printf("%s classes=%d beats=%ld\n", names[k], sum.classCount[k], sum.beatCount[k]);
+        for (const std::string& line : sum.classLines) std::printf("%s\n", line.c_str());
+        return 0;
     }
     std::vector<HARNESS_WAVE_EVENT> events;
     auto detections = RunDetectionHarness(samples, options, nullptr, wave ? &events : nullptr);

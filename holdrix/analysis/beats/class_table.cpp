@@ -3,11 +3,13 @@
 #include "holdrix/analysis/beats/class_table.h"
 
 #include "holdrix/analysis/beats/byte_order.h"
+#include "holdrix/analysis/beats/class_table_file.h"
 
 using namespace beats_bytes;
 
 static_assert(284 + 4 * kOutlineValues == kClassEntrySize);
 static_assert(kClassTableSize == 495616);
+static_assert(kClassTableSize == kClassTableBytes);  // the section the result file stores
 
 void EncodeClassEntry(const CLASS_ENTRY& e, std::uint8_t out[kClassEntrySize]) {
     PutU32(out + 0, e.population);
