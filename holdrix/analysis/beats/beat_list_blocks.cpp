@@ -3,6 +3,7 @@
 #include "holdrix/analysis/beats/beat_list_blocks.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
@@ -19,8 +20,15 @@ bool ForEachBeatBlock(FileHandle file, bool writeBack, const std::function<void(
         static_cast<long>(h.beatListEnd) > size)
         return false;
     const std::uint32_t blocks = (h.beatListEnd - h.beatListStart) / kBeatBlockSize;
-    std::vector<std::uint8_t> bytes(kBeatBlockSize);
-    auto block = std::make_unique<BEAT_BLOCK>();
+    // The block buffers: a pass that cannot have them changes nothing.
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<BEAT_BLOCK> block;
+    try {
+        bytes.resize(kBeatBlockSize);
+        block = std::make_unique<BEAT_BLOCK>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (std::uint32_t b = 0; b < blocks; ++b) {
         const long at = static_cast<long>(h.beatListStart + b * kBeatBlockSize);
         if (FileSeek(file, at, 0) != 0 || FileRead(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;

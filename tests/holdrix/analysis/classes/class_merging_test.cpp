@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "class_fixture.h"
+#include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/class_merging.h"
+#include "holdrix/analysis/beats/class_table_file.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -231,5 +233,36 @@ TEST(AssignMixClasses, ItemsLinkByPositionAndGroupsGetEvenOrReservedClasses) {
         }
     }
     EXPECT_EQ(items[0].classIndex, 0u);  // the stray item is left as it was
+    FileClose(f);
+}
+
+TEST(ClassTableFile, ClassesSurviveTheResultFileThroughTheCodec) {
+    testsupport::ScratchDir dir;
+    FileHandle f = WriteBeatFile((dir.path() / "t.Y").string(), {MakeBeat(0, 200)});
+    ASSERT_NE(f, 0);
+    // The tables go behind the beat list.
+    std::uint8_t head[kAnalysisHeaderSize];
+    FileSeek(f, 0, 0);
+    ASSERT_EQ(FileRead(head, sizeof head, 1, f), 1u);
+    ANALYSIS_FILE_HEADER h = DecodeAnalysisHeader(head);
+    h.sectionOffsets[kTemplateLead1Word] = h.beatListEnd;
+    EncodeAnalysisHeader(h, head);
+    FileSeek(f, 0, 0);
+    FileWrite(head, sizeof head, 1, f);
+    Templates tp;
+    std::vector<CLASS_ENTRY> classes(kClassEntries), back(kClassEntries);
+    classes[3].population = 17;
+    classes[3].newLabel = 0x2000;
+    classes[3].outline[1][7] = -5;
+    classes[1023].jointGroup = 4;
+    std::vector<std::uint8_t> bytes(kClassTableSize), reloaded(kClassTableSize);
+    EncodeClassTable(classes.data(), bytes.data());
+    ASSERT_TRUE(SaveTemplateAndClassTables(f, tp.tables[0], tp.tables[1], bytes.data()));
+    ASSERT_TRUE(ReloadClassTable(f, reloaded.data()));
+    DecodeClassTable(reloaded.data(), back.data());
+    EXPECT_EQ(back[3].population, 17u);
+    EXPECT_EQ(back[3].newLabel, 0x2000);
+    EXPECT_EQ(back[3].outline[1][7], -5);
+    EXPECT_EQ(back[1023].jointGroup, 4);
     FileClose(f);
 }
