@@ -321,3 +321,40 @@ TEST(BPass, BBeatsWithoutWideLeadsAreWithdrawn) {
         EXPECT_EQ(p.Of(0).label, kLabelN) << c.why;
     }
 }
+
+TEST(ClassifyTemplates, WideHighScoreBeatsMakeAVClassBesideTheDominantN) {
+    // 10 % wide beats whose ectopy scores are high: their class is V; the rest N.
+    Passes p;
+    std::vector<BEAT_RECORD> beats;
+    for (int k = 0; k < 300; ++k) {
+        const bool v = k % 10 == 5;
+        BEAT_RECORD r = MakeBeat(v ? 1 : 0, v ? 150 : 200, v ? 8 : 2);
+        r.ectopyScore[0] = r.ectopyScore[1] = static_cast<std::int16_t>(v ? 150 : -20);
+        if (v)
+            for (int l = 0; l < 2; ++l) {
+                r.qrsDurationHalf[l] = 16;
+                r.waveWidth[l][1] = 16;
+                r.waveArea[l][1] = 700;
+            }
+        beats.push_back(r);
+    }
+    p.Open(beats, {kLabelN, kLabelV});
+    ASSERT_TRUE(ClassifyTemplates(p.file, p.classes.data(), p.work.get(), p.levels, p.limits));
+    ASSERT_TRUE(VReviewPass(p.file, p.classes.data(), p.work.get(), p.levels));
+    ASSERT_TRUE(BPass(p.file, p.classes.data(), p.work.get(), p.levels));
+    EXPECT_EQ(p.classes[0].newLabel, kLabelN);
+    EXPECT_EQ(p.classes[1].newLabel, kLabelV);
+    // The same beats with the scores a ruled V beat carries (0): the class is withdrawn to
+    // undecided and its beats keep the beat check's V.
+    Passes q;
+    for (auto& r : beats)
+        if (r.classIndex == 1) r.ectopyScore[0] = r.ectopyScore[1] = 0;
+    q.Open(beats, {kLabelN, kLabelV});
+    // No outlines to compare (the nearest-class rule would find the flat ones equal).
+    for (int c = 0; c < 2; ++c) q.classes[c].code[0] = q.classes[c].code[1] = kNoClass;
+    ASSERT_TRUE(ClassifyTemplates(q.file, q.classes.data(), q.work.get(), q.levels, q.limits));
+    ASSERT_TRUE(VReviewPass(q.file, q.classes.data(), q.work.get(), q.levels));
+    EXPECT_EQ(q.classes[0].newLabel, kLabelN);
+    EXPECT_EQ(q.classes[1].newLabel, kLabelUndecided);
+    EXPECT_EQ(ReadBeats(q.file)[5].label, kLabelV);
+}
