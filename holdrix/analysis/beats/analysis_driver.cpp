@@ -1,9 +1,11 @@
 // The full analysis driver.
 //   LastAnalysisRun, RunAnalysis
-//   (inside: RUN_BUFFERS, the burst loop MoveMinute, StoreSpikes)
+//   (inside: RUN_FILES, ResultIsLoaded, the burst loop MoveMinute, StoreSpikes)
 #include "holdrix/analysis/beats/analysis_driver.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,11 +13,17 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/class_merging.h"
+#include "holdrix/analysis/beats/label_copy.h"
+#include "holdrix/analysis/beats/nv_classification.h"
 #include "holdrix/analysis/beats/qrs_mixer.h"
 #include "holdrix/analysis/beats/recording_reader.h"
+#include "holdrix/analysis/beats/result_writeback.h"
 #include "holdrix/analysis/beats/run_parameters.h"
+#include "holdrix/analysis/beats/template_ranking.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/frame/journal.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/block_index.h"
 #include "platform/kernel/file.h"
@@ -23,6 +31,9 @@
 namespace {
 
 constexpr int kBurst = 15;
+constexpr int kKnownSequenceMinutes = 35;
+// The shape-code tolerance mode of the class re-learning.
+constexpr int kClassificationMode = 1;
 constexpr int kBurstsPerMinute = kSamplesPerMinute / kBurst;
 static_assert(kBurst * kBurstsPerMinute == kSamplesPerMinute);
 
@@ -33,19 +44,30 @@ std::unique_ptr<T> TryNew() {
     return std::unique_ptr<T>(new (std::nothrow) T());
 }
 
-// The files of a run, closed on every way out.
+// The files of a run, closed on every way out. The output is either the 'Y' working-file
+// buffer (a slot) or the temporary file, which a run that did not finish deletes.
 struct RUN_FILES {
     FileHandle recording = 0;
     FileHandle output = 0;
+    bool outputIsTemp = false;
     std::string tempPath;
     ~RUN_FILES() {
-        if (recording) FileClose(recording);
+        if (recording) xFileClose(recording);
         if (output) {
-            FileClose(output);
-            FileDelete(tempPath.c_str());  // a run that did not finish leaves no temporary file
+            xFileClose(output);
+            if (outputIsTemp) FileDelete(tempPath.c_str());
         }
     }
 };
+
+// Whether the working files hold the result file of this name (names are matched in
+// upper case, as the working files match them).
+bool ResultIsLoaded(const std::string& yName) {
+    if (!MemFiles.ramMode) return false;
+    std::string upper = yName;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == MemFiles.file[kMemY].path;
+}
 
 // The detection side of a channel that the driver keeps while it moves the samples.
 struct MOVE_STATE {
@@ -115,6 +137,8 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     if (!LoadRunParameters(mainWindow, recordName, &params)) return 0;
     WriteJournal("  ->-> ... anal <END load pars>");
     if (!AnalysisProgress(kStageStart, 0)) return 0;
+    const int recordingTest = IH_RR_test(recordName);
+    WriteJournal("  ->-> ... anal <END IH_RR_test>");
 
     const std::uint8_t* h = params.recordingHeader;
     const float scaleA = static_cast<float>(h[18] | (h[19] << 8));
@@ -175,16 +199,25 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     if (!AnalysisProgress(kStageFill, minutes)) return 0;
 
     RUN_FILES files;
+    // The recording is read through the file layer: the block readers take file-layer
+    // handles (a loaded record's disk file holds the same signal as its buffer).
     files.recording = FileOpen(recordName, "rb");
     if (!files.recording) {
         WriteJournal("  ->-> ... f_open error <d_fn>");
         return 0;
     }
-    // The result goes into a temporary file beside the recording; it takes the result
-    // file's name only when the run is complete.
-    files.tempPath = FolderOf(recordName) + kAnalysisTempName;
-    files.output = FileOpen(files.tempPath.c_str(), "w+b");
-    if (!files.output) return 0;
+    // The result goes into the 'Y' working-file buffer when the record is the loaded one
+    // (the end handling writes it back), else into a temporary file beside the recording
+    // that takes the result file's name only when the run is complete.
+    if (ResultIsLoaded(yName)) {
+        files.output = xFileOpen(yName.c_str(), "w+b");  // empties the buffer and marks it modified
+        if (!files.output) return 0;
+    } else {
+        files.tempPath = FolderOf(recordName) + kAnalysisTempName;
+        files.output = FileOpen(files.tempPath.c_str(), "w+b");
+        if (!files.output) return 0;
+        files.outputIsTemp = true;
+    }
     WriteJournal("  ->-> ... anal <END anal_fopen>");
 
     // Set-up of the channel, the matching tables and the file's start.
@@ -227,19 +260,55 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     index.reset();
     if (!AnalysisProgress(kStageNvClass, 0)) return 0;
 
-    // The classification stages are not written yet: the beats keep the labels of the
-    // beat check. RRBUFF and SFIB.
+    // NVCLASS
+    {
+        char line[120];
+        std::snprintf(line, sizeof line, "  ->-> ... anal <QRS_CLASS ch1:%d, ch2:%d", tables->nodeCounter[0],
+                      tables->nodeCounter[1]);
+        WriteJournal(line);
+    }
+    KnownBeatSequence = -1;
+    if (minutes < kKnownSequenceMinutes) KnownBeatSequence = FindKnownBeatSequence(files.output);
+    TEMPLATE_ENTRY* const templates[2] = {tables->templates[0].data(), tables->templates[1].data()};
+    {
+        std::uint16_t* const trees[2] = {tables->tree[0].data(), tables->tree[1].data()};
+        auto ranking = TryNew<TEMPLATE_RANKING>();
+        if (!ranking) return 0;
+        QRS_CLASS_I(templates, trees, ch->levels, ranking.get());
+    }
+    for (auto& tree : tables->tree) std::vector<std::uint16_t>().swap(tree);  // the work buffers
+    std::unique_ptr<CLASS_ENTRY[]> classes(new (std::nothrow) CLASS_ENTRY[kClassEntries]());
+    auto work = TryNew<CLASS_WORK>();
+    if (!classes || !work) {
+        ShowMessageBox(mainWindow, "malloc error!", "ERROR", 0);
+        return 0;
+    }
+    const std::uint8_t noiseLimit[2] = {params.switches[3], params.switches[4]};
+    MergeLeadClasses(files.output, templates, classes.get());
+    ClassifyTemplates(files.output, classes.get(), work.get(), ch->levels, noiseLimit);
+    VReviewPass(files.output, classes.get(), work.get(), ch->levels);
+    BPass(files.output, classes.get(), work.get(), ch->levels);
+    for (int c = 0; c < kClassEntries; ++c) classes[c].label = classes[c].newLabel;
+
+    // RRBUFF
     if (!AnalysisProgress(kStageRrBuff, 0)) return 0;
+    PropagateLabels(files.output, classes.get());
+    RelabelShortRuns(files.output, classes.get(), noiseLimit);
+    QRS_CLASS_II(classes.get(), ch->levels, kClassificationMode);
+
+    // SFIB
     if (!AnalysisProgress(kStageSfib, 0)) return 0;
     CollectRhythmFeatures(files.output);
     AnalyseRhythm(files.output);
+    AssignMixClasses(files.output, classes.get(), mixItems->data(), mixer->mixCount);
+    if (recordingTest == 0) ChgTheRR_Buff(files.recording, files.output);
 
-    // The QRS-mix file.
-    FileHandle q = FileOpen(qName.c_str(), "w+b");
+    // The QRS-mix file, with the classes the mix items were given.
+    FileHandle q = xFileOpen(qName.c_str(), "w+b");
     if (!q) return 0;
     const bool mixWritten = WriteQrsMixItems(q, *mixItems, mixer->mixCount);
-    FileClose(q);
-    if (!mixWritten) return 0;
+    const bool mixClosed = xFileClose(q) == 0;
+    if (!mixWritten || !mixClosed) return 0;
     mixItems.reset();
 
     // TREND, EVENT, HRV
@@ -254,18 +323,30 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     AnalyseHrv(files.output, params.recordingHeader);
 
     tables.reset();
+    classes.reset();
+    work.reset();
     channel.reset();
     mixer.reset();
-    FileClose(files.recording);
+    xFileClose(files.recording);
     files.recording = 0;
-    const bool closed = FileClose(files.output) == 0;
+    const bool closed = xFileClose(files.output) == 0;
     files.output = 0;
-    if (!closed) {
-        FileDelete(files.tempPath.c_str());
+    if (files.outputIsTemp) {
+        // The complete result replaces the old one in one step: a failure at any point
+        // leaves the previous result file whole.
+        if (!closed || !plat::KFileReplace(files.tempPath, yName)) {
+            FileDelete(files.tempPath.c_str());
+            WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
+            ShowMessageBox(mainWindow, "The analysis result could not be stored!", "ERROR", 0);
+            return 0;
+        }
+    }
+    // A result in the 'Y' working-file buffer stays there; the end of the run writes it back
+    // over the old file in one step, so the old file is not deleted here.
+    if (UpdateTheIH(recordName, kUpdateFull) != 1) {
+        WriteJournal("  ->-> !!! UpdateTheIH error!!");
+        ShowMessageBox(mainWindow, "The analysis result could not be written into the recording!", "ERROR", 0);
         return 0;
     }
-    if (plat::KFileExists(yName) && FileDelete(yName.c_str()) != 0)
-        WriteJournal("  ->-> !!! Wremove( a_fn) error!!");
-    if (FileMove(files.tempPath.c_str(), yName.c_str()) != 0) WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
     return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
 }

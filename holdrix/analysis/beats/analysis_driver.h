@@ -1,7 +1,8 @@
 // The full analysis of a recording: parameters, buffers, the minute-by-minute read with the
-// detection stages in bursts of 15 samples, the QRS mixer, the beat list written into a
-// temporary result file, the QRS-mix file, the rhythm-side stages, and the temporary file
-// taking the result file's name at the end.
+// detection stages in bursts of 15 samples, the QRS mixer, the beat list written into the
+// 'Y' working-file buffer or a temporary result file, the classification and the label
+// copy, the QRS-mix file, the rhythm-side stages, the temporary file replacing the result
+// file at the end, and the results written back into the recording's info block.
 //   ANALYSIS_RUN_FACTS     what the last run found (for tools and tests)
 //   LastAnalysisRun
 //   RunAnalysis            the full analysis (mode ANAL)

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/memory_files.h"
 
 bool ForEachBeatBlock(FileHandle file, bool writeBack, const std::function<void(BEAT_BLOCK&)>& visit) {
     std::uint8_t head[kAnalysisHeaderSize];
-    if (FileSeek(file, 0, 2) != 0) return false;
-    const long size = FileTell(file);
-    if (size < static_cast<long>(kAnalysisHeaderSize) || FileSeek(file, 0, 0) != 0 ||
-        FileRead(head, kAnalysisHeaderSize, 1, file) != 1)
+    if (xFileSeek(file, 0, 2) != 0) return false;
+    const long size = xFileTell(file);
+    if (size < static_cast<long>(kAnalysisHeaderSize) || xFileSeek(file, 0, 0) != 0 ||
+        xFileRead(head, kAnalysisHeaderSize, 1, file) != 1)
         return false;
     const ANALYSIS_FILE_HEADER h = DecodeAnalysisHeader(head);
     if (h.beatListEnd < h.beatListStart || h.beatListStart < kAnalysisHeaderSize ||
@@ -31,12 +32,12 @@ bool ForEachBeatBlock(FileHandle file, bool writeBack, const std::function<void(
     }
     for (std::uint32_t b = 0; b < blocks; ++b) {
         const long at = static_cast<long>(h.beatListStart + b * kBeatBlockSize);
-        if (FileSeek(file, at, 0) != 0 || FileRead(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;
+        if (xFileSeek(file, at, 0) != 0 || xFileRead(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;
         if (!DecodeBeatBlock(bytes.data(), block.get())) return false;
         visit(*block);
         if (writeBack) {
             EncodeBeatBlock(*block, bytes.data());
-            if (FileSeek(file, at, 0) != 0 || FileWrite(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;
+            if (xFileSeek(file, at, 0) != 0 || f_FileWrite(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;
         }
     }
     return true;

@@ -4,20 +4,21 @@
 #include <memory>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/memory_files.h"
 
 namespace {
 
 long FileSize(FileHandle file) {
-    const long here = FileTell(file);
-    if (FileSeek(file, 0, 2) != 0) return -1;
-    const long size = FileTell(file);
-    FileSeek(file, here, 0);
+    const long here = xFileTell(file);
+    if (xFileSeek(file, 0, 2) != 0) return -1;
+    const long size = xFileTell(file);
+    xFileSeek(file, here, 0);
     return size;
 }
 
 bool ReadHeader(FileHandle file, ANALYSIS_FILE_HEADER* header) {
     std::uint8_t bytes[kAnalysisHeaderSize];
-    if (FileSeek(file, 0, 0) != 0 || FileRead(bytes, sizeof bytes, 1, file) != 1) return false;
+    if (xFileSeek(file, 0, 0) != 0 || xFileRead(bytes, sizeof bytes, 1, file) != 1) return false;
     *header = DecodeAnalysisHeader(bytes);
     return header->mark == kAnalysisMark;
 }
@@ -25,7 +26,7 @@ bool ReadHeader(FileHandle file, ANALYSIS_FILE_HEADER* header) {
 bool WriteTable(FileHandle file, const TEMPLATE_ENTRY* table) {
     auto bytes = std::make_unique<std::uint8_t[]>(kTemplateTableBytes);
     EncodeTemplateTable(table, bytes.get());
-    return FileWrite(bytes.get(), kTemplateTableBytes, 1, file) == 1;
+    return f_FileWrite(bytes.get(), kTemplateTableBytes, 1, file) == 1;
 }
 
 }  // namespace
@@ -37,15 +38,15 @@ bool SaveTemplateAndClassTables(FileHandle file, const TEMPLATE_ENTRY* lead1, co
     const long size = FileSize(file);
     const std::uint32_t at = h.sectionOffsets[kTemplateLead1Word];
     if (size < 0 || at < kAnalysisHeaderSize || at > static_cast<std::uint32_t>(size)) return false;
-    if (FileSeek(file, static_cast<long>(at), 0) != 0 || !WriteTable(file, lead1)) return false;
-    h.sectionOffsets[kTemplateLead2Word] = static_cast<std::uint32_t>(FileTell(file));
+    if (xFileSeek(file, static_cast<long>(at), 0) != 0 || !WriteTable(file, lead1)) return false;
+    h.sectionOffsets[kTemplateLead2Word] = static_cast<std::uint32_t>(xFileTell(file));
     if (!WriteTable(file, lead2)) return false;
-    h.classTableOffset = static_cast<std::uint32_t>(FileTell(file));
-    if (FileWrite(classTable, kClassTableBytes, 1, file) != 1) return false;
-    h.eventSectionOffset = static_cast<std::uint32_t>(FileTell(file));
+    h.classTableOffset = static_cast<std::uint32_t>(xFileTell(file));
+    if (f_FileWrite(classTable, kClassTableBytes, 1, file) != 1) return false;
+    h.eventSectionOffset = static_cast<std::uint32_t>(xFileTell(file));
     std::uint8_t bytes[kAnalysisHeaderSize];
     EncodeAnalysisHeader(h, bytes);
-    return FileSeek(file, 0, 0) == 0 && FileWrite(bytes, sizeof bytes, 1, file) == 1;
+    return xFileSeek(file, 0, 0) == 0 && f_FileWrite(bytes, sizeof bytes, 1, file) == 1;
 }
 
 bool ReloadClassTable(FileHandle file, std::uint8_t* classTable) {
@@ -54,5 +55,5 @@ bool ReloadClassTable(FileHandle file, std::uint8_t* classTable) {
     const long size = FileSize(file);
     const std::uint64_t at = h.classTableOffset;
     if (size < 0 || at < kAnalysisHeaderSize || at + kClassTableBytes > static_cast<std::uint64_t>(size)) return false;
-    return FileSeek(file, static_cast<long>(at), 0) == 0 && FileRead(classTable, kClassTableBytes, 1, file) == 1;
+    return xFileSeek(file, static_cast<long>(at), 0) == 0 && xFileRead(classTable, kClassTableBytes, 1, file) == 1;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "holdrix/frame/journal.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 
 namespace {
@@ -149,7 +150,7 @@ void AttachSpikes(QRS_MIXER* m, BEAT_RECORD* r, std::uint32_t upTo) {
 void WriteBlock(QRS_MIXER* m) {
     m->block.count = m->blockCount;
     EncodeBeatBlock(m->block, m->blockBytes);
-    if (FileWrite(m->blockBytes, kBeatBlockSize, 1, m->file) != 1) m->writeFailed = true;
+    if (f_FileWrite(m->blockBytes, kBeatBlockSize, 1, m->file) != 1) m->writeFailed = true;
     ++m->blocksWritten;
 }
 
@@ -340,23 +341,23 @@ bool StartAnalysisFile(FileHandle file, ANALYSIS_FILE_HEADER* header) {
     std::memset(header->bytes209, 0, sizeof header->bytes209);
     std::uint8_t bytes[kAnalysisHeaderSize];
     EncodeAnalysisHeader(*header, bytes);
-    bool ok = FileSeek(file, 0, 0) == 0 && FileWrite(bytes, sizeof bytes, 1, file) == 1;
+    bool ok = xFileSeek(file, 0, 0) == 0 && f_FileWrite(bytes, sizeof bytes, 1, file) == 1;
     std::uint8_t block[kCreationBlockSize] = {};
     std::memset(block, 0xFF, 4);
-    ok = ok && FileWrite(block, sizeof block, 1, file) == 1;
+    ok = ok && f_FileWrite(block, sizeof block, 1, file) == 1;
     const std::uint8_t minute[kMinuteRecordSize] = {};
-    for (int i = 0; ok && i < kMinuteRecordCount; ++i) ok = FileWrite(minute, sizeof minute, 1, file) == 1;
+    for (int i = 0; ok && i < kMinuteRecordCount; ++i) ok = f_FileWrite(minute, sizeof minute, 1, file) == 1;
     if (!ok) return false;
-    header->beatListStart = static_cast<std::uint32_t>(FileTell(file));
+    header->beatListStart = static_cast<std::uint32_t>(xFileTell(file));
     EncodeAnalysisHeader(*header, bytes);
-    return FileSeek(file, 0, 0) == 0 && FileWrite(bytes, sizeof bytes, 1, file) == 1 &&
-           FileSeek(file, static_cast<long>(header->beatListStart), 0) == 0;
+    return xFileSeek(file, 0, 0) == 0 && f_FileWrite(bytes, sizeof bytes, 1, file) == 1 &&
+           xFileSeek(file, static_cast<long>(header->beatListStart), 0) == 0;
 }
 
 bool EndBeatList(QRS_MIXER* m, ANALYSIS_FILE_HEADER* header, std::uint32_t spikeTotal) {
     WriteBlock(m);
     if (m->writeFailed) return false;
-    header->beatListEnd = static_cast<std::uint32_t>(FileTell(m->file));
+    header->beatListEnd = static_cast<std::uint32_t>(xFileTell(m->file));
     header->spikeTotal = spikeTotal;
     const PACER_SPIKE_LIST* s = m->spikes;
     if (s && s->readIndex > 0) {
@@ -371,21 +372,21 @@ bool EndBeatList(QRS_MIXER* m, ANALYSIS_FILE_HEADER* header, std::uint32_t spike
             words[2 * i] = static_cast<std::uint8_t>(w);
             words[2 * i + 1] = static_cast<std::uint8_t>(w >> 8);
         }
-        if (FileWrite(words.get(), 2, s->readIndex, m->file) != s->readIndex) return false;
+        if (f_FileWrite(words.get(), 2, s->readIndex, m->file) != s->readIndex) return false;
     }
-    header->sectionsStart = static_cast<std::uint32_t>(FileTell(m->file));
+    header->sectionsStart = static_cast<std::uint32_t>(xFileTell(m->file));
     std::uint8_t bytes[kAnalysisHeaderSize];
     EncodeAnalysisHeader(*header, bytes);
-    const long end = FileTell(m->file);
-    return FileSeek(m->file, 0, 0) == 0 && FileWrite(bytes, sizeof bytes, 1, m->file) == 1 &&
-           FileSeek(m->file, end, 0) == 0;
+    const long end = xFileTell(m->file);
+    return xFileSeek(m->file, 0, 0) == 0 && f_FileWrite(bytes, sizeof bytes, 1, m->file) == 1 &&
+           xFileSeek(m->file, end, 0) == 0;
 }
 
 bool WriteQrsMixItems(FileHandle file, const std::vector<QRSMIX_ITEM>& items, std::uint32_t count) {
     std::uint8_t bytes[kQrsMixItemSize];
     for (std::uint32_t i = 0; i < count && i < items.size(); ++i) {
         EncodeQrsMixItem(items[i], bytes);
-        if (FileWrite(bytes, sizeof bytes, 1, file) != 1) return false;
+        if (f_FileWrite(bytes, sizeof bytes, 1, file) != 1) return false;
     }
     return true;
 }

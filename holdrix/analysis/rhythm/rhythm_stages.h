@@ -5,6 +5,8 @@
 //   BuildTrends, BuildMinuteBlockMap, AnalyseSt, AnalysePacer   the TREND stage
 //   AnalyseEvents                          the EVENT stage
 //   AnalyseHrv                             the HRV stage
+//   ChgTheRR_Buff                          the recording's RR buffers from the labelled beats
+//   TrimEventSection                       the result file cut behind its last event record
 #pragma once
 
 #include <cstdint>
@@ -20,3 +22,5 @@ int AnalyseSt(FileHandle analysisFile, const std::uint8_t* recordingHeader, void
 int AnalysePacer(FileHandle analysisFile, const std::uint8_t* recordingHeader, void* workArea);
 int AnalyseEvents(FileHandle analysisFile, const char* recordName, const std::uint8_t* recordingHeader);
 int AnalyseHrv(FileHandle analysisFile, const std::uint8_t* recordingHeader);
+int ChgTheRR_Buff(FileHandle recording, FileHandle analysisFile);
+int TrimEventSection(const char* recordName);

@@ -1,0 +1,42 @@
+// Beat block walk over an analysis result file.
+//   ReadAnalysisHeader, WalkBeatBlocks
+#include "holdrix/analysis/beats/beat_block_walk.h"
+
+#include <memory>
+#include <vector>
+
+#include "holdrix/frame/memory_files.h"
+
+bool ReadAnalysisHeader(FileHandle file, ANALYSIS_FILE_HEADER* header, long* fileSize) {
+    std::uint8_t head[kAnalysisHeaderSize];
+    if (xFileSeek(file, 0, 2) != 0) return false;
+    const long size = xFileTell(file);
+    if (size < static_cast<long>(kAnalysisHeaderSize) || xFileSeek(file, 0, 0) != 0 ||
+        xFileRead(head, kAnalysisHeaderSize, 1, file) != 1)
+        return false;
+    *header = DecodeAnalysisHeader(head);
+    if (header->beatListEnd < header->beatListStart || header->beatListStart < kAnalysisHeaderSize ||
+        static_cast<long>(header->beatListEnd) > size)
+        return false;
+    if (fileSize) *fileSize = size;
+    return true;
+}
+
+bool WalkBeatBlocks(FileHandle file, bool writeBack, const std::function<void(BEAT_BLOCK&, std::uint32_t)>& visit) {
+    ANALYSIS_FILE_HEADER h;
+    if (!ReadAnalysisHeader(file, &h, nullptr)) return false;
+    const std::uint32_t blocks = (h.beatListEnd - h.beatListStart) / kBeatBlockSize;
+    std::vector<std::uint8_t> bytes(kBeatBlockSize);
+    auto block = std::make_unique<BEAT_BLOCK>();
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        const long at = static_cast<long>(h.beatListStart + b * kBeatBlockSize);
+        if (xFileSeek(file, at, 0) != 0 || xFileRead(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;
+        if (!DecodeBeatBlock(bytes.data(), block.get())) return false;
+        visit(*block, b);
+        if (writeBack) {
+            EncodeBeatBlock(*block, bytes.data());
+            if (xFileSeek(file, at, 0) != 0 || f_FileWrite(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;
+        }
+    }
+    return true;
+}
