@@ -1,6 +1,6 @@
 // The full analysis driver.
 //   LastAnalysisRun, RunAnalysis
-//   (inside: RUN_FILES, ResultIsLoaded, the burst loop MoveMinute, StoreSpikes)
+//   (inside: RUN_FILES, ResultIsLoaded, StoreTables, the burst loop MoveMinute, StoreSpikes)
 #include "holdrix/analysis/beats/analysis_driver.h"
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/beats/class_merging.h"
+#include "holdrix/analysis/beats/class_table_file.h"
 #include "holdrix/analysis/beats/label_copy.h"
 #include "holdrix/analysis/beats/nv_classification.h"
 #include "holdrix/analysis/beats/qrs_mixer.h"
@@ -67,6 +69,23 @@ bool ResultIsLoaded(const std::string& yName) {
     std::string upper = yName;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper == MemFiles.file[kMemY].path;
+}
+
+// The template and class tables go where the rhythm stages' sections left room for them,
+// behind everything written so far when they left none.
+bool StoreTables(FileHandle file, TEMPLATE_ENTRY* const templates[2], const CLASS_ENTRY* classes) {
+    ANALYSIS_FILE_HEADER h;
+    long size = 0;
+    if (!ReadAnalysisHeader(file, &h, &size)) return false;
+    if (h.sectionOffsets[kTemplateLead1Word] == 0) {
+        h.sectionOffsets[kTemplateLead1Word] = static_cast<std::uint32_t>(size);
+        std::uint8_t head[kAnalysisHeaderSize];
+        EncodeAnalysisHeader(h, head);
+        if (xFileSeek(file, 0, 0) != 0 || f_FileWrite(head, sizeof head, 1, file) != 1) return false;
+    }
+    std::vector<std::uint8_t> bytes(kClassTableSize);
+    EncodeClassTable(classes, bytes.data());
+    return SaveTemplateAndClassTables(file, templates[0], templates[1], bytes.data());
 }
 
 // The detection side of a channel that the driver keeps while it moves the samples.
@@ -295,6 +314,10 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     PropagateLabels(files.output, classes.get());
     RelabelShortRuns(files.output, classes.get(), noiseLimit);
     QRS_CLASS_II(classes.get(), ch->levels, kClassificationMode);
+    if (!StoreTables(files.output, templates, classes.get())) {
+        ShowMessageBox(mainWindow, "The class table could not be stored!", "ERROR", 0);
+        return 0;
+    }
 
     // SFIB
     if (!AnalysisProgress(kStageSfib, 0)) return 0;

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/reanalysis.h"
+#include "holdrix/analysis/beats/result_writeback.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/settings.h"
+#include "tests/holdrix/analysis/mixer/mixer_fixture.h"
+#include "tools/synthrec/synthetic_recording.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Info-block offsets (the block starts at file offset 132).
+constexpr long kInfoBlockOffset = 132;
+constexpr std::size_t kIbBeatListPresent = 1100, kIbDataEnd = 1104, kIbBeatListBlocks = 1108;
+constexpr std::size_t kIbClassSummariesFilled = 7235, kIbClassSummaries = 7259, kIbTrendSlots = 113755;
+constexpr std::size_t kCompactBlockSize = 870;
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+int Stages(int stage, long, void* user) {
+    static_cast<std::vector<int>*>(user)->push_back(stage);
+    return 1;
+}
+
+std::uint32_t U32(const std::string& file, std::size_t blockOffset) {
+    return GetU32(reinterpret_cast<const std::uint8_t*>(file.data()) + kInfoBlockOffset + blockOffset);
+}
+
+// A synthetic recording analysed once.
+class WriteBackTest : public HeadlessBoxTest {
+protected:
+    void SetUp() override {
+        HeadlessBoxTest::SetUp();
+        const fs::path release = testsupport::InstallRuntimeTree(runtime_.path());
+        cwd_ = std::make_unique<testsupport::WorkingDir>(release);
+        settings_ = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+        Settings = settings_.get();
+        SetAnalysisProgressHook(Stages, &stages_);
+        SYNTHETIC_OPTIONS o;
+        o.minutes = 4;
+        o.ventricularEvery = 7;
+        std::vector<SYNTHETIC_BEAT> beats;
+        std::string error;
+        ASSERT_TRUE(WriteSyntheticRecording(o, dir_.path().string(), "wb", &beats, &error)) << error;
+        rec_ = (dir_.path() / "wb.X00").string();
+        GiveParameters(false);
+        originalSize_ = fs::file_size(rec_);
+    }
+    void TearDown() override {
+        SetAnalysisProgressHook(nullptr, nullptr);
+        Settings = nullptr;
+        cwd_.reset();
+        HeadlessBoxTest::TearDown();
+    }
+    void GiveParameters(bool qrsMixSwitch) {
+        RECORD_PARAMS_BLOCK block{};
+        block.holdsParams = 1;
+        block.parms = DefaultAnalParms();
+        block.parms.flagsValid = kParmsValidMagic;
+        block.parms.qrsMixClassification = qrsMixSwitch ? 1 : 0;
+        std::uint8_t bytes[kRecordParamsBlockSize];
+        EncodeRecordParamsBlock(block, bytes);
+        std::string file = testsupport::ReadWholeFile(rec_);
+        file.replace(kRecordParamsOffset, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
+        testsupport::WriteWholeFile(rec_, file);
+    }
+    std::vector<std::uint16_t> Labels() {
+        ANALYSIS_FILE_HEADER h;
+        std::vector<BEAT_LIST_ENTRY> beats;
+        std::string error;
+        EXPECT_TRUE(ReadBeatList(MakeResultFileName(rec_, 'Y'), &h, &beats, &error)) << error;
+        std::vector<std::uint16_t> labels;
+        for (const auto& b : beats) labels.push_back(b.record.label);
+        return labels;
+    }
+    testsupport::ScratchDir runtime_;
+    testsupport::ScratchDir dir_;
+    std::unique_ptr<testsupport::WorkingDir> cwd_;
+    std::unique_ptr<SETTINGS_TYPE> settings_;
+    std::vector<int> stages_;
+    std::string rec_;
+    std::uintmax_t originalSize_ = 0;
+};
+
+TEST_F(WriteBackTest, FirstWriteBackAppendsTheBeatListAndLaterOnesRewriteItInPlace) {
+    EXPECT_EQ(IH_RR_test(rec_.c_str()), 1) << "no results yet";
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::vector<int> order = {0, 1, 2, 3, 3, 3, 3, 4, 5, 7, 6, 8, 9, 10};
+    EXPECT_EQ(stages_, order);
+    std::string file = testsupport::ReadWholeFile(rec_);
+    const std::uint32_t blocks = U32(file, kIbBeatListBlocks);
+    ASSERT_GT(blocks, 0u);
+    EXPECT_EQ(U32(file, kIbBeatListPresent), 1u);
+    EXPECT_EQ(U32(file, kIbDataEnd), originalSize_) << "the list starts at the recording's old end";
+    EXPECT_EQ(file.size(), originalSize_ + blocks * kCompactBlockSize);
+    EXPECT_EQ(U32(file, kIbClassSummariesFilled), 1u);
+    EXPECT_EQ(IH_RR_test(rec_.c_str()), 0);
+
+    // The compact list holds the beats of the result file.
+    const auto* first = reinterpret_cast<const std::uint8_t*>(file.data()) + originalSize_;
+    const std::uint16_t count = GetU16(first + 4);
+    const auto labels = Labels();
+    ASSERT_GT(count, 0);
+    ASSERT_GE(labels.size(), count);
+    for (int k = 0; k < count; ++k) EXPECT_EQ(GetU16(first + 6 + 8 * k + 2), labels[k] & 0xB37F) << k;
+
+    // A second run writes at the same place: the file does not grow.
+    ASSERT_EQ(UpdateTheIH(rec_.c_str(), kUpdateFull), 1);
+    file = testsupport::ReadWholeFile(rec_);
+    EXPECT_EQ(U32(file, kIbDataEnd), originalSize_);
+    EXPECT_EQ(file.size(), originalSize_ + blocks * kCompactBlockSize);
+}
+
+TEST_F(WriteBackTest, EventWriteBackKeepsClassStatisticsMinuteRowsAndTheDiagnosisTable) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    std::string file = testsupport::ReadWholeFile(rec_);
+    // Mark the diagnosis table's tail, the class statistics and a minute row.
+    const std::size_t marks[] = {7050, 7234, kIbClassSummariesFilled, kIbClassSummaries + 3, kIbTrendSlots + 20};
+    for (std::size_t m : marks) file[kInfoBlockOffset + m] = 0x5A;
+    testsupport::WriteWholeFile(rec_, file);
+    ASSERT_EQ(UpdateTheIH(rec_.c_str(), kUpdateEvents), 1);
+    file = testsupport::ReadWholeFile(rec_);
+    for (std::size_t m : marks) EXPECT_EQ(static_cast<std::uint8_t>(file[kInfoBlockOffset + m]), 0x5A) << m;
+    // A full write-back rebuilds the class statistics but never touches the diagnosis table.
+    ASSERT_EQ(UpdateTheIH(rec_.c_str(), kUpdateFull), 1);
+    file = testsupport::ReadWholeFile(rec_);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[kInfoBlockOffset + 7050]), 0x5A);
+    EXPECT_EQ(static_cast<std::uint8_t>(file[kInfoBlockOffset + 7234]), 0x5A);
+    EXPECT_EQ(U32(file, kIbClassSummariesFilled), 1u);
+}
+
+TEST_F(WriteBackTest, ClassReanalysisWithTheQrsMixSwitchChangesNoLabel) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const auto before = Labels();
+    const std::string y = testsupport::ReadWholeFile(MakeResultFileName(rec_, 'Y'));
+    GiveParameters(true);
+    stages_.clear();
+    ASSERT_EQ(ReanalyseClasses(rec_.c_str()), 1);
+    EXPECT_EQ(stages_, (std::vector<int>{0, 10}));
+    EXPECT_EQ(Labels(), before);
+    EXPECT_EQ(testsupport::ReadWholeFile(MakeResultFileName(rec_, 'Y')), y) << "the result file is left as it was";
+}
+
+TEST_F(WriteBackTest, EachReanalysisRunsThroughItsStagesOnTheStoredClassTable) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    ASSERT_EQ(ReanalyseClasses(rec_.c_str()), 1);
+    EXPECT_FALSE(Labels().empty());
+    stages_.clear();
+    ASSERT_EQ(ReanalyseMisc(rec_.c_str()), 1);
+    EXPECT_EQ(stages_, (std::vector<int>{0, 7, 6, 8, 9, 10}));
+    stages_.clear();
+    ASSERT_EQ(ReanalyseEvents(rec_.c_str()), 1);
+    EXPECT_EQ(stages_, (std::vector<int>{0, 8, 10}));
+}
+
+TEST_F(WriteBackTest, AFailedWriteBackFailsTheRunBeforeItsEnd) {
+    // The 'Q' name is taken by a folder: the QRS-mix file cannot be written.
+    fs::create_directory(MakeResultFileName(rec_, 'Q'));
+    EXPECT_EQ(RunAnalysis(owner_, rec_.c_str()), 0);
+    EXPECT_TRUE(stages_.empty() || stages_.back() != 10);
+    EXPECT_FALSE(fs::exists(MakeResultFileName(rec_, 'Y')) && IH_RR_test(rec_.c_str()) == 0);
+}
+
+}  // namespace
