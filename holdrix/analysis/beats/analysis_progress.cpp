@@ -1,6 +1,8 @@
 // Stage reports: SetAnalysisProgressHook, AnalysisProgress.
 #include "holdrix/analysis/beats/analysis_progress.h"
 
+#include "holdrix/analysis/beats/analysis_run.h"
+
 namespace {
 ANALYSIS_PROGRESS_HOOK progressHook = nullptr;
 void* progressUser = nullptr;
@@ -11,4 +13,6 @@ void SetAnalysisProgressHook(ANALYSIS_PROGRESS_HOOK hook, void* user) {
     progressUser = user;
 }
 
-int AnalysisProgress(int stage, long value) { return progressHook ? progressHook(stage, value, progressUser) : 1; }
+int AnalysisProgress(int stage, long value) {
+    return progressHook ? progressHook(stage, value, progressUser) : ReportAnalysisStage(stage, value);
+}

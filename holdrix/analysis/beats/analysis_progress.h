@@ -1,6 +1,6 @@
-// The stage reports of an analysis run. The run control shows them in its progress dialog
-// and returns 0 when the operator breaks; until it is in place, a caller (a tool, a test)
-// hooks its own receiver in, and without one every report lets the run go on.
+// The stage reports of an analysis run. Without a hook they go to the run control, which
+// shows them in its progress dialog and on the status line and returns 0 when the operator
+// breaks; a tool or a test that runs a driver by itself hooks its own receiver in.
 //   kStageStart .. kStageEnd        the stage numbers
 //   ANALYSIS_PROGRESS_HOOK, SetAnalysisProgressHook, AnalysisProgress
 #pragma once
