@@ -29,6 +29,7 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/block_index.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/paths.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     if (files.outputIsTemp) {
         // The complete result replaces the old one in one step: a failure at any point
         // leaves the previous result file whole.
-        if (!closed || !plat::KFileReplace(files.tempPath, yName)) {
+        if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
             FileDelete(files.tempPath.c_str());
             WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
             ShowMessageBox(mainWindow, "The analysis result could not be stored!", "ERROR", 0);

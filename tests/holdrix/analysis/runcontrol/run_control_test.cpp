@@ -139,6 +139,18 @@ TEST_F(RunControlTest, ABreakEndsTheRunWithCancelAndTheAbortMessageAndKeepsThePr
     EXPECT_FALSE(fs::exists(dir_.path() / "anal.tmp"));
 }
 
+TEST_F(RunControlTest, ARunThatFailsLeavesTheDialogToTheOperatorAndEndsAsAborted) {
+    std::string error;
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 101\nwait 300\nclick 2\n", &error)) << error;
+    const std::string missing = (dir_.path() / "none.X00").string();
+    const std::string request = "C:\\prog#1#" + missing;
+    ASSERT_EQ(RunAnalysisThread(request.c_str()), 1);
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 101", "end 101 0"}));
+    EXPECT_TRUE(Received(kMsgAnalysisAbort));
+    EXPECT_FALSE(Received(kMsgAnalysisDone));
+    EXPECT_EQ(AnalysisRun.worker.load(), nullptr);
+}
+
 TEST_F(RunControlTest, StageThreeReachesTheMainWindowOncePerPercentStep) {
     AnalysisRun.breakFlag = 0;
     EXPECT_EQ(ReportAnalysisStage(2, 0), 1);
