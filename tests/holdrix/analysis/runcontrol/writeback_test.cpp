@@ -8,6 +8,7 @@
 #include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/beats/result_writeback.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/settings.h"
 #include "tests/holdrix/analysis/mixer/mixer_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"
@@ -161,6 +162,42 @@ TEST_F(WriteBackTest, EachReanalysisRunsThroughItsStagesOnTheStoredClassTable) {
     stages_.clear();
     ASSERT_EQ(ReanalyseEvents(rec_.c_str()), 1);
     EXPECT_EQ(stages_, (std::vector<int>{0, 8, 10}));
+}
+
+TEST_F(WriteBackTest, ClassReanalysisKeepsTheLabelsTheOperatorSet) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    // The operator relabels beat 10 as V (0x0001 marks the operator's label).
+    const std::string y = MakeResultFileName(rec_, 'Y');
+    std::string file = testsupport::ReadWholeFile(y);
+    const std::size_t at = 53226 + 10 + 10 * 169 + 4;
+    file[at] = 0x09, file[at + 1] = 0;
+    testsupport::WriteWholeFile(y, file);
+    ASSERT_EQ(ReanalyseClasses(rec_.c_str()), 1);
+    EXPECT_EQ(Labels()[10], 0x0009);
+}
+
+TEST_F(WriteBackTest, ALoadedRecordGetsItsResultInTheWorkingFilesAndTheOldFileStaysUntilTheWriteBack) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string y = MakeResultFileName(rec_, 'Y');
+    const std::string before = testsupport::ReadWholeFile(y);
+    SetMemoryFileSizes(40u << 20, 20u << 20, 4u << 20);
+    AllocMemoryFiles();
+    ASSERT_EQ(LoadMemoryFiles(rec_.c_str()), 1);
+    ASSERT_TRUE(MemFiles.ramMode);
+    // The disk's file is marked after the load, so that what reaches it later shows.
+    testsupport::WriteWholeFile(y, before + "OLD");
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    EXPECT_FALSE(fs::exists(dir_.path() / kAnalysisTempName));
+    EXPECT_EQ(testsupport::ReadWholeFile(y), before + "OLD") << "the old result stays on disk while the new one is in RAM";
+    EXPECT_TRUE(MemFiles.file[kMemY].modified);
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    const std::string after = testsupport::ReadWholeFile(y);
+    EXPECT_EQ(after.substr(0, 1), "3");
+    EXPECT_EQ(after.size(), static_cast<std::size_t>(MemFiles.file[kMemY].dataEnd - MemFiles.file[kMemY].start));
+    // The recording's write-back went into its buffer and reached the disk with it.
+    EXPECT_EQ(U32(testsupport::ReadWholeFile(rec_), kIbBeatListPresent), 1u);
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
 }
 
 TEST_F(WriteBackTest, AFailedWriteBackFailsTheRunBeforeItsEnd) {
