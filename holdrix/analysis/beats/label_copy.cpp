@@ -23,7 +23,8 @@ bool PropagateLabels(FileHandle file, const CLASS_ENTRY* classes) {
     return WalkBeatBlocks(file, true, [&](BEAT_BLOCK& block, std::uint32_t) {
         for (int k = 0; k < block.count; ++k) {
             BEAT_RECORD& r = block.records[k];
-            if (!(r.label & kLabelA)) {
+            // A beat without a class (class index 1023) has no class label to take.
+            if (!(r.label & kLabelA) && (r.classIndex & kClassIndexMask) != kNoClass) {
                 const std::uint16_t l = classes[r.classIndex & kClassIndexMask].newLabel;
                 if (l != r.label && !(r.label & kLabelKeep) && !(l & kLabelUndecided) && !Excluded(r)) r.label = l;
             }

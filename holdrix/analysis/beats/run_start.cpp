@@ -1,14 +1,15 @@
-// The start and end of an analysis run. The analysis drivers are not built yet: a run
-// records its request and reports its end at once, through the same 2424 stage-10 message
-// that a finished worker sends, so the main window's end handling (9006) runs as it will.
-//   AnalysisRunning, AnalysisRuns, StartAnalysis, StartReanalysis, FinishAnalysis,
-//   CloseAbortedAnalysis
+// The start and end of an analysis run: the start commands form the request and hand it to
+// the run control (analysis_run.h), whose worker and dialog end with 2424 (stage 10) and
+// command 9006 or with 2378 and command 9007.
+//   AnalysisRunning, AnalysisRuns, AnalysisRunner, KeepAnalysedRecordCopies, StartAnalysis,
+//   StartReanalysis, FinishAnalysis, CloseAbortedAnalysis
 #include "holdrix/analysis/beats/run_start.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "holdrix/analysis/beats/analysis_run.h"
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/dispatch_state.h"
@@ -29,10 +30,11 @@
 
 int AnalysisRunning = 0;
 std::vector<std::string> AnalysisRuns;
+ANALYSIS_RUNNER AnalysisRunner = RunAnalysisThread;
+int KeepAnalysedRecordCopies = 0;
 
 namespace {
 
-constexpr plat::UINT kMsgProgress = 2424;
 
 // The current record's name with 'X' as the first letter of its extension.
 std::string XName() {
@@ -50,9 +52,9 @@ std::string Request(int mode, const std::string& record) {
 }
 
 // Runs one analysis; the end is reported as the worker reports it.
-void RunAnalysisThread(const std::string& request) {
+void RunRequest(const std::string& request) {
     AnalysisRuns.push_back(request);
-    if (MainWindow) plat::SendMessage(MainWindow, kMsgProgress, 10, 0);
+    AnalysisRunner(request.c_str());
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ int StartAnalysis(int quiet) {
     WriteJournalEntry(line);
     WriteAnalysisParamFile(name.c_str(), 0);
     AnalysisMode = 1;
-    RunAnalysisThread(Request(1, name));
+    RunRequest(Request(1, name));
     WriteJournalEntry("  ->-> anal_end");
     return 1;
 }
@@ -91,7 +93,7 @@ int StartReanalysis(int kind) {
     WriteJournalEntry(line);
     WriteAnalysisParamFile(name.c_str(), 0);
     AnalysisMode = kind + 1;
-    RunAnalysisThread(Request(kind + 1, name));
+    RunRequest(Request(kind + 1, name));
     WriteJournalEntry("  ->-> reanal_end");
     if (ExitAfterAnalysis) {
         ExitAfterAnalysis = 0;
@@ -109,9 +111,10 @@ int StartReanalysis(int kind) {
 void FinishAnalysis(plat::HWND main) {
     int mode = AnalysisMode;
     if (MemFiles.analysisState == 6) ReloadMemoryFiles();
-    if (mode == 1)
+    if (mode == 1) {
         FlushMemoryFiles();
-    else if (RecordDoc)
+        if (KeepAnalysedRecordCopies) KeepRecordCopy(XName().c_str());
+    } else if (RecordDoc)
         RecordDoc->reanalysisMark1 = 1;
     for (int item : {1, 3, 4}) SetStatusItem(item, "");
     AnalysisRunning = 0;

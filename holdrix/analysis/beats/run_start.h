@@ -7,6 +7,9 @@
 //   FinishAnalysis         command 9006: reopen the record and show the pending view
 //   CloseAbortedAnalysis   command 9007
 //   AnalysisRuns           the requests the runs were given (tests follow the roads by them)
+//   AnalysisRunner         runs one request: RunAnalysisThread (a test of the commands puts
+//                          its own in)
+//   KeepAnalysedRecordCopies   1: a full analysis keeps a copy of the recording in "Orig_Rec"
 #pragma once
 
 #include <string>
@@ -16,6 +19,9 @@
 
 extern int AnalysisRunning;
 extern std::vector<std::string> AnalysisRuns;
+using ANALYSIS_RUNNER = int (*)(const char* request);
+extern ANALYSIS_RUNNER AnalysisRunner;
+extern int KeepAnalysedRecordCopies;
 
 int StartAnalysis(int quiet);
 int StartReanalysis(int kind);

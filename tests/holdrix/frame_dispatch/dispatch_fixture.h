@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/analysis/beats/analysis_run.h"
 #include "holdrix/analysis/beats/run_start.h"
 #include "holdrix/frame/dispatch_state.h"
 #include "holdrix/frame/frame_state.h"
@@ -82,6 +83,11 @@ protected:
         AnalysisMode = 0;
         AnalysisRunning = 0;
         AnalysisRuns.clear();
+        // The runs end at once, as a worker's END report ends them, without a worker.
+        AnalysisRunner = [](const char*) {
+            if (MainWindow) plat::SendMessage(MainWindow, 2424, 10, 0);
+            return 1;
+        };
         RecorderReads.clear();
         CurrentRecordPath[0] = 0;
         main_ = plat::CreateWindow(kMainClassName, kMainClassName, 0x80040000u, 0, 0, 1024, 768, nullptr, nullptr,
@@ -91,6 +97,7 @@ protected:
         Drain();
     }
     void TearDown() override {
+        AnalysisRunner = RunAnalysisThread;
         plat::ClearAutomationScript();
         CloseRecordDocument();
         DBTransferBusy = 0;

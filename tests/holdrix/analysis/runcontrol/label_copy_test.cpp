@@ -61,10 +61,11 @@ protected:
 TEST_F(LabelCopyTest, PropagateLabelsKeepsOperatorBeatsFixedClassesExcludedAndArtefactBeats) {
     classes_[1].newLabel = V;
     classes_[2].newLabel = V | kLabelUndecided;
-    Write({Beat(N, 1), Beat(N | kLabelKeep, 1), Beat(N, 2), Beat(N, 1, kBeatExcluded), Beat(A, 1), Beat(N, 0x0400 | 1)});
+    Write({Beat(N, 1), Beat(N | kLabelKeep, 1), Beat(N, 2), Beat(N, 1, kBeatExcluded), Beat(A, 1), Beat(N, 0x0400 | 1),
+           Beat(N, kNoClass)});
     ASSERT_TRUE(PropagateLabels(file_, classes_.data()));
     const auto beats = Read();
-    const std::uint16_t expected[] = {V, N | kLabelKeep, N, N, A, V};
+    const std::uint16_t expected[] = {V, N | kLabelKeep, N, N, A, V, N};
     for (std::size_t i = 0; i < beats.size(); ++i) {
         EXPECT_EQ(beats[i].label, expected[i]) << "beat " << i;
         EXPECT_EQ(beats[i].previousLabel, expected[i]) << "beat " << i << ": word 2 keeps the label as analysed";
