@@ -1,0 +1,78 @@
+// A whole run from the Open Data command: the request, the worker under dialog 101, and the
+// main window's end handling (2424 stage 10 and command 9006, or 2378 and command 9007).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "tests/holdrix/frame_dispatch/dispatch_fixture.h"
+#include "tools/synthrec/synthetic_recording.h"
+
+namespace dispatchtest {
+namespace {
+
+class RunEndTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        AnalysisRunner = RunAnalysisThread;  // the real worker and dialog
+        SYNTHETIC_OPTIONS o;
+        o.minutes = 2;
+        std::vector<SYNTHETIC_BEAT> beats;
+        std::string error;
+        ASSERT_TRUE(WriteSyntheticRecording(o, (root_ / "data").string(), "run", &beats, &error)) << error;
+        rec_ = root_ / "data" / "run.X00";
+        RECORD_PARAMS_BLOCK block{};
+        block.holdsParams = 1;
+        block.parms = DefaultAnalParms();
+        std::uint8_t bytes[kRecordParamsBlockSize];
+        EncodeRecordParamsBlock(block, bytes);
+        std::string file = testsupport::ReadWholeFile(rec_);
+        file.replace(kRecordParamsOffset, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
+        testsupport::WriteWholeFile(rec_, file);
+        Journal();
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    fs::path rec_;
+};
+
+TEST_F(RunEndTest, AFinishedRunEndsWithTheEndHandlingThatReopensTheRecord) {
+    Run("command 4091\ndialog 744\nclick 1\ndialog 101\n");
+    // The dialog ends itself with OK; the runner's 2424 (stage 10) posts 9006.
+    for (int i = 0; i < 50 && AnalysisRunning; ++i) {
+        plat::SleepHandlingSends(20);
+        Drain();
+    }
+    const auto journal = Journal();
+    EXPECT_TRUE(Has(journal, "  ->-> anal <MSG_ANAL_END>"));
+    EXPECT_TRUE(Has(journal, "  ->-> anal <dialog OK>"));
+    EXPECT_TRUE(Has(journal, "load ECG record")) << "FinishAnalysis reopened the record";
+    EXPECT_EQ(AnalysisRunning, 0);
+    EXPECT_EQ(AnalysisMode, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(root_ / "data" / "run.Y00").substr(0, 1), "3");
+}
+
+TEST_F(RunEndTest, ABreakEndsWithTheAbortHandlingAndNoResult) {
+    // The abort handling then says so in a message box.
+    Run("command 4091\ndialog 744\nclick 1\ndialog 101\nclick 1232\ndialog 277\nclick 1\n");
+    const std::string record = Record();
+    EXPECT_NE(record.find("end 101 0"), std::string::npos) << record;
+    EXPECT_NE(record.find("Analysis: ABORT"), std::string::npos) << record;
+    for (int i = 0; i < 50 && AnalysisRunning; ++i) {
+        plat::SleepHandlingSends(20);
+        Drain();
+    }
+    const auto journal = Journal();
+    EXPECT_TRUE(Has(journal, "  ->-> anal <dialog CANCEL>"));
+    EXPECT_FALSE(Has(journal, "  ->-> anal <MSG_ANAL_END>"));
+    EXPECT_EQ(AnalysisRunning, 0) << "CloseAbortedAnalysis ran";
+    EXPECT_EQ(AnalysisMode, 0);
+    EXPECT_FALSE(fs::exists(root_ / "data" / "run.Y00"));
+    EXPECT_FALSE(fs::exists(root_ / "data" / "anal.tmp"));
+}
+
+}  // namespace
+}  // namespace dispatchtest
