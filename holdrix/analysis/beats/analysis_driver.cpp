@@ -219,9 +219,8 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     if (!AnalysisProgress(kStageFill, minutes)) return 0;
 
     RUN_FILES files;
-    // The recording is read through the file layer: the block readers take file-layer
-    // handles (a loaded record's disk file holds the same signal as its buffer).
-    files.recording = FileOpen(recordName, "rb");
+    // A loaded record is read from its working-file buffer.
+    files.recording = xFileOpen(recordName, "rb");
     if (!files.recording) {
         WriteJournal("  ->-> ... f_open error <d_fn>");
         return 0;

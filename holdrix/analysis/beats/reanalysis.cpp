@@ -79,7 +79,7 @@ int PrepareReanalysis(const char* recordName) {
     std::uint8_t header[kRecordingHeaderCopySize];
     std::uint32_t spikes = 0;
     run.minutes = static_cast<std::int16_t>(BuildBlockIndex(run.index.get(), header, recordName, &spikes));
-    run.recording = FileOpen(recordName, "rb");
+    run.recording = xFileOpen(recordName, "rb");
     run.result = xFileOpen(run.yName.c_str(), "r+b");
     if (!run.recording || !run.result) return 0;
     KnownBeatSequence = -1;
@@ -97,7 +97,7 @@ int PrepareReanalysis(const char* recordName) {
 
 void ReleaseReanalysis() {
     if (run.result) xFileClose(run.result);
-    if (run.recording) FileClose(run.recording);
+    if (run.recording) xFileClose(run.recording);
     run.result = run.recording = 0;
     run.classes.reset();
     run.index.reset();
