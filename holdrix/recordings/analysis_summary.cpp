@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCompactLabelMask = 0x337F;
-constexpr std::uint16_t kCompactClassMask = 0xC0FF;
 constexpr std::uint32_t kParmsValid = 291;
 
 long SizeOf(FileHandle handle) {

@@ -43,6 +43,9 @@ constexpr int kTrendSlotCount = 17;
 constexpr std::size_t kTrendSlotSize = 1515;
 constexpr int kTrendMinutes = 1500;
 constexpr std::size_t kCompactBlockSize = 870;
+// What a compact entry keeps of a beat's label and class word.
+constexpr std::uint16_t kCompactLabelMask = 0x337F;
+constexpr std::uint16_t kCompactClassMask = 0xC0FF;
 constexpr int kCompactBeatsPerBlock = 108;
 static_assert(kIbIhTab + kInfoBlockOffset == 1264);
 static_assert(kIbClassSummaries + kClassSummaryCount * kClassSummarySize == kIbTrendSlots);

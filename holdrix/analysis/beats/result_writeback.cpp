@@ -21,7 +21,6 @@ using namespace beats_bytes;
 
 namespace {
 
-constexpr std::uint16_t kCompactLabelMask = 0xB37F;
 constexpr int kFirstSequenceBeat = 100;
 constexpr int kSequenceBeats = 300;
 constexpr int kSequenceStarts = 200;
@@ -49,7 +48,7 @@ COMPACT_BEAT CompactOf(const BEAT_RECORD& r) {
     c.beatWord = r.rrWord;
     c.label = static_cast<std::uint16_t>(((r.label & ~0x0300) | (r.previousLabel & 0x0300)) & kCompactLabelMask);
     const std::int32_t item = static_cast<std::int32_t>(r.mixItem);
-    c.classWord = item == -2 ? 0x4000 : item < 0 ? 0x8000 : static_cast<std::uint16_t>(r.classNumber & 0x00FF);
+    c.classWord = item == -2 ? 0x4000 : item < 0 ? 0x8000 : static_cast<std::uint16_t>(r.classNumber & 0x3FFF & kCompactClassMask);
     return c;
 }
 

@@ -22,6 +22,7 @@ constexpr long kInfoBlockOffset = 132;
 constexpr std::size_t kIbBeatListPresent = 1100, kIbDataEnd = 1104, kIbBeatListBlocks = 1108;
 constexpr std::size_t kIbClassSummariesFilled = 7235, kIbClassSummaries = 7259, kIbTrendSlots = 113755;
 constexpr std::size_t kCompactBlockSize = 870;
+constexpr std::uint16_t kCompactLabelMask = 0x337F;  // what a compact entry keeps of a label
 
 std::uint32_t GetU32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -113,7 +114,7 @@ TEST_F(WriteBackTest, FirstWriteBackAppendsTheBeatListAndLaterOnesRewriteItInPla
     const auto labels = Labels();
     ASSERT_GT(count, 0);
     ASSERT_GE(labels.size(), count);
-    for (int k = 0; k < count; ++k) EXPECT_EQ(GetU16(first + 6 + 8 * k + 2), labels[k] & 0xB37F) << k;
+    for (int k = 0; k < count; ++k) EXPECT_EQ(GetU16(first + 6 + 8 * k + 2), labels[k] & kCompactLabelMask) << k;
 
     // A second run writes at the same place: the file does not grow.
     ASSERT_EQ(UpdateTheIH(rec_.c_str(), kUpdateFull), 1);
