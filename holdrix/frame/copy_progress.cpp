@@ -2,6 +2,8 @@
 //   CopyJob, ReadWithProgress, WriteWithProgress, CopyProgressDlgProc, CopyBarWidth
 #include "holdrix/frame/copy_progress.h"
 
+#include "holdrix/frame/dialog_common.h"
+
 #include <string>
 
 #include "holdrix/frame/frame_state.h"
@@ -130,16 +132,7 @@ plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::W
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
         return ProgressDialogColors(message, wParam);
-    case WM_CHAR:
-    case WM_MOUSEMOVE:
-        MarkUserActivity(lParam);
-        return 1;
     default:
-        if (message == kFocusRequestMessage) {
-            MessageBeep(0);
-            SetFocus(reinterpret_cast<HWND>(wParam));
-            return 1;
-        }
-        return 0;
+        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
     }
 }

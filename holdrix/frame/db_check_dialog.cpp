@@ -1,6 +1,7 @@
 // DBCheckDlgProc: the "Adatbázis kapcsolat vizsgálata." wait dialog 784.
 #include "holdrix/frame/db_check_dialog.h"
 
+#include "holdrix/frame/dialog_common.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
@@ -10,7 +11,7 @@
 
 plat::HWND DBCheckDialog = nullptr;
 
-plat::INT_PTR DBCheckDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM) {
+plat::INT_PTR DBCheckDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     using namespace plat;
     switch (message) {
     case WM_INITDIALOG:
@@ -31,12 +32,10 @@ plat::INT_PTR DBCheckDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM
         // The handle goes with the window, so the database code never closes a dialog that is gone.
         if (DBCheckDialog == dialog) DBCheckDialog = nullptr;
         return 0;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return DialogColorAnswer(message, wParam, kDBCheckColorId);
     default:
-        if (message == kFocusRequestMessage) {
-            MessageBeep(0);
-            SetFocus(reinterpret_cast<HWND>(wParam));
-            return 1;
-        }
-        return 0;
+        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
     }
 }

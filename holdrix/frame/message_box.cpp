@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "holdrix/frame/dialog_common.h"
 #include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/progress_bars.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
@@ -21,10 +23,13 @@ namespace {
 thread_local std::string t_caption;
 thread_local std::string t_text;
 
-plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM) {
+// The plain and the warning procedure differ only in their colour.
+plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
+                          int colorId) {
     using namespace plat;
     switch (message) {
     case WM_INITDIALOG:
+        PercentBarLastWidth = 0;
         SetDlgItemText(dialog, IDC_CAPTION_TEXT, t_caption.c_str());
         SetDlgItemText(dialog, IDC_MESSAGE_TEXT, t_text.c_str());
         SetDlgItemText(dialog, IDOK, LoadLangString(IDS_OK));
@@ -42,24 +47,25 @@ plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wP
     case WM_CLOSE:
         PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         return 1;
+    case WM_DRAWITEM:
+        DrawPercentBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return 1;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return DialogColorAnswer(message, wParam, colorId);
     default:
-        if (message == kFocusRequestMessage) {
-            MessageBeep(0);
-            SetFocus(reinterpret_cast<HWND>(wParam));
-            return 1;
-        }
-        return 0;
+        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
     }
 }
 
 }  // namespace
 
 plat::INT_PTR PlainMessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    return MessageProc(dialog, message, wParam, lParam);
+    return MessageProc(dialog, message, wParam, lParam, kPlainMessageColorId);
 }
 
 plat::INT_PTR WarningMessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    return MessageProc(dialog, message, wParam, lParam);
+    return MessageProc(dialog, message, wParam, lParam, kWarningMessageColorId);
 }
 
 plat::INT_PTR RunDialog(plat::HINSTANCE module, int templateId, plat::HWND owner, plat::DLGPROC procedure) {

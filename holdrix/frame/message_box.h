@@ -6,7 +6,7 @@
 //   PlainMessageProc / WarningMessageProc   the two message procedures
 //   kPlainMessageColorId / kWarningMessageColorId   their settings colour ids (dialog and
 //                       static backgrounds; the drawing layer paints with them)
-//   kFocusRequestMessage  9001: beep and give the focus to the window in wParam
+//   kFocusRequestMessage  9001: beep and give the focus to the window in wParam (dialog_common.h)
 // The caption and text are kept per thread while a box opens, so boxes that two threads
 // show at the same moment each carry their own texts.
 #pragma once

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "holdrix/frame/copy_progress.h"
+#include "holdrix/frame/dialog_common.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/lang_strings.h"
@@ -72,10 +73,7 @@ void DrawCopyBar(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* item) {
 }
 
 plat::INT_PTR ProgressDialogColors(plat::UINT message, plat::WPARAM wParam) {
-    if (message != plat::WM_CTLCOLORDLG && message != plat::WM_CTLCOLORSTATIC) return 0;
-    COLORREF back = SettingsColor(kBarBackgroundColorId);
-    plat::SetBkColor(reinterpret_cast<plat::HDC>(wParam), back);
-    return reinterpret_cast<plat::INT_PTR>(GetBrushByColor(back));
+    return DialogColorAnswer(message, wParam, kBarBackgroundColorId);
 }
 
 plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -115,16 +113,7 @@ plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
         return ProgressDialogColors(message, wParam);
-    case WM_CHAR:
-    case WM_MOUSEMOVE:
-        MarkUserActivity(lParam);
-        return 1;
     default:
-        if (message == kFocusRequestMessage) {
-            MessageBeep(0);
-            SetFocus(reinterpret_cast<HWND>(wParam));
-            return 1;
-        }
-        return 0;
+        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
     }
 }

@@ -7,8 +7,11 @@
 #include "../frame_gdi/settings_fixture.h"
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/surface.h"
 #include "holdrix/frame/copy_progress.h"
+#include "holdrix/frame/db_check_dialog.h"
+#include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/progress_bars.h"
@@ -68,6 +71,40 @@ TEST(ProgressBars, PercentBarPaintsTheBarAndClearsWhatItLeft) {
     DestroyImageSurface(image);
     FreeGdiPool();
     SharedPercent = 0;
+}
+
+// The message-style dialogs answer their colour requests with their own settings colour,
+// mark user activity and take the focus request.
+TEST(MessageDialogs, ColoursActivityAndFocusRequest) {
+    ScopedSettings settings;
+    CreateGdiPool();
+    HSURFACE image = CreateImageSurface(4, 4, 0x00FFFFFF);
+    HDC dc = CreateSurfaceDC(image, 0, 0, RECT{0, 0, 4, 4});
+    const WPARAM dcWord = reinterpret_cast<WPARAM>(dc);
+    struct Case {
+        DLGPROC procedure;
+        int colorId;
+    };
+    for (const Case& c : {Case{PlainMessageProc, kPlainMessageColorId}, Case{WarningMessageProc, kWarningMessageColorId},
+                          Case{DBCheckDlgProc, kDBCheckColorId}, Case{PrintProgressDlgProc, kBarBackgroundColorId}}) {
+        for (UINT request : {WM_CTLCOLORDLG, WM_CTLCOLORSTATIC}) {
+            INT_PTR brush = c.procedure(nullptr, request, dcWord, 0);
+            EXPECT_EQ(brush, reinterpret_cast<INT_PTR>(GetBrushByColor(SettingsColor(c.colorId)))) << c.colorId;
+            EXPECT_NE(brush, 0);
+            EXPECT_EQ(GetBkColor(dc), SettingsColor(c.colorId));
+        }
+        LastInputPosition = 0;
+        ActivityFlag = 0;
+        EXPECT_EQ(c.procedure(nullptr, WM_MOUSEMOVE, 0, 0x00050007), 1);
+        EXPECT_EQ(ActivityFlag.load(), 1);
+        EXPECT_EQ(LastInputPosition, 0x00050007);
+        int beeps = BeepCount();
+        EXPECT_EQ(c.procedure(nullptr, kFocusRequestMessage, 0, 0), 1);
+        EXPECT_EQ(BeepCount(), beeps + 1);
+    }
+    ReleaseSurfaceDC(dc);
+    DestroyImageSurface(image);
+    FreeGdiPool();
 }
 
 TEST(ProgressBars, CopyBarFollowsTheCopyJob) {
