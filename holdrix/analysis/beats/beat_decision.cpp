@@ -92,7 +92,7 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
     BEAT_CONTEXT* ctx[2] = {&ch->contexts[0][k], &ch->contexts[1][k]};
     const bool usable[2] = {ctx[0]->labelWord != kLabelNone, ctx[1]->labelWord != kLabelNone};
 
-    // A beat decided by a rule keeps a score of 0.
+    // A beat decided before the rule chain, or settled normal by it, keeps a score of 0.
     ctx[0]->ectopyScore = ctx[0]->ectopyScoreCopy = 0;
     ctx[1]->ectopyScore = ctx[1]->ectopyScoreCopy = 0;
 
@@ -239,9 +239,11 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
         }
     }
 
-    // 7, 8: ectopy score and the final label
-    if (!ruled) {
-        std::int64_t score[2] = {0, 0};
+    // 7: ectopy score. A beat that a rule called ventricular gets its score as well: the class
+    // confirmation and the V review pass judge a class by the mean score of its beats, and a
+    // class of ruled V beats with no score would lose its V there.
+    std::int64_t score[2] = {0, 0};
+    if (!ruled || (reason != 0 && label == kLabelV)) {
         const std::int64_t mean = premMean == 0 ? 1 : premMean;
         for (int l = 0; l < 2; ++l) {
             const BEAT_CONTEXT& c = *ctx[l];
@@ -270,6 +272,9 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
             score[l] = s;
             ctx[l]->ectopyScore = ctx[l]->ectopyScoreCopy = static_cast<std::int32_t>(s);
         }
+    }
+    // 8: the final label when no rule fired
+    if (!ruled) {
         bool plausible[2];
         for (int l = 0; l < 2; ++l)
             plausible[l] = usable[l] && d.lead[l].normal.average[kRefScore] <= -10 && ctx[l]->peakToPeak >= lv[L500] &&

@@ -150,6 +150,26 @@ TEST(MatchBeat, FinalThresholdEarlyAndLate) {
     EXPECT_EQ(B(fx).labelWord, kLabelNone);
 }
 
+// A beat that a rule calls ventricular carries its ectopy score too: the class passes judge
+// a class by the mean score of its beats.
+TEST(MatchBeat, RuledVentricularBeatCarriesItsScore) {
+    BeatFixture fx;
+    RegularBeats(&fx, 4000);
+    for (int l = 0; l < 2; ++l) {
+        BEAT_CONTEXT& c = fx.ch->contexts[l][kK];
+        c.beatTime = c.referenceTime = 4340;  // 40 samples after the previous beat
+        c.qrsWidth = 14;
+        c.qrsDuration = 40;
+    }
+    EXPECT_EQ(CheckBeat(fx.ch.get(), kK), kLabelV);
+    EXPECT_EQ(A(fx).decisionReason, 111);
+    // 5 x (14 - 7) for the width against the starting reference; for the timing, with a
+    // prematurity mean of 0 counting as 1: (E - t0) = 60, (t-1 - 2 t0 + t+1) / 2 = 60 and
+    // (2 t-1 - t-2) - t0 = 60
+    EXPECT_EQ(A(fx).ectopyScore, 35 + 180);
+    EXPECT_EQ(B(fx).ectopyScoreCopy, 35 + 180);
+}
+
 TEST(MatchBeat, PostQrsFieldsDroppedNearTheNextBeat) {
     struct CASE { std::uint16_t position, fit; std::uint32_t next; bool kept; };
     const CASE cases[] = {

@@ -130,13 +130,14 @@ TEST_F(ClassifiedRunTest, WideEctopicBeatsFormTheirOwnClassBesideTheDominantN) {
     EXPECT_EQ(m.foundV, m.referenceV) << Lines(sum);
     EXPECT_EQ(m.trueV, m.labelledV) << Lines(sum);
     EXPECT_EQ(m.foundN, m.referenceN) << Lines(sum);
-    // The dominant class is N; the ectopic beats form a class of their own, which is not N
-    // (V, or undecided with its beats keeping the beat check's V).
+    // The dominant class is N; the ectopic beats form a class of their own labelled V.
     ASSERT_GE(sum.classLines.size(), 2u);
     EXPECT_NE(sum.classLines[0].find("label=2 "), std::string::npos) << Lines(sum);
     EXPECT_EQ(sum.classCount[kRowN], 1) << Lines(sum);
+    EXPECT_GE(sum.classCount[kRowV], 1) << Lines(sum);
+    EXPECT_EQ(sum.classCount[kRowUndecided], 0) << Lines(sum);
     const long allV = std::count_if(list.begin(), list.end(), [](const BEAT_LIST_ENTRY& e) { return e.record.label == 8; });
-    EXPECT_EQ(sum.beatCount[kRowV] + sum.beatCount[kRowUndecided], allV) << Lines(sum);
+    EXPECT_EQ(sum.beatCount[kRowV], allV) << Lines(sum);
 }
 
 TEST_F(ClassifiedRunTest, Record119VentricularBeatsAgainstTheReference) {
