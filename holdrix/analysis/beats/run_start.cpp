@@ -74,6 +74,8 @@ int StartAnalysis(int quiet) {
     AnalysisMode = 1;
     RunRequest(Request(1, name));
     WriteJournalEntry("  ->-> anal_end");
+    // The worker's last sends reach the main window while the UI thread waits.
+    plat::SleepHandlingSends(400);
     return 1;
 }
 
@@ -95,6 +97,7 @@ int StartReanalysis(int kind) {
     AnalysisMode = kind + 1;
     RunRequest(Request(kind + 1, name));
     WriteJournalEntry("  ->-> reanal_end");
+    plat::SleepHandlingSends(200);
     if (ExitAfterAnalysis) {
         ExitAfterAnalysis = 0;
         WriteJournalEntry("  -> EXIT_anal_end");
