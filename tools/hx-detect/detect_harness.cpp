@@ -14,6 +14,26 @@
 
 namespace {
 
+// Hands each line that is neither blank nor a '#' comment to visit(fields, where), where
+// `where` is "path:line" for its messages; stops at the first line visit refuses.
+template <typename Visit>
+bool ForEachDataLine(const std::string& path, std::string* error, Visit visit) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    std::string line;
+    std::size_t lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        if (!visit(fields, path + ":" + std::to_string(lineNo))) return false;
+    }
+    return true;
+}
+
 struct HandoffContext {
     std::vector<HARNESS_DETECTION>* out;
     bool classify;
@@ -157,35 +177,27 @@ std::vector<HARNESS_DETECTION> RunDetectionHarness(const std::vector<std::vector
 }
 
 bool ReadSampleText(const std::string& path, std::vector<std::vector<std::uint16_t>>* samples, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot open " + path;
-        return false;
-    }
     samples->clear();
-    std::string line;
-    std::size_t lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
+    const bool read = ForEachDataLine(path, error, [&](std::istringstream& fields, const std::string& where) {
         std::vector<long> values;
         long v;
         while (fields >> v) values.push_back(v);
         if (!fields.eof() || values.size() < 2 || values.size() > 3 ||
             (!samples->empty() && values.size() != samples->size())) {
-            *error = path + ":" + std::to_string(lineNo) + ": expected 2 or 3 sample columns";
+            *error = where + ": expected 2 or 3 sample columns";
             return false;
         }
         if (samples->empty()) samples->resize(values.size());
         for (std::size_t l = 0; l < values.size(); ++l) {
             if (values[l] < 0 || values[l] > 511) {
-                *error = path + ":" + std::to_string(lineNo) + ": sample outside 0..511";
+                *error = where + ": sample outside 0..511";
                 return false;
             }
             (*samples)[l].push_back(static_cast<std::uint16_t>(values[l]));
         }
-    }
+        return true;
+    });
+    if (!read) return false;
     if (samples->empty()) {
         *error = path + ": no samples";
         return false;
@@ -194,26 +206,16 @@ bool ReadSampleText(const std::string& path, std::vector<std::vector<std::uint16
 }
 
 bool ReadReferenceBeats(const std::string& path, std::vector<REFERENCE_BEAT>* beats, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot open " + path;
-        return false;
-    }
     beats->clear();
-    std::string line;
-    std::size_t lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
+    return ForEachDataLine(path, error, [&](std::istringstream& fields, const std::string& where) {
         REFERENCE_BEAT b;
         if (!(fields >> b.position >> b.label)) {
-            *error = path + ":" + std::to_string(lineNo) + ": expected a position and a label";
+            *error = where + ": expected a position and a label";
             return false;
         }
         beats->push_back(b);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool IsBeatLabel(const std::string& label) {
