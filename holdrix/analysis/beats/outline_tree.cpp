@@ -1,6 +1,5 @@
 // Shape-code walk and learning over averaged outlines, template level and class level.
-//   OutlineSymbols, WalkOutlinePath, LearnOutlinePath, TemplateLabelSymbol,
-//   TemplateShapeWalk, TemplateShapeLearn, ClassLabelSymbol, ClassTolerance,
+//   OutlineSymbols, TemplateShapeWalk, TemplateShapeLearn, ClassLabelSymbol, ClassTolerance,
 //   ClassShapeWalk, ClassShapeLearn
 #include "holdrix/analysis/beats/outline_tree.h"
 
@@ -10,13 +9,6 @@
 #include "holdrix/analysis/beats/class_table.h"
 
 namespace {
-
-void FillBand(std::uint16_t* tree, int node, int symbol, int p, int halfBand, std::uint16_t id) {
-    for (int k = 0; k <= 2 * halfBand; ++k) {
-        std::uint16_t& e = tree[TreeEntryIndex(node, (symbol - halfBand + k) & 63, p)];
-        if (e == kTreeEmpty) e = id;
-    }
-}
 
 int TemplateStep(const LEVEL_TABLE& levels) { return std::max(1, levels[L1000] / 6); }
 int ClassStep(const LEVEL_TABLE& levels) { return std::max(1, levels[L1000] / 4); }
@@ -40,55 +32,11 @@ SHAPE_SYMBOLS OutlineSymbols(const std::int32_t* values, int start, int end, int
     return s;
 }
 
-int WalkOutlinePath(const std::uint16_t* tree, const SHAPE_SYMBOLS& s) {
-    if (s.count < 1) return 0;
-    int node = 0;
-    for (int p = 0;; ++p) {
-        node = tree[TreeEntryIndex(node, s.symbol[p], p)];
-        if (node == kTreeEmpty) return -1;
-        if (p >= s.clippedSpan || p + 1 >= s.count) return node;
-    }
-}
-
-int LearnOutlinePath(std::uint16_t* tree, std::uint16_t* nodeCounter, const SHAPE_SYMBOLS& s, int halfBand) {
-    int node = 0;
-    bool following = true;
-    for (int p = 0; p < s.count; ++p) {
-        if (following) {
-            const std::uint16_t e = tree[TreeEntryIndex(node, s.symbol[p], p)];
-            if (e == kTreeEmpty) {
-                const std::uint16_t id = *nodeCounter;
-                if (p == 0) tree[TreeEntryIndex(node, s.symbol[0], 0)] = id;
-                else FillBand(tree, node, s.symbol[p], p, halfBand, id);
-                if (*nodeCounter < kNodeCap) ++*nodeCounter;
-                node = id;
-                following = false;
-            } else {
-                node = e;
-            }
-            if (p >= s.clippedSpan) break;
-        } else {
-            FillBand(tree, node, s.symbol[p], p, halfBand, static_cast<std::uint16_t>(node));
-        }
-    }
-    return node;
-}
-
-std::uint8_t TemplateLabelSymbol(std::uint16_t label, std::uint16_t morphologyClass) {
-    std::uint8_t code = static_cast<std::uint8_t>(morphologyClass - 1);
-    if (label & kLabelPaced) code |= 32;
-    if (label & kLabelF) code |= 8;
-    if (label & kLabelB) code |= 4;
-    if (label & kLabelV) code |= 16;
-    if (label & kLabelN) code |= 44;
-    return static_cast<std::uint8_t>(code & 63);
-}
-
 int TemplateShapeWalk(int start, int end, std::uint16_t label, int levelOffset, const std::uint16_t* tree,
                       const std::int32_t* outline, std::uint16_t morphologyClass, const LEVEL_TABLE& levels) {
     const SHAPE_SYMBOLS s = OutlineSymbols(outline, start, end, levelOffset, TemplateStep(levels),
                                            TemplateLabelSymbol(label, morphologyClass));
-    return WalkOutlinePath(tree, s);
+    return WalkShapePath(tree, s);
 }
 
 int TemplateShapeLearn(int start, int end, std::uint16_t label, std::uint16_t* tree, const std::int32_t* outline,
@@ -100,7 +48,7 @@ int TemplateShapeLearn(int start, int end, std::uint16_t label, std::uint16_t* t
     if (amplitude < levels[L500]) t = 1;
     else if (amplitude < levels[L1000]) t = 2;
     else if (amplitude < levels[L2400]) t = 3;
-    return LearnOutlinePath(tree, nodeCounter, s, t);
+    return LearnShapePath(tree, nodeCounter, s, t);
 }
 
 std::uint8_t ClassLabelSymbol(std::uint16_t label, std::int32_t slope) {
@@ -133,7 +81,7 @@ int ClassShapeWalk(int start, int end, std::uint16_t label, int levelOffset, con
                    const std::int32_t* values, std::int32_t slope, const LEVEL_TABLE& levels) {
     const SHAPE_SYMBOLS s =
         OutlineSymbols(values, start, end, levelOffset, ClassStep(levels), ClassLabelSymbol(label, slope));
-    return WalkOutlinePath(tree, s);
+    return WalkShapePath(tree, s);
 }
 
 int ClassShapeLearn(int start, int end, std::uint16_t label, std::uint16_t* tree, const std::int32_t* values,
@@ -141,5 +89,5 @@ int ClassShapeLearn(int start, int end, std::uint16_t label, std::uint16_t* tree
                     const LEVEL_TABLE& levels) {
     const SHAPE_SYMBOLS s = OutlineSymbols(values, start, end, 0, ClassStep(levels), ClassLabelSymbol(label, slope));
     // The band written around each symbol is one wider on each side than the tolerance.
-    return LearnOutlinePath(tree, nodeCounter, s, ClassTolerance(mode, amplitude, levels) + 1);
+    return LearnShapePath(tree, nodeCounter, s, ClassTolerance(mode, amplitude, levels) + 1);
 }

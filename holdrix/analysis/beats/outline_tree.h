@@ -4,8 +4,7 @@
 // by QRS_CLASS_II (q = level 1000 / 4, a label-and-slope symbol, tolerance by the
 // classification mode). Both run on the tree layout and node counter of shape_tree.h.
 //   OutlineSymbols                   the symbol string of an outline
-//   WalkOutlinePath, LearnOutlinePath    walk and learning over a symbol string
-//   TemplateLabelSymbol, TemplateShapeWalk, TemplateShapeLearn
+//   TemplateShapeWalk, TemplateShapeLearn
 //   ClassLabelSymbol, ClassTolerance, ClassShapeWalk, ClassShapeLearn
 #pragma once
 
@@ -20,14 +19,7 @@
 SHAPE_SYMBOLS OutlineSymbols(const std::int32_t* values, int start, int end, int levelOffset, int q,
                              std::uint8_t firstSymbol);
 
-// The node reached from node 0, -1 when the path leaves the tree, 0 when no position remains.
-int WalkOutlinePath(const std::uint16_t* tree, const SHAPE_SYMBOLS& s);
-// Learns the path; each entry written at a position after the first covers the symbol and
-// halfBand symbols on either side. The counter stops at 1022.
-int LearnOutlinePath(std::uint16_t* tree, std::uint16_t* nodeCounter, const SHAPE_SYMBOLS& s, int halfBand);
-
-// Template level (template ranking).
-std::uint8_t TemplateLabelSymbol(std::uint16_t label, std::uint16_t morphologyClass);
+// Template level (template ranking), first symbol TemplateLabelSymbol (shape_tree.h).
 int TemplateShapeWalk(int start, int end, std::uint16_t label, int levelOffset, const std::uint16_t* tree,
                       const std::int32_t* outline, std::uint16_t morphologyClass, const LEVEL_TABLE& levels);
 int TemplateShapeLearn(int start, int end, std::uint16_t label, std::uint16_t* tree, const std::int32_t* outline,

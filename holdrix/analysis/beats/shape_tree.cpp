@@ -1,4 +1,5 @@
 // The QRS shape-code tree: symbol strings, walk, lookup with retries and learning.
+//   TemplateLabelSymbol, WalkShapePath, LearnShapePath,
 //   ClearShapeTree, BuildShapeSymbols, ShapeTreeWalk, ShapeTreeLearn, ShapeTreeLookup,
 //   ShapeTreeClassify
 #include "holdrix/analysis/beats/shape_tree.h"
@@ -8,18 +9,6 @@
 #include "holdrix/analysis/beats/template_table.h"
 
 namespace {
-
-// The label-and-morphology code of position 0: beats of different labels or morphology
-// classes never share a path.
-std::uint8_t LabelSymbol(const BEAT_CONTEXT& c) {
-    std::uint8_t code = static_cast<std::uint8_t>(c.morphologyClass - 1);
-    if (c.labelWord & kLabelPaced) code |= 32;
-    if (c.labelWord & kLabelF) code |= 8;
-    if (c.labelWord & kLabelB) code |= 4;
-    if (c.labelWord & kLabelV) code |= 16;
-    if (c.labelWord & kLabelN) code |= 44;
-    return static_cast<std::uint8_t>(code & 63);
-}
 
 int Tolerance(std::uint16_t peakToPeak, const LEVEL_TABLE& lv) {
     if (peakToPeak < lv[L500]) return 1;
@@ -44,6 +33,16 @@ void ClearShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter) {
     *nodeCounter = 0;
 }
 
+std::uint8_t TemplateLabelSymbol(std::uint16_t label, std::uint16_t morphologyClass) {
+    std::uint8_t code = static_cast<std::uint8_t>(morphologyClass - 1);
+    if (label & kLabelPaced) code |= 32;
+    if (label & kLabelF) code |= 8;
+    if (label & kLabelB) code |= 4;
+    if (label & kLabelV) code |= 16;
+    if (label & kLabelN) code |= 44;
+    return static_cast<std::uint8_t>(code & 63);
+}
+
 SHAPE_SYMBOLS BuildShapeSymbols(const BEAT_CONTEXT& c, int start, int end, int levelOffset, const LEVEL_TABLE& levels) {
     SHAPE_SYMBOLS s{};
     if (end - start > 19) end = start + 19;
@@ -59,14 +58,12 @@ SHAPE_SYMBOLS BuildShapeSymbols(const BEAT_CONTEXT& c, int start, int end, int l
         const int value = (w - (c.isoelectricLevel + levelOffset)) / q;
         s.symbol[p] = static_cast<std::uint8_t>(value & 63);
     }
-    if (s.count > 0) s.symbol[0] = LabelSymbol(c);
+    if (s.count > 0) s.symbol[0] = TemplateLabelSymbol(c.labelWord, c.morphologyClass);
     return s;
 }
 
-int ShapeTreeWalk(int start, int end, int levelOffset, const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
-    const SHAPE_SYMBOLS s = BuildShapeSymbols(c, start, end, levelOffset, levels);
+int WalkShapePath(const std::uint16_t* tree, const SHAPE_SYMBOLS& s) {
     if (s.count < 1) return 0;
-    const std::uint16_t* tree = c.shapeTree;
     int node = 0;
     for (int p = 0;; ++p) {
         node = tree[TreeEntryIndex(node, s.symbol[p], p)];
@@ -75,20 +72,21 @@ int ShapeTreeWalk(int start, int end, int levelOffset, const BEAT_CONTEXT& c, co
     }
 }
 
-int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& levels) {
-    const SHAPE_SYMBOLS s = BuildShapeSymbols(*c, start, end, 0, levels);
-    const int t = Tolerance(c->peakToPeak, levels);
-    std::uint16_t* tree = c->shapeTree;
+int ShapeTreeWalk(int start, int end, int levelOffset, const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
+    return WalkShapePath(c.shapeTree, BuildShapeSymbols(c, start, end, levelOffset, levels));
+}
+
+int LearnShapePath(std::uint16_t* tree, std::uint16_t* nodeCounter, const SHAPE_SYMBOLS& s, int halfBand) {
     int node = 0;
     bool following = true;
     for (int p = 0; p < s.count; ++p) {
         if (following) {
             const std::uint16_t e = tree[TreeEntryIndex(node, s.symbol[p], p)];
             if (e == kTreeEmpty) {
-                const std::uint16_t id = *c->shapeNodeCounter;
+                const std::uint16_t id = *nodeCounter;
                 if (p == 0) tree[TreeEntryIndex(node, s.symbol[0], 0)] = id;
-                else FillBand(tree, node, s.symbol[p], p, t, id);
-                if (*c->shapeNodeCounter < kNodeCap) ++*c->shapeNodeCounter;
+                else FillBand(tree, node, s.symbol[p], p, halfBand, id);
+                if (*nodeCounter < kNodeCap) ++*nodeCounter;
                 node = id;
                 following = false;
             } else {
@@ -96,11 +94,16 @@ int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& level
             }
             if (p >= s.clippedSpan) break;
         } else {
-            // The new node accepts any continuation within the tolerance band.
-            FillBand(tree, node, s.symbol[p], p, t, static_cast<std::uint16_t>(node));
+            // The new node accepts any continuation within the band.
+            FillBand(tree, node, s.symbol[p], p, halfBand, static_cast<std::uint16_t>(node));
         }
     }
     return node;
+}
+
+int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& levels) {
+    const SHAPE_SYMBOLS s = BuildShapeSymbols(*c, start, end, 0, levels);
+    return LearnShapePath(c->shapeTree, c->shapeNodeCounter, s, Tolerance(c->peakToPeak, levels));
 }
 
 int ShapeTreeLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {

@@ -5,6 +5,8 @@
 //   kTreeNodes, kTreeSymbols, kTreePositions, kTreeEntries, kTreeEmpty, kNodeCap
 //   TreeEntryIndex, ClearShapeTree
 //   SHAPE_SYMBOLS, BuildShapeSymbols   the symbol string of a beat
+//   TemplateLabelSymbol                the label-and-morphology code of position 0
+//   WalkShapePath, LearnShapePath      walk and learning over any symbol string
 //   ShapeTreeWalk, ShapeTreeLearn, ShapeTreeLookup, ShapeTreeClassify
 #pragma once
 
@@ -35,6 +37,16 @@ struct SHAPE_SYMBOLS {
     int clippedSpan;  // the clipped end - start (11..19)
     std::uint8_t symbol[kTreePositions];
 };
+
+// The label-and-morphology code of position 0: beats of different labels or morphology
+// classes never share a path.
+std::uint8_t TemplateLabelSymbol(std::uint16_t label, std::uint16_t morphologyClass);
+
+// The node reached from node 0, -1 when the path leaves the tree, 0 when no position remains.
+int WalkShapePath(const std::uint16_t* tree, const SHAPE_SYMBOLS& s);
+// Learns the path; each entry written at a position after the first covers the symbol and
+// halfBand symbols on either side. The counter stops at 1022.
+int LearnShapePath(std::uint16_t* tree, std::uint16_t* nodeCounter, const SHAPE_SYMBOLS& s, int halfBand);
 
 // Symbols of the beat's window from sample `start` towards `end` at the given level offset;
 // position 0 carries the label-and-morphology code.
