@@ -22,6 +22,20 @@ void ReportMalformedSubBlock(long position, int subBlock) {
                                      .c_str());
 }
 
+// The decoder's position and state at the start of a recording, over rings of ringMask + 1
+// samples; the caller has set the rings.
+void StartDecoder(BlockDecoderState* st, std::uint16_t ringMask) {
+    st->ringMask = ringMask;
+    st->nibble = 255;
+    st->source = nullptr;
+    st->flags = 0;
+    st->position = 0;
+    st->wide = 0;
+    st->eventMark = 0;
+    st->stamp = 0;
+    BlockDecoderInit(st);
+}
+
 int DecodeMinute(Z_CHANNEL_SET* set, const BLOCK_INDEX* index, int row, FileHandle handle,
                  std::uint32_t* ringPosition, std::uint32_t* eventPosition) {
     if (row < 0 || row >= index->rowCount) return 0;
@@ -77,15 +91,7 @@ void InitChannelDecoder(Z_CHANNEL_SET* set) {
     st.levelA = set->levelA;
     st.levelB = set->levelB;
     for (int c = 0; c < 3; ++c) st.lowRate[c] = set->lowRate[c];
-    st.ringMask = kZRingMask;
-    st.nibble = 255;
-    st.source = nullptr;
-    st.flags = 0;
-    st.position = 0;
-    st.wide = 0;
-    st.eventMark = 0;
-    st.stamp = 0;
-    BlockDecoderInit(&st);
+    StartDecoder(&st, kZRingMask);
 }
 
 void InitIndexDecoder(Z_INDEX_DECODER* d) {
@@ -96,15 +102,7 @@ void InitIndexDecoder(Z_INDEX_DECODER* d) {
     st.value = nullptr;
     st.levelA = st.levelB = nullptr;
     for (auto& ring : st.lowRate) ring = nullptr;
-    st.ringMask = kZIndexRingMask;
-    st.nibble = 255;
-    st.source = nullptr;
-    st.flags = 0;
-    st.position = 0;
-    st.wide = 0;
-    st.eventMark = 0;
-    st.stamp = 0;
-    BlockDecoderInit(&st);
+    StartDecoder(&st, kZIndexRingMask);
 }
 
 int ReadZBlock(FileHandle handle, long position, long signalEnd, Z_BLOCK* block) {
