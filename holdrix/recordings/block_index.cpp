@@ -36,9 +36,10 @@ struct OpenFile {
     }
 };
 
-// The first head and the signal end of an open recording; false when the header cannot
-// be read or names no place for signal blocks.
+// The first head and the signal end of an open recording; false when the file did not
+// open, the header cannot be read or it names no place for signal blocks.
 bool LocateSignal(FileHandle handle, std::uint8_t* header, long* first, long* end) {
+    if (!handle) return false;
     if (xFileSeek(handle, 0, 0) != 0 || xFileRead(header, kOldRecordHeaderSize, 1, handle) != 1) return false;
     std::uint32_t offset = GetU32(header + 14);
     bool old = GetU16(header + 10) != 0;
@@ -53,7 +54,6 @@ int BuildZBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path,
     index->zForm = 1;
     ReadChannelFlags(index->channelFlags, header, path);
     OpenFile file(path);
-    if (!file.handle) return 0;
     long position = 0;
     long end = 0;
     if (!LocateSignal(file.handle, header, &position, &end)) return 0;
@@ -154,7 +154,6 @@ int ReadChannelFlags(std::uint8_t* flags, std::uint8_t* header, const char* path
         return 1;
     }
     OpenFile file(path);
-    if (!file.handle) return -1;
     long position = 0;
     long end = 0;
     if (!LocateSignal(file.handle, header, &position, &end)) return -1;
@@ -187,7 +186,6 @@ int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, 
     }
     index->stateByte = header[0];
     OpenFile file(path);
-    if (!file.handle) return 0;
     long position = 0;
     long end = 0;
     if (!LocateSignal(file.handle, header, &position, &end)) return 0;
