@@ -1,6 +1,6 @@
 // The document's beat list views: the beat window and the mark blocks (X form from the
 // analysis file's beat blocks, D form read from the record file).
-//   BEAT_BLOCK_WALK, WalkBeatBlockHeads, LoadBeatWindow, ReadMarkBlocks
+//   BEAT_BLOCK_WALK, WalkBeatBlockHeads, BeatListSpan, LoadBeatWindow, ReadMarkBlocks
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,10 +30,9 @@ struct BEAT_BLOCK_HEAD {
 std::vector<BEAT_BLOCK_HEAD> WalkBeatBlockHeads(RECORD_DOC_TYPE* doc) {
     std::vector<BEAT_BLOCK_HEAD> heads;
     if (!doc->file) return heads;
-    const long start = static_cast<long>(GetU32(doc->analysisHeader + 1));
-    long end = static_cast<long>(GetU32(doc->analysisHeader + 5));
-    if (end > doc->analysisSize) end = doc->analysisSize;
-    if (start < static_cast<long>(kDocAnalysisHeaderSize)) return heads;
+    long start = 0;
+    long end = 0;
+    if (!BeatListSpan(doc, &start, &end)) return heads;
     for (long at = start; at + static_cast<long>(kBeatBlockSize) <= end; at += static_cast<long>(kBeatBlockSize)) {
         std::uint8_t head[kBeatBlockHeadSize];
         if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(head, sizeof head, 1, doc->file) != 1) break;
@@ -80,6 +79,13 @@ int ReadDMarkBlocks(RECORD_DOC_TYPE* doc) {
 }
 
 }  // namespace
+
+bool BeatListSpan(const RECORD_DOC_TYPE* doc, long* start, long* end) {
+    *start = static_cast<long>(GetU32(doc->analysisHeader + 1));
+    *end = static_cast<long>(GetU32(doc->analysisHeader + 5));
+    if (*end > doc->analysisSize) *end = doc->analysisSize;
+    return *start >= static_cast<long>(kDocAnalysisHeaderSize);
+}
 
 int LoadBeatWindow(RECORD_DOC_TYPE* doc, std::uint32_t from) {
     doc->beatWindow.clear();

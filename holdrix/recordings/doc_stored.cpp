@@ -145,10 +145,9 @@ int ReadStSection(RECORD_DOC_TYPE* doc, int n, std::uint8_t* section) {
 int ReadClassBeatStrip(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, int n, int selector, std::uint16_t code) {
     if (n < 0 || doc->form != kDocFormX || !OpenDocFile(doc) || !doc->file) return 0;
     const std::size_t field = selector == 5 ? 12 : selector == 0 ? 6 : 8;
-    const long listStart = static_cast<long>(GetU32(doc->analysisHeader + 1));
-    long listEnd = static_cast<long>(GetU32(doc->analysisHeader + 5));
-    if (listEnd > doc->analysisSize) listEnd = doc->analysisSize;
-    if (listStart < static_cast<long>(kDocAnalysisHeaderSize)) return 0;
+    long listStart = 0;
+    long listEnd = 0;
+    if (!BeatListSpan(doc, &listStart, &listEnd)) return 0;
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBeatBlockSize]);
     if (!block) return 0;
     int matches = 0;

@@ -90,10 +90,9 @@ int LoadPaneSignal(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, std::uint32_t from, 
     pane->beatCount = 0;
     pane->spikeCount = 0;
     if (doc->form != kDocFormX || !OpenDocFile(doc) || !doc->file) return 0;
-    const long listStart = static_cast<long>(GetU32(doc->analysisHeader + 1));
-    long listEnd = static_cast<long>(GetU32(doc->analysisHeader + 5));
-    if (listEnd > doc->analysisSize) listEnd = doc->analysisSize;
-    if (listStart < static_cast<long>(kDocAnalysisHeaderSize)) return 0;
+    long listStart = 0;
+    long listEnd = 0;
+    if (!BeatListSpan(doc, &listStart, &listEnd)) return 0;
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBeatBlockSize]);
     if (!block) return 0;
     const bool pacer = doc->channelFlags[3] != 0;

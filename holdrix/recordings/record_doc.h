@@ -13,7 +13,7 @@
 //   ConstructRecordDoc / DestroyRecordDoc
 //   OpenDocFile / CloseDocFile / IdleCloseDocFile
 //   AllocStTrend / BuildStTrend / FreeStTrend / FreeDocAuxBlock
-//   LoadRecordDoc, ReadDocHeader, PosToClockTime, LoadBeatWindow, ReadMarkBlocks,
+//   LoadRecordDoc, ReadDocHeader, PosToClockTime, BeatListSpan, LoadBeatWindow, ReadMarkBlocks,
 //   LoadClassTable, LoadTemplateTables, NumberClassTemplates, FindDominantClass,
 //   ReloadDocTables
 #pragma once
@@ -201,6 +201,9 @@ int ReadDocHeader(RECORD_DOC_TYPE* doc);
 // (samples) or 4 (mark positions); hour, minute and second out.
 std::uint32_t PosToClockTime(const RECORD_DOC_TYPE* doc, std::uint16_t low, std::uint16_t high, int step,
                              int* hour, int* minute, int* second);
+// The beat list's place in the analysis file (X form): from header u32 at 1 to u32 at 5,
+// the end kept within the file; false when the start lies inside the header.
+bool BeatListSpan(const RECORD_DOC_TYPE* doc, long* start, long* end);
 // The beats within [from, from + 45,000] samples; their number, 0 when none or no file.
 int LoadBeatWindow(RECORD_DOC_TYPE* doc, std::uint32_t from);
 // Builds (X) or reads (D) the 204-byte mark blocks into doc->markBlocks; their number.
