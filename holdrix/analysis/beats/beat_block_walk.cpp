@@ -3,6 +3,7 @@
 #include "holdrix/analysis/beats/beat_block_walk.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "holdrix/frame/memory_files.h"
@@ -26,8 +27,15 @@ bool WalkBeatBlocks(FileHandle file, bool writeBack, const std::function<void(BE
     ANALYSIS_FILE_HEADER h;
     if (!ReadAnalysisHeader(file, &h, nullptr)) return false;
     const std::uint32_t blocks = (h.beatListEnd - h.beatListStart) / kBeatBlockSize;
-    std::vector<std::uint8_t> bytes(kBeatBlockSize);
-    auto block = std::make_unique<BEAT_BLOCK>();
+    // The block buffers: a pass that cannot have them changes nothing.
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<BEAT_BLOCK> block;
+    try {
+        bytes.resize(kBeatBlockSize);
+        block = std::make_unique<BEAT_BLOCK>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (std::uint32_t b = 0; b < blocks; ++b) {
         const long at = static_cast<long>(h.beatListStart + b * kBeatBlockSize);
         if (xFileSeek(file, at, 0) != 0 || xFileRead(bytes.data(), kBeatBlockSize, 1, file) != 1) return false;
