@@ -37,18 +37,28 @@ ZelChannel* ZelChannelForLetter(char letter) {
     return ZelChannelCreate(drive);
 }
 
+namespace {
+
+// Sends a command that answers with one word: the word, or ZEL_DEVICE_BAD_STATUS without a
+// good status and both answer bytes (there is no answer to pass on).
+int SendForAnswerWord(ZelChannel* channel, ZEL_CBW& command) {
+    uint8_t answer[2] = {0, 0};
+    ZEL_STATUS status;
+    uint32_t received = SendInCommand(channel, &command, &status, answer, sizeof answer);
+    if (!ZelIsGoodStatus(status.status) || received < sizeof answer) return ZEL_DEVICE_BAD_STATUS;
+    return ZelGetU16(answer);
+}
+
+}  // namespace
+
 int ZelDeviceOperation(char letter, uint8_t operation, const std::string& name) {
     ZEL_CBW command;
     if (!ZelMakeDeviceOperationCommand(&command, operation, name)) return ZEL_DEVICE_BAD_STATUS;
     ZelChannel* channel = ZelChannelForLetter(letter);
     if (!channel) return ZEL_DEVICE_NO_SERVER;
-    uint8_t answer[2] = {0, 0};
-    ZEL_STATUS status;
-    uint32_t received = SendInCommand(channel, &command, &status, answer, sizeof answer);
+    const int answer = SendForAnswerWord(channel, command);
     ZelChannelDestroy(channel);
-    // Without a good status and both answer bytes there is no answer to pass on.
-    if (!ZelIsGoodStatus(status.status) || received < sizeof answer) return ZEL_DEVICE_BAD_STATUS;
-    return ZelGetU16(answer);
+    return answer;
 }
 
 int ZelMassSendSequence(char letter, const uint8_t* parameter, std::size_t count, uint32_t command) {
@@ -104,12 +114,9 @@ extern "C" ZEL_API int zelattrib(const char* path, unsigned char attributes) {
         ZelChannelDestroy(channel);
         return ZEL_DEVICE_BAD_STATUS;
     }
-    uint8_t answer[2] = {0, 0};
-    ZEL_STATUS status;
-    uint32_t received = SendInCommand(channel, &command, &status, answer, sizeof answer);
+    const int answer = SendForAnswerWord(channel, command);
     ZelChannelDestroy(channel);
-    if (!ZelIsGoodStatus(status.status) || received < sizeof answer) return ZEL_DEVICE_BAD_STATUS;
-    return ZelGetU16(answer);
+    return answer;
 }
 
 extern "C" ZEL_API int zelremove(const char* path) {
