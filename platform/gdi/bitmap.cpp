@@ -20,12 +20,8 @@
 namespace plat {
 namespace {
 
-// A picture taken out of a DC or a DIB: top-down 0x00RRGGBB words.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
+// A picture taken out of a DC or a DIB.
+using gdi::Picture;
 
 // Reads the device rectangle of a raster DC; pixels outside the image are white.
 Picture ReadDevice(HDC dc, const RECT& r) {

@@ -14,11 +14,7 @@
 namespace plat {
 namespace {
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
+using gdi::Picture;
 
 std::mutex& PictureMutex() {
     static std::mutex m;

@@ -1,6 +1,6 @@
 // Device contexts: creation and release, selections, saved states, colours and modes, the
 // mapping, the clip and the device capabilities.
-//   NewDc / FreeDc / DisplayCaps / SetSelection
+//   NewDc / FreeDc / DisplayCaps / SetSelection / IntersectDeviceClip
 //   CreateCompatibleDC / DeleteDC / SelectObject / GetCurrentObject / SaveDC / RestoreDC
 //   Set/Get TextColor, BkColor, BkMode, TextAlign, ROP2, PolyFillMode, MapMode
 //   SetWindowOrgEx / SetWindowExtEx / SetViewportOrgEx / SetViewportExtEx / LPtoDP / DPtoLP
@@ -72,6 +72,19 @@ HDC NewDc(DcKind kind, const DeviceCaps& caps) {
     SetSelection(dc->s, StockObject(WHITE_BRUSH));
     SetSelection(dc->s, StockObject(SYSTEM_FONT));
     return dc;
+}
+
+RECT IntersectDeviceClip(HDC dc, RECT r) {
+    if (dc->s.hasClip) {
+        const RECT& c = dc->s.clip;
+        r = RECT{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                 std::min(r.bottom, c.bottom)};
+        if (r.right < r.left) r.right = r.left;
+        if (r.bottom < r.top) r.bottom = r.top;
+    }
+    dc->s.hasClip = true;
+    dc->s.clip = r;
+    return r;
 }
 
 void FreeDc(HDC dc) {
@@ -329,16 +342,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
         gdi::Record(dc, gdi::MetaOp::kIntersectClipRect, {left, top, right, bottom});
         return SIMPLEREGION;
     }
-    RECT r = Normalized(gdi::ToDevice(dc, left, top), gdi::ToDevice(dc, right, bottom));
-    if (dc->s.hasClip) {
-        const RECT& c = dc->s.clip;
-        r = RECT{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
-                 std::min(r.bottom, c.bottom)};
-        if (r.right < r.left) r.right = r.left;
-        if (r.bottom < r.top) r.bottom = r.top;
-    }
-    dc->s.hasClip = true;
-    dc->s.clip = r;
+    const RECT r = gdi::IntersectDeviceClip(dc, gdi::DeviceRect(dc, left, top, right, bottom));
     return (r.right > r.left && r.bottom > r.top) ? SIMPLEREGION : NULLREGION;
 }
 

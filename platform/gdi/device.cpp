@@ -1,7 +1,7 @@
 // Device space: images, the mapping from logical to device units, the clip, and the
 // primitives every public drawing call ends in.
 //   NewRaster / FreeRaster / RasterRow / RasterBeginPixels / RasterBeginCairo
-//   ToDevice / ScaleX / ScaleY / LengthToDevice / LengthToLogical
+//   ToDevice / DeviceRect / ScaleX / ScaleY / LengthToDevice / LengthToLogical
 //   DeviceClip / IsRaster / IsVector / BeginCairo
 //   ApplyRop2 / DevPixel / DevLine / DevFillRect / DevSetCairoColor / PenDeviceWidth
 // One-pixel lines are stepped pixel by pixel into the image (integer Bresenham), so a line
@@ -74,6 +74,12 @@ POINT ToDevice(HDC dc, int x, int y) {
     p.y = static_cast<std::int32_t>(std::lround(static_cast<double>(y - s.windowOrg.y) * s.viewportExt.y /
                                                 s.windowExt.y)) + s.viewportOrg.y;
     return p;
+}
+
+RECT DeviceRect(HDC dc, int left, int top, int right, int bottom) {
+    POINT a = ToDevice(dc, left, top);
+    POINT b = ToDevice(dc, right, bottom);
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
 double ScaleX(HDC dc) {

@@ -26,12 +26,6 @@ std::vector<std::int32_t> PointArgs(const POINT* points, int count) {
     return args;
 }
 
-RECT DeviceRect(HDC dc, int left, int top, int right, int bottom) {
-    POINT a = gdi::ToDevice(dc, left, top);
-    POINT b = gdi::ToDevice(dc, right, bottom);
-    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 void Outline(HDC dc, const RECT& r, const GdiObject* pen) {
     const int l = r.left;
     const int t = r.top;
@@ -89,7 +83,7 @@ bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
         gdi::Record(dc, MetaOp::kRectangle, {left, top, right, bottom});
         return true;
     }
-    RECT r = DeviceRect(dc, left, top, right, bottom);
+    RECT r = gdi::DeviceRect(dc, left, top, right, bottom);
     const GdiObject* pen = &dc->s.penData;
     const bool drawsPen = gdi::PenDraws(const_cast<GdiObject*>(pen));
     const int width = drawsPen ? gdi::PenDeviceWidth(dc, const_cast<GdiObject*>(pen)) : 0;
@@ -122,7 +116,7 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
         gdi::Record(dc, MetaOp::kEllipse, {left, top, right, bottom});
         return true;
     }
-    RECT r = DeviceRect(dc, left, top, right, bottom);
+    RECT r = gdi::DeviceRect(dc, left, top, right, bottom);
     if (r.right - r.left < 1 || r.bottom - r.top < 1) return true;
     cairo_t* cr = gdi::BeginCairo(dc);
     if (cr == nullptr) return true;
@@ -190,7 +184,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         return 1;
     }
     if (!gdi::BrushFills(brush)) return 1;
-    gdi::DevFillRect(dc, DeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom), brush->color);
+    gdi::DevFillRect(dc, gdi::DeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom), brush->color);
     return 1;
 }
 
@@ -203,7 +197,7 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
         return 1;
     }
     if (!gdi::BrushFills(brush)) return 1;
-    RECT r = DeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    RECT r = gdi::DeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     if (r.right <= r.left || r.bottom <= r.top) return 1;
     const COLORREF c = brush->color;
     gdi::DevFillRect(dc, RECT{r.left, r.top, r.right, r.top + 1}, c);

@@ -2,6 +2,7 @@
 // routines that every public call ends in.
 //   Raster            an image buffer (cairo image surface) shared by bitmaps and surfaces;
 //                     tracks whether cairo or the direct pixel code touched it last
+//   Picture           pixels held apart from any DC
 //   GdiObject         pens, brushes, fonts, bitmaps and regions in one plain record
 //   DcState           what SaveDC keeps: selections, colours, modes, mapping, clip
 //   DeviceContext     one drawing target: memory bitmap, surface, metafile or printer
@@ -42,6 +43,14 @@ inline std::uint32_t ToPixel(COLORREF c) {
            static_cast<std::uint32_t>(GetBValue(c));
 }
 inline COLORREF FromPixel(std::uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+// A picture held apart from any DC (a blit's source, a bitmap resource): top-down
+// 0x00RRGGBB words.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
 
 enum class ObjKind { kPen, kBrush, kFont, kBitmap, kRegion };
 
@@ -148,6 +157,8 @@ namespace plat::gdi {
 
 // Mapping.
 POINT ToDevice(HDC dc, int x, int y);
+// The device rectangle of two logical corners, left/top the smaller.
+RECT DeviceRect(HDC dc, int left, int top, int right, int bottom);
 double ScaleX(HDC dc);  // device units per logical unit (signed)
 double ScaleY(HDC dc);
 int LengthToDevice(HDC dc, int logical, bool horizontal);  // absolute, at least 0
@@ -155,6 +166,8 @@ int LengthToLogical(HDC dc, int device, bool horizontal);
 
 // The effective clip of a raster or vector DC in device units.
 RECT DeviceClip(HDC dc);
+// Makes `r` (device units), cut to the clip the DC already has, the DC's clip; returns it.
+RECT IntersectDeviceClip(HDC dc, RECT r);
 bool IsRaster(HDC dc);
 bool IsVector(HDC dc);
 // The cairo context for a path operation, clipped and in device units (null when the DC

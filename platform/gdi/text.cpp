@@ -33,6 +33,16 @@ struct FaceRatios {
     double widest = 1.0;
 };
 
+// Unhinted metrics, so that measuring and drawing agree on every target.
+void UseUnhintedMetrics(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+}
+
 struct ThreadPango {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
@@ -41,12 +51,7 @@ struct ThreadPango {
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
         cr = cairo_create(surface);
         context = pango_cairo_create_context(cr);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
+        UseUnhintedMetrics(context);
     }
     ~ThreadPango() {
         g_object_unref(context);
@@ -194,12 +199,7 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
     FaceRatios ratios;
     DeviceFont(dc, &em, &stretch, &ratios);
     PangoContext* context = pango_cairo_create_context(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
+    UseUnhintedMetrics(context);
     PangoLayout* layout = Layout(context, dc, utf8, em);
     const double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
     cairo_save(cr);
@@ -255,21 +255,9 @@ bool DrawAligned(HDC dc, int x, int y, unsigned options, const RECT* rect, const
     const bool savedClip = dc->s.hasClip;
     const RECT savedRect = dc->s.clip;
     if (rect != nullptr && (options & (ETO_CLIPPED | ETO_OPAQUE)) != 0) {
-        POINT a = gdi::ToDevice(dc, rect->left, rect->top);
-        POINT b = gdi::ToDevice(dc, rect->right, rect->bottom);
-        RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        const RECT r = gdi::DeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
         if (options & ETO_OPAQUE) gdi::DevFillRect(dc, r, dc->s.bkColor);
-        if (options & ETO_CLIPPED) {
-            if (dc->s.hasClip) {
-                const RECT& c = dc->s.clip;
-                r = RECT{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
-                         std::min(r.bottom, c.bottom)};
-                if (r.right < r.left) r.right = r.left;
-                if (r.bottom < r.top) r.bottom = r.top;
-            }
-            dc->s.hasClip = true;
-            dc->s.clip = r;
-        }
+        if (options & ETO_CLIPPED) gdi::IntersectDeviceClip(dc, r);
     }
     if (dc->s.bkMode == OPAQUE && length > 0) {
         RECT cell{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
