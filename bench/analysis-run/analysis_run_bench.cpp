@@ -18,25 +18,11 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_driver.h"
-#include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/settings.h"
-#include "platform/kernel/file.h"
+#include "tools/analyse/default_parameters.h"
 #include "tools/synthrec/synthetic_recording.h"
 
 namespace {
-
-bool WriteDefaultParameters(const std::string& path) {
-    RECORD_PARAMS_BLOCK block{};
-    block.holdsParams = 1;
-    block.parms = DefaultAnalParms();
-    std::uint8_t bytes[kRecordParamsBlockSize];
-    EncodeRecordParamsBlock(block, bytes);
-    plat::KFile* f = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenExisting);
-    if (!f) return false;
-    bool ok = plat::KFileSeek(f, kRecordParamsOffset, plat::SeekFrom::Begin) == kRecordParamsOffset &&
-              plat::KFileWrite(f, bytes, sizeof bytes) == static_cast<std::int64_t>(sizeof bytes);
-    return plat::KFileClose(f) == 0 && ok;
-}
 
 double CpuSeconds() {
     timespec t{};

@@ -12,8 +12,8 @@
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
-#include "holdrix/analysis/rhythm/anal_parms.h"
 #include "platform/kernel/file.h"
+#include "tools/analyse/default_parameters.h"
 
 namespace {
 
@@ -21,20 +21,6 @@ int Report(int stage, long value, void* user) {
     const bool verbose = *static_cast<bool*>(user);
     if (verbose || stage != 3) std::fprintf(stderr, "stage %d %ld\n", stage, value);
     return 1;
-}
-
-bool WriteDefaultParameters(const std::string& path) {
-    RECORD_PARAMS_BLOCK block{};
-    block.holdsParams = 1;
-    block.parms = DefaultAnalParms();
-    std::uint8_t bytes[kRecordParamsBlockSize];
-    EncodeRecordParamsBlock(block, bytes);
-    plat::KFile* f = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenExisting);
-    if (!f) return false;
-    bool ok = plat::KFileSize(f) >= kRecordParamsOffset + static_cast<std::int64_t>(sizeof bytes) &&
-              plat::KFileSeek(f, kRecordParamsOffset, plat::SeekFrom::Begin) == kRecordParamsOffset &&
-              plat::KFileWrite(f, bytes, sizeof bytes) == static_cast<std::int64_t>(sizeof bytes);
-    return plat::KFileClose(f) == 0 && ok;
 }
 
 }  // namespace
