@@ -2,26 +2,19 @@
 // menus with no record open: the commands that need a record do nothing, the others open
 // their dialogs (answered by the script) and write their journal lines; Exit ends the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int RunProgram(const fs::path& folder, const std::string& arguments) {
-    testsupport::WriteWholeFile(folder / "lsan.supp", "leak:libfontconfig.so\n");
-    std::string command = "cd '" + folder.string() + "' && LSAN_OPTIONS=suppressions=lsan.supp '" +
-                          std::string(HOLDRIX_BINARY_DIR) + "/bin/holdrix' " + arguments + " > program.out 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-}
+using testsupport::RunProgram;
 
 std::vector<std::string> CommandLines(const std::string& journal) {
     std::vector<std::string> lines;

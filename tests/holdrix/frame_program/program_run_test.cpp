@@ -1,27 +1,18 @@
 // The holdrix program itself, started in a scratch copy of the runtime tree with an
 // automation script, as scripts/demo runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "program_run.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// In the sanitized build the program's leak check must pass over fontconfig's font cache,
-// which it keeps for the life of the process (as the test programs do).
-int RunProgram(const fs::path& folder, const std::string& arguments) {
-    testsupport::WriteWholeFile(folder / "lsan.supp", "leak:libfontconfig.so\n");
-    std::string command = "cd '" + folder.string() + "' && LSAN_OPTIONS=suppressions=lsan.supp '" +
-                          std::string(HOLDRIX_BINARY_DIR) + "/bin/holdrix' " + arguments + " > program.out 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-}
+using testsupport::RunProgram;
 
 TEST(HoldrixProgram, ShippedIdleScriptRunsFromStartToStop) {
     testsupport::ScratchDir dir;

@@ -1,0 +1,27 @@
+// Runs the built holdrix program in a folder, as scripts/demo runs it.
+//   RunProgram
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace testsupport {
+
+// Runs bin/holdrix with `arguments` in `folder`, its output in program.out there; the exit
+// code, -1000 when it did not exit. In the sanitized build the program's leak check must
+// pass over fontconfig's font cache, which it keeps for the life of the process (as the
+// test programs do).
+inline int RunProgram(const std::filesystem::path& folder, const std::string& arguments) {
+    WriteWholeFile(folder / "lsan.supp", "leak:libfontconfig.so\n");
+    std::string command = "cd '" + folder.string() + "' && LSAN_OPTIONS=suppressions=lsan.supp '" +
+                          std::string(HOLDRIX_BINARY_DIR) + "/bin/holdrix' " + arguments + " > program.out 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+}  // namespace testsupport
