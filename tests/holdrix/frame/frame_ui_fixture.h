@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "headless_ui.h"
 #include "holdrix/resources/program_resources.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/automation.h"
@@ -27,20 +28,11 @@ inline plat::LRESULT ProbeProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM
 class FrameUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::UseRealClock();
-        plat::ResetThreadUi();
-        plat::ClearAutomationScript();
-        plat::TakeAutomationRecord();
+        testsupport::ResetHeadlessUi();
         InstallProgramResources();
         g_probe = nullptr;
-        plat::WNDCLASS cls;
-        cls.lpfnWndProc = ProbeProc;
-        cls.lpszClassName = "ProbeClass";
-        plat::RegisterClass(cls);
-        owner_ = plat::CreateWindow("ProbeClass", "owner", plat::WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                                    nullptr, nullptr);
+        owner_ = testsupport::CreateOwnerWindow("ProbeClass", ProbeProc);
         ASSERT_NE(owner_, nullptr);
-        plat::SetAutomationMainWindow(owner_);
     }
     void TearDown() override {
         g_probe = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../frame_files/probe_listener.h"
+#include "headless_ui.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/hover_labels.h"
 #include "holdrix/frame/instance_probe.h"
@@ -32,10 +33,7 @@ namespace {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::UseRealClock();
-        plat::ResetThreadUi();
-        plat::ClearAutomationScript();
-        plat::TakeAutomationRecord();
+        testsupport::ResetHeadlessUi();
         for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
                                  "StatusLineClass"})
             plat::UnregisterClass(name);

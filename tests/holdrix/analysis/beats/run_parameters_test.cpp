@@ -12,6 +12,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
+#include "headless_ui.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -20,19 +21,10 @@ namespace {
 class RunParametersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::UseRealClock();
-        plat::ResetThreadUi();
-        plat::ClearAutomationScript();
-        plat::TakeAutomationRecord();
+        testsupport::ResetHeadlessUi();
         InstallProgramResources();
-        plat::WNDCLASS cls;
-        cls.lpfnWndProc = plat::DefWindowProc;
-        cls.lpszClassName = "RunParamsOwner";
-        plat::RegisterClass(cls);
-        owner_ = plat::CreateWindow("RunParamsOwner", "owner", plat::WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                                    nullptr, nullptr);
+        owner_ = testsupport::CreateOwnerWindow("RunParamsOwner", plat::DefWindowProc);
         ASSERT_NE(owner_, nullptr);
-        plat::SetAutomationMainWindow(owner_);
     }
     void TearDown() override {
         plat::ClearAutomationScript();
