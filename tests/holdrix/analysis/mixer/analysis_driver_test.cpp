@@ -11,6 +11,7 @@
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/settings.h"
 #include "mixer_fixture.h"
+#include "record_params_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"
 #include "tools/wfdb2rec/wfdb_convert.h"
 
@@ -30,34 +31,21 @@ int Record(int stage, long value, void* user) {
     return stage == r->breakStage && value == r->breakValue ? 0 : 1;
 }
 
-class AnalysisDriverTest : public HeadlessBoxTest {
+class AnalysisDriverTest : public AnalysisRuntimeTest {
 protected:
     void SetUp() override {
-        HeadlessBoxTest::SetUp();
-        // The program's tree, so that the journal has its folder.
-        const fs::path release = testsupport::InstallRuntimeTree(runtime_.path());
-        cwd_ = std::make_unique<testsupport::WorkingDir>(release);
-        settings_ = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
-        Settings = settings_.get();
+        AnalysisRuntimeTest::SetUp();
         SetAnalysisProgressHook(Record, &reports_);
     }
     void TearDown() override {
         SetAnalysisProgressHook(nullptr, nullptr);
-        Settings = nullptr;
-        cwd_.reset();
-        HeadlessBoxTest::TearDown();
+        AnalysisRuntimeTest::TearDown();
     }
     // The default parameters in the recording's block (validity word 1).
     void GiveParameters(const std::string& path, std::uint32_t validity = 1, bool pacemaker = false) {
-        RECORD_PARAMS_BLOCK block{};
-        block.holdsParams = validity;
-        block.parms = DefaultAnalParms();
+        RECORD_PARAMS_BLOCK block = DefaultParamsBlock(validity);
         block.parms.pacemakerAnalysis = pacemaker ? 1 : 0;
-        std::uint8_t bytes[kRecordParamsBlockSize];
-        EncodeRecordParamsBlock(block, bytes);
-        std::string file = testsupport::ReadWholeFile(path);
-        file.replace(kRecordParamsOffset, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
-        testsupport::WriteWholeFile(path, file);
+        WriteRecordParams(path, block);
     }
     std::string Synthetic(const SYNTHETIC_OPTIONS& o, const std::string& name, std::vector<SYNTHETIC_BEAT>* beats) {
         std::string error;
@@ -74,10 +62,6 @@ protected:
         if (header) *header = h;
         return beats;
     }
-    testsupport::ScratchDir runtime_;
-    testsupport::ScratchDir dir_;
-    std::unique_ptr<testsupport::WorkingDir> cwd_;
-    std::unique_ptr<SETTINGS_TYPE> settings_;
     Reports reports_;
 };
 

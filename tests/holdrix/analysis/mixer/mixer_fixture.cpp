@@ -1,28 +1,21 @@
 #include "mixer_fixture.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/resource_ids.h"
+#include "headless_ui.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 
 void HeadlessBoxTest::SetUp() {
-    plat::UseRealClock();
-    plat::ResetThreadUi();
-    plat::ClearAutomationScript();
-    plat::TakeAutomationRecord();
+    testsupport::ResetHeadlessUi();
     InstallProgramResources();
-    plat::WNDCLASS cls;
-    cls.lpfnWndProc = plat::DefWindowProc;
-    cls.lpszClassName = "MixerTestOwner";
-    plat::RegisterClass(cls);
-    owner_ = plat::CreateWindow("MixerTestOwner", "owner", plat::WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                                nullptr);
+    owner_ = testsupport::CreateOwnerWindow("MixerTestOwner", plat::DefWindowProc);
     ASSERT_NE(owner_, nullptr);
-    plat::SetAutomationMainWindow(owner_);
 }
 
 void HeadlessBoxTest::TearDown() {
@@ -44,6 +37,20 @@ void HeadlessBoxTest::ExpectBoxes(int count) {
     std::string script;
     for (int i = 0; i < count; ++i) script += "dialog " + std::to_string(IDD_MESSAGE_ONE) + "\nclick 1\n";
     ASSERT_TRUE(plat::SetAutomationScript(script, nullptr));
+}
+
+void AnalysisRuntimeTest::SetUp() {
+    HeadlessBoxTest::SetUp();
+    const std::filesystem::path release = testsupport::InstallRuntimeTree(runtime_.path());
+    cwd_ = std::make_unique<testsupport::WorkingDir>(release);
+    settings_ = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+    Settings = settings_.get();
+}
+
+void AnalysisRuntimeTest::TearDown() {
+    Settings = nullptr;
+    cwd_.reset();
+    HeadlessBoxTest::TearDown();
 }
 
 MixerRun::MixerRun(bool thirdLead, std::size_t itemCapacity) {

@@ -1,6 +1,8 @@
 // Test support for the QRS mixer and the analysis driver: the program's message box runs
-// headless with the automation answering and recording it; a mixer writes into a scratch
-// result file and feeds it detections of one synthetic beat shape at chosen positions.
+// headless with the automation answering and recording it; analysis runs work in a scratch
+// copy of the runtime tree; a mixer writes into a scratch result file and feeds it
+// detections of one synthetic beat shape at chosen positions.
+//   HeadlessBoxTest, AnalysisRuntimeTest, MixerRun
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/beats/qrs_mixer.h"
+#include "holdrix/frame/settings.h"
 #include "platform/ui/ui_types.h"
 #include "scratch_dir.h"
 
@@ -24,6 +27,19 @@ protected:
     // Lets `count` message boxes be answered with OK.
     void ExpectBoxes(int count);
     plat::HWND owner_ = nullptr;
+};
+
+// A headless box test in a scratch copy of the program's runtime tree: its RELEASE folder is
+// the working folder (so the journal has its folder) and the settings come from its ini
+// file; dir_ is a scratch folder for recordings.
+class AnalysisRuntimeTest : public HeadlessBoxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    testsupport::ScratchDir runtime_;
+    testsupport::ScratchDir dir_;
+    std::unique_ptr<testsupport::WorkingDir> cwd_;
+    std::unique_ptr<SETTINGS_TYPE> settings_;
 };
 
 // A mixer over a channel whose rings hold one beat at ring position 500 on every lead.

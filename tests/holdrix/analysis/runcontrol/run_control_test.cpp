@@ -17,6 +17,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "tests/holdrix/analysis/mixer/mixer_fixture.h"
+#include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"
 
 namespace fs = std::filesystem;
@@ -32,14 +33,10 @@ plat::LRESULT RecordingProc(plat::HWND w, plat::UINT m, plat::WPARAM wp, plat::L
     return plat::DefWindowProc(w, m, wp, lp);
 }
 
-class RunControlTest : public HeadlessBoxTest {
+class RunControlTest : public AnalysisRuntimeTest {
 protected:
     void SetUp() override {
-        HeadlessBoxTest::SetUp();
-        const fs::path release = testsupport::InstallRuntimeTree(runtime_.path());
-        cwd_ = std::make_unique<testsupport::WorkingDir>(release);
-        settings_ = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
-        Settings = settings_.get();
+        AnalysisRuntimeTest::SetUp();
         plat::WNDCLASS cls;
         cls.lpfnWndProc = RecordingProc;
         cls.lpszClassName = "RunControlMain";
@@ -53,9 +50,7 @@ protected:
     }
     void TearDown() override {
         MainWindow = nullptr;
-        Settings = nullptr;
-        cwd_.reset();
-        HeadlessBoxTest::TearDown();
+        AnalysisRuntimeTest::TearDown();
     }
     std::string Recording(std::uint32_t validity = 1) {
         SYNTHETIC_OPTIONS o;
@@ -64,14 +59,7 @@ protected:
         std::string error;
         EXPECT_TRUE(WriteSyntheticRecording(o, dir_.path().string(), "rc", &beats, &error)) << error;
         const std::string path = (dir_.path() / "rc.X00").string();
-        RECORD_PARAMS_BLOCK block{};
-        block.holdsParams = validity;
-        block.parms = DefaultAnalParms();
-        std::uint8_t bytes[kRecordParamsBlockSize];
-        EncodeRecordParamsBlock(block, bytes);
-        std::string file = testsupport::ReadWholeFile(path);
-        file.replace(kRecordParamsOffset, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
-        testsupport::WriteWholeFile(path, file);
+        WriteRecordParams(path, DefaultParamsBlock(validity));
         return path;
     }
     std::vector<std::string> Record() {
@@ -85,10 +73,6 @@ protected:
             if (r.first == m) return true;
         return false;
     }
-    testsupport::ScratchDir runtime_;
-    testsupport::ScratchDir dir_;
-    std::unique_ptr<testsupport::WorkingDir> cwd_;
-    std::unique_ptr<SETTINGS_TYPE> settings_;
 };
 
 TEST_F(RunControlTest, AModeOutsideOneToFourStartsNothing) {

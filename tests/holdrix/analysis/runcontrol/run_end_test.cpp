@@ -6,6 +6,7 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tests/holdrix/frame_dispatch/dispatch_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"
 
@@ -23,14 +24,7 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteSyntheticRecording(o, (root_ / "data").string(), "run", &beats, &error)) << error;
         rec_ = root_ / "data" / "run.X00";
-        RECORD_PARAMS_BLOCK block{};
-        block.holdsParams = 1;
-        block.parms = DefaultAnalParms();
-        std::uint8_t bytes[kRecordParamsBlockSize];
-        EncodeRecordParamsBlock(block, bytes);
-        std::string file = testsupport::ReadWholeFile(rec_);
-        file.replace(kRecordParamsOffset, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
-        testsupport::WriteWholeFile(rec_, file);
+        WriteRecordParams(rec_.string(), DefaultParamsBlock());
         Journal();
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& text) {

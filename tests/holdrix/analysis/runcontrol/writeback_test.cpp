@@ -11,6 +11,7 @@
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/settings.h"
 #include "tests/holdrix/analysis/mixer/mixer_fixture.h"
+#include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"
 
 namespace fs = std::filesystem;
@@ -39,14 +40,10 @@ std::uint32_t U32(const std::string& file, std::size_t blockOffset) {
 }
 
 // A synthetic recording analysed once.
-class WriteBackTest : public HeadlessBoxTest {
+class WriteBackTest : public AnalysisRuntimeTest {
 protected:
     void SetUp() override {
-        HeadlessBoxTest::SetUp();
-        const fs::path release = testsupport::InstallRuntimeTree(runtime_.path());
-        cwd_ = std::make_unique<testsupport::WorkingDir>(release);
-        settings_ = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
-        Settings = settings_.get();
+        AnalysisRuntimeTest::SetUp();
         SetAnalysisProgressHook(Stages, &stages_);
         SYNTHETIC_OPTIONS o;
         o.minutes = 4;
@@ -60,21 +57,13 @@ protected:
     }
     void TearDown() override {
         SetAnalysisProgressHook(nullptr, nullptr);
-        Settings = nullptr;
-        cwd_.reset();
-        HeadlessBoxTest::TearDown();
+        AnalysisRuntimeTest::TearDown();
     }
     void GiveParameters(bool qrsMixSwitch) {
-        RECORD_PARAMS_BLOCK block{};
-        block.holdsParams = 1;
-        block.parms = DefaultAnalParms();
+        RECORD_PARAMS_BLOCK block = DefaultParamsBlock();
         block.parms.flagsValid = kParmsValidMagic;
         block.parms.qrsMixClassification = qrsMixSwitch ? 1 : 0;
-        std::uint8_t bytes[kRecordParamsBlockSize];
-        EncodeRecordParamsBlock(block, bytes);
-        std::string file = testsupport::ReadWholeFile(rec_);
-        file.replace(kRecordParamsOffset, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
-        testsupport::WriteWholeFile(rec_, file);
+        WriteRecordParams(rec_, block);
     }
     std::vector<std::uint16_t> Labels() {
         ANALYSIS_FILE_HEADER h;
@@ -85,10 +74,6 @@ protected:
         for (const auto& b : beats) labels.push_back(b.record.label);
         return labels;
     }
-    testsupport::ScratchDir runtime_;
-    testsupport::ScratchDir dir_;
-    std::unique_ptr<testsupport::WorkingDir> cwd_;
-    std::unique_ptr<SETTINGS_TYPE> settings_;
     std::vector<int> stages_;
     std::string rec_;
     std::uintmax_t originalSize_ = 0;
