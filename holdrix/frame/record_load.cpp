@@ -19,6 +19,7 @@
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/frame/year_code.h"
+#include "holdrix/recordings/admission_check.h"
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
@@ -58,8 +59,9 @@ int LoadEcgRecord(plat::HWND window) {
     ConvertOldRecordFile(path);
     ConvertRecordV1toV2(path);
     ConvertRecordV2toV3(path);
-    // 3.
+    // 3. First open, the admission check (once per record), the open date.
     FirstOpenRecord(path, true);
+    CheckRecordInfoHeader(path);
     StampRecordOpenDate(path);
     // 4.
     LoadMemoryFiles(path);

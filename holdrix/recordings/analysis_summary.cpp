@@ -204,30 +204,6 @@ int TransferAnalysisSummary(const char* path) {
         FileClose(y);
     }
     // The summary goes into a copy that replaces the recording only when it is complete.
-    const std::string temporary = RecordFolderFile(path, "xtmp.tmp");
-    FileHandle from = FileOpen(path, "rb");
-    if (!from) return -1;
-    FileHandle to = FileOpen(temporary.c_str(), "w+b");
-    if (!to) {
-        FileClose(from);
-        return -1;
-    }
-    std::vector<std::uint8_t> piece(1000000);
-    bool ok = true;
-    for (;;) {
-        std::size_t n = FileRead(piece.data(), 1, piece.size(), from);
-        if (n == 0) break;
-        if (FileWrite(piece.data(), n, 1, to) != 1) {
-            ok = false;
-            break;
-        }
-    }
-    FileClose(from);
-    FileClose(to);
-    int result = ok ? TransferAnalysisSummaryInto(temporary.c_str(), path) : -1;
-    if (result != 1) {
-        plat::KFileDelete(temporary);
-        return result;
-    }
-    return ReplaceRecordFile(temporary, path) == 1 ? 1 : -1;
+    return RewriteRecordThroughCopy(path, "xtmp.tmp",
+                                    [path](const char* copy) { return TransferAnalysisSummaryInto(copy, path); });
 }

@@ -1,9 +1,11 @@
 // Header and summary-head codecs of the recording file and the shared services.
 //   DecodeRecordHeader, EncodeRecordHeader, DecodeSummaryHead, EncodeSummaryHead
-//   RecordSiblingName, WorkingFileLength, RecordSignalEnd, ReplaceRecordFile, ReportRecordError, RecordFolderFile
+//   RecordSiblingName, WorkingFileLength, RecordSignalEnd, ReplaceRecordFile, RewriteRecordThroughCopy,
+//   ReportRecordError, RecordFolderFile
 #include "holdrix/recordings/record_file.h"
 
 #include <cstring>
+#include <vector>
 
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/byte_order.h"
@@ -121,6 +123,35 @@ int ReplaceRecordFile(const std::string& temporary, const std::string& path) {
     ReportRecordError("The recording \"" + path + "\" could not be replaced by \"" + temporary +
                       "\" (error " + std::to_string(plat::LastError()) + "); both files are kept.");
     return -1;
+}
+
+int RewriteRecordThroughCopy(const char* path, const char* name, const std::function<int(const char* copy)>& edit) {
+    const std::string temporary = RecordFolderFile(path, name);
+    FileHandle from = FileOpen(path, "rb");
+    if (!from) return -1;
+    FileHandle to = FileOpen(temporary.c_str(), "w+b");
+    if (!to) {
+        FileClose(from);
+        return -1;
+    }
+    std::vector<std::uint8_t> piece(1000000);
+    bool ok = true;
+    for (;;) {
+        std::size_t n = FileRead(piece.data(), 1, piece.size(), from);
+        if (n == 0) break;
+        if (FileWrite(piece.data(), n, 1, to) != 1) {
+            ok = false;
+            break;
+        }
+    }
+    FileClose(from);
+    FileClose(to);
+    int result = ok ? edit(temporary.c_str()) : -1;
+    if (result != 1) {
+        plat::KFileDelete(temporary);
+        return result;
+    }
+    return ReplaceRecordFile(temporary, path) == 1 ? 1 : -1;
 }
 
 void ReportRecordError(const std::string& text) { plat::SystemMessageBox(text, "ERROR"); }

@@ -14,11 +14,13 @@
 //   WorkingFileLength     length of a file opened through the working files
 //   RecordSignalEnd       file offset behind the last signal block
 //   ReplaceRecordFile     a finished temporary file takes the place of the old one
+//   RewriteRecordThroughCopy   an edit made on a whole copy that then replaces the recording
 //   ReportRecordError     a message under "ERROR"
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "holdrix/frame/file_layer.h"
@@ -101,6 +103,13 @@ long RecordSignalEnd(FileHandle handle);
 // Renames the finished temporary file over `path` in one step. A failed rename keeps both
 // files, shows a message and returns -1; 1 on success.
 int ReplaceRecordFile(const std::string& temporary, const std::string& path);
+
+// The one road by which a recording is changed safely: the whole file is copied to the
+// temporary file `name` in its folder, `edit` changes the copy (its argument is the copy's
+// path) and returns 1, and the copy then takes the place of the recording. When the copy
+// cannot be made (-1) or `edit` returns anything else, the copy is deleted, the recording
+// stays as it was and that result is returned.
+int RewriteRecordThroughCopy(const char* path, const char* name, const std::function<int(const char* copy)>& edit);
 
 // Shows `text` under "ERROR" (the program's message box once it exists; the plain one now).
 void ReportRecordError(const std::string& text);

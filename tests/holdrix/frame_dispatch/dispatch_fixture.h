@@ -40,11 +40,13 @@ namespace dispatchtest {
 namespace fs = std::filesystem;
 
 // A recording file that the record load takes as it is: a current-layout header whose state
-// byte says it was opened before, info-block version 3, an empty parameter block.
+// byte says it was opened before, info-block version 3 with its admission check done, an
+// empty parameter block.
 inline void WriteRecording(const fs::path& file) {
     std::string bytes(2000, '\0');
     bytes[0] = static_cast<char>(0xF0);
     bytes[132] = 3;
+    bytes[132 + 6] = 1;
     testsupport::WriteWholeFile(file, bytes);
 }
 

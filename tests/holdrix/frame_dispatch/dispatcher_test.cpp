@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,6 +14,8 @@
 #include "dispatch_fixture.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/view_enabling.h"
+#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/review/view_services.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "platform/ui/shell_open.h"
@@ -256,6 +259,44 @@ TEST_F(DispatcherTest, OpenDataShowsTheTrendsAtOnceForAnAnalysedRecord) {
     EXPECT_EQ(RecordDoc->screenMode, 9);
     EXPECT_EQ(RecordListMode, 1);
     EXPECT_EQ(ImportFolderMode, 0);
+}
+
+// A record opened for the first time gets its admission checked against the shipped check
+// list before its open date is stamped; the check is recorded in the file and not repeated.
+TEST_F(DispatcherTest, OpenDataChecksTheAdmissionOfANewRecordOnce) {
+    const fs::path file = root_ / "data" / "01020304.X01";
+    std::string bytes(kFirstSignalBlockOffset, '\0');
+    bytes[0] = static_cast<char>(0xF0);
+    bytes[132] = 3;
+    IH_TAB table;
+    ClearAdmissionTable(&table);
+    table.completionState = 1;  // confirmed once, but Sex and the rest are empty
+    std::snprintf(table.identity.birthDay, sizeof table.identity.birthDay, "%s", "9");
+    EncodeIhTab(table, reinterpret_cast<std::uint8_t*>(bytes.data()) + kIhTabFileOffset);
+    testsupport::WriteWholeFile(file, bytes);
+    WriteAnalysis(root_ / "data" / "01020304.Y01", true);
+    Run("command 4091\ndialog 744\nclick 1\n");
+    ASSERT_NE(RecordDoc, nullptr) << Record();
+    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
+
+    std::string after = testsupport::ReadWholeFile(file);
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_EQ(after[132 + 6], 1);
+    IH_TAB now;
+    DecodeIhTab(reinterpret_cast<const std::uint8_t*>(after.data()) + kIhTabFileOffset, &now);
+    EXPECT_EQ(now.completionState, 0u);
+    EXPECT_STREQ(now.identity.birthDay, "09");
+    EXPECT_NE(after.substr(132 + 9, 4), std::string(4, '\0'));  // the open date followed
+
+    // Marked, the record is not checked again: a table made incomplete since stays confirmed.
+    now.completionState = 1;
+    EncodeIhTab(now, reinterpret_cast<std::uint8_t*>(after.data()) + kIhTabFileOffset);
+    testsupport::WriteWholeFile(file, after);
+    CloseRecordDocument();
+    Run("command 4091\ndialog 744\nclick 1\n");
+    ASSERT_NE(RecordDoc, nullptr) << Record();
+    DecodeIhTab(reinterpret_cast<const std::uint8_t*>(testsupport::ReadWholeFile(file).data()) + kIhTabFileOffset, &now);
+    EXPECT_EQ(now.completionState, 1u);
 }
 
 TEST_F(DispatcherTest, OpenDataAnalysesARecordWithoutResultsAndThenShowsTheTrends) {

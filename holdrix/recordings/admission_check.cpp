@@ -1,0 +1,162 @@
+// The admission check of a recording.
+//   AnyItemSet, TwoDigitNumber, TwoDigitField
+//   AdmissionFieldGiven, CompareAdmissionFields, CheckRecordInfoHeader
+#include "holdrix/recordings/admission_check.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/recordings/byte_order.h"
+#include "holdrix/recordings/info_block.h"
+#include "holdrix/recordings/record_file.h"
+
+namespace {
+
+constexpr std::size_t kCheckMarkOffset = 6;  // in the summary head
+static_assert(kIhTabFileOffset == kInfoBlockOffset + static_cast<long>(kIbIhTab));
+
+bool AnyItemSet(const CODE_ITEM* items, int count) {
+    for (int i = 0; i < count; ++i)
+        if (items[i].set) return true;
+    return false;
+}
+
+// A field of at most two digits, blanks around them allowed, read as a number; -1 when
+// the text is anything else.
+int TwoDigitNumber(const char* field, std::size_t size) {
+    std::size_t length = strnlen(field, size);
+    std::size_t from = 0;
+    while (from < length && field[from] == ' ') ++from;
+    while (length > from && field[length - 1] == ' ') --length;
+    if (length == from || length - from > 2) return -1;
+    int value = 0;
+    for (std::size_t i = from; i < length; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(field[i]))) return -1;
+        value = value * 10 + (field[i] - '0');
+    }
+    return value;
+}
+
+// Stores a valid month or day as two digits ("5" -> "05"); true when the text changed.
+bool TwoDigitField(char* field, std::size_t size, int last) {
+    int value = TwoDigitNumber(field, size);
+    if (value < 1 || value > last) return false;
+    const char text[3] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10), 0};
+    if (std::strncmp(field, text, size) == 0) return false;
+    std::memset(field, 0, size);
+    std::memcpy(field, text, 2);
+    return true;
+}
+
+}  // namespace
+
+bool AdmissionFieldGiven(const IH_TAB& t, int k) {
+    switch (k) {
+    case kCheckSex: return t.sex.set;
+    case kCheckWeight: return t.weight.set;
+    case kCheckHeight: return t.height.set;
+    case kCheckRace: return t.race.set;
+    case kCheckCollectionId: return t.collectionId.set;
+    case kCheckSpecialCondition: return t.specialCondition.set;
+    case kCheckCardiacDisease: return AnyItemSet(t.cardiacDisease, 16);
+    case kCheckCardiacOperation: return AnyItemSet(t.cardiacOperation, 6);
+    case kCheckDateOfAmi: return AnyItemSet(t.dateOfAmi, 6);
+    case kCheckLvef: return t.lvef.set;
+    case kCheckPacemakerType: return t.pacemakerType.set;
+    case kCheckElectrodePosition: return t.electrodePosition.set;
+    case kCheckOtherDisease: return AnyItemSet(t.otherDisease, 16);
+    case kCheckBloodPressure: return AnyItemSet(t.bloodPressure, 2);
+    case kCheckPassion: return AnyItemSet(t.passion, 6);
+    case kCheckMedicineContinuous: return AnyItemSet(t.medicineContinuous, 10);
+    case kCheckMedicineBefore: return AnyItemSet(t.medicineBefore, 10);
+    case kCheckMedicineDuring: return AnyItemSet(t.medicineDuring, 10);
+    case kCheckGroupId: return t.groupId.set;
+    case kCheckDiary: return t.diary[0].checked;
+    default: return true;  // Findings and the switches without a field
+    }
+}
+
+ADMISSION_CHECK CompareAdmissionFields(IH_TAB* t, const IH_ADMISS_CHECK_LIST& list) {
+    ADMISSION_CHECK result{};
+    for (int k = 0; k < kCheckSwitchCount; ++k)
+        if (list.required[k] && !AdmissionFieldGiven(*t, k)) result.missing[result.missingCount++] = k;
+    if (result.missingCount > 0 && t->completionState != 0) {
+        t->completionState = 0;
+        result.tableChanged = true;
+    }
+    PATIENT_IDENTITY& id = t->identity;
+    if (TwoDigitField(id.birthMonth, sizeof id.birthMonth, 12)) result.tableChanged = true;
+    if (TwoDigitField(id.birthDay, sizeof id.birthDay, 31)) result.tableChanged = true;
+
+    // The table's own address, when it has one, is never replaced.
+    const std::size_t defaultLength = strnlen(list.email, sizeof list.email);
+    const bool tableHasAddress = t->emailFlag && strnlen(t->email, sizeof t->email) > 0;
+    if (list.emailFlag && defaultLength > 0 && !tableHasAddress) {
+        std::memset(t->email, 0, sizeof t->email);
+        std::memcpy(t->email, list.email, defaultLength < sizeof t->email ? defaultLength : sizeof t->email - 1);
+        t->emailFlag = 1;
+        result.tableChanged = true;
+    }
+    return result;
+}
+
+int CheckRecordInfoHeader(const char* path) {
+    // Opened for writing although the rewrite goes through a copy: a recording that may not
+    // be written is not checked (and not replaced).
+    FileHandle h = FileOpen(path, "r+b");
+    if (!h) return -1;
+    std::uint8_t header[kRecordHeaderSize];
+    std::uint8_t head[kSummaryHeadSize];
+    if (FileRead(header, kRecordHeaderSize, 1, h) != 1 || FileRead(head, kSummaryHeadSize, 1, h) != 1) {
+        FileClose(h);
+        ReportRecordError(std::string("The recording \"") + path + "\" has no complete info block.");
+        return -1;
+    }
+    if (GetU16(header + 10) != 0) {
+        FileClose(h);
+        ReportRecordError(std::string("The recording \"") + path +
+                          "\" is still in the old layout and has no admission table to check.");
+        return -1;
+    }
+    if (head[kCheckMarkOffset] != 0) {
+        FileClose(h);
+        return 1;
+    }
+    IH_ADMISS_CHECK_LIST list;
+    const int listRead = ReadCheckList(&list);
+    if (listRead != 1) {
+        FileClose(h);
+        if (listRead == 0) ReportRecordError("chklst file don't exist!");
+        return -1;
+    }
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[kIhTabSize]);
+    std::unique_ptr<IH_TAB> table(new (std::nothrow) IH_TAB);
+    if (!bytes || !table) {
+        FileClose(h);
+        ReportRecordError("[IH_TAB] malloc error!");
+        return -1;
+    }
+    const bool tableRead = FileSeek(h, kIhTabFileOffset, 0) == 0 && FileRead(bytes.get(), kIhTabSize, 1, h) == 1;
+    FileClose(h);
+    if (!tableRead) {
+        ReportRecordError(std::string("The recording \"") + path + "\" has no complete info block.");
+        return -1;
+    }
+    DecodeIhTab(bytes.get(), table.get());
+    CompareAdmissionFields(table.get(), list);
+    EncodeIhTab(*table, bytes.get());
+    head[kCheckMarkOffset] = 1;
+    // The summary head and the table go into a copy that replaces the recording whole.
+    return RewriteRecordThroughCopy(path, "xtmp.tmp", [&](const char* copy) {
+        FileHandle c = FileOpen(copy, "r+b");
+        if (!c) return -1;
+        const bool written = FileSeek(c, kInfoBlockOffset, 0) == 0 && FileWrite(head, kSummaryHeadSize, 1, c) == 1 &&
+                             FileSeek(c, kIhTabFileOffset, 0) == 0 && FileWrite(bytes.get(), kIhTabSize, 1, c) == 1;
+        FileClose(c);
+        return written ? 1 : -1;
+    });
+}
