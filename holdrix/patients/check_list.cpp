@@ -79,7 +79,10 @@ int LoadCheckList() {
         plat::SystemMessageBox("[IH_ADMISS_CHECK_LIST] malloc error!", "ERROR");
         return -1;
     }
-    if (ReadCheckList(list) != 1) {
+    const int read = ReadCheckList(list);
+    if (read != 1) {
+        // 0: there, but it would not open (a short list has been named already).
+        if (read == 0) plat::SystemMessageBox("chklst file can't open!", "ERROR");
         delete list;
         return -1;
     }
