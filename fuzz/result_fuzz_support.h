@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -108,8 +109,8 @@ struct FUZZ_SCRATCH {
     std::unique_ptr<SETTINGS_TYPE> settings;
 };
 
-// Made once per process: a folder under /dev/shm (or /tmp), the settings record pointed at
-// it, the test clock, the message boxes kept quiet, and a paced three-lead recording of one
+// Made once per process and removed at its normal exit (a crash leaves it for a look): a
+// folder under /dev/shm (or /tmp), the settings record pointed at it, the test clock, the message boxes kept quiet, and a paced three-lead recording of one
 // minute with a ventricular beat every seventh (the options the seeds are analysed with).
 inline FUZZ_SCRATCH& FuzzScratch() {
     static FUZZ_SCRATCH* s = [] {
@@ -120,6 +121,11 @@ inline FUZZ_SCRATCH& FuzzScratch() {
         if (!folder) folder = mkdtemp(tmp);
         if (!folder) std::abort();
         made->folder = std::string(folder) + "/";
+        static std::string removeAtExit = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removeAtExit, ignored);
+        });
         made->settings = std::make_unique<SETTINGS_TYPE>((made->folder + "absent.ini").c_str());
         std::snprintf(made->settings->DataPath, sizeof made->settings->DataPath, "%s", made->folder.c_str());
         Settings = made->settings.get();
