@@ -57,6 +57,11 @@ int LoadXForm(RECORD_DOC_TYPE* doc, const char* path) {
             std::memset(doc->analysisHeader, 0, sizeof doc->analysisHeader);
         } else {
             ReadAt(doc->file, doc->analysisSize, GetU32(doc->analysisHeader + 181), doc->extremes, kExtremesBlockSize);
+            // The beat list is read within the file; a list that runs past it is said once here.
+            if (static_cast<long>(GetU32(doc->analysisHeader + 5)) > doc->analysisSize)
+                ReportRecordError("The analysis file \"" + std::string(doc->ownPath) +
+                                  "\" is damaged: its beat list runs past the end of the file; only the beats it "
+                                  "holds are shown.");
             // Bytes 86..91 of the analysis parameter copy (header offset 246).
             std::memcpy(doc->parameterTail, doc->analysisHeader + 246 + 86, 6);
         }

@@ -273,6 +273,9 @@ TEST_F(RecordDocTest, DamagedAnalysisFilesAreReadWithinTheirBounds) {
     WriteWholeFile(y, bytes);
     ASSERT_EQ(LoadRecordDoc(doc.get(), path.c_str()), 1);
     EXPECT_EQ(doc->markBlockCount, 1u);
+    const auto shown = plat::TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("beat list runs past the end"), std::string::npos) << shown[0].text;
     bytes = clean;
     PutU16(reinterpret_cast<std::uint8_t*>(bytes.data()) + 53226 + 4, 5000);
     WriteWholeFile(y, bytes);
