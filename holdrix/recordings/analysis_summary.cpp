@@ -80,6 +80,12 @@ int TransferAnalysisSummaryInto(const char* recording, const char* record) {
         ReportRecordError("The analysis file \"" + yName + "\" is damaged (its beat list lies outside the file).");
         return -1;
     }
+    // The list is written in whole blocks: a part of a block is damage, not beats to leave out.
+    if ((listEnd - listStart) % kBeatBlockSize != 0) {
+        FileClose(y);
+        ReportRecordError("The analysis file \"" + yName + "\" is damaged (its beat list does not end on a whole block).");
+        return -1;
+    }
     FileHandle x = FileOpen(recording, "r+b");
     if (!x) {
         FileClose(y);

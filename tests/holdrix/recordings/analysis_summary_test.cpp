@@ -176,6 +176,15 @@ TEST_F(RecordingTest, AnalysisSummaryWithoutQrsMixOrWithoutAnalysis) {
     EXPECT_EQ(ReadWholeFile(path), before);
 
     y = AnalysisFile();
+    PutU32(y.data() + 5, kListStart + 2 * kBeatBlockSize - 10);  // the last block cut short
+    WriteWholeFile(RecordSiblingName(path, 'Y'), std::string(y.begin(), y.end()));
+    EXPECT_EQ(TransferAnalysisSummary(path.c_str()), -1);
+    const auto shown = plat::TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("whole block"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(ReadWholeFile(path), before);
+
+    y = AnalysisFile();
     WriteWholeFile(RecordSiblingName(path, 'Y'), std::string(y.begin(), y.end()));
     ASSERT_EQ(TransferAnalysisSummary(path.c_str()), 1);
     std::string after = ReadWholeFile(path);
