@@ -1,6 +1,7 @@
 // Repair of a record whose writer stopped before close.
 //   WAVREC_RecordRepair
 //   ScanBlocks                (file-static) the scan of the data area up to the last whole block
+//   TailFits, RebuildTail     (file-static) the check and the writing of the rebuilt tail
 #include "wavrec/file_access.h"
 #include "wavrec/last_error.h"
 #include "wavrec/record.h"
@@ -18,7 +19,12 @@ struct RepairStream {
     uint8_t kind = 0;
     uint64_t item_total = 0;
     uint16_t annotation_streams = 0;
+    uint32_t table_entry_size = 0;  // of its stream-table entry
 };
+
+// Payloads of the close blocks: u32 item total, and for a signal stream u16 annotation streams.
+constexpr uint32_t kSignalClosePayload = 6;
+constexpr uint32_t kAnnotationClosePayload = 4;
 
 enum class ScanResult { kDone, kCancelled, kBadKind };
 
@@ -69,6 +75,7 @@ ScanResult ScanBlocks(ZelStream* file, uint32_t data_start, uint32_t file_size, 
             }
             RepairStream stream;
             stream.kind = descriptor.kind;
+            stream.table_entry_size = static_cast<uint32_t>(EncodeStreamDescriptor(descriptor).size());
             streams.push_back(stream);
             if (descriptor.parent != kNoParent) ++streams[descriptor.parent].annotation_streams;
         } else {
@@ -88,21 +95,41 @@ ScanResult ScanBlocks(ZelStream* file, uint32_t data_start, uint32_t file_size, 
     return ScanResult::kDone;
 }
 
+uint32_t CloseBlockLength(const RepairStream& stream) {
+    return kBlockHeadSize + (stream.kind == kKindSignal ? kSignalClosePayload : kAnnotationClosePayload);
+}
+
+// Whether the rebuilt tail can be written at all: every stream's item total fits its 32-bit
+// close block and the whole file stays within the format's 32-bit offsets. Checked before the
+// first byte is written, so that a record that can't be rebuilt is left as it was.
+bool TailFits(uint32_t data_end, size_t block_count, const std::vector<RepairStream>& streams) {
+    uint64_t size = data_end;
+    uint64_t table = 0;
+    for (const RepairStream& stream : streams) {
+        if (stream.item_total > 0xFFFFFFFFull) return false;
+        size += CloseBlockLength(stream);
+        table += stream.table_entry_size;
+    }
+    size += kEndBlockSize + (uint64_t{block_count} + streams.size()) * kIndexEntrySize + 4 + table + kTrailerSize;
+    return size <= 0xFFFFFFFFull;
+}
+
 // Appends the close blocks, the end block, the index, the stream table and the trailer at the
-// data end; the new file size goes to end.
+// data end; the new file size goes to end. false, with nothing written, when the tail does not
+// fit (TailFits); false when a write fails.
 bool RebuildTail(ZelStream* file, uint32_t data_start, uint32_t data_end, std::vector<BlockHead>& blocks,
                  const std::vector<RepairStream>& streams, uint32_t& end) {
+    if (!TailFits(data_end, blocks.size(), streams)) return false;
     uint64_t offset = data_end;
     if (!SeekTo(file, offset)) return false;
     for (size_t number = 0; number < streams.size(); ++number) {
         const RepairStream& stream = streams[number];
-        if (stream.item_total > 0xFFFFFFFFull) return false;
         uint8_t payload[6];
         PutU32(payload, static_cast<uint32_t>(stream.item_total));
         PutU16(payload + 4, stream.annotation_streams);
         BlockHead head;
         head.stream = static_cast<uint16_t>(number);
-        head.length = kBlockHeadSize + (stream.kind == kKindSignal ? 6 : 4);
+        head.length = CloseBlockLength(stream);
         head.tag = stream.kind == kKindSignal ? kTagSignalClose : 0;
         uint8_t head_bytes[kBlockHeadSize];
         EncodeBlockHead(head, head_bytes);

@@ -266,6 +266,39 @@ TEST(RecordRepair, CancelledOrRefusedRepairsLeaveTheFileAsItWas) {
     EXPECT_EQ(WAVREC_GetLastError(), WAVREC_ERROR_OPEN);
 }
 
+// Found by fuzzing the repair: a stream whose blocks count more than 2^32 items in all can't
+// have its close block; the repair is refused before it writes anything, even when streams
+// numbered before it could be closed.
+TEST(RecordRepair, ItemTotalsBeyond32BitsAreRefusedBeforeAnythingIsWritten) {
+    ScratchDir dir;
+    const std::string path = dir.str() + "/r.wrc";
+    {
+        WavrecRecord* w = WAVREC_RecordOpen(path.c_str(), WAVREC_WRITE | WAVREC_CREATE);
+        ASSERT_NE(w, nullptr);
+        WavrecSignalStream* signal = wavtest::BeginSignalStream(w, "default");
+        ASSERT_NE(signal, nullptr);
+        ASSERT_TRUE(wavtest::EndSignalStream(signal, 0));
+        StreamDescriptor d;
+        d.name = "Events";
+        d.kind = kKindAnnotation;
+        d.parent = 0;
+        ASSERT_TRUE(RecordNewStreamNumber(w, kKindAnnotation, d.number));
+        ASSERT_TRUE(RecordAppendDescriptor(w, d));
+        const uint8_t stored[6] = {0, 1, 0, 0, 0, 1};
+        ASSERT_TRUE(RecordAppendBlock(w, d.number, stored, sizeof stored, 0xA0000000u, 0));
+        ASSERT_TRUE(RecordAppendBlock(w, d.number, stored, sizeof stored, 0xA0000000u, 0));
+        ASSERT_EQ(WAVREC_RecordClose(w), 0);
+    }
+    // The writer stopped in front of its end block.
+    std::string bytes = ReadWholeFile(path);
+    const uint32_t index_offset = GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - kTrailerSize + 8);
+    bytes.resize(index_offset - kEndBlockSize);
+    WriteWholeFile(path, bytes);
+
+    EXPECT_EQ(WAVREC_RecordRepair(path.c_str(), nullptr, 0), WAVREC_ERROR_REPAIR);
+    EXPECT_TRUE(ReadWholeFile(path) == bytes);
+}
+
 TEST(RecordRepair, HoldsMoreThanSixteenStreams) {
     ScratchDir dir;
     const std::string path = dir.str() + "/many.wrc";
