@@ -66,6 +66,18 @@ bool WriteLosslessRecord(const std::string& path) {
     for (int i = 0; i < 60; ++i) wide_frames[i] = static_cast<short>((i - 30) * 1000);
     ok = ok && wide != nullptr && WAVREC_SignalStreamWrite(wide, wide_frames.data(), 20) == 20;
     ok = WAVREC_SignalStreamClose(wide) == 0 && ok;
+
+    // One short stream of each packing of the lossless coder not met above: 8 bits, 9, 10 and
+    // 11 bits with their high bits packed, 13 bits as words.
+    for (uint8_t bits : {8, 9, 10, 11, 13}) {
+        const std::string name = "b" + std::to_string(bits);
+        WavrecSignalStream* b = WAVREC_SignalStreamCreate(r, name.c_str(), 100u << 16, bits, 1, 0, 0, 0, 0,
+                                                          WAVREC_WRITE | WAVREC_CREATE);
+        std::vector<short> samples(9);
+        for (int i = 0; i < 9; ++i) samples[i] = static_cast<short>((i * 997) % (1 << bits));
+        ok = ok && b != nullptr && WAVREC_SignalStreamWrite(b, samples.data(), 9) == 9;
+        ok = WAVREC_SignalStreamClose(b) == 0 && ok;
+    }
     return WAVREC_RecordClose(r) == 0 && ok;
 }
 
