@@ -1,5 +1,5 @@
 // The walk of a record the Wavrec fuzz targets share.
-//   FuzzRecordPath, WriteFuzzFile, ReadFuzzFile, FuzzCheck, WalkRecord
+//   FuzzRecordPath (its folder removed at exit), WriteFuzzFile, ReadFuzzFile, FuzzCheck, WalkRecord
 //   ReadSignal, ReadAnnotations, WalkDirectory (file-static)
 #include "wavrec_walk.h"
 
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -184,6 +185,13 @@ const std::string& FuzzRecordPath() {
         char pattern[] = "/tmp/hx-wavrec-fuzz-XXXXXX";
         const char* folder = mkdtemp(pattern);
         if (folder == nullptr) std::abort();
+        // The folder goes when the run ends normally (a crash leaves it for a look).
+        static std::string remove_at_exit;
+        remove_at_exit = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(remove_at_exit, ignored);
+        });
         return std::string(folder) + "/record.wrc";
     }();
     return path;
