@@ -243,7 +243,7 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
     // confirmation and the V review pass judge a class by the mean score of its beats, and a
     // class of ruled V beats with no score would lose its V there.
     std::int64_t score[2] = {0, 0};
-    if (!ruled || (reason != 0 && label == kLabelV)) {
+    if (!ruled || label == kLabelV) {
         const std::int64_t mean = premMean == 0 ? 1 : premMean;
         for (int l = 0; l < 2; ++l) {
             const BEAT_CONTEXT& c = *ctx[l];
