@@ -1,6 +1,6 @@
 // The memory-file table and its operations on the RAM buffers.
 //   MemFiles, SetMemoryFileSizes, AllocMemoryFiles, FreeMemoryFiles, ClearMemFileHandles,
-//   xFileOpen, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
+//   IsMemoryFileHandle, xFileOpen, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
 #include "holdrix/frame/memory_files.h"
 
 #include <cctype>
@@ -79,6 +79,8 @@ bool MemoryFilesModified() {
         if (f.modified) return true;
     return false;
 }
+
+bool IsMemoryFileHandle(FileHandle handle) { return IsSlot(handle); }
 
 FileHandle xFileOpen(const char* name, const char* mode) {
     if (!MemFiles.ramMode || !name) return FileOpen(name, mode);

@@ -5,7 +5,7 @@
 //   kMemFileSlots                   handles 1-10 belong to x, 11-20 to y, 21-30 to q
 //   SetMemoryFileSizes              buffer sizes (40/50/25 MB by default; tests make them small)
 //   AllocMemoryFiles / FreeMemoryFiles / ClearMemFileHandles
-//   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose
+//   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose, IsMemoryFileHandle
 //   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles   (memory_files_load.cpp)
 // A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
 // The table has no lock: the command gate keeps it to one thread at a time.
@@ -40,6 +40,11 @@ struct MEMFILE_SLOT {
     std::uint8_t* position = nullptr;  // an address inside the buffer
 };
 
+// Values of the analysis-state word, set by the analysis run control.
+constexpr int kMemStateEnded = 5;         // the run reached its END stage
+constexpr int kMemStateRunning = 6;       // a run writes the record's files
+constexpr int kMemStateParamsWritten = 7; // the parameter block is being written before a run
+
 struct MEMFILE_TAB {
     int available = 0;  // all three buffers were allocated
     int ramMode = 0;    // the buffers hold the current record's files
@@ -57,6 +62,8 @@ void FreeMemoryFiles();
 void ClearMemFileHandles();
 
 FileHandle xFileOpen(const char* name, const char* mode);
+// Whether a handle of xFileOpen is a slot of the working files (the file is loaded in RAM).
+bool IsMemoryFileHandle(FileHandle handle);
 // Origin 0 from the start, 2 from the data end. 0, or -1 when refused (position unchanged).
 int xFileSeek(FileHandle handle, long offset, int origin);
 std::size_t xFileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle);

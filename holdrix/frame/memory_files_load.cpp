@@ -79,7 +79,6 @@ int LoadMemoryFiles(const char* xPath) {
     std::size_t cut = path.find_last_of("\\/");
     CopyPath(MemFiles.folder, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
     MemFiles.ramMode = 0;
-    MemFiles.analysisState = 0;
 
     if (LoadOne(kMemX, path) != 1) return 0;
     for (int f : {kMemY, kMemQ})

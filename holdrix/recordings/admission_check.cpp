@@ -10,6 +10,7 @@
 #include <string>
 
 #include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
@@ -106,42 +107,44 @@ ADMISSION_CHECK CompareAdmissionFields(IH_TAB* t, const IH_ADMISS_CHECK_LIST& li
 
 int CheckRecordInfoHeader(const char* path) {
     // Opened for writing although the rewrite goes through a copy: a recording that may not
-    // be written is not checked (and not replaced).
-    FileHandle h = FileOpen(path, "r+b");
+    // be written is not checked (and not replaced). A record loaded in the working files is
+    // read and written there: its write-back replaces the disk file with that copy.
+    FileHandle h = xFileOpen(path, "r+b");
     if (!h) return -1;
     std::uint8_t header[kRecordHeaderSize];
     std::uint8_t head[kSummaryHeadSize];
-    if (FileRead(header, kRecordHeaderSize, 1, h) != 1 || FileRead(head, kSummaryHeadSize, 1, h) != 1) {
-        FileClose(h);
+    if (xFileRead(header, kRecordHeaderSize, 1, h) != 1 || xFileRead(head, kSummaryHeadSize, 1, h) != 1) {
+        xFileClose(h);
         ReportRecordError(std::string("The recording \"") + path + "\" has no complete info block.");
         return -1;
     }
     if (GetU16(header + 10) != 0) {
-        FileClose(h);
+        xFileClose(h);
         ReportRecordError(std::string("The recording \"") + path +
                           "\" is still in the old layout and has no admission table to check.");
         return -1;
     }
     if (head[kCheckMarkOffset] != 0) {
-        FileClose(h);
+        xFileClose(h);
         return 1;
     }
     IH_ADMISS_CHECK_LIST list;
     const int listRead = ReadCheckList(&list);
     if (listRead != 1) {
-        FileClose(h);
+        xFileClose(h);
         if (listRead == 0) ReportRecordError("chklst file don't exist!");
         return -1;
     }
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[kIhTabSize]);
     std::unique_ptr<IH_TAB> table(new (std::nothrow) IH_TAB);
     if (!bytes || !table) {
-        FileClose(h);
+        xFileClose(h);
         ReportRecordError("[IH_TAB] malloc error!");
         return -1;
     }
-    const bool tableRead = FileSeek(h, kIhTabFileOffset, 0) == 0 && FileRead(bytes.get(), kIhTabSize, 1, h) == 1;
-    FileClose(h);
+    const bool tableRead = xFileSeek(h, kIhTabFileOffset, 0) == 0 && xFileRead(bytes.get(), kIhTabSize, 1, h) == 1;
+    const bool loaded = IsMemoryFileHandle(h);
+    if (!tableRead || !loaded) xFileClose(h);
     if (!tableRead) {
         ReportRecordError(std::string("The recording \"") + path + "\" has no complete info block.");
         return -1;
@@ -150,6 +153,12 @@ int CheckRecordInfoHeader(const char* path) {
     CompareAdmissionFields(table.get(), list);
     EncodeIhTab(*table, bytes.get());
     head[kCheckMarkOffset] = 1;
+    if (loaded) {
+        const bool written = xFileSeek(h, kInfoBlockOffset, 0) == 0 && f_FileWrite(head, kSummaryHeadSize, 1, h) == 1 &&
+                             xFileSeek(h, kIhTabFileOffset, 0) == 0 && f_FileWrite(bytes.get(), kIhTabSize, 1, h) == 1;
+        xFileClose(h);
+        return written ? 1 : -1;
+    }
     // The summary head and the table go into a copy that replaces the recording whole.
     return RewriteRecordThroughCopy(path, "xtmp.tmp", [&](const char* copy) {
         FileHandle c = FileOpen(copy, "r+b");

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/patients/patient_id_dialog.h"
@@ -41,52 +41,54 @@ int DayOfYear(int year, int month, int day) {
 
 PatientIdDialogRunner RunPatientIdDialog = RunPatientIdDialogModal;
 
+// Both writers go through the working files: a record that is loaded already (a reload after
+// its analysis) is written back from its working copy, which must hold what they write.
 int FirstOpenRecord(const char* path, bool askPatientId) {
-    FileHandle h = FileOpen(path, "r+b");
+    FileHandle h = xFileOpen(path, "r+b");
     if (!h) return -1;
     std::uint8_t header[kRecordHeaderSize];
-    if (FileRead(header, kRecordHeaderSize, 1, h) != 1 || header[0] > kLastRecorderFormat) {
-        FileClose(h);
+    if (xFileRead(header, kRecordHeaderSize, 1, h) != 1 || header[0] > kLastRecorderFormat) {
+        xFileClose(h);
         return 1;
     }
     header[0] = header[0] == '*' ? kStateOpenedFromStar : kStateOpened;
-    if (FileSeek(h, 0, 0) != 0 || FileWrite(header, kRecordHeaderSize, 1, h) != 1) {
-        FileClose(h);
+    if (xFileSeek(h, 0, 0) != 0 || f_FileWrite(header, kRecordHeaderSize, 1, h) != 1) {
+        xFileClose(h);
         return -1;
     }
     // An old-layout file has no info block to hold the identity.
     if (!askPatientId || GetU16(header + 10) != 0) {
-        FileClose(h);
+        xFileClose(h);
         return 1;
     }
     // Only the identity block changes, so only it is written back: a recording converted
     // from an older version has a shorter info block, and its signal follows the table.
     const long identityOffset = kInfoBlockOffset + static_cast<long>(kIbIdentityBlock);
     std::uint8_t identity[kIdentityBlockSize];
-    if (FileSeek(h, identityOffset, 0) != 0 || FileRead(identity, kIdentityBlockSize, 1, h) != 1) {
-        FileClose(h);
+    if (xFileSeek(h, identityOffset, 0) != 0 || xFileRead(identity, kIdentityBlockSize, 1, h) != 1) {
+        xFileClose(h);
         ReportRecordError(std::string("The recording \"") + path + "\" has no complete info block.");
         return -1;
     }
     int result = 1;
     if (RunPatientIdDialog(identity) == 1) {
-        if (FileSeek(h, identityOffset, 0) != 0 || FileWrite(identity, kIdentityBlockSize, 1, h) != 1) result = -1;
+        if (xFileSeek(h, identityOffset, 0) != 0 || f_FileWrite(identity, kIdentityBlockSize, 1, h) != 1) result = -1;
     }
-    FileClose(h);
+    xFileClose(h);
     return result;
 }
 
 int StampRecordOpenDate(const char* path) {
-    FileHandle h = FileOpen(path, "r+b");
+    FileHandle h = xFileOpen(path, "r+b");
     if (!h) return -1;
     std::uint8_t head[kSummaryHeadSize];
     int result = -1;
-    if (FileSeek(h, kInfoBlockOffset, 0) == 0 && FileRead(head, kSummaryHeadSize, 1, h) == 1) {
+    if (xFileSeek(h, kInfoBlockOffset, 0) == 0 && xFileRead(head, kSummaryHeadSize, 1, h) == 1) {
         plat::LocalTime now = plat::GetLocalTime();
         PutU16(head + 9, static_cast<std::uint16_t>(now.year - 1900));
         PutU16(head + 11, static_cast<std::uint16_t>(DayOfYear(now.year, now.month, now.day)));
-        if (FileSeek(h, kInfoBlockOffset, 0) == 0 && FileWrite(head, kSummaryHeadSize, 1, h) == 1) result = 1;
+        if (xFileSeek(h, kInfoBlockOffset, 0) == 0 && f_FileWrite(head, kSummaryHeadSize, 1, h) == 1) result = 1;
     }
-    FileClose(h);
+    xFileClose(h);
     return result;
 }

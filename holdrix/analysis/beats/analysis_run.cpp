@@ -38,8 +38,6 @@ namespace {
 
 constexpr int kCmdStarted = IDC_ANAL_STARTED;
 constexpr int kMsgFocusItem = 9001;
-constexpr int kMemStateRunning = 6;
-constexpr int kMemStateEnded = 5;
 constexpr int kStageStrings[] = {136, 137, 138, 139, 140, 141, 142, 143, 144, 179, 145};
 
 std::vector<std::string> SplitRequest(const std::string& request) {

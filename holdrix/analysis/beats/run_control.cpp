@@ -1,5 +1,5 @@
 // The phase display of the analysis run control (message 2424 of the main window).
-//   AnalysisMode, AnalysisPhase, AnalysisValue, ShowAnalysisPhase
+//   AnalysisMode, AnalysisPhase, AnalysisValue, ShowAnalysisPhase, ResetAnalysisPhaseDisplay
 #include "holdrix/analysis/beats/run_control.h"
 
 #include <cstdio>
@@ -14,8 +14,10 @@ int AnalysisPhase = 0;
 int AnalysisValue = 0;
 
 namespace {
-int g_lastShownPhase = -1;
-int g_lastValue = -1;
+// No phase or value reaches 10000: the next report always differs.
+constexpr int kNothingShown = 10000;
+int g_lastShownPhase = kNothingShown;
+int g_lastValue = kNothingShown;
 int g_totalMinutes = 0;
 const char* const kStageText[] = {"Analysis: Start", "Analysis: ALLOC",  "Analysis: Fill",   "Analysis: RDET",
                                   "Analysis: NVCLASS", "Analysis: RRBUFF", "Analysis: TREND", "Analysis: SFIB",
@@ -60,4 +62,10 @@ void ShowAnalysisPhase() {
     }
     g_lastShownPhase = AnalysisPhase;
     g_lastValue = AnalysisValue;
+}
+
+void ResetAnalysisPhaseDisplay() {
+    g_lastShownPhase = kNothingShown;
+    g_lastValue = kNothingShown;
+    g_totalMinutes = 0;
 }

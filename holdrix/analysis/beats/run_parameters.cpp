@@ -4,19 +4,20 @@
 #include "holdrix/analysis/beats/byte_order.h"
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 
 using namespace beats_bytes;
 
 int LoadRunParameters(plat::HWND owner, const char* recordPath, RUN_PARAMETERS* out) {
-    FileHandle file = FileOpen(recordPath, "rb");
+    // Through the working files: the block was just written into the loaded record's copy.
+    FileHandle file = xFileOpen(recordPath, "rb");
     if (!file) return 0;
     std::uint8_t header[kRecordingHeaderCopySize];
     std::uint8_t block[kRecordParamsBlockSize];
-    bool whole = FileRead(header, sizeof header, 1, file) == 1;
-    if (whole) whole = FileSeek(file, kRecordParamsOffset, 0) == 0 && FileRead(block, sizeof block, 1, file) == 1;
-    FileClose(file);
+    bool whole = xFileRead(header, sizeof header, 1, file) == 1;
+    if (whole) whole = xFileSeek(file, kRecordParamsOffset, 0) == 0 && xFileRead(block, sizeof block, 1, file) == 1;
+    xFileClose(file);
     if (!whole || GetU32(block) == 0) {
         ShowMessageBox(owner, "Invalid PARMS!", "ERROR", 0);
         return 0;

@@ -35,6 +35,8 @@ int KeepAnalysedRecordCopies = 0;
 
 namespace {
 
+// The main window's handle as the recording's parameter block keeps it (block offset 82).
+std::uint32_t MainWindowId() { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(MainWindow)); }
 
 // The current record's name with 'X' as the first letter of its extension.
 std::string XName() {
@@ -70,7 +72,7 @@ int StartAnalysis(int quiet) {
     char line[400];
     std::snprintf(line, sizeof line, "  ->-> anal:<%s>", name.c_str());
     WriteJournalEntry(line);
-    WriteAnalysisParamFile(name.c_str(), 0);
+    WriteAnalysisParamFile(name.c_str(), MainWindowId());
     AnalysisMode = 1;
     RunRequest(Request(1, name));
     WriteJournalEntry("  ->-> anal_end");
@@ -93,7 +95,7 @@ int StartReanalysis(int kind) {
     char line[400];
     std::snprintf(line, sizeof line, "  ->-> reanal_%d:<%s>", kind, name.c_str());
     WriteJournalEntry(line);
-    WriteAnalysisParamFile(name.c_str(), 0);
+    WriteAnalysisParamFile(name.c_str(), MainWindowId());
     AnalysisMode = kind + 1;
     RunRequest(Request(kind + 1, name));
     WriteJournalEntry("  ->-> reanal_end");
@@ -113,7 +115,7 @@ int StartReanalysis(int kind) {
 
 void FinishAnalysis(plat::HWND main) {
     int mode = AnalysisMode;
-    if (MemFiles.analysisState == 6) ReloadMemoryFiles();
+    if (MemFiles.analysisState == kMemStateRunning) ReloadMemoryFiles();
     if (mode == 1) {
         FlushMemoryFiles();
         if (KeepAnalysedRecordCopies) KeepRecordCopy(XName().c_str());

@@ -100,7 +100,9 @@ extern std::uint32_t PendingPacemakerValue;
 int CreateParamsFile();
 
 // Copies parms.dat into the recording's parameter block at offset 161, after storing a
-// pending pacemaker value into parms.dat (once). mainWindow is written as the record's
-// notifyWindow in the recording's copy only. Returns 0 when a file cannot be opened, else
-// the result of the recording's close.
+// pending pacemaker value into parms.dat (once). First resets the analysis phase display,
+// sets the working files' state word to 7 and loads the recording into the working files,
+// so that the block is written into the copy that the write-back puts on disk. mainWindow
+// is written as the record's notifyWindow in the recording's copy only. Returns 0 when a
+// file cannot be opened, else the result of the recording's close.
 int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow);

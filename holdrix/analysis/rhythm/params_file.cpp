@@ -4,7 +4,9 @@
 #include <string>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/settings.h"
 #include "platform/kernel/file.h"
@@ -48,8 +50,14 @@ int CreateParamsFile() {
 }
 
 int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
-    // The analysis progress display and the working files belong to the frame; the
-    // recording is opened on disk until the memory-resident working files exist.
+    // The first progress message of the run must repaint the status line.
+    ResetAnalysisPhaseDisplay();
+    // The recording is written through its working copy: while the record is loaded, the
+    // write-back at the end of the analysis replaces the disk file with that copy, and a
+    // block written beside it on disk would be lost.
+    MemFiles.analysisState = kMemStateParamsWritten;
+    LoadMemoryFiles(recordPath);
+
     std::uint8_t record[kAnalParmsSize];
     FileHandle parms = FileOpen(ParmsPath(), "r+b");
     if (!parms) return 0;
@@ -69,13 +77,13 @@ int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
         PendingPacemakerValue = kNoPendingPacemaker;
     }
 
-    FileHandle recording = FileOpen(recordPath, "r+b");
+    FileHandle recording = xFileOpen(recordPath, "r+b");
     if (!recording) return 0;
     // A file too short to hold the block is no recording: writing at 161 would extend it.
-    FileSeek(recording, 0, 2);
-    long size = FileTell(recording);
+    xFileSeek(recording, 0, 2);
+    long size = xFileTell(recording);
     if (size < kRecordParamsOffset + static_cast<long>(kRecordParamsBlockSize)) {
-        FileClose(recording);
+        xFileClose(recording);
         ShowMessageBox(nullptr, "Recording file is too short for its parameter block!", "ERROR", 0);
         return 0;
     }
@@ -85,7 +93,7 @@ int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
     block.parms.notifyWindow = mainWindow;
     std::uint8_t bytes[kRecordParamsBlockSize];
     EncodeRecordParamsBlock(block, bytes);
-    FileSeek(recording, kRecordParamsOffset, 0);
-    FileWrite(bytes, kRecordParamsBlockSize, 1, recording);
-    return FileClose(recording);
+    xFileSeek(recording, kRecordParamsOffset, 0);
+    f_FileWrite(bytes, kRecordParamsBlockSize, 1, recording);
+    return xFileClose(recording);
 }

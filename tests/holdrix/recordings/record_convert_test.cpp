@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/admission_table_convert.h"
 #include "holdrix/recordings/byte_order.h"
@@ -13,6 +14,7 @@
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/resources/program_resources.h"
+#include "platform/kernel/memory.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
@@ -354,6 +356,42 @@ TEST_F(RecordingTest, OpenDateStamp) {
     after.replace(132 + 9, 4, before.substr(132 + 9, 4));
     EXPECT_EQ(after, before);
     EXPECT_EQ(StampRecordOpenDate((DataFolder() + "missing.X0m").c_str()), -1);
+}
+
+// A record loaded in the working files already (the reload after its analysis) takes the
+// stamp in its working copy: the write-back, which replaces the disk file with that copy,
+// keeps it together with what the analysis changed there.
+TEST_F(RecordingTest, OpenDateStampOfALoadedRecordReachesTheDiskThroughTheWriteBack) {
+    plat::ResetThreadUi();
+    InstallProgramResources();
+    plat::SetPhysicalMemoryOverride(512ull << 20);
+    SetMemoryFileSizes(1 << 20, 1 << 20, 1 << 20);
+    AllocMemoryFiles();
+    ASSERT_EQ(MemFiles.available, 1);
+    SYNTH_RECORDING r;
+    r.channels = {std::vector<std::uint16_t>(10, 255), std::vector<std::uint16_t>(10, 255)};
+    const std::string path = Write(r);
+    const std::string before = ReadWholeFile(path);
+    ASSERT_EQ(LoadMemoryFiles(path.c_str()), 1);
+    FileHandle h = xFileOpen(path.c_str(), "r+b");
+    ASSERT_TRUE(IsMemoryFileHandle(h));
+    ASSERT_EQ(xFileSeek(h, 161, 0), 0);
+    ASSERT_EQ(f_FileWrite("\x01", 1, 1, h), 1u);  // the analysis's parameter block marker
+    xFileClose(h);
+
+    ASSERT_EQ(StampRecordOpenDate(path.c_str()), 1);
+    EXPECT_EQ(ReadWholeFile(path), before);  // nothing written beside the working copy
+    ASSERT_EQ(FlushMemoryFiles(), 1);
+    std::string after = ReadWholeFile(path);
+    SUMMARY_HEAD s;
+    DecodeSummaryHead(reinterpret_cast<const std::uint8_t*>(after.data()) + 132, &s);
+    EXPECT_EQ(s.openYear, 126);
+    EXPECT_EQ(s.openDay, 72);
+    EXPECT_EQ(after[161], 1);
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    plat::SetPhysicalMemoryOverride(0);
+    plat::ResetThreadUi();
 }
 
 TEST_F(RecordingTest, AdmissionFilesOfTheOldSizeAreConverted) {

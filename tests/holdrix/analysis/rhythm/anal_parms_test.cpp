@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/memory.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
@@ -221,5 +223,65 @@ TEST(ParamsFile, BadFilesChangeNothing) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"ERROR | Params file is damaged!",
                                                "ERROR | Recording file is too short for its parameter block!"}));
     plat::ClearAutomationScript();
+    plat::ResetThreadUi();
+}
+
+// While the record is loaded in the working files, the block goes into the working copy:
+// the write-back at the end of the analysis replaces the disk file with that copy, and it
+// must carry the block (marker 1 at 161) together with what the analysis changed there.
+TEST(ParamsFile, WriteAnalysisParamFileWritesTheLoadedRecordsWorkingCopy) {
+    ProgramFolder f;
+    plat::ResetThreadUi();
+    plat::ClearAutomationScript();
+    InstallProgramResources();
+    plat::SetTestClock({2026, 12, 12, 6, 8, 0, 0, 0});  // the copy worker's waits pass at once
+    plat::SetPhysicalMemoryOverride(512ull << 20);
+    SetMemoryFileSizes(8192, 8192, 8192);
+    AllocMemoryFiles();
+    ASSERT_EQ(MemFiles.available, 1);
+    CreateParamsFile();
+    std::string parms = ReadWholeFile(f.Parms());
+    parms[2] = char(160);  // svtRate 160: criteria of the operator, not the defaults
+    WriteWholeFile(f.Parms(), parms);
+    auto rec = f.MakeRecording(2000);
+    const std::string before = ReadWholeFile(rec);
+
+    for (bool loadedFirst : {true, false}) {
+        SCOPED_TRACE(loadedFirst ? "record loaded before" : "record not loaded yet");
+        WriteWholeFile(rec, before);
+        if (loadedFirst) {
+            ASSERT_EQ(LoadMemoryFiles(rec.string().c_str()), 1);
+            // The analysis changes the loaded recording too (its info block).
+            FileHandle h = xFileOpen(rec.string().c_str(), "r+b");
+            ASSERT_TRUE(IsMemoryFileHandle(h));
+            ASSERT_EQ(xFileSeek(h, 1500, 0), 0);
+            ASSERT_EQ(f_FileWrite("IB", 2, 1, h), 1u);
+            xFileClose(h);
+        } else {
+            MemFiles.ramMode = 0;
+        }
+        EXPECT_EQ(WriteAnalysisParamFile(rec.string().c_str(), 0x00000102), 0);
+        EXPECT_EQ(MemFiles.ramMode, 1);
+        EXPECT_EQ(MemFiles.analysisState, kMemStateParamsWritten);
+        EXPECT_STREQ(MemFiles.file[kMemX].diskPath, rec.string().c_str());
+        ASSERT_EQ(FlushMemoryFiles(), 1);
+
+        std::string after = ReadWholeFile(rec);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.substr(0, 161), before.substr(0, 161));
+        EXPECT_EQ(after.substr(161, 4), std::string("\x01\0\0\0", 4));
+        std::string expected = parms;
+        expected.replace(78, 4, std::string("\x02\x01\0\0", 4));
+        EXPECT_EQ(after.substr(165, 92), expected);
+        EXPECT_EQ(after.substr(257, 40), std::string(40, '\0'));
+        EXPECT_EQ(after.substr(1500, 2), loadedFirst ? "IB" : before.substr(1500, 2));
+        EXPECT_EQ(after.substr(1502), before.substr(1502));
+        FreeMemoryFiles();
+        AllocMemoryFiles();
+    }
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    plat::SetPhysicalMemoryOverride(0);
+    plat::UseRealClock();
     plat::ResetThreadUi();
 }
