@@ -87,8 +87,10 @@ std::size_t FileWrite(const void* buffer, std::size_t size, std::size_t count, F
 
 int FileSeek(FileHandle handle, long offset, int origin) {
     plat::KFile* file = FileKernelHandle(handle);
-    if (!file || origin < 0 || origin > 2) return -1;
-    return plat::KFileSeek(file, offset, static_cast<plat::SeekFrom>(origin)) < 0 ? -1 : 0;
+    // Only the start (0) and the end (2) are origins here; any other leaves the position.
+    if (!file || (origin != 0 && origin != 2)) return -1;
+    plat::SeekFrom from = origin == 0 ? plat::SeekFrom::Begin : plat::SeekFrom::End;
+    return plat::KFileSeek(file, offset, from) < 0 ? -1 : 0;
 }
 
 long FileTell(FileHandle handle) {
@@ -112,11 +114,8 @@ char* FileReadLine(char* buffer, int length, FileHandle handle) {
     int count = 0;
     for (;;) {
         char byte;
-        if (plat::KFileRead(file, &byte, 1) != 1) {
-            if (count == 0) return nullptr;
-            buffer[count] = 0;  // the last line has no newline
-            return buffer;
-        }
+        // The end of the file ends no line: a last line without its newline gives null.
+        if (plat::KFileRead(file, &byte, 1) != 1) return nullptr;
         buffer[count++] = byte;
         if (count >= length - 2) return nullptr;
         if (byte == '\n') {

@@ -19,8 +19,9 @@ FileHandle FileOpen(const char* name, const char* mode);
 // Returns the number of whole items moved (0 when size is 0).
 std::size_t FileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle);
 std::size_t FileWrite(const void* buffer, std::size_t size, std::size_t count, FileHandle handle);
-// Origin 0 from the start, 1 from the current position, 2 from the end.
-// Returns 0, or -1 when the seek failed or the origin is unknown (position unchanged).
+// Origin 0 from the start, 2 from the end; any other origin (1, from the current position,
+// too) leaves the position. Returns 0, or -1 when the seek failed or the origin is not 0 or
+// 2 (position unchanged), so that a caller never writes at a place it did not reach.
 int FileSeek(FileHandle handle, long offset, int origin);
 long FileTell(FileHandle handle);
 int FileClose(FileHandle handle);
@@ -29,7 +30,7 @@ int FileMove(const char* from, const char* to);
 // 0 on success, -1 on failure.
 int FileDelete(const char* name);
 // One line, its newline kept and a zero after it; null when the line does not fit in
-// length - 2 bytes or nothing was left to read. A last line without a newline is returned.
+// length - 2 bytes or the file ends before a newline (a last line without one gives null).
 char* FileReadLine(char* buffer, int length, FileHandle handle);
 // 1 and the file's information, or 0 after a message.
 int FileGetInfo(FileHandle handle, plat::KFileInformation* information);

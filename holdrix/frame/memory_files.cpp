@@ -1,6 +1,6 @@
 // The memory-file table and its operations on the RAM buffers.
 //   MemFiles, SetMemoryFileSizes, AllocMemoryFiles, FreeMemoryFiles, ClearMemFileHandles,
-//   IsMemoryFileHandle, xFileOpen, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
+//   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
 #include "holdrix/frame/memory_files.h"
 
 #include <cctype>
@@ -86,6 +86,8 @@ FileHandle xFileOpen(const char* name, const char* mode) {
     if (!MemFiles.ramMode || !name) return FileOpen(name, mode);
     char upper[kMemFilePathLength + 1];
     UpperCopy(name, upper, sizeof upper);
+    // The mode is not looked at: "wb" keeps the buffer (a writer that starts the file
+    // afresh empties it with EmptyMemoryFile) and "rb" does not forbid writes.
     for (int f = kMemX; f <= kMemQ; ++f) {
         MEMFILE_BUFFER& file = MemFiles.file[f];
         if (std::strcmp(upper, file.path) != 0) continue;
@@ -94,19 +96,21 @@ FileHandle xFileOpen(const char* name, const char* mode) {
             if (slot.inUse) continue;
             slot.inUse = 1;
             slot.position = file.start;
-            // A writing open starts the file afresh, as it would on disk: a shorter list
-            // written now must not keep the tail of the longer one before it.
-            if (mode && std::strchr(mode, 'w')) {
-                file.dataEnd = file.start;
-                file.modified = 1;
-            }
             return h;
         }
-        // RAM holds a newer copy than the disk: opening the disk file would split the two.
         plat::SystemMessageBox("MAX_HANDLE overstep!", kOpenCaption[f]);
-        return 0;
     }
+    // Not a loaded file, or all its slots in use: the file on disk.
     return FileOpen(name, mode);
+}
+
+int EmptyMemoryFile(FileHandle handle) {
+    if (!IsSlot(handle) || !OpenSlot(handle)) return 0;
+    MEMFILE_BUFFER& file = MemFiles.file[FileOfSlot(handle)];
+    file.dataEnd = file.start;
+    file.modified = 1;
+    MemFiles.slot[handle].position = file.start;
+    return 1;
 }
 
 int xFileSeek(FileHandle handle, long offset, int origin) {

@@ -5,7 +5,8 @@
 //   kMemFileSlots                   handles 1-10 belong to x, 11-20 to y, 21-30 to q
 //   SetMemoryFileSizes              buffer sizes (40/50/25 MB by default; tests make them small)
 //   AllocMemoryFiles / FreeMemoryFiles / ClearMemFileHandles
-//   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose, IsMemoryFileHandle
+//   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose, IsMemoryFileHandle,
+//   EmptyMemoryFile
 //   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles   (memory_files_load.cpp)
 // A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
 // The table has no lock: the command gate keeps it to one thread at a time.
@@ -61,7 +62,12 @@ void AllocMemoryFiles();
 void FreeMemoryFiles();
 void ClearMemFileHandles();
 
+// The mode is not looked at for a loaded file. When the file's ten slots are all in use,
+// "MAX_HANDLE overstep!" is shown and the file is opened on disk.
 FileHandle xFileOpen(const char* name, const char* mode);
+// Empties the buffer behind an open slot (its data end becomes its start) and marks it
+// modified, for a writer that makes the file anew; 1, or 0 for any other handle.
+int EmptyMemoryFile(FileHandle handle);
 // Whether a handle of xFileOpen is a slot of the working files (the file is loaded in RAM).
 bool IsMemoryFileHandle(FileHandle handle);
 // Origin 0 from the start, 2 from the data end. 0, or -1 when refused (position unchanged).

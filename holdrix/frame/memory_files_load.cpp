@@ -10,6 +10,7 @@
 #include "holdrix/frame/copy_progress.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/kernel/file.h"
+#include "platform/ui/system_message_box.h"
 
 namespace {
 
@@ -58,6 +59,16 @@ int LoadOne(int f, const std::string& diskPath) {
     return 1;
 }
 
+// Names each file whose changes did not reach the disk.
+void ReportLostChanges() {
+    for (const MEMFILE_BUFFER& file : MemFiles.file) {
+        if (!file.modified) continue;
+        std::string text = std::string("The changes of ") + file.diskPath +
+                           " could not be written back; the file keeps its earlier contents.";
+        plat::SystemMessageBox(text.c_str(), "FILE I/O");
+    }
+}
+
 }  // namespace
 
 int LoadMemoryFiles(const char* xPath) {
@@ -70,9 +81,10 @@ int LoadMemoryFiles(const char* xPath) {
     }
     if (MemFiles.ramMode) {
         if (upper == MemFiles.file[kMemX].path) return 1;
-        // The buffers hold the only copy of changes that did not reach the disk: they are
-        // kept (and the new record is read from disk) rather than overwritten.
-        if (FlushMemoryFiles() < 0) return 0;
+        // A file that could not be written back keeps its old contents on disk; the operator
+        // is told which, and the other record is loaded all the same: refusing would keep
+        // every later record out of the working files for as long as the write fails.
+        if (FlushMemoryFiles() < 0) ReportLostChanges();
     }
     if (RecordDoc) CloseDocFile(RecordDoc);
     ClearMemFileHandles();

@@ -229,8 +229,9 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     // (the end handling writes it back), else into a temporary file beside the recording
     // that takes the result file's name only when the run is complete.
     if (ResultIsLoaded(yName)) {
-        files.output = xFileOpen(yName.c_str(), "w+b");  // empties the buffer and marks it modified
+        files.output = xFileOpen(yName.c_str(), "w+b");
         if (!files.output) return 0;
+        EmptyMemoryFile(files.output);
     } else {
         files.tempPath = FolderOf(recordName) + kAnalysisTempName;
         files.output = FileOpen(files.tempPath.c_str(), "w+b");
@@ -329,6 +330,8 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     // The QRS-mix file, with the classes the mix items were given.
     FileHandle q = xFileOpen(qName.c_str(), "w+b");
     if (!q) return 0;
+    // A loaded 'Q' file is made anew too: a shorter list must not keep the old one's tail.
+    EmptyMemoryFile(q);
     const bool mixWritten = WriteQrsMixItems(q, *mixItems, mixer->mixCount);
     const bool mixClosed = xFileClose(q) == 0;
     if (!mixWritten || !mixClosed) return 0;

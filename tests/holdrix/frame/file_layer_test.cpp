@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"
@@ -77,31 +79,76 @@ TEST_F(FileLayer, ReadsCountWholeItems) {
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(FileLayer, SeekOriginsAndTell) {
+// Each seek runs from position 4 of a 10-byte file.
+TEST_F(FileLayer, SeekTakesTheStartAndTheEndOnly) {
     WriteWholeFile(Path("d"), "0123456789");
     FileHandle h = FileOpen(Path("d").c_str(), "r+b");
     ASSERT_NE(h, 0);
-    EXPECT_EQ(FileSeek(h, 4, 0), 0);
-    EXPECT_EQ(FileTell(h), 4);
-    EXPECT_EQ(FileSeek(h, 3, 1), 0);
-    EXPECT_EQ(FileTell(h), 7);
-    EXPECT_EQ(FileSeek(h, -2, 2), 0);
-    EXPECT_EQ(FileTell(h), 8);
-    EXPECT_EQ(FileSeek(h, -20, 0), -1);  // a failed seek is reported and moves nothing
-    EXPECT_EQ(FileSeek(h, 0, 5), -1);
-    EXPECT_EQ(FileTell(h), 8);
+    const struct {
+        long offset;
+        int origin;
+        int result;
+        long position;
+    } cases[] = {
+        {7, 0, 0, 7},     // from the start
+        {-2, 2, 0, 8},    // from the end
+        {3, 2, 0, 13},    // past the end: a later write leaves a gap
+        {3, 1, -1, 4},    // from the current position: not an origin here
+        {0, 1, -1, 4},
+        {1, 5, -1, 4},    // no origin at all
+        {-1, -1, -1, 4},
+        {-20, 0, -1, 4},  // before the start: refused, nothing moves
+        {-11, 2, -1, 4},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(FileSeek(h, 4, 0), 0);
+        EXPECT_EQ(FileSeek(h, c.offset, c.origin), c.result) << c.offset << " from " << c.origin;
+        EXPECT_EQ(FileTell(h), c.position) << c.offset << " from " << c.origin;
+    }
     FileClose(h);
+    EXPECT_EQ(FileSeek(0, 0, 0), -1);
+    EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(FileLayer, ReadLine) {
-    WriteWholeFile(Path("t"), "abcdefg\nshort\nlast");
-    FileHandle h = FileOpen(Path("t").c_str(), "rb");
-    char buffer[32];
-    EXPECT_EQ(FileReadLine(buffer, 10, h), nullptr);  // 7 characters and a newline reach length - 2
-    EXPECT_STREQ(FileReadLine(buffer, 10, h), "short\n");
-    EXPECT_STREQ(FileReadLine(buffer, 10, h), "last");  // the last line has no newline
-    EXPECT_EQ(FileReadLine(buffer, 10, h), nullptr);
-    FileClose(h);
+// The lines one file gives, read with one buffer length; null marks a refused line.
+TEST_F(FileLayer, ReadLineEndsOnlyAtANewline) {
+    const struct {
+        const char* text;
+        int length;
+        std::vector<const char*> lines;  // then null
+    } cases[] = {
+        // 7 characters and a newline reach length - 2; the next line is read from after it.
+        {"abcdefg\nshort\n", 10, {nullptr, "short\n"}},
+        {"abcdef\nok\n", 10, {"abcdef\n", "ok\n"}},
+        // A last line without its newline is not a line.
+        {"short\nlast", 10, {"short\n"}},
+        {"last", 10, {}},
+        {"", 10, {}},
+        {"\n\n", 10, {"\n", "\n"}},
+        {"a\r\n", 10, {"a\r\n"}},
+        // The smallest length that holds a line: a newline alone.
+        {"\nx\n", 4, {"\n", nullptr}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)) + " length " + std::to_string(c.length));
+        WriteWholeFile(Path("t"), c.text);
+        FileHandle h = FileOpen(Path("t").c_str(), "rb");
+        ASSERT_NE(h, 0);
+        char buffer[32];
+        for (const char* line : c.lines) {
+            const char* got = FileReadLine(buffer, c.length, h);
+            if (line) {
+                ASSERT_NE(got, nullptr);
+                EXPECT_STREQ(got, line);
+            } else {
+                EXPECT_EQ(got, nullptr);
+            }
+        }
+        EXPECT_EQ(FileReadLine(buffer, c.length, h), nullptr);
+        EXPECT_EQ(FileReadLine(buffer, c.length, h), nullptr);
+        FileClose(h);
+    }
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(FileLayer, MoveDeleteInfoPrintf) {

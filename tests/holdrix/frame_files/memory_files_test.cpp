@@ -130,14 +130,36 @@ TEST_F(MemoryFilesTest, LoadRefusesWhatDoesNotFitOrIsNoRecordingName) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(MemoryFilesTest, EleventhOpenOfOneFileFailsWithAMessage) {
-    std::string x = MakeRecord("X", "Y");
+// Ten slots a file: the eleventh open of one file shows the message once (captioned by the
+// file) and gets the file on disk; the other files keep their own ten slots.
+TEST_F(MemoryFilesTest, EleventhOpenOfOneFileGoesToTheDisk) {
+    std::string q = "Q";
+    std::string x = MakeRecord("X", "Y", &q);
     ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(xFileOpen(x.c_str(), "rb"), i);
-    EXPECT_EQ(xFileOpen(x.c_str(), "rb"), 0);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"xFileOpen | MAX_HANDLE overstep!"}));
-    xFileClose(4);
-    EXPECT_EQ(xFileOpen(x.c_str(), "rb"), 4);
+    const struct {
+        const char* name;
+        FileHandle first;
+        const char* caption;
+        const char* onDisk;
+    } cases[] = {
+        {"REC.XAB", 1, "xFileOpen", "X"},  // in another letter case too
+        {"rec.yab", 11, "yFileOpen", "Y"},
+        {"rec.qab", 21, "qFileOpen", "Q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir.path() / c.name).string();
+        for (FileHandle i = 0; i < 10; ++i) EXPECT_EQ(xFileOpen(path.c_str(), "rb"), c.first + i);
+        FileHandle disk = xFileOpen(path.c_str(), "rb");
+        EXPECT_GT(disk, 30);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string(c.caption) + " | MAX_HANDLE overstep!"}));
+        char byte = 0;
+        EXPECT_EQ(xFileRead(&byte, 1, 1, disk), 1u);
+        EXPECT_EQ(byte, c.onDisk[0]);
+        xFileClose(disk);
+        xFileClose(c.first + 3);
+        EXPECT_EQ(xFileOpen(path.c_str(), "rb"), c.first + 3);
+    }
 }
 
 TEST_F(MemoryFilesTest, ReadsWholeItemsAndSeeksWithinTheBuffer) {
@@ -191,21 +213,47 @@ TEST_F(MemoryFilesTest, WritesGrowTheDataFillGapsAndStopAtTheCapacity) {
     EXPECT_EQ(MemFiles.file[kMemX].dataEnd, MemFiles.file[kMemX].capEnd - 1);
 }
 
-TEST_F(MemoryFilesTest, WritingOpenEmptiesTheBuffer) {
+// The mode of an open is not looked at: "wb" keeps the buffer and "rb" writes. A writer
+// that makes the file anew empties the buffer itself.
+TEST_F(MemoryFilesTest, OpenModesAreNotLookedAtAndEmptyingIsExplicit) {
     std::string q = "0123456789";
     std::string x = MakeRecord("X", "Y", &q);
     ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
-    FileHandle h = xFileOpen((dir.path() / "rec.qab").string().c_str(), "wb");
-    EXPECT_EQ(MemFiles.file[kMemQ].dataEnd, MemFiles.file[kMemQ].start);
+    const std::string qPath = (dir.path() / "rec.qab").string();
+    for (const char* mode : {"wb", "w+b", "ab", "rb", "w"}) {
+        SCOPED_TRACE(mode);
+        FileHandle h = xFileOpen(qPath.c_str(), mode);
+        ASSERT_TRUE(IsMemoryFileHandle(h));
+        EXPECT_EQ(xFileTell(h), 0);
+        EXPECT_EQ(MemFiles.file[kMemQ].dataEnd - MemFiles.file[kMemQ].start, 10);
+        EXPECT_EQ(MemFiles.file[kMemQ].modified, 0);
+        xFileClose(h);
+    }
+    FileHandle h = xFileOpen(qPath.c_str(), "rb");
+    EXPECT_EQ(f_FileWrite("ab", 1, 2, h), 2u);
+    xFileClose(h);
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(qPath), "ab23456789");
+
+    h = xFileOpen(qPath.c_str(), "w+b");
+    ASSERT_EQ(xFileSeek(h, 4, 0), 0);
+    EXPECT_EQ(EmptyMemoryFile(h), 1);
+    EXPECT_EQ(xFileTell(h), 0);
     EXPECT_EQ(f_FileWrite("abc", 1, 3, h), 3u);
     xFileClose(h);
     EXPECT_EQ(FlushMemoryFiles(), 1);
-    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.qab"), "abc");
+    EXPECT_EQ(testsupport::ReadWholeFile(qPath), "abc");
     // Even an empty rewrite is a change that reaches the disk.
-    xFileClose(xFileOpen((dir.path() / "rec.qab").string().c_str(), "w+b"));
+    h = xFileOpen(qPath.c_str(), "w+b");
+    EXPECT_EQ(EmptyMemoryFile(h), 1);
+    xFileClose(h);
     EXPECT_EQ(MemFiles.file[kMemQ].modified, 1);
     EXPECT_EQ(FlushMemoryFiles(), 1);
-    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.qab"), "");
+    EXPECT_EQ(testsupport::ReadWholeFile(qPath), "");
+    // Only an open slot is emptied.
+    EXPECT_EQ(EmptyMemoryFile(h), 0);
+    EXPECT_EQ(EmptyMemoryFile(0), 0);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MemoryFilesTest, MissingQFileLoadsEmptyAndTheWriteBackCreatesIt) {
@@ -292,7 +340,9 @@ TEST_F(MemoryFilesTest, InterruptedWriteBackLeavesTheOldFileIntact) {
     EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
 }
 
-TEST_F(MemoryFilesTest, AFailedWriteBackKeepsTheRecordInRamWhenAnotherIsOpened) {
+// A write-back that fails leaves the old file on disk and says so; the other record is
+// loaded all the same, and the next change of record writes back as usual.
+TEST_F(MemoryFilesTest, AFailedWriteBackIsShownAndTheNextRecordLoads) {
     std::string x = MakeRecord("XX", "YY");
     ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
     FileHandle h = xFileOpen(x.c_str(), "r+b");
@@ -300,12 +350,25 @@ TEST_F(MemoryFilesTest, AFailedWriteBackKeepsTheRecordInRamWhenAnotherIsOpened) 
     // The temporary file cannot be made: a folder holds its name.
     fs::create_directory(dir.path() / "tmp_x.__x");
     testsupport::WriteWholeFile(dir.path() / "two.xcd", "2X");
-    EXPECT_EQ(LoadMemoryFiles((dir.path() / "two.xcd").string().c_str()), 0);
-    EXPECT_EQ(MemFiles.ramMode, 1);
-    EXPECT_EQ(MemFiles.file[kMemX].start[0], 'N');
-    EXPECT_TRUE(MemoryFilesModified());
+    EXPECT_EQ(LoadMemoryFiles((dir.path() / "two.xcd").string().c_str()), 1);
+    auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "FILE I/O | The changes of " + x +
+                                " could not be written back; the file keeps its earlier contents.");
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.xab"), "XX");
-    Boxes();
+    EXPECT_EQ(MemFiles.ramMode, 1);
+    EXPECT_STREQ(MemFiles.file[kMemX].diskPath, (dir.path() / "two.xcd").string().c_str());
+    EXPECT_EQ(MemFiles.file[kMemX].start[0], '2');
+    EXPECT_FALSE(MemoryFilesModified());
+
+    // The way is free again: a change of the second record reaches the disk at the next load.
+    fs::remove(dir.path() / "tmp_x.__x");
+    h = xFileOpen((dir.path() / "two.xcd").string().c_str(), "r+b");
+    f_FileWrite("3", 1, 1, h);
+    xFileClose(h);
+    EXPECT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "two.xcd"), "3X");
+    EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace

@@ -166,6 +166,11 @@ TEST_F(WriteBackTest, ALoadedRecordGetsItsResultInTheWorkingFilesAndTheOldFileSt
     ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
     const std::string y = MakeResultFileName(rec_, 'Y');
     const std::string before = testsupport::ReadWholeFile(y);
+    const std::string q = MakeResultFileName(rec_, 'Q');
+    const std::string qBefore = testsupport::ReadWholeFile(q);
+    // Longer files from before are what the buffers hold: the new ones must not keep their tails.
+    testsupport::WriteWholeFile(y, before + std::string(5000, 'T'));
+    testsupport::WriteWholeFile(q, qBefore + std::string(5000, 'T'));
     SetMemoryFileSizes(40u << 20, 20u << 20, 4u << 20);
     AllocMemoryFiles();
     ASSERT_EQ(LoadMemoryFiles(rec_.c_str()), 1);
@@ -180,6 +185,8 @@ TEST_F(WriteBackTest, ALoadedRecordGetsItsResultInTheWorkingFilesAndTheOldFileSt
     const std::string after = testsupport::ReadWholeFile(y);
     EXPECT_EQ(after.substr(0, 1), "3");
     EXPECT_EQ(after.size(), static_cast<std::size_t>(MemFiles.file[kMemY].dataEnd - MemFiles.file[kMemY].start));
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(testsupport::ReadWholeFile(q), qBefore);
     // The recording's write-back went into its buffer and reached the disk with it.
     EXPECT_EQ(U32(testsupport::ReadWholeFile(rec_), kIbBeatListPresent), 1u);
     FreeMemoryFiles();
