@@ -13,9 +13,9 @@
 
 #include "fuzz/result_fuzz_support.h"
 #include "holdrix/recordings/analysis_summary.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ_SCRATCH& s = FuzzScratch();

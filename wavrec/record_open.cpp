@@ -178,8 +178,9 @@ WAVREC_API WavrecRecord* WAVREC_RecordOpen(const char* path, uint8_t flags) {
     record->read = read;
     record->write = write;
     record->create = create;
+    // A recorder that refused the file gives a stream with its device status set.
     record->file = zelfopen(path, write ? "w+b" : "rb");
-    if (record->file == nullptr) return FailOpen(record, WAVREC_ERROR_OPEN);
+    if (record->file == nullptr || zelferror(record->file) != 0) return FailOpen(record, WAVREC_ERROR_OPEN);
 
     try {
         if (create) {

@@ -194,7 +194,9 @@ extern "C" WAVREC_API int WAVREC_RecordRepair(const char* path, WavrecRepairProg
         return WAVREC_ERROR_OPEN;
     }
     ZelStream* file = zelfopen(path, "r+b");
-    if (file == nullptr) {
+    // A recorder that refused the file gives a stream with its device status set.
+    if (file == nullptr || zelferror(file) != 0) {
+        if (file != nullptr) zelfclose(file);
         SetLastError(WAVREC_ERROR_OPEN);
         return WAVREC_ERROR_OPEN;
     }

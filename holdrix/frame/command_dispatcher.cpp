@@ -111,6 +111,8 @@ void FocusPaneOfButton(COMMAND_CONTEXT& c) {
 
 void PostSteps(const COMMAND_CONTEXT& c) {
     int id = c.id;
+    // 4012, a toolbar button without a function, keeps the toolbar it came from: the toolbar
+    // of every screen is the one main toolbar, and its kind (with the menu) stays as it is.
     if (RecordDoc) {
         if (SelectsRecordToolbar(id))
             CurrentToolbarKind = IsDForm(RecordDoc) ? kRecordToolbarD : kRecordToolbarX;

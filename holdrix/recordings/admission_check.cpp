@@ -11,9 +11,9 @@
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/memory_files.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

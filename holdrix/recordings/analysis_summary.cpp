@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "holdrix/frame/file_layer.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "holdrix/recordings/byte_order.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 // The record's head bytes: zero for every record this system writes.

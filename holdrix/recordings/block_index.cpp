@@ -10,9 +10,9 @@
 #include <string>
 
 #include "holdrix/recordings/block_walk.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/z_block.h"
+#include "platform/kernel/byte_order.h"
 
 int ZFormatFlag = 0;
 std::uint16_t ZChannelWordP1 = 0;

@@ -11,9 +11,9 @@
 #include <new>
 
 #include "holdrix/recordings/analysis_summary.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/ecg_samples.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

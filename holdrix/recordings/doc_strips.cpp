@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "holdrix/recordings/analysis_summary.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/ecg_samples.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

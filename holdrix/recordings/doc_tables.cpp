@@ -9,9 +9,9 @@
 #include <string>
 
 #include "holdrix/frame/memory_files.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "holdrix/recordings/block_index.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/z_block.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

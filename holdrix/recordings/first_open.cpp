@@ -9,10 +9,10 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/patients/patient_id_dialog.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/resources/resource_ids.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/resources.h"
 

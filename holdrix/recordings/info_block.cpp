@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "holdrix/recordings/byte_order.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 
 int NewInfoHeader(std::uint8_t* block) {

@@ -12,8 +12,8 @@
 
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/block_index.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

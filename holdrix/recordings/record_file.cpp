@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "holdrix/frame/memory_files.h"
-#include "holdrix/recordings/byte_order.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"

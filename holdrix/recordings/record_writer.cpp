@@ -17,11 +17,11 @@
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_head.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/patients/ih_tab.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"
 

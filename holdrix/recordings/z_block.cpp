@@ -8,8 +8,8 @@
 
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/block_walk.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

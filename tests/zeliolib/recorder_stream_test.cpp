@@ -18,6 +18,7 @@
 
 #include "scratch_dir.h"
 #include "sim_server.h"
+#include "wavrec/include/wavrec.h"
 
 namespace fs = std::filesystem;
 using testsupport::ReadWholeFile;
@@ -231,14 +232,41 @@ TEST_F(RecorderStream, ModesOtherThanReadAndWriteAndOverlongNamesAreRefused) {
     EXPECT_EQ(fs::file_size(view / "REC.DAT"), recording.size());
 }
 
-TEST_F(RecorderStream, ADeviceThatRefusesTheOpenGivesNoStream) {
+// The open's bad status is kept in the stream, which is returned: zelferror tells it, reads
+// deliver nothing, and the close returns 0. The record library refuses such a stream.
+TEST_F(RecorderStream, ADeviceThatRefusesTheOpenGivesAStreamWithItsStatus) {
     StartServer();
     WriteWholeFile(view / "GHOST.DAT", std::string(100, 'g'));  // shown on the drive, not on the recorder
-    errno = 0;
-    EXPECT_EQ(zelfopen("E:\\GHOST.DAT", "rb"), nullptr);
-    EXPECT_EQ(errno, EIO);
-    ASSERT_EQ(Commands().size(), 1u);
-    EXPECT_EQ(Commands()[0], "open mode=1 name=GHOST.DAT status=1 no such file");
+    ZelStream* s = zelfopen("E:\\GHOST.DAT", "rb");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(zelferror(s), 1);
+    char ten[10];
+    EXPECT_EQ(zelfread(ten, 1, 10, s), 0u);
+    EXPECT_EQ(zelferror(s), 1);
+    EXPECT_EQ(zelfclose(s), 0);
+    std::vector<std::string> commands = Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], "open mode=1 name=GHOST.DAT status=1 no such file");
+
+    const std::size_t before = Commands().size();
+    EXPECT_EQ(WAVREC_RecordOpen("E:\\GHOST.DAT", WAVREC_READ), nullptr);
+    EXPECT_EQ(WAVREC_GetLastError(), WAVREC_ERROR_OPEN);
+    EXPECT_EQ(WAVREC_RecordRepair("E:\\GHOST.DAT", nullptr, 0), WAVREC_ERROR_OPEN);
+    commands = Commands();
+    ASSERT_GT(commands.size(), before);
+    EXPECT_EQ(commands[before], "open mode=1 name=GHOST.DAT status=1 no such file");
+    EXPECT_EQ(ReadWholeFile(view / "GHOST.DAT"), std::string(100, 'g'));
+}
+
+// zelfclose returns 0 for a stream whatever its road and its last status.
+TEST_F(RecorderStream, CloseReturnsZeroAfterAFailedWrite) {
+    StartServer({"--max-file-bytes", "100"});
+    ZelStream* s = zelfopen("E:\\FULL.DAT", "wb");
+    ASSERT_NE(s, nullptr);
+    std::string data = Pattern(5000, 2);
+    EXPECT_LT(zelfwrite(data.data(), 1, data.size(), s), data.size());
+    EXPECT_NE(zelferror(s), 0);
+    EXPECT_EQ(zelfclose(s), 0);
 }
 
 TEST_F(RecorderStream, ASilentServerGivesTheTimeOutStatusAndLeavesTheMutexFree) {

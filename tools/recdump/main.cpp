@@ -8,9 +8,9 @@
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/block_index.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/analysis/beats/byte_order.h"
-
-using namespace beats_bytes;
+#include "platform/kernel/byte_order.h"
 
 void EncodeAnalysisHeader(const ANALYSIS_FILE_HEADER& h, std::uint8_t out[kAnalysisHeaderSize]) {
     out[0] = h.mark;

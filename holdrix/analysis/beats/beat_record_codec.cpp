@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/analysis/beats/byte_order.h"
-
-using namespace beats_bytes;
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

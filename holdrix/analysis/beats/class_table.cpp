@@ -2,10 +2,8 @@
 //   EncodeClassEntry, DecodeClassEntry, EncodeClassTable, DecodeClassTable
 #include "holdrix/analysis/beats/class_table.h"
 
-#include "holdrix/analysis/beats/byte_order.h"
 #include "holdrix/analysis/beats/class_table_file.h"
-
-using namespace beats_bytes;
+#include "platform/kernel/byte_order.h"
 
 static_assert(284 + 4 * kOutlineValues == kClassEntrySize);
 static_assert(kClassTableSize == 495616);

@@ -10,14 +10,12 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block_walk.h"
-#include "holdrix/analysis/beats/byte_order.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/ui/window.h"
-
-using namespace beats_bytes;
 
 namespace {
 

@@ -1,13 +1,11 @@
 // Loading a run's parameters from the recording: LoadRunParameters.
 #include <cstring>
 
-#include "holdrix/analysis/beats/byte_order.h"
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
-
-using namespace beats_bytes;
+#include "platform/kernel/byte_order.h"
 
 int LoadRunParameters(plat::HWND owner, const char* recordPath, RUN_PARAMETERS* out) {
     // Through the working files: the block was just written into the loaded record's copy.

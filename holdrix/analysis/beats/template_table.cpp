@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-#include "holdrix/analysis/beats/byte_order.h"
-
-using namespace beats_bytes;
+#include "platform/kernel/byte_order.h"
 
 static_assert(40 + 4 * kTemplateSamples + 2 == kTemplateEntrySize);
 static_assert(kTemplateTableBytes == 247808);

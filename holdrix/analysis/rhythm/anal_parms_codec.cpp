@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/analysis/rhythm/byte_order.h"
-
-using namespace rhythm_bytes;
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

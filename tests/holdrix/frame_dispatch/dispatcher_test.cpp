@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
+#include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/main_toolbar.h"
+#include "holdrix/frame/status_line.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/record_file.h"
@@ -73,6 +75,36 @@ TEST_F(DispatcherTest, AnalysisGateLetsOnlyTheAnalysisCommandsAndExitThrough) {
     Command(kCmdExit);
     EXPECT_TRUE(Has(Journal(), "  -> EXIT"));
     EXPECT_FALSE(plat::IsWindow(main_));
+}
+
+// 4012 comes from a toolbar button without a function: the status says so, no journal line
+// is written, and the toolbar it came from (with its screen's menu) stays the current one and
+// is shown again.
+TEST_F(DispatcherTest, NotSupportedKeepsTheToolbarItCameFromAndShowsIt) {
+    const struct {
+        bool record;
+        int kind;
+        plat::HMENU* menu;
+    } cases[] = {
+        {false, kStartToolbar, &StartMenu},
+        {true, kRecordToolbarX, &MainMenu},
+        {true, kClassPageToolbar, &ClassPageMenu},
+        {true, kPreviewToolbar, &PreviewMenu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.record && !RecordDoc) OpenRecord();
+        ASSERT_EQ(RecordDoc != nullptr, c.record);
+        CurrentToolbarKind = c.kind;
+        ShowToolbar(MainToolbar, false);
+        SetStatusItem(1, "");
+        Command(kCmdNotSupported);
+        EXPECT_STREQ(GetStatusItemText(1), "Function not supported !!!");
+        EXPECT_EQ(CurrentToolbarKind, c.kind);
+        EXPECT_EQ(MainToolbar->shown, 1);
+        EXPECT_EQ(plat::GetMenu(main_), *c.menu);
+        EXPECT_TRUE(Journal().empty());
+    }
 }
 
 TEST_F(DispatcherTest, DiagnosisScreenIgnoresEverythingButLeavingItAndExit) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "holdrix/recordings/analysis_summary.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/record_doc.h"
+#include "platform/kernel/byte_order.h"
 
 namespace doctest {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "holdrix/recordings/analysis_summary.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "holdrix/recordings/block_head.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/plain_decoder.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "analysis_file_builder.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/doc_stored.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
 

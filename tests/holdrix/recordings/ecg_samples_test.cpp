@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
 #include "z_recording.h"

@@ -8,11 +8,11 @@
 
 #include "analysis_file_builder.h"
 #include "holdrix/frame/memory_files.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/resources/program_resources.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/memory.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"

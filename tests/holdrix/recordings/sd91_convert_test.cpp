@@ -8,9 +8,9 @@
 #include <random>
 
 #include "holdrix/patients/ih_tab.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/sd91_convert.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
 #include "z_recording.h"

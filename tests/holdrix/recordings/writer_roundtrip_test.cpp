@@ -8,10 +8,10 @@
 #include <set>
 
 #include "holdrix/recordings/block_head.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_writer.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/z_block.h"
+#include "platform/kernel/byte_order.h"
 #include "scratch_dir.h"
 #include "z_encoder.h"
 

@@ -8,10 +8,10 @@ BeatFixture::BeatFixture() {
     InitBeatMatching(ch.get(), tables.get(), 100, 100);
 }
 
-void BeatFixture::Draw(int lead, int r, const std::vector<WAVE_SPEC>& shape, double detectorPeak) {
+void BeatFixture::Draw(int lead, int r, const std::vector<WAVE_SHAPE>& shape, double detectorPeak) {
     for (int k = -120; k <= 120; ++k) {
         double v = 255.0;
-        for (const WAVE_SPEC& w : shape) v += w.amplitude * std::exp(-0.5 * std::pow((k - w.centre) / w.width, 2));
+        for (const WAVE_SHAPE& w : shape) v += w.amplitude * std::exp(-0.5 * std::pow((k - w.centre) / w.width, 2));
         const int p = (r + k) & kRingMask;
         ch->rings.raw[lead][p] = static_cast<std::uint16_t>(std::lround(v));
         ch->rings.baseline[lead][p] = 255;

@@ -7,7 +7,7 @@
 
 #include "holdrix/analysis/beats/detection_channel.h"
 
-struct WAVE_SPEC {
+struct WAVE_SHAPE {
     double centre;     // samples after R
     double width;      // Gaussian sigma in samples
     double amplitude;  // sample units
@@ -19,7 +19,7 @@ struct BeatFixture {
     BeatFixture();
     // Writes the shape on `lead` around ring position r (the raw ring, a detection bump
     // in QrsRing and a flat baseline at 255).
-    void Draw(int lead, int r, const std::vector<WAVE_SPEC>& shape, double detectorPeak = 40.0);
+    void Draw(int lead, int r, const std::vector<WAVE_SHAPE>& shape, double detectorPeak = 40.0);
     // Measures lead `lead` of a beat at ring position r into the newest context.
     BEAT_CONTEXT* Measure(int lead, int r, std::uint32_t beatTime = 10000);
 };

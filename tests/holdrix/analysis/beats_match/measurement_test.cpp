@@ -13,7 +13,7 @@ int IndexOfSample(int k) { return 2 * k + 49; }
 
 struct SHAPE_CASE {
     const char* name;
-    std::vector<WAVE_SPEC> waves;
+    std::vector<WAVE_SHAPE> waves;
     int morphologyCode;
     int morphologyClass;
 };
@@ -93,7 +93,7 @@ TEST(BeatMeasurement, ThirdLeadIsMeasuredButGetsNoShapeCode) {
 TEST(BeatMeasurement, AtrialDistanceAndPostQrsDeflection) {
     struct CASE {
         const char* name;
-        std::vector<WAVE_SPEC> waves;
+        std::vector<WAVE_SHAPE> waves;
         std::uint16_t minActivity;
         int atrial;          // expected atrial distance
         int postPosition;    // expected post-QRS position, 0 none

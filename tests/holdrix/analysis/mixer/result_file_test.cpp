@@ -4,11 +4,9 @@
 #include <memory>
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
-#include "holdrix/analysis/beats/byte_order.h"
 #include "holdrix/analysis/beats/class_table_file.h"
 #include "mixer_fixture.h"
-
-using namespace beats_bytes;
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
