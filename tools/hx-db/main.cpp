@@ -1,0 +1,176 @@
+// hx-db: the archive database's settings and set-up from the command line.
+//   hx-db [--runtime DIR] config KEY=VALUE...   sets keys of params/archive.ini ([ArchiveDB])
+//   hx-db [--runtime DIR] setup                 FirstOfAll with set-up flag 1, prints result=N
+//   hx-db [--runtime DIR] check                 FirstOfAll with set-up flag 0, prints result=N
+//   hx-db [--runtime DIR] tables                the tables of both databases and their rows
+//   hx-db [--runtime DIR] dump TABLE            the rows of a table (blobs as length and CRC-32)
+// DIR is the runtime tree (the program's working folder is DIR/RELEASE); without it the
+// current folder is the working folder. Message boxes are answered OK and echoed on stderr.
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "holdrix/patients/archive_settings.h"
+#include "holdrix/patients/db_access.h"
+#include "holdrix/patients/db_journal.h"
+#include "holdrix/patients/db_setup.h"
+#include "holdrix/patients/sql_literal.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: hx-db [--runtime DIR] config KEY=VALUE... | setup | check | tables | dump TABLE\n"
+                 "keys: Station PrivateHost PublicHost Port UserBase PasswordBase AdminUser AdminPassword\n"
+                 "      PrivateDB PublicDB ChunkSize\n");
+    return 2;
+}
+
+int EchoBox(const char* text, const char* caption) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    return 1;
+}
+
+void PrintSettings(const ARCHIVE_SETTINGS& s) {
+    auto secret = [](const std::string& p) { return p.empty() ? "(empty)" : "(set)"; };
+    std::printf("Station=%ld\nPrivateHost=%s\nPublicHost=%s\nPort=%d\nUserBase=%s\nPasswordBase=%s\nAdminUser=%s\n"
+                "AdminPassword=%s\nPrivateDB=%s\nPublicDB=%s\nChunkSize=%d\n",
+                s.station, s.privateHost.c_str(), s.publicHost.c_str(), s.port, s.userBase.c_str(),
+                secret(s.passwordBase), s.adminUser.c_str(), secret(s.adminPassword), s.privateDB.c_str(),
+                s.publicDB.c_str(), s.chunkSize);
+}
+
+// Opens one of the two databases as the station's user, texts as UTF-8 for the terminal.
+MYSQL* OpenDatabase(bool isPrivate) {
+    const DB_CONN_SETTINGS& s = DbSettings;
+    MYSQL* connection = nullptr;
+    const char* host = isPrivate ? s.privateHost : s.publicHost;
+    const char* database = isPrivate ? s.privateDatabase.c_str() : s.publicDatabase;
+    if (DBOpenLogged(&connection, host, s.user.c_str(), s.password.c_str(), database, s.port) != 0) return nullptr;
+    mysql_set_character_set(connection, "utf8mb4");
+    return connection;
+}
+
+std::vector<std::string> Column(MYSQL* connection, const std::string& query) {
+    std::vector<std::string> values;
+    if (mysql_query(connection, query.c_str()) != 0) return values;
+    if (MYSQL_RES* result = mysql_store_result(connection)) {
+        while (MYSQL_ROW row = mysql_fetch_row(result)) values.emplace_back(row[0] ? row[0] : "NULL");
+        mysql_free_result(result);
+    }
+    return values;
+}
+
+int Tables() {
+    for (bool isPrivate : {true, false}) {
+        MYSQL* connection = OpenDatabase(isPrivate);
+        if (!connection) return 1;
+        const std::string database = isPrivate ? DbSettings.privateDatabase : DbSettings.publicDatabase;
+        for (const std::string& table : Column(connection, "SHOW TABLES")) {
+            std::vector<std::string> rows = Column(connection, "SELECT COUNT(*) FROM " + SqlName(table));
+            std::printf("%s.%s %s\n", database.c_str(), table.c_str(), rows.empty() ? "?" : rows[0].c_str());
+        }
+        DBCloseLogged(connection);
+    }
+    return 0;
+}
+
+bool IsBlob(const MYSQL_FIELD& field) {
+    return field.charsetnr == 63 && (field.type == MYSQL_TYPE_BLOB || field.type == MYSQL_TYPE_MEDIUM_BLOB ||
+                                     field.type == MYSQL_TYPE_LONG_BLOB || field.type == MYSQL_TYPE_TINY_BLOB);
+}
+
+int Dump(const std::string& table) {
+    MYSQL* connection = OpenDatabase(table == "HIDDEN");
+    if (!connection) return 1;
+    std::string query = "SELECT * FROM " + SqlName(table);
+    if (mysql_real_query(connection, query.data(), query.size()) != 0) {
+        std::fprintf(stderr, "hx-db: %s\n", mysql_error(connection));
+        DBCloseLogged(connection);
+        return 1;
+    }
+    MYSQL_RES* result = mysql_store_result(connection);
+    if (!result) {
+        std::fprintf(stderr, "hx-db: %s\n", mysql_error(connection));
+        DBCloseLogged(connection);
+        return 1;
+    }
+    unsigned int columns = mysql_num_fields(result);
+    MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    for (unsigned int i = 0; i < columns; ++i) std::printf("%s%s", i ? "\t" : "", fields[i].name);
+    std::printf("\n");
+    unsigned long long rows = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned int i = 0; i < columns; ++i) {
+            if (i) std::printf("\t");
+            if (!row[i]) {
+                std::printf("NULL");
+            } else if (IsBlob(fields[i])) {
+                unsigned long crc = crc32(0L, reinterpret_cast<const Bytef*>(row[i]), static_cast<uInt>(lengths[i]));
+                std::printf("%lu bytes crc32=%08lx", lengths[i], crc);
+            } else {
+                std::fwrite(row[i], 1, lengths[i], stdout);
+            }
+        }
+        std::printf("\n");
+        ++rows;
+    }
+    mysql_free_result(result);
+    DBCloseLogged(connection);
+    std::printf("%llu row(s)\n", rows);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetDbMessageBox(EchoBox);
+    int arg = 1;
+    std::string workingDir = ".";
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--runtime") == 0) {
+        workingDir = std::string(argv[arg + 1]) + "/RELEASE";
+        arg += 2;
+    }
+    if (arg >= argc) return Usage();
+    const std::string command = argv[arg++];
+    const std::string ini = workingDir + "/../params/archive.ini";
+    ARCHIVE_SETTINGS settings = ReadArchiveSettings(ini);
+
+    if (command == "config") {
+        if (arg >= argc) return Usage();
+        for (; arg < argc; ++arg) {
+            std::string pair = argv[arg];
+            std::size_t eq = pair.find('=');
+            if (eq == std::string::npos || !SetArchiveSetting(&settings, pair.substr(0, eq), pair.substr(eq + 1))) {
+                std::fprintf(stderr, "hx-db: bad setting \"%s\"\n", pair.c_str());
+                return 2;
+            }
+        }
+        if (!WriteArchiveSettings(ini, settings)) {
+            std::fprintf(stderr, "hx-db: can't write %s\n", ini.c_str());
+            return 1;
+        }
+        PrintSettings(settings);
+        return 0;
+    }
+    if (command == "setup" || command == "check") {
+        if (arg != argc) return Usage();
+        int result = ArchiveFirstOfAll(settings, workingDir, command == "setup" ? 1 : 0);
+        std::printf("result=%d\n", result);
+        return result == 0 ? 0 : 1;
+    }
+    if (command == "tables" || command == "dump") {
+        if (command == "tables" ? arg != argc : arg + 1 != argc) return Usage();
+        int result = ArchiveFirstOfAll(settings, workingDir, 0);
+        if (result != 0) {
+            std::printf("result=%d\n", result);
+            return 1;
+        }
+        return command == "tables" ? Tables() : Dump(argv[arg]);
+    }
+    return Usage();
+}
