@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "holdrix/patients/db_journal.h"
@@ -51,6 +52,9 @@ bool KeyIs(const FIELD_DESC_TYPE& field, const char* key) { return std::strcmp(f
 
 int DBOpen(MYSQL** slot, const char* host, const char* user, const char* password, const char* database, int port,
            int journal) {
+    // The client library's set-up is not safe to run from two threads at once.
+    static std::once_flag libraryReady;
+    std::call_once(libraryReady, [] { mysql_library_init(0, nullptr, nullptr); });
     MYSQL* connection = mysql_init(nullptr);
     *slot = connection;
     if (!connection) {
@@ -185,7 +189,8 @@ int DBNewID(MYSQL* connection, const char* oldUser, const char* oldHost, const c
 }
 
 int DBDeleteUser(MYSQL* connection, const char* user, const char* host) {
-    std::string statement = "DROP USER " + Account(connection, user, host);
+    // Like a delete of no row, an account that is not there is no failure.
+    std::string statement = "DROP USER IF EXISTS " + Account(connection, user, host);
     return AccountStatement(connection, statement, "*** DBDeleteUser error", "    DBDeleteUser - OK", user);
 }
 

@@ -130,6 +130,10 @@ std::string ColumnType(const FIELD_DESC_TYPE& f) {
 
 TEST_F(ArchiveDbServerTest, FreshSetUpBuildsAccountsDatabasesTablesAndCodes) {
     ASSERT_EQ(StationSetUp(), 0) << JournalText();
+    const std::string firstJournal = JournalText();
+    EXPECT_EQ(firstJournal.find("***"), std::string::npos) << firstJournal;
+    EXPECT_NE(firstJournal.find("-!- new administrator account on the local machine : --- hxadmin"),
+              std::string::npos);
 
     // The station's user holds exactly the seven privileges on both databases.
     for (const char* db : {"hx_private7", "hx_public"}) {
@@ -322,6 +326,34 @@ TEST_F(ArchiveDbServerTest, EveryTableStoresAndReturnsItsRecords) {
                       " AND DB_P_CODE=0"),
                   "1900-01-00 00:00:00|00|0.0|");
 
+        // A zero record of every other table stores.
+        {
+            TAB_CODE_REC_TYPE z1{};
+            EVENT_REC_TYPE z2{};
+            TREND_REC_TYPE z3{};
+            RRBUFF_REC_TYPE z4{};
+            RR_MIN_REC_TYPE z5{};
+            MIN_RR_REC_TYPE z6{};
+            z1.key.DB_S_CODE = z2.key.DB_S_CODE = z3.key.DB_S_CODE = z4.key.DB_S_CODE = z5.key.DB_S_CODE =
+                z6.key.DB_S_CODE = station;
+            ASSERT_GT(ReadTableDesc("TAB_CODE", &desc), 0);
+            EXPECT_EQ(InsertRec(pub, &z1, &desc), 0);
+            ASSERT_GT(ReadTableDesc("EVENT", &desc), 0);
+            EXPECT_EQ(InsertRec(pub, &z2, &desc), 0);
+            ASSERT_GT(ReadTableDesc("TREND", &desc), 0);
+            EXPECT_EQ(InsertRec(pub, &z3, &desc), 0);
+            ASSERT_GT(ReadTableDesc("RRBUFF", &desc), 0);
+            EXPECT_EQ(InsertRec(pub, &z4, &desc), 0);
+            ASSERT_GT(ReadTableDesc("RR_MIN", &desc), 0);
+            EXPECT_EQ(InsertRec(pub, &z5, &desc), 0);
+            ASSERT_GT(ReadTableDesc("MIN_RR", &desc), 0);
+            EXPECT_EQ(InsertRec(pub, &z6, &desc), 0);
+            for (const char* table : {"TAB_CODE", "EVENT", "TREND", "RRBUFF", "RR_MIN", "MIN_RR"})
+                EXPECT_EQ(One(std::string("SELECT COUNT(*) FROM hx_public.") + table + where + " AND DB_P_CODE=0"),
+                          "1")
+                    << table;
+        }
+
         ASSERT_GT(ReadTableDesc("TAB_CODE", &desc), 0);
         TAB_CODE_REC_TYPE code{};
         code.key = Key(station);
@@ -331,7 +363,8 @@ TEST_F(ArchiveDbServerTest, EveryTableStoresAndReturnsItsRecords) {
         DateTextToTm("2025.11.02", &code.DB_DAT);
         EXPECT_EQ(InsertRec(pub, &code, &desc), 0);
         EXPECT_EQ(InsertRec(pub, &code, &desc), 0);  // no key: two items may hold one code
-        EXPECT_EQ(One("SELECT COUNT(*), MAX(DB_DAT) FROM hx_public.TAB_CODE" + where), "2|2025-11-02 00:00:00");
+        EXPECT_EQ(One("SELECT COUNT(*), MAX(DB_DAT) FROM hx_public.TAB_CODE" + where + " AND DB_P_CODE<>0"),
+                  "2|2025-11-02 00:00:00");
 
         ASSERT_GT(ReadTableDesc("EVENT", &desc), 0);
         std::string minutes(1500, '0');
@@ -344,7 +377,7 @@ TEST_F(ArchiveDbServerTest, EveryTableStoresAndReturnsItsRecords) {
             EXPECT_EQ(InsertRec(pub, &event, &desc), 0) << slot;
         }
         EXPECT_EQ(testsupport::RootRows(root, "SELECT DB_TYPE, LENGTH(DB_MINEVE), LOCATE('1', DB_MINEVE) FROM "
-                                              "hx_public.EVENT" + where + " ORDER BY DB_TYPE"),
+                                              "hx_public.EVENT" + where + " AND DB_P_CODE<>0 ORDER BY DB_TYPE"),
                   (std::vector<std::string>{"MED1|1500|4", "MED10|1500|4", "PALP|1500|4"}));
 
         ASSERT_GT(ReadTableDesc("TREND", &desc), 0);
@@ -355,7 +388,7 @@ TEST_F(ArchiveDbServerTest, EveryTableStoresAndReturnsItsRecords) {
         std::string trendBytes = EveryByteBlob(1500);
         trend.DB_MINTRE = Blob(trendBytes);
         EXPECT_EQ(InsertRec(pub, &trend, &desc), 0);
-        EXPECT_EQ(One("SELECT DB_ARTEF_CODE, HEX(DB_MINTRE) FROM hx_public.TREND" + where),
+        EXPECT_EQ(One("SELECT DB_ARTEF_CODE, HEX(DB_MINTRE) FROM hx_public.TREND" + where + " AND DB_P_CODE<>0"),
                   "255|" + Hex(trendBytes));
 
         ASSERT_GT(ReadTableDesc("RRBUFF", &desc), 0);
@@ -364,7 +397,9 @@ TEST_F(ArchiveDbServerTest, EveryTableStoresAndReturnsItsRecords) {
         std::strcpy(rr.DB_TYPE, "FMRR");
         rr.DB_DATA = Blob(blob);
         EXPECT_EQ(InsertRec(pub, &rr, &desc), 0);
-        EXPECT_EQ(One("SELECT DB_TYPE, HEX(DB_DATA) = '" + Hex(blob) + "' FROM hx_public.RRBUFF" + where), "FMRR|1");
+        EXPECT_EQ(One("SELECT DB_TYPE, HEX(DB_DATA) = '" + Hex(blob) + "' FROM hx_public.RRBUFF" + where +
+                      " AND DB_P_CODE<>0"),
+                  "FMRR|1");
 
         ASSERT_GT(ReadTableDesc("RR_MIN", &desc), 0);
         RR_MIN_REC_TYPE rrMin{};
@@ -373,7 +408,8 @@ TEST_F(ArchiveDbServerTest, EveryTableStoresAndReturnsItsRecords) {
         rrMin.DB_MIN_HI = Blob(hi);
         rrMin.DB_MIN_LO = Blob(lo);
         EXPECT_EQ(InsertRec(pub, &rrMin, &desc), 0);
-        EXPECT_EQ(One("SELECT HEX(DB_MIN_HI) = '" + Hex(hi) + "', HEX(DB_MIN_LO) FROM hx_public.RR_MIN" + where),
+        EXPECT_EQ(One("SELECT HEX(DB_MIN_HI) = '" + Hex(hi) + "', HEX(DB_MIN_LO) FROM hx_public.RR_MIN" + where +
+                      " AND DB_P_CODE<>0"),
                   "1|" + Hex(lo));
 
         ASSERT_GT(ReadTableDesc("MIN_RR", &desc), 0);
@@ -383,7 +419,7 @@ TEST_F(ArchiveDbServerTest, EveryTableStoresAndReturnsItsRecords) {
         minRr.DB_RR_MI = Blob(blob);
         EXPECT_EQ(InsertRec(pub, &minRr, &desc), 0);
         EXPECT_EQ(One("SELECT LENGTH(DB_RR_HI), HEX(DB_RR_MI) = '" + Hex(blob) + "', LENGTH(DB_RR_LO) FROM "
-                      "hx_public.MIN_RR" + where),
+                      "hx_public.MIN_RR" + where + " AND DB_P_CODE<>0"),
                   "3000|1|0");
         DBClose(pub, 1);
     }
@@ -442,6 +478,16 @@ TEST_F(ArchiveDbServerTest, DuplicatesRowLimitsAndSmallSelects) {
     EXPECT_EQ(DBTableExists(pub, "XFILE"), 1);
     EXPECT_EQ(DBTableExists(pub, "NOPE"), 0);
 
+    // A description column whose type does not fit the record is refused, unsent.
+    TABLE_DESC_TYPE misfit = desc;
+    int seek = -1;
+    ASSERT_EQ(FindDescField(&misfit, "DB_X_SEEK", &seek), 1);
+    misfit.fields[seek].type = 'S';
+    XFILE_REC_TYPE fresh{};
+    fresh.key = Key(8);
+    EXPECT_EQ(InsertRec(pub, &fresh, &misfit), kDbStatementNotBuilt);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM hx_public.XFILE WHERE DB_S_CODE=8"), "0");
+
     // A missing description sends nothing.
     TABLE_DESC_TYPE none{};
     EXPECT_EQ(InsertRec(pub, &again, &none), kDbStatementNotBuilt);
@@ -462,6 +508,16 @@ TEST_F(ArchiveDbServerTest, DuplicatesRowLimitsAndSmallSelects) {
     EXPECT_EQ(journal.find("DBSelectNr - OK - found  --- 0"), std::string::npos);
     EXPECT_NE(journal.find("*** XFILE InsertRec error(1065) --- no description of XFILE"), std::string::npos);
     EXPECT_NE(journal.find("*** DBCreateTable error --- no description of EMPTY"), std::string::npos);
+    EXPECT_NE(journal.find("*** XFILE InsertRec error(1065) --- column DB_X_SEEK of type S does not fit the record"),
+              std::string::npos);
+
+    // With the journal switch off a failed open writes no line and shows no box.
+    std::size_t lines = journal.size();
+    MYSQL* failed = reinterpret_cast<MYSQL*>(1);
+    EXPECT_EQ(DBOpen(&failed, "127.0.0.1", "arc7", "wrong", "hx_public", testsupport::TestServerPort(), 0), 1);
+    EXPECT_EQ(failed, nullptr);
+    EXPECT_EQ(JournalText().size(), lines);
+    EXPECT_EQ(g_boxes, 0);
 }
 
 }  // namespace

@@ -104,11 +104,12 @@ TEST_F(TableDescTest, MissingOrEmptyDescriptionGivesNoFieldAndAJournalLine) {
     EXPECT_NE(journal.find("EMPTY.desc is empty"), std::string::npos) << journal;
 }
 
-TEST_F(TableDescTest, ReadingLeavesTheFileAsItWas) {
-    Write("T", "<AZON> A <TIPUS> C\n");
-    std::filesystem::permissions(dir.path() / "desc" / "T.desc", std::filesystem::perms::owner_read);
-    EXPECT_EQ(ReadTableDesc("T", &desc), 1);
-    EXPECT_EQ(ReadWholeFile(dir.path() / "desc" / "T.desc"), "<AZON> A <TIPUS> C\n");
+TEST_F(TableDescTest, DescriptionIsOpenedForReadingOnly) {
+    // The running test program cannot be opened for writing, not even by root (ETXTBSY): a
+    // description that is this program must still open.
+    std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), dir.path() / "desc" / "EXE.desc");
+    ReadTableDesc("EXE", &desc);
+    EXPECT_EQ(JournalText().find("Can't open"), std::string::npos) << JournalText();
 }
 
 // The shipped descriptions: every table has its key columns first, in record order.
