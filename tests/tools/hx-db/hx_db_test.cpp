@@ -22,7 +22,12 @@ using testsupport::ReadWholeFile;
 
 class HxDbTest : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::InstallRuntimeTree(dir.path()); }
+    void SetUp() override {
+        testsupport::InstallRuntimeTree(dir.path());
+        // The rows this test stores itself journal into the tree's journal folder.
+        JournalSetPath((dir.str() + "/RELEASE").c_str(), "hx-db-test");
+        JournalOpenDay();
+    }
     // The tool's exit code; its standard output and error in out and err.
     int Run(const std::string& arguments) {
         std::string command = std::string(TOOL_FILE) + " --runtime '" + dir.str() + "' " + arguments + " > '" +
