@@ -97,6 +97,33 @@ TEST_F(ArchiveDbConnectTest, ServerThatNeverAnswersErrsWithinTheTimeOut) {
     EXPECT_LT(seconds, 2 * kDbConnectTimeoutSeconds + 2);
 }
 
+TEST_F(ArchiveDbConnectTest, FirstOfAllTakesItsValuesAndKeepsThoseNotGiven) {
+    LoopbackSocket closed(false);
+    SetDBPort(closed.port);
+    EXPECT_EQ(FirstOfAll("07", "127.0.0.1", "127.0.0.1", "arc", "pw", "adm", "admpw", "priv", "pub", workDir.c_str(),
+                         0, 0),
+              kDbNotReachable);
+    EXPECT_EQ(DbSettings.user, "arc07");
+    EXPECT_EQ(DbSettings.password, "pw07");
+    EXPECT_EQ(DbSettings.privateDatabase, "priv07");
+    EXPECT_EQ(DbSettings.chunkSize, 100000);
+    FirstOfAll(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 50000, 0);
+    EXPECT_EQ(DbSettings.privateDatabase, "priv07");
+    EXPECT_STREQ(DbSettings.publicDatabase, "pub");
+    EXPECT_EQ(DbSettings.chunkSize, 50000);
+    FirstOfAll(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1, 0);
+    EXPECT_EQ(DbSettings.chunkSize, 50000);
+    // The journal of host and station, in the tree's journal folder.
+    std::string journal;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "journal"))
+        journal += testsupport::ReadWholeFile(e.path());
+    EXPECT_NE(journal.find("-!- cvrdb_version    : --- 1.1.8 "), std::string::npos) << journal;
+    EXPECT_NE(journal.find("-!- XFILE_burst_size : --- 50000 "), std::string::npos);
+    EXPECT_NE(journal.find("-!- db connect check : --- 127.0.0.1 "), std::string::npos);
+    EXPECT_NE(journal.find("--- result:20000 ---  "), std::string::npos);
+    EXPECT_EQ(g_boxes, 3);
+}
+
 TEST_F(ArchiveDbConnectTest, StoppedServer) {
     const std::string testdb = std::string(HOLDRIX_SOURCE_DIR) + "/scripts/testdb";
     const std::string serverDir = dir.str() + "/server";

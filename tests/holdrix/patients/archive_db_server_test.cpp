@@ -197,6 +197,34 @@ TEST_F(ArchiveDbServerTest, FreshSetUpBuildsAccountsDatabasesTablesAndCodes) {
               std::string::npos)
         << journal;
     EXPECT_EQ(journal.find("adm'in pw"), std::string::npos);
+
+    // An existing code table is left as it is.
+    const std::string codes = One("CHECKSUM TABLE hx_public.CODE");
+    EXPECT_EQ(CreatePublicTables(), 0);
+    EXPECT_EQ(One("CHECKSUM TABLE hx_public.CODE"), codes);
+}
+
+TEST_F(ArchiveDbServerTest, CodeListFileGivesOneRowPerUsableLine) {
+    ASSERT_EQ(StationSetUp(), 0) << JournalText();
+    const auto file = dir.path() / "codes.txt";
+    testsupport::WriteWholeFile(file,
+                                "X1#Name one\r\n"
+                                "a line without a separator\r\n"
+                                "#Only a name\r\n"
+                                "X2##Two  blanks kept\r\n"
+                                "X3#\r\n"
+                                "X4#" + std::string(70, 'n') + "\r\n"
+                                "X5#" + std::string(400, 'l') + "\r\n"
+                                "X6#After the long line\r\n");
+    ASSERT_EQ(DBOpen(&DbConnection, "127.0.0.1", "arc7", "p'w7", "hx_public", testsupport::TestServerPort(), 0), 0);
+    EXPECT_EQ(LoadCodeListFile(file.c_str(), "TEST"), 0);
+    EXPECT_EQ(LoadCodeListFile((dir.str() + "/absent.txt").c_str(), "TEST"), 1);
+    DBClose(DbConnection, 0);
+    DbConnection = nullptr;
+    EXPECT_EQ(testsupport::RootRows(root, "SELECT DB_CODE, DB_NAME FROM hx_public.CODE WHERE DB_TYPE='TEST' "
+                                          "ORDER BY DB_CODE"),
+              (std::vector<std::string>{"X1|Name one", "X2|Two  blanks kept", "X4|" + std::string(60, 'n')}));
+    EXPECT_NE(JournalText().find("*** Can't open code-file:  --- "), std::string::npos);
 }
 
 TEST_F(ArchiveDbServerTest, SetUpResultIsTheFirstFailingStep) {
