@@ -1,5 +1,4 @@
-// The script editor commands before the editor is built: no program can be opened yet; the
-// commands count themselves.
+// The script editor commands before the editor is built: the commands count themselves.
 //   PrgScreenMode, PrgCalls, and every call of prg_commands.h
 #include "holdrix/script/prg_commands.h"
 
@@ -7,7 +6,6 @@ int PrgScreenMode = 5;
 std::map<std::string, int> PrgCalls;
 
 int OpenProgramList() { return 0; }
-int LoadPrgProgram() { return 0; }
 void SetPrgScreenMode(int mode) { PrgScreenMode = mode; }
 void SetFunctionOperand(int) { ++PrgCalls["SetFunctionOperand"]; }
 void InsertPrgColumn() { ++PrgCalls["InsertPrgColumn"]; }
@@ -22,7 +20,6 @@ void InsertUserVariable() { ++PrgCalls["InsertUserVariable"]; }
 void SaveFunctionToCell() { ++PrgCalls["SaveFunctionToCell"]; }
 void ClearCellSelection() { ++PrgCalls["ClearCellSelection"]; }
 void SaveProgramDialog() { ++PrgCalls["SaveProgramDialog"]; }
-void RunPrgProgram() { ++PrgCalls["RunPrgProgram"]; }
 void ScrollPrgGridRight() { ++PrgCalls["ScrollPrgGridRight"]; }
 void ScrollPrgGridLeft() { ++PrgCalls["ScrollPrgGridLeft"]; }
 void ScrollPrgGridDown() { ++PrgCalls["ScrollPrgGridDown"]; }
