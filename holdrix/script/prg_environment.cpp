@@ -1,7 +1,7 @@
 // Binding a script program to the open record: the system variables from the beat list of
 // its analysis file, the defines, the outputs; the scatter display's colour ramp.
 //   PrgSysVars, PrgDefines, PrgOutputs, PrgColourRamp, BuildPrgColourRamp,
-//   BindPrgEnvironment, FreePrgEnvironment
+//   BindPrgEnvironment, FreePrgEnvironment, PrgFixedVarName
 #include "holdrix/script/prg_environment.h"
 
 #include <cmath>
@@ -236,4 +236,12 @@ int BindPrgEnvironment(const RECORD_DOC_TYPE* doc) {
         if (!MakeEntry(PrgOutputs[o], kOutputTable[o].name, kOutputTable[o].count, kOutputTable[o].message))
             return 0;
     return 1;
+}
+
+const char* PrgFixedVarName(int kind, int index) {
+    if (index < 0) return nullptr;
+    if (kind == kPrgSystem && index < kPrgSysVarCount) return kSysVarTable[index].name;
+    if (kind == kPrgDefines && index < kPrgDefineCount) return kDefineTable[index].name;
+    if (kind == kPrgOutputs && index < kPrgOutputCount) return kOutputTable[index].name;
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 //   BindPrgEnvironment     reads the open record's beat list into the tables; 1, or 0 after
 //                          a message (the caller frees what it took with FreePrgEnvironment)
 //   FreePrgEnvironment     frees the tables and their blocks
+//   PrgFixedVarName        the name of entry `index` of a fixed table (kind 12, 13 or 14)
 #pragma once
 
 #include <cstdint>
@@ -59,3 +60,5 @@ extern std::uint8_t PrgColourRamp[256][3];
 void BuildPrgColourRamp();
 int BindPrgEnvironment(const RECORD_DOC_TYPE* doc);
 void FreePrgEnvironment();
+// Null when the kind is not 12, 13 or 14 or the index is outside its table.
+const char* PrgFixedVarName(int kind, int index);

@@ -59,9 +59,8 @@ bool WriteVarTable(FileHandle file, const std::vector<CS_VAR_ENTRY_TYPE>& table)
     return bytes.empty() || FileWrite(bytes.data(), bytes.size(), 1, file) == 1;
 }
 
-// The whole program into a temporary file beside `path`, flushed and renamed over it, so a
-// failed write leaves the old file as it was. `openMessage` is shown when the temporary file
-// cannot be made.
+}  // namespace
+
 bool WritePrgFile(const std::string& path, const PRG_PROGRAM& program, const char* openMessage) {
     const std::string temporary = path + ".tmp";
     FileHandle file = FileOpen(temporary.c_str(), "w+b");
@@ -88,6 +87,8 @@ bool WritePrgFile(const std::string& path, const PRG_PROGRAM& program, const cha
     return ok;
 }
 
+namespace {
+
 // A new program: the default header, zero RW_BUFF and tables, a 50 x 100 grid holding the
 // start cell at (0, 1) and the stop cell at (1, 1).
 PRG_PROGRAM NewProgram() {
@@ -103,14 +104,9 @@ PRG_PROGRAM NewProgram() {
     return p;
 }
 
-void FreeUserVarData() {
-    for (auto& e : Prg.intVars) FreePrgVarData(e);
-    for (auto& e : Prg.doubleVars) FreePrgVarData(e);
-}
-
-void ReleaseProgram() {
-    FreeUserVarData();
-    Prg = PRG_PROGRAM{};
+void FreeUserVarData(PRG_PROGRAM& program) {
+    for (auto& e : program.intVars) FreePrgVarData(e);
+    for (auto& e : program.doubleVars) FreePrgVarData(e);
 }
 
 // The header read at the start of a file (zero where the file is shorter).
@@ -154,9 +150,14 @@ bool AllocVarBlocks(std::vector<CS_VAR_ENTRY_TYPE>& table, std::size_t width, co
     return true;
 }
 
-// Steps 5 to 8 of the open on a file that exists: the header (converted from version 1),
-// its limits, the tables and the grid, the user variables' blocks.
-int ReadProgramFile(const std::string& path) {
+}  // namespace
+
+void FreePrgProgram(PRG_PROGRAM& program) {
+    FreeUserVarData(program);
+    program = PRG_PROGRAM{};
+}
+
+int ReadPrgFile(const std::string& path, PRG_PROGRAM& program, bool convertVersion1) {
     FileHandle file = FileOpen(path.c_str(), "rb");
     if (!file) {
         ShowPrgError("*.prg file can't open!");
@@ -166,7 +167,7 @@ int ReadProgramFile(const std::string& path) {
     ReadHeader(file, &header);
     if (header.version != kPrgVersion) {
         FileClose(file);
-        if (header.version == 1 && !ConvertPrgVersion1(path.c_str())) return 0;
+        if (header.version == 1 && convertVersion1 && !ConvertPrgVersion1(path.c_str())) return 0;
         file = FileOpen(path.c_str(), "rb");
         if (!file) {
             ShowPrgError("*.prg file can't open!");
@@ -179,18 +180,18 @@ int ReadProgramFile(const std::string& path) {
         ShowPrgError("The program file \"" + path + "\" can't be opened: " + fault + ".");
         return 0;
     }
-    Prg.header = header;
+    program.header = header;
     try {
-        Prg.rwBuff.assign(kPrgRwBuffSize, 0);
+        program.rwBuff.assign(kPrgRwBuffSize, 0);
     } catch (const std::bad_alloc&) {
         FileClose(file);
         ShowPrgError("[int RW_BUFF] malloc error!");
         return 0;
     }
     FileSeek(file, static_cast<long>(kPrgHeaderSize), 0);
-    ReadAsFarAsItGoes(file, Prg.rwBuff.data(), Prg.rwBuff.size());
-    if (!ReadVarTable(file, Prg.intVars, header.intSlots, "[int CS_I_VAR] malloc error!") ||
-        !ReadVarTable(file, Prg.doubleVars, header.doubleSlots, "[double CS_D_VAR] malloc error!")) {
+    ReadAsFarAsItGoes(file, program.rwBuff.data(), program.rwBuff.size());
+    if (!ReadVarTable(file, program.intVars, header.intSlots, "[int CS_I_VAR] malloc error!") ||
+        !ReadVarTable(file, program.doubleVars, header.doubleSlots, "[double CS_D_VAR] malloc error!")) {
         FileClose(file);
         return 0;
     }
@@ -198,7 +199,7 @@ int ReadProgramFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     try {
         bytes.assign(cells * kPrgCellSize, 0);
-        Prg.grid.assign(cells, CS_PRG_INSTRUCTION{});
+        program.grid.assign(cells, CS_PRG_INSTRUCTION{});
     } catch (const std::bad_alloc&) {
         FileClose(file);
         ShowPrgError("[CS_PRG_INSTRUCTION] malloc error!");
@@ -206,22 +207,20 @@ int ReadProgramFile(const std::string& path) {
     }
     ReadAsFarAsItGoes(file, bytes.data(), bytes.size());
     FileClose(file);
-    for (std::size_t i = 0; i < cells; ++i) Prg.grid[i] = DecodePrgCell(&bytes[i * kPrgCellSize]);
-    Prg.rowLength = header.columns;
+    for (std::size_t i = 0; i < cells; ++i) program.grid[i] = DecodePrgCell(&bytes[i * kPrgCellSize]);
+    program.rowLength = header.columns;
 
-    std::string fault = CheckVarCounts(Prg.intVars, "integer");
-    if (fault.empty()) fault = CheckVarCounts(Prg.doubleVars, "double");
+    std::string fault = CheckVarCounts(program.intVars, "integer");
+    if (fault.empty()) fault = CheckVarCounts(program.doubleVars, "double");
     if (!fault.empty()) {
         ShowPrgError("The program file \"" + path + "\" can't be opened: " + fault + ".");
         return 0;
     }
-    if (!AllocVarBlocks(Prg.intVars, sizeof(std::int32_t), "[user I_VAR] malloc error!") ||
-        !AllocVarBlocks(Prg.doubleVars, sizeof(double), "[user D_VAR] malloc error!"))
+    if (!AllocVarBlocks(program.intVars, sizeof(std::int32_t), "[user I_VAR] malloc error!") ||
+        !AllocVarBlocks(program.doubleVars, sizeof(double), "[user D_VAR] malloc error!"))
         return 0;
     return 1;
 }
-
-}  // namespace
 
 void ShowPrgError(const std::string& text) { plat::SystemMessageBox(text, "ERROR"); }
 
@@ -262,9 +261,9 @@ int LoadPrgProgram() {
         return 0;
     }
     // 5 to 9; an open that fails part-way frees what it took.
-    if (!ReadProgramFile(path) || !BindPrgEnvironment(RecordDoc)) {
+    if (!ReadPrgFile(path, Prg, true) || !BindPrgEnvironment(RecordDoc)) {
         FreePrgEnvironment();
-        ReleaseProgram();
+        FreePrgProgram(Prg);
         return 0;
     }
     PrgLoaded = 1;
@@ -285,11 +284,11 @@ int SavePrgProgram() {
 int ClosePrgProgram() {
     if (!PrgLoaded) return 1;
     FreePrgEnvironment();
-    FreeUserVarData();
+    FreeUserVarData(Prg);
     if (PrgChanged &&
         ShowMessageBox(MainWindow, "The program was changed! Do you like to UPDATE?", "Saveing", 1) == 1)
         SavePrgProgram();
-    ReleaseProgram();
+    FreePrgProgram(Prg);
     PrgList.clear();
     PrgLoaded = 0;
     PrgChanged = 0;

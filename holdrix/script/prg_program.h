@@ -8,6 +8,7 @@
 //   SavePrgProgram    writes the loaded program through a temporary file; 1, or 0
 //   ClosePrgProgram   frees the program, first asking to save it when changed; 1
 //   ConvertPrgVersion1  turns a version-1 file into version 2 in place; 1, or 0
+//   ReadPrgFile / WritePrgFile / FreePrgProgram   a program file into and out of a record
 //   ShowPrgError      a message under "ERROR"
 #pragma once
 
@@ -42,6 +43,17 @@ int ClosePrgProgram();
 int ConvertPrgVersion1(const char* path);
 
 void ShowPrgError(const std::string& text);
+
+// Reads a program file (version 1 converted first when asked): header limits, tables, grid
+// and a zeroed block for every user variable in use; 1, or 0 after a message (what was read
+// stays in `program` for FreePrgProgram). A short file reads as far as it goes.
+int ReadPrgFile(const std::string& path, PRG_PROGRAM& program, bool convertVersion1);
+// Writes the whole program to a temporary file beside `path`, flushed and renamed over it;
+// a failed write leaves the old file as it was. `openMessage` is shown when the temporary
+// file can't be made.
+bool WritePrgFile(const std::string& path, const PRG_PROGRAM& program, const char* openMessage);
+// Frees the data blocks and empties the record.
+void FreePrgProgram(PRG_PROGRAM& program);
 
 // The cell at (row, column) of the loaded program; the caller keeps both inside the grid.
 inline CS_PRG_INSTRUCTION& PrgCell(int row, int column) {

@@ -1,0 +1,68 @@
+// hx-script: builds, dumps and runs script programs without the user interface.
+//   hx-script build LISTING OUT.prg      a new program from a listing (prg_listing.h)
+//   hx-script dump PROGRAM.prg           the listing of a program
+//   hx-script run PROGRAM.prg RECORDING  the program over an analysed recording (script_run.h);
+//                                        the runtime tree is HOLDRIX_RUNTIME or the built-in one
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "holdrix/script/prg_program.h"
+#include "tools/script/prg_listing.h"
+#include "tools/script/script_run.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: hx-script build LISTING OUT.prg\n"
+                 "       hx-script dump PROGRAM.prg\n"
+                 "       hx-script run PROGRAM.prg RECORDING\n");
+    return 2;
+}
+
+int Build(const char* listingPath, const char* out) {
+    std::ifstream in(listingPath, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "hx-script: can't read %s\n", listingPath);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    PRG_PROGRAM program;
+    std::string error;
+    if (!BuildPrgFromListing(text.str(), &program, &error)) {
+        std::fprintf(stderr, "hx-script: %s: %s\n", listingPath, error.c_str());
+        return 1;
+    }
+    return WritePrgFile(std::filesystem::absolute(out).string(), program, "*.prg file can't create!") ? 0 : 1;
+}
+
+int Dump(const char* path) {
+    PRG_PROGRAM program;
+    const int read = ReadPrgFile(std::filesystem::absolute(path).string(), program, false);
+    if (read) std::fputs(PrgListing(program, std::filesystem::path(path).stem().string()).c_str(), stdout);
+    FreePrgProgram(program);
+    return read ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
+    if (command == "dump" && argc == 3) return Dump(argv[2]);
+    if (command == "run" && argc == 4) {
+        const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+        std::string report;
+        const int code = RunPrgOnRecording(argv[2], argv[3], runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR, &report);
+        std::fputs(report.c_str(), stdout);
+        return code;
+    }
+    return Usage();
+}

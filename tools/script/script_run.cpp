@@ -1,0 +1,146 @@
+// Running a program over a recording in a scratch runtime tree.
+//   RunPrgOnRecording, PrgRunReport
+#include "tools/script/script_run.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/record_load.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/script/prg_editor.h"
+#include "holdrix/script/prg_environment.h"
+#include "holdrix/script/prg_interpreter.h"
+#include "platform/ui/system_message_box.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fail(const std::string& text) {
+    std::fprintf(stderr, "hx-script: %s\n", text.c_str());
+    return false;
+}
+
+// The scratch tree, removed with everything in it; the working folder is restored.
+class ScratchRuntime {
+public:
+    ~ScratchRuntime() {
+        std::error_code ignored;
+        if (!previous_.empty()) fs::current_path(previous_, ignored);
+        if (!root_.empty()) fs::remove_all(root_, ignored);
+    }
+    bool Make(const std::string& runtimeTree) {
+        std::string pattern = (fs::temp_directory_path() / "hx-script-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return Fail("can't make a scratch folder");
+        root_ = pattern;
+        std::error_code error;
+        fs::copy(runtimeTree, root_, fs::copy_options::recursive, error);
+        if (error) return Fail("can't copy the runtime tree " + runtimeTree + ": " + error.message());
+        fs::create_directories(root_ / "RELEASE", error);
+        fs::create_directories(root_ / "cs", error);
+        fs::create_directories(root_ / "data", error);
+        return !error || Fail("can't make the scratch tree's folders: " + error.message());
+    }
+    bool Enter() {
+        std::error_code error;
+        previous_ = fs::current_path(error);
+        fs::current_path(root_ / "RELEASE", error);
+        return !error || Fail("can't enter the scratch tree: " + error.message());
+    }
+    const fs::path& root() const { return root_; }
+
+private:
+    fs::path root_;
+    fs::path previous_;
+};
+
+void AppendValue(std::string& line, std::int32_t v) { line += " " + std::to_string(v); }
+void AppendValue(std::string& line, double v) {
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, v);
+    line += " " + std::string(text, result.ptr);
+}
+
+template <typename T>
+void VariableLine(std::string& out, const CS_VAR_ENTRY_TYPE& e, bool nonzeroOnly) {
+    if (!e.inUse || !e.data) return;
+    const T* v = static_cast<const T*>(e.data);
+    std::uint32_t last = e.count;
+    if (nonzeroOnly) {
+        while (last > 0 && v[last - 1] == 0) --last;
+        if (last == 0) return;
+    }
+    std::string line(e.name, strnlen(e.name, sizeof e.name));
+    for (std::uint32_t i = 0; i < last; ++i) AppendValue(line, v[i]);
+    out += line + "\n";
+}
+
+}  // namespace
+
+std::string PrgRunReport() {
+    std::string out;
+    if (PrgSysVars.size() > kSysQrsNum && PrgSysVars[kSysQrsNum].data)
+        out += "qrs_num " + std::to_string(static_cast<std::int32_t*>(PrgSysVars[kSysQrsNum].data)[0]) + "\n";
+    for (const auto& e : Prg.intVars) VariableLine<std::int32_t>(out, e, false);
+    for (const auto& e : Prg.doubleVars) VariableLine<double>(out, e, false);
+    for (const auto& e : PrgOutputs) VariableLine<std::int32_t>(out, e, true);
+    return out;
+}
+
+int RunPrgOnRecording(const std::string& programFile, const std::string& recording, const std::string& runtimeTree,
+                      std::string* report) {
+    const fs::path program = fs::absolute(programFile), record = fs::absolute(recording);
+    const std::string name = program.stem().string();
+    if (program.extension() != ".prg" || name.empty() || name.size() > kPrgNameMaxLength)
+        return Fail(programFile + " is no program file (NAME.prg, at most 12 characters before .prg)") ? 0 : 1;
+    if (!fs::is_regular_file(program)) return Fail("no program file " + programFile) ? 0 : 1;
+    const fs::path analysis = MakeResultFileName(record.string(), 'Y');
+    if (!fs::is_regular_file(record)) return Fail("no recording " + recording) ? 0 : 1;
+    if (analysis.empty() || !fs::is_regular_file(analysis))
+        return Fail(recording + " is not analysed (its result file " + analysis.string() + " is missing)") ? 0 : 1;
+
+    ScratchRuntime tree;
+    if (!tree.Make(runtimeTree)) return 1;
+    std::error_code error;
+    fs::copy_file(program, tree.root() / "cs" / (name + ".prg"), error);
+    for (const fs::path& file : {record, analysis, fs::path(MakeResultFileName(record.string(), 'Q'))})
+        if (!error && fs::is_regular_file(file)) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
+    if (error) return Fail("can't copy into the scratch tree: " + error.message()) ? 0 : 1;
+    if (!tree.Enter()) return 1;
+
+    plat::TakeShownMessageBoxes();
+    auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+    Settings = settings.get();
+    AllocMemoryFiles();
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "..\\data\\%s", record.filename().c_str());
+    InitPrgEditor();
+    std::snprintf(PrgName, sizeof PrgName, "%s", name.c_str());
+    int code = 0;
+    if (!LoadEcgRecord(nullptr) || !RecordDoc) {
+        Fail("the recording " + recording + " can't be opened");
+        code = 1;
+    } else if (!LoadPrgProgram()) {
+        code = 1;
+    } else {
+        RunPrgProgram();
+        *report = PrgRunReport();
+    }
+    if (!plat::TakeShownMessageBoxes().empty()) code = 1;
+    ClosePrgProgram();
+    if (RecordDoc) {
+        DestroyRecordDoc(RecordDoc);
+        delete RecordDoc;
+        RecordDoc = nullptr;
+    }
+    FreeMemoryFiles();
+    Settings = nullptr;
+    return code;
+}
