@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::temp_directory_path() / "hx-bench-script";
     fs::remove_all(folder);
     fs::create_directories(folder / "cs");
+    fs::create_directories(folder / "PARAMS");  // the journal lies beside the ini file's place
     const std::string ini = (folder / "Corventa.ini").string();
     std::ofstream(ini) << "[Main]\r\nLanguage=1\r\nCorventaPath=" << folder.string() << "/\r\n";
     auto settings = std::make_unique<SETTINGS_TYPE>(ini.c_str());
