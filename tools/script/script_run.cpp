@@ -15,6 +15,7 @@
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/review_services.h"
 #include "holdrix/script/prg_editor.h"
 #include "holdrix/script/prg_environment.h"
 #include "holdrix/script/prg_interpreter.h"
@@ -135,11 +136,7 @@ int RunPrgOnRecording(const std::string& programFile, const std::string& recordi
     }
     if (!plat::TakeShownMessageBoxes().empty()) code = 1;
     ClosePrgProgram();
-    if (RecordDoc) {
-        DestroyRecordDoc(RecordDoc);
-        delete RecordDoc;
-        RecordDoc = nullptr;
-    }
+    CloseRecordDocument();
     FreeMemoryFiles();
     Settings = nullptr;
     return code;
