@@ -244,8 +244,12 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     DETECTION_CHANNEL* ch = channel.get();
     const bool thirdLead = index->channelFlags[kFlagCh3] != 0;
     SetUpDetectionChannel(ch, scaleA, scaleB, scaleC, thirdLead, params.intensiveFilter != 0);
-    // The two noise limits are the record's bytes 89 and 90.
-    InitBeatMatching(ch, tables.get(), params.switches[3], params.switches[4]);
+    // The beat check's noise limits of leads 1 and 2 are the match percentages of the
+    // record (bytes 86 and 87); the artefact percentages (89, 90) serve the short-run
+    // relabelling alone.
+    const std::uint8_t matchLimit[2] = {params.switches[0], params.switches[1]};
+    const std::uint8_t artefactLimit[2] = {params.switches[3], params.switches[4]};
+    InitBeatMatching(ch, tables.get(), matchLimit[0], matchLimit[1]);
     ch->spikeSwitch = params.pacerSwitch ? 1 : 0;
     ANALYSIS_FILE_HEADER header = params.header;
     if (!StartAnalysisFile(files.output, &header)) return 0;
@@ -303,9 +307,8 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
         ShowMessageBox(mainWindow, "malloc error!", "ERROR", 0);
         return 0;
     }
-    const std::uint8_t noiseLimit[2] = {params.switches[3], params.switches[4]};
     MergeLeadClasses(files.output, templates, classes.get());
-    ClassifyTemplates(files.output, classes.get(), work.get(), ch->levels, noiseLimit);
+    ClassifyTemplates(files.output, classes.get(), work.get(), ch->levels, matchLimit);
     VReviewPass(files.output, classes.get(), work.get(), ch->levels);
     BPass(files.output, classes.get(), work.get(), ch->levels);
     for (int c = 0; c < kClassEntries; ++c) classes[c].label = classes[c].newLabel;
@@ -313,7 +316,7 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     // RRBUFF
     if (!AnalysisProgress(kStageRrBuff, 0)) return 0;
     PropagateLabels(files.output, classes.get());
-    RelabelShortRuns(files.output, classes.get(), noiseLimit);
+    RelabelShortRuns(files.output, classes.get(), artefactLimit);
     QRS_CLASS_II(classes.get(), ch->levels, kClassificationMode);
     if (!StoreTables(files.output, templates, classes.get())) {
         ShowMessageBox(mainWindow, "The class table could not be stored!", "ERROR", 0);

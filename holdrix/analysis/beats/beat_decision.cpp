@@ -92,10 +92,6 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
     BEAT_CONTEXT* ctx[2] = {&ch->contexts[0][k], &ch->contexts[1][k]};
     const bool usable[2] = {ctx[0]->labelWord != kLabelNone, ctx[1]->labelWord != kLabelNone};
 
-    // A beat decided before the rule chain, or settled normal by it, keeps a score of 0.
-    ctx[0]->ectopyScore = ctx[0]->ectopyScoreCopy = 0;
-    ctx[1]->ectopyScore = ctx[1]->ectopyScoreCopy = 0;
-
     // 1: counter, timing, ST slope means, ventricular labels among the previous four
     ++d.beatCounter;
     BEAT_FEATURES f{};
@@ -239,11 +235,13 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
         }
     }
 
-    // 7: ectopy score. A beat that a rule called ventricular gets its score as well: the class
-    // confirmation and the V review pass judge a class by the mean score of its beats, and a
-    // class of ruled V beats with no score would lose its V there.
+    // 7: ectopy score of every beat decided here, whether a rule decided it or not (the
+    // label and reason stay the rule's). The normal references average the scores of the
+    // normal beats, most of which the settled-normal rule decides: the final label's
+    // plausibility, the class passes and the V review all expect those scores to be
+    // negative, and a beat left unscored would carry whatever its ring slot held last.
     std::int64_t score[2] = {0, 0};
-    if (!ruled || label == kLabelV) {
+    {
         const std::int64_t mean = premMean == 0 ? 1 : premMean;
         for (int l = 0; l < 2; ++l) {
             const BEAT_CONTEXT& c = *ctx[l];
@@ -256,7 +254,9 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
             if (f.t0 - f.t1 > 75 && f.t1 > 0) s += 75 - (f.t0 - f.t1);
             s += AreaQuotientPoints(lf.ratio, lf.normalRatioMean);
             s += 5 * (static_cast<std::int64_t>(c.qrsWidth) - nr.average[kRefWidth]);
-            s += (f.e - f.t0) / mean;
+            // Without an expected time (after a run of rejected beats) there is no
+            // prematurity to weigh: E - t0 would be minus the beat's sample number.
+            if (f.e != 0) s += (f.e - f.t0) / mean;
             s += ((f.tm1 - 2 * f.t0 + f.tp1) / 2) / mean + ((2 * f.tm1 - f.tm2) - f.t0) / mean;
             s += Abs(static_cast<std::int64_t>(nr.average[kRefPostAmplitude]) - c.postQrsAmplitude);
             if (f.e != 0 && previousV == 0 && Abs(f.e - f.t0) < 15 && f.m < 85) {
