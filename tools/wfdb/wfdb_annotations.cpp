@@ -1,5 +1,5 @@
-// MIT-format annotation files.
-//   ReadMitAnnotations
+// MIT-format annotation files and the MIT-BIH code table.
+//   ReadMitAnnotations, MitMnemonic, MitCode, MitIsBeat
 //
 // A file of 16-bit little-endian words: the high 6 bits a code, the low 10 bits a number.
 // Code 1..58 with an interval: a new annotation that many samples after the one before (its
@@ -92,6 +92,12 @@ const int kMitBeatCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 25, 30, 
 }  // namespace
 
 const char* MitMnemonic(int code) { return code >= 0 && code < 50 ? kMitMnemonics[code] : "?"; }
+
+int MitCode(const std::string& mnemonic) {
+    for (int code = 1; code < 50; ++code)
+        if (mnemonic == kMitMnemonics[code]) return code;
+    return 0;
+}
 
 bool MitIsBeat(int code) {
     for (int c : kMitBeatCodes)

@@ -1,5 +1,5 @@
 // WFDB header and format-212 signal files.
-//   ParseHeader, ParseSignalLine, ReadFormat212 (file-static), ReadWfdbRecord
+//   ParseHeader, ParseSignalLine, ReadFormat212 (file-static), ReadWfdbHeader, ReadWfdbRecord
 //
 // Header: a record line "name nsig [freq [nsamp ...]]", then one line per signal
 // "file format [gain[(baseline)][/units] [adcres [adczero [initval [checksum [blocksize
@@ -111,6 +111,13 @@ bool ReadFormat212(const std::string& path, size_t first, size_t count, WFDB_REC
 }
 
 }  // namespace
+
+bool ReadWfdbHeader(const std::string& record, WFDB_RECORD* out, std::string* error) {
+    WFDB_RECORD r;
+    if (!ParseHeader(record + ".hea", r, error)) return false;
+    *out = std::move(r);
+    return true;
+}
 
 bool ReadWfdbRecord(const std::string& record, WFDB_RECORD* out, std::string* error) {
     WFDB_RECORD r;

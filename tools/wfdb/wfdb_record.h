@@ -1,9 +1,11 @@
 // Reading a WFDB record with our own code: its header, its format-212 signal files and its
-// annotation files in the MIT format.
+// annotation files in the MIT format; and writing annotation files.
 //   WFDB_SIGNAL_INFO, WFDB_RECORD     what the header says, and the samples
 //   ReadWfdbRecord                    header + samples of every signal
+//   ReadWfdbHeader                    the header alone
 //   WFDB_ANNOTATION, ReadMitAnnotations   an annotation file (e.g. ".atr")
-//   MitMnemonic, MitIsBeat            the public MIT-BIH code table, beat codes
+//   WriteMitAnnotations               an annotation file from a list
+//   MitMnemonic, MitCode, MitIsBeat   the public MIT-BIH code table, beat codes
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,9 @@ struct WFDB_RECORD {
 // is read. The samples are checked against the header's initial values and checksums. false
 // and a reason in error when the record can't be read.
 bool ReadWfdbRecord(const std::string& record, WFDB_RECORD* out, std::string* error);
+// The header of the record ("<record>.hea") alone: name, frequency, length and signals,
+// no samples.
+bool ReadWfdbHeader(const std::string& record, WFDB_RECORD* out, std::string* error);
 
 struct WFDB_ANNOTATION {
     long sample = 0;     // at the record's sampling frequency
@@ -47,7 +52,16 @@ struct WFDB_ANNOTATION {
 
 bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error);
 
+// Writes the list as an MIT-format annotation file that ReadMitAnnotations and the public
+// WFDB tools read: in time order (a list out of order is refused), codes 1..49, subtype,
+// chan and num 0..1023, aux at most 255 bytes. The file is written under a temporary name
+// in its folder and renamed over `file` when complete; false with a reason and no file
+// changed when the list is refused or the file cannot be written.
+bool WriteMitAnnotations(const std::string& file, const std::vector<WFDB_ANNOTATION>& list, std::string* error);
+
 // The mnemonic of an annotation code ("N", "V", ...), "?" for codes outside the table.
 const char* MitMnemonic(int code);
+// The code of a mnemonic, 0 when the table has none.
+int MitCode(const std::string& mnemonic);
 // Whether the code marks a beat (QRS complex).
 bool MitIsBeat(int code);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,4 +118,78 @@ TEST(MitAnnotations, SkipsFieldsAndAux) {
         WriteWholeFile(dir.path() / "d.atr", damaged);
         EXPECT_FALSE(ReadMitAnnotations((dir.path() / "d.atr").string(), &list, &error));
     }
+}
+
+// The writer's file read back by the reader gives the list written: intervals up to 1023
+// in the annotation word, longer ones through a skip, fields only where they change.
+TEST(MitAnnotations, WrittenFilesReadBackAsWritten) {
+    ScratchDir dir;
+    auto annotation = [](long sample, int code, int subtype, int chan, int num, std::string aux) {
+        WFDB_ANNOTATION a;
+        a.sample = sample;
+        a.code = code;
+        a.subtype = subtype;
+        a.chan = chan;
+        a.num = num;
+        a.aux = std::move(aux);
+        return a;
+    };
+    const std::vector<WFDB_ANNOTATION> list = {
+        annotation(0, 28, 0, 0, 0, "(N"),            // at sample 0, aux of even length after padding
+        annotation(1023, 1, 0, 0, 0, ""),            // the largest interval of a word
+        annotation(2047, 5, 2, 1, 0, ""),            // 1,024 on: a skip; subtype and chan
+        annotation(2047, 14, 0, 1, 7, "noise"),      // same sample, num and an odd aux
+        annotation(2047 + 3000000, 12, 0, 0, 7, ""), // a skip beyond 16 bits, chan back to 0
+    };
+    const std::string path = (dir.path() / "w.hx").string();
+    std::string error;
+    ASSERT_TRUE(WriteMitAnnotations(path, list, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    std::vector<WFDB_ANNOTATION> back;
+    ASSERT_TRUE(ReadMitAnnotations(path, &back, &error)) << error;
+    ASSERT_EQ(back.size(), list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].sample, list[i].sample);
+        EXPECT_EQ(back[i].code, list[i].code);
+        EXPECT_EQ(back[i].subtype, list[i].subtype);
+        EXPECT_EQ(back[i].chan, list[i].chan);
+        EXPECT_EQ(back[i].num, list[i].num);
+        EXPECT_EQ(back[i].aux, list[i].aux);
+    }
+    // The words as they lie: an N at 1023 is one word, 1023 | 1 << 10; the end is a 0 word.
+    const std::string bytes = testsupport::ReadWholeFile(path);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), Bytes({0, 0}));
+    EXPECT_NE(bytes.find(Bytes({0xFF, 0x07})), std::string::npos);
+
+    // Refused lists leave the file as it was.
+    const std::vector<std::vector<WFDB_ANNOTATION>> refused = {
+        {annotation(10, 1, 0, 0, 0, ""), annotation(9, 1, 0, 0, 0, "")},  // out of time order
+        {annotation(10, 0, 0, 0, 0, "")},                                 // code 0
+        {annotation(10, 50, 0, 0, 0, "")},                                // code beyond the table
+        {annotation(10, 1, 1024, 0, 0, "")},                              // subtype beyond 10 bits
+        {annotation(10, 1, 0, -1, 0, "")},                                // negative chan
+        {annotation(10, 1, 0, 0, 0, std::string(256, 'x'))},              // aux too long
+    };
+    for (const auto& bad : refused) {
+        EXPECT_FALSE(WriteMitAnnotations(path, bad, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(testsupport::ReadWholeFile(path), bytes);
+    }
+    EXPECT_FALSE(WriteMitAnnotations((dir.path() / "no-folder" / "w.hx").string(), list, &error));
+}
+
+// A reference annotation file of a real record, read and written again, comes out byte
+// for byte as it was: the writer follows the layout the public tools write.
+TEST(MitAnnotations, RealReferenceFileWrittenAgainIsTheSame) {
+    const std::string atr = testsupport::SharedDataDir() + "/mitdb/100.atr";
+    if (!std::filesystem::exists(atr)) GTEST_SKIP() << "no MIT-BIH record 100 at " << atr;
+    std::vector<WFDB_ANNOTATION> list;
+    std::string error;
+    ASSERT_TRUE(ReadMitAnnotations(atr, &list, &error)) << error;
+    ASSERT_GT(list.size(), 2000u);
+    ScratchDir dir;
+    const std::string copy = (dir.path() / "100.atr").string();
+    ASSERT_TRUE(WriteMitAnnotations(copy, list, &error)) << error;
+    EXPECT_EQ(testsupport::ReadWholeFile(copy), testsupport::ReadWholeFile(atr));
 }

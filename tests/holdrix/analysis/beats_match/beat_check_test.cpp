@@ -2,6 +2,7 @@
 
 #include "beat_fixture.h"
 #include "holdrix/analysis/beats/decision_features.h"
+#include "holdrix/analysis/beats/shape_tree.h"
 
 namespace {
 
@@ -168,6 +169,84 @@ TEST(MatchBeat, RuledVentricularBeatCarriesItsScore) {
     // (2 t-1 - t-2) - t0 = 60
     EXPECT_EQ(A(fx).ectopyScore, 35 + 180);
     EXPECT_EQ(B(fx).ectopyScoreCopy, 35 + 180);
+}
+
+// Teaches both leads' shape-code trees the outline of the beat in slot kK and gives its
+// templates a population that makes the normal template known and dominant.
+void LearnNormalTemplate(BeatFixture* fx) {
+    for (int l = 0; l < 2; ++l) {
+        BEAT_CONTEXT& c = fx->ch->contexts[l][kK];
+        const int code = ShapeTreeClassify(&c, fx->ch->levels);
+        ASSERT_GE(code, 0);
+        ASSERT_LT(code, kNoTemplate);
+        fx->tables->templates[l][code].count = 1000;
+    }
+    fx->ch->decision.beatCounter = 200;
+}
+
+// A regular rhythm that the settled-normal rule decides: its beats are scored like any
+// other (the normal template known, 20 off; 100 samples after the previous beat, 25 off;
+// nothing premature), so the normal references that the final label's plausibility reads
+// fall well below -10.
+TEST(MatchBeat, SettledNormalBeatsScoreNegative) {
+    BeatFixture fx;
+    RegularBeats(&fx, 4000);
+    LearnNormalTemplate(&fx);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(CheckBeat(fx.ch.get(), kK), kLabelN) << i;
+        ASSERT_EQ(A(fx).decisionReason, 101) << i;
+        EXPECT_LT(A(fx).ectopyScore, 0) << i;
+        EXPECT_LT(B(fx).ectopyScoreCopy, 0) << i;
+    }
+    // the width equals the reference's once it has 5 beats
+    EXPECT_EQ(A(fx).ectopyScore, -20 - 25);
+    for (const DECISION_LEAD& l : fx.ch->decision.lead) EXPECT_LE(l.normal.average[kRefScore], -10);
+}
+
+// With no expected time (no two accepted beats before it) the beat has no prematurity to
+// weigh: where it lies in the recording changes nothing of its score.
+TEST(MatchBeat, ScoreWithoutExpectedTimeIsTheSameAnywhere) {
+    std::int32_t score[2][2];
+    std::uint16_t label[2];
+    const std::uint32_t t0[2] = {10000, 200000};
+    for (int i = 0; i < 2; ++i) {
+        BeatFixture fx;
+        RegularBeats(&fx, t0[i] - 400);
+        for (int l = 0; l < 2; ++l)
+            for (int back = 1; back <= 4; ++back) fx.ch->contexts[l][kK - back].accepted = 0;
+        label[i] = CheckBeat(fx.ch.get(), kK);
+        score[i][0] = A(fx).ectopyScore;
+        score[i][1] = B(fx).ectopyScore;
+    }
+    EXPECT_EQ(label[0], kLabelN);
+    EXPECT_EQ(label[1], kLabelN);
+    // only the width term: 5 x (8 - 7)
+    EXPECT_EQ(score[0][0], 5);
+    EXPECT_EQ(score[1][0], score[0][0]);
+    EXPECT_EQ(score[1][1], score[0][1]);
+}
+
+// After a settled regular rhythm, a beat 30 samples early, 4 samples wider than the normal
+// beats and of a shape no template knows, which no rule of the chain takes: the final
+// label step finds both leads plausible and its scores (110 each: 20 for the width, 30 + 30
+// + 30 for the timing) above the threshold of 190.
+TEST(MatchBeat, PrematureWideBeatInSteadyRhythmIsVentricular) {
+    BeatFixture fx;
+    RegularBeats(&fx, 4000);
+    LearnNormalTemplate(&fx);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(CheckBeat(fx.ch.get(), kK), kLabelN) << i;
+    for (int l = 0; l < 2; ++l) {
+        BEAT_CONTEXT& c = fx.ch->contexts[l][kK];
+        c.beatTime = c.referenceTime = 4370;
+        c.qrsWidth = 12;
+        for (int i = 0; i < kWindowSize; ++i) c.window[i] = 40 * ((i / 2) % 3);
+        c.labelWord = kLabelN;
+        ASSERT_EQ(ShapeTreeLookup(c, fx.ch->levels), -1);
+    }
+    EXPECT_EQ(CheckBeat(fx.ch.get(), kK), kLabelV);
+    EXPECT_EQ(A(fx).decisionReason, 700);
+    EXPECT_EQ(A(fx).ectopyScore, 110);
+    EXPECT_EQ(B(fx).ectopyScore, 110);
 }
 
 TEST(MatchBeat, PostQrsFieldsDroppedNearTheNextBeat) {

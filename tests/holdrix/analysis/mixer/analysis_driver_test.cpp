@@ -260,3 +260,38 @@ TEST_F(AnalysisDriverTest, RealRecordsAreFoundBeatByBeat) {
         EXPECT_GT(pp, 99.5) << c.recording;
     }
 }
+
+// The beat check excludes a lead by the match percentages of the parameters (80 by
+// default) and the short-run relabelling by the artefact percentages (30): a beat whose
+// noise sums lie between the two on both leads is measured and classified, and only the
+// relabelling makes it an artefact, its analysed label (word 2) keeping its class's label.
+// Premature wide beats often are such beats; record 233 has many in its first minutes.
+TEST_F(AnalysisDriverTest, NoisyBeatsAreClassifiedAndOnlyTheShortRunRelabellingMakesThemArtefacts) {
+    const fs::path data = fs::path(testsupport::SharedDataDir()) / "mitdb";
+    if (!fs::exists(data / "233.hea")) GTEST_SKIP() << "no MIT-BIH record 233 in " << data;
+    const ANAL_PARMS_TYPE defaults = DefaultAnalParms();
+    ASSERT_EQ(defaults.matchPercent[0], 80);
+    ASSERT_EQ(defaults.matchPercent[1], 80);
+    ASSERT_EQ(defaults.artefactPercent[0], 30);
+    ASSERT_EQ(defaults.artefactPercent[1], 30);
+    const std::string out = dir_.path().string();
+    WFDB_CONVERSION c;
+    std::string error;
+    ASSERT_TRUE(ConvertWfdbRecord((data / "233").string(), out, &c, &error)) << error;
+    ASSERT_TRUE(WriteRepeatedRecording(out + "/233.X00", 6, 2, out, "short233", &error)) << error;
+    const std::string rec = out + "/short233.X00";
+    GiveParameters(rec);
+    ASSERT_EQ(RunAnalysis(owner_, rec.c_str()), 1);
+    int between = 0;
+    for (const BEAT_LIST_ENTRY& b : Beats(rec)) {
+        const BEAT_RECORD& r = b.record;
+        if (IsFiller(r)) continue;
+        const int sum1 = r.noiseScore[0] + r.shapeNoiseScore[0], sum2 = r.noiseScore[1] + r.shapeNoiseScore[1];
+        if (sum1 <= 30 || sum1 > 80 || sum2 <= 30 || sum2 > 80) continue;
+        ++between;
+        EXPECT_TRUE(r.previousLabel != 0 && (r.previousLabel & 0x1000) == 0)
+            << "beat at " << b.position << " analysed as 0x" << std::hex << r.previousLabel;
+        EXPECT_EQ(r.label, 0x1000) << "beat at " << b.position;
+    }
+    EXPECT_GT(between, 20);
+}

@@ -1,0 +1,121 @@
+// The beat-by-beat comparison and hx-evaluate, which sums its counts over records.
+#include "tools/beatcmp/beat_compare.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace {
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) output += line;
+    *status = pclose(pipe);
+    return output;
+}
+
+constexpr std::int64_t kStart = 37500;  // the first five minutes are left out
+
+}  // namespace
+
+TEST(BeatCompare, CountsByTheWindowAndTheRange) {
+    struct CASE {
+        const char* name;
+        std::vector<REFERENCE_BEAT> reference, detected;
+        long referenceBeats, detectedBeats, matched, referenceV, detectedV, matchedV;
+    };
+    const std::int64_t t = kStart + 1000;
+    const CASE cases[] = {
+        {"18 samples off matches, 19 does not", {{t, false}, {t + 200, false}}, {{t + 18, false}, {t + 219, false}},
+         2, 2, 1, 0, 0, 0},
+        {"the first five minutes are left out on both sides", {{kStart - 1, true}, {t, true}},
+         {{kStart - 1, true}, {t, true}}, 1, 1, 1, 1, 1, 1},
+        {"reference beats behind the last beat and its window are left out",
+         {{t, false}, {t + 19, false}, {t + 20, false}}, {{t + 1, false}}, 2, 1, 1, 0, 0, 0},
+        {"each detected beat matches once, taken by the earlier reference beat", {{t, false}, {t + 10, true}},
+         {{t + 9, true}}, 2, 1, 1, 1, 1, 0},
+        {"V on both sides counts; V against N counts against +P", {{t, true}, {t + 100, false}, {t + 200, true}},
+         {{t, true}, {t + 100, true}, {t + 200, false}}, 3, 3, 3, 2, 2, 1},
+        {"no beats", {}, {}, 0, 0, 0, 0, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BEAT_COMPARISON r = CompareBeats(c.reference, c.detected);
+        EXPECT_EQ(r.referenceBeats, c.referenceBeats);
+        EXPECT_EQ(r.detectedBeats, c.detectedBeats);
+        EXPECT_EQ(r.matched, c.matched);
+        EXPECT_EQ(r.referenceV, c.referenceV);
+        EXPECT_EQ(r.detectedV, c.detectedV);
+        EXPECT_EQ(r.matchedV, c.matchedV);
+    }
+    EXPECT_EQ(Percent(1, 3), "33.33");
+    EXPECT_EQ(Percent(0, 0), "-");
+}
+
+// Two real records: one line each with the figures hx-beatcmp gives for the same files,
+// and a gross line from the summed counts; a record that cannot be converted is reported
+// and left out of the gross line, and the exit status says so.
+TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
+    const std::string data = testsupport::SharedDataDir() + "/mitdb";
+    if (!std::filesystem::exists(data + "/100.hea") || !std::filesystem::exists(data + "/119.hea"))
+        GTEST_SKIP() << "no MIT-BIH records 100 and 119 at " << data;
+    testsupport::ScratchDir dir;
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    int status = -1;
+    const std::string output =
+        RunCommand(bin + "hx-evaluate --work '" + dir.str() + "' " + data + " 100 119 none 2>/dev/null", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    std::istringstream lines(output);
+    std::string header, line;
+    std::getline(lines, header);
+    EXPECT_EQ(header.rfind("record ", 0), 0u) << header;
+    BEAT_COMPARISON sum;
+    std::string gross;
+    for (const char* record : {"100", "119"}) {
+        ASSERT_TRUE(std::getline(lines, line)) << output;
+        std::istringstream fields(line);
+        std::string name, bar;
+        long beats = 0, tp = 0, fn = 0, fp = 0, vtp = 0, vfn = 0, vfp = 0;
+        std::string se, pp, vse, vpp;
+        fields >> name >> beats >> bar >> tp >> fn >> fp >> se >> pp >> bar >> vtp >> vfn >> vfp >> vse >> vpp;
+        EXPECT_EQ(name, record);
+        // the same files through the comparison of hx-beatcmp
+        BEAT_COMPARISON c;
+        std::string error;
+        const std::string folder = dir.str() + "/" + record + "/" + record;
+        ASSERT_TRUE(CompareResultFile(folder + ".Y00", folder + ".ref", &c, &error)) << error;
+        EXPECT_EQ(beats, c.referenceBeats);
+        EXPECT_EQ(tp, c.matched);
+        EXPECT_EQ(fn, c.referenceBeats - c.matched);
+        EXPECT_EQ(fp, c.detectedBeats - c.matched);
+        EXPECT_EQ(vtp, c.matchedV);
+        EXPECT_EQ(vfn, c.referenceV - c.matchedV);
+        EXPECT_EQ(vfp, c.detectedV - c.matchedV);
+        const std::string beatcmp = RunCommand(bin + "hx-beatcmp " + folder + ".Y00 " + folder + ".ref", &status);
+        EXPECT_EQ(beatcmp, "beats=" + std::to_string(beats) + " Se=" + se + " +P=" + pp + " VSe=" + vse + " V+P=" + vpp +
+                               "\n");
+        EXPECT_GT(c.referenceBeats, 1500);
+        sum.Add(c);
+    }
+    ASSERT_TRUE(std::getline(lines, gross));
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "%-8s %6ld | %6ld %5ld %5ld %7s %7s | %5ld %5ld %5ld %7s %7s", "gross",
+                  sum.referenceBeats, sum.matched, sum.referenceBeats - sum.matched, sum.detectedBeats - sum.matched,
+                  Percent(sum.matched, sum.referenceBeats).c_str(), Percent(sum.matched, sum.detectedBeats).c_str(),
+                  sum.matchedV, sum.referenceV - sum.matchedV, sum.detectedV - sum.matchedV,
+                  Percent(sum.matchedV, sum.referenceV).c_str(), Percent(sum.matchedV, sum.detectedV).c_str());
+    EXPECT_EQ(gross, expected);
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+
+    RunCommand(bin + "hx-evaluate " + data + " 2>/dev/null", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}

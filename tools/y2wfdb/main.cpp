@@ -1,0 +1,41 @@
+// hx-y2wfdb YFILE RECORD.hea ANNOTATOR: writes the beat list of an analysis result file as
+// the WFDB annotation file "<record>.<ANNOTATOR>" in the current folder (printed), at the
+// sampling rate of the record the recording was made from, so that the public WFDB
+// evaluators (bxb, rdann) read it beside the record's reference annotations. Positions are
+// scaled from 125 samples a second; V as V, paced as /, fusion as F, S as A, artefacts and
+// unmeasured beats as Q, N and B as N; filler records are left out.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/wfdb/wfdb_record.h"
+#include "tools/y2wfdb/beat_annotations.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: hx-y2wfdb YFILE RECORD.hea ANNOTATOR  (e.g. 100.Y00 mitdb/100.hea hx)\n");
+        return 2;
+    }
+    const std::string annotator = argv[3];
+    if (annotator.empty() || annotator.find('/') != std::string::npos) {
+        std::fprintf(stderr, "hx-y2wfdb: the annotator name \"%s\" is no file extension\n", annotator.c_str());
+        return 2;
+    }
+    std::string record = argv[2];
+    if (record.size() > 4 && record.compare(record.size() - 4, 4, ".hea") == 0) record.resize(record.size() - 4);
+    WFDB_RECORD header;
+    ANALYSIS_FILE_HEADER h;
+    std::vector<BEAT_LIST_ENTRY> beats;
+    std::string error;
+    if (!ReadWfdbHeader(record, &header, &error) || !ReadBeatList(argv[1], &h, &beats, &error)) {
+        std::fprintf(stderr, "hx-y2wfdb: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string out = header.name + "." + annotator;
+    if (!WriteMitAnnotations(out, BeatListAnnotations(beats, header.frequency), &error)) {
+        std::fprintf(stderr, "hx-y2wfdb: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", out.c_str());
+    return 0;
+}
