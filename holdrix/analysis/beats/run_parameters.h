@@ -20,7 +20,8 @@ struct RUN_PARAMETERS {
     std::uint32_t intensiveFilter;   // block offset 70, 0 unless flagsValid is 291
     std::uint32_t notifyWindow;      // block offset 82: kept, never used to send progress
     std::uint32_t pacerSwitch;       // block offset 86
-    std::uint8_t switches[6];        // block offsets 90..95
+    std::uint8_t switches[6];        // block offsets 90..95: the match percentages of channels 1..3
+                                     // (record bytes 86..88), then their artefact percentages (89..91)
     ANALYSIS_FILE_HEADER header;     // the new analysis file's header with the record at 246
 };
 
