@@ -1,12 +1,24 @@
-// hx-ydump YFILE: prints the header of an analysis result file and its beat list, one beat
-// a line: number, position (sample index), RR, label word, class index, lead words,
-// shape codes, peak-to-peak, QRS duration / 2, attached spikes and a letter (N, V, P
-// paced, A artefact, U unmeasured or filler, ? other).
+// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD] YFILE: prints an analysis
+// result file. Without an option: the header (with the start minute of the recording beside
+// the file) and the beat list, one beat a line: number, position (sample index), RR, label
+// word, class index, lead words, peak-to-peak, QRS duration / 2, attached spikes and a
+// letter (N, V, P paced, A artefact, U unmeasured or filler, ? other).
+//   --layout       one line NAME OFFSET SIZE per section in offset order, then file SIZE
+//   --trends WORD  the row of header word WORD (9 .. 169): one line "m value" per minute
+//   --minutes      each minute record with beats: m and all its fields
+//   --st LEAD      the lead's ST points, its six stored rows per minute (rows 0, 2, 4, 12,
+//                  11, 8), then each run of beats with an ST episode code:
+//                  "episode CODE FROM TO BEATS" (FROM, TO minute places of the rows)
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
+#include "holdrix/analysis/rhythm/trend_layout.h"
+#include "holdrix/analysis/rhythm/trend_records.h"
 
 namespace {
 
@@ -19,23 +31,144 @@ char Letter(std::uint16_t label) {
     return '?';
 }
 
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The start-minute byte of the recording beside the result file ('X' in place of 'Y'), or -1.
+int StartMinute(const std::string& yPath) {
+    std::string x = MakeResultFileName(yPath, 'X');
+    if (x.empty()) return -1;
+    if (yPath[yPath.size() - 3] == 'y') x[x.size() - 3] = 'x';
+    const std::vector<std::uint8_t> bytes = [&] {
+        std::ifstream in(x, std::ios::binary);
+        std::vector<std::uint8_t> b(13);
+        if (!in.read(reinterpret_cast<char*>(b.data()), 13)) b.clear();
+        return b;
+    }();
+    return bytes.size() == 13 ? bytes[12] : -1;
+}
+
+// The section at header word `word`, or nullptr when it does not lie in the file.
+const std::uint8_t* Section(const std::vector<std::uint8_t>& file, int word, std::size_t size) {
+    const std::uint32_t at = HeaderWord(file.data(), word);
+    if (at < kAnalysisHeaderSize || static_cast<std::uint64_t>(at) + size > file.size()) return nullptr;
+    return file.data() + at;
+}
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "hx-ydump: %s\n", what.c_str());
+    return 1;
+}
+
+int PrintLayout(const std::vector<std::uint8_t>& file) {
+    for (const RESULT_SECTION& s : ListResultSections(file.data(), static_cast<long>(file.size())))
+        std::printf("%s %u %u\n", s.name.c_str(), s.offset, s.size);
+    std::printf("file %zu\n", file.size());
+    return 0;
+}
+
+int PrintTrendRow(const std::vector<std::uint8_t>& file, int word) {
+    const std::size_t size = TrendSectionSize(word);
+    if (word < 9 || word > 169 || size == 0) return Fail("WORD must be a row word 9, 13, .. 169");
+    const std::uint8_t* row = Section(file, word, size);
+    if (!row) return Fail("the row of word " + std::to_string(word) + " does not lie in the file");
+    for (int m = 0; m < kTrendMinutes; ++m)
+        std::printf("%d %u\n", m, size == kWideRowSize ? static_cast<unsigned>(row[2 * m] | (row[2 * m + 1] << 8)) : row[m]);
+    return 0;
+}
+
+int PrintMinutes(const std::vector<std::uint8_t>& file) {
+    const std::uint8_t* records = Section(file, TrendWord::kMinuteRecords, kMinuteRecordCount * kMinuteRecordSize);
+    if (!records) return Fail("the minute records do not lie in the file");
+    std::printf("# m beats max mean min events(11) pacemaker st1 st2 st3\n");
+    for (int m = 0; m < kTrendMinutes; ++m) {
+        const MINUTE_RECORD r = DecodeMinuteRecord(records + m * kMinuteRecordSize);
+        if (!r.beats) continue;
+        std::printf("%d %u %u %u %u", m, r.beats, r.maxRate, r.meanRate, r.minRate);
+        for (std::uint16_t c : r.eventCounters) std::printf(" %u", c);
+        std::printf(" %u %u %u %u\n", r.pacemaker, r.stSecondRow[0], r.stSecondRow[1], r.stSecondRow[2]);
+    }
+    return 0;
+}
+
+int PrintSt(const std::string& path, const std::vector<std::uint8_t>& file, int lead, int startMinute,
+            const std::vector<BEAT_LIST_ENTRY>& beats) {
+    if (lead < 1 || lead > 3) return Fail("LEAD must be 1, 2 or 3");
+    const std::uint8_t* points = file.data() + 268 + 12 * (lead - 1);
+    std::printf("# lead=%d points=%d %d %d\n", lead, static_cast<int>(HeaderWord(points, 0)),
+                static_cast<int>(HeaderWord(points, 4)), static_cast<int>(HeaderWord(points, 8)));
+    const std::uint8_t* rows[6];
+    for (int k = 0; k < 6; ++k) {
+        rows[k] = Section(file, StRowWord(lead, k), kByteRowSize);
+        if (!rows[k]) return Fail("the ST rows of lead " + std::to_string(lead) + " do not lie in " + path);
+    }
+    std::printf("# m row0 row2 row4 row12 row11 row8\n");
+    for (int m = 0; m < kTrendMinutes; ++m)
+        std::printf("%d %d %d %d %u %d %d\n", m, static_cast<std::int8_t>(rows[0][m]), static_cast<std::int8_t>(rows[1][m]),
+                    static_cast<std::int8_t>(rows[2][m]), rows[3][m], static_cast<std::int8_t>(rows[4][m]),
+                    static_cast<std::int8_t>(rows[5][m]));
+    const int start = startMinute < 0 ? 0 : startMinute;
+    int code = 0;
+    std::size_t from = 0;
+    auto flush = [&](std::size_t end) {
+        if (code)
+            std::printf("episode %d %u %u %zu\n", code, start + beats[from].position / 7500u,
+                        start + beats[end - 1].position / 7500u, end - from);
+    };
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const int c = ((beats[i].record.bytes14[0] | (beats[i].record.bytes14[1] << 8)) >> (3 * (lead - 1))) & 7;
+        if (c != code) {
+            flush(i);
+            code = c;
+            from = i;
+        }
+    }
+    flush(beats.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: hx-ydump YFILE\n");
+    std::string mode, path;
+    int argument = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--trends" || a == "--st") && i + 1 < argc) {
+            mode = a;
+            argument = std::atoi(argv[++i]);
+        } else if (a == "--layout" || a == "--minutes") {
+            mode = a;
+        } else if (path.empty() && a[0] != '-') {
+            path = a;
+        } else {
+            path.clear();
+            break;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD] YFILE\n");
         return 2;
     }
     ANALYSIS_FILE_HEADER h;
     std::vector<BEAT_LIST_ENTRY> beats;
     std::string error;
-    if (!ReadBeatList(argv[1], &h, &beats, &error)) {
-        std::fprintf(stderr, "hx-ydump: %s\n", error.c_str());
-        return 1;
-    }
+    if (!ReadBeatList(path, &h, &beats, &error)) return Fail(error);
+    const std::vector<std::uint8_t> file = ReadFile(path);
+    if (file.size() < kAnalysisHeaderSize) return Fail(path + " is shorter than a result file's header");
+    const int startMinute = StartMinute(path);
+    if (mode == "--layout") return PrintLayout(file);
+    if (mode == "--trends") return PrintTrendRow(file, argument);
+    if (mode == "--minutes") return PrintMinutes(file);
+    if (mode == "--st") return PrintSt(path, file, argument, startMinute, beats);
+
     std::printf("# mark=%c beats_at=%u beats_end=%u sections_at=%u minutes_at=%u block_at=%u spike_total=%u\n",
                 h.mark, h.beatListStart, h.beatListEnd, h.sectionsStart, h.minuteRecordsOffset, h.creationBlockOffset,
                 h.spikeTotal);
+    if (startMinute >= 0) std::printf("# start_minute=%d\n", startMinute);
+    else std::printf("# start_minute=none (no recording beside the file)\n");
     std::printf("# records=%zu blocks=%u\n", beats.size(), (h.beatListEnd - h.beatListStart) / 18262u);
     std::printf("# n position rr label class lead1 lead2 lead3 p2p1 p2p2 qrs1 qrs2 spikes letter\n");
     for (std::size_t i = 0; i < beats.size(); ++i) {

@@ -281,7 +281,6 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     lastRun.detections = mixer->detections;
     spikes.reset();
     reader.reset();
-    index.reset();
     if (!AnalysisProgress(kStageNvClass, 0)) return 0;
 
     // NVCLASS
@@ -293,6 +292,8 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     }
     KnownBeatSequence = -1;
     if (minutes < kKnownSequenceMinutes) KnownBeatSequence = FindKnownBeatSequence(files.output);
+    SetRhythmRunValues(*index, params, recordingTest, minutes, KnownBeatSequence);
+    index.reset();
     TEMPLATE_ENTRY* const templates[2] = {tables->templates[0].data(), tables->templates[1].data()};
     {
         std::uint16_t* const trees[2] = {tables->tree[0].data(), tables->tree[1].data()};
@@ -318,10 +319,6 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     PropagateLabels(files.output, classes.get());
     RelabelShortRuns(files.output, classes.get(), artefactLimit);
     QRS_CLASS_II(classes.get(), ch->levels, kClassificationMode);
-    if (!StoreTables(files.output, templates, classes.get())) {
-        ShowMessageBox(mainWindow, "The class table could not be stored!", "ERROR", 0);
-        return 0;
-    }
 
     // SFIB
     if (!AnalysisProgress(kStageSfib, 0)) return 0;
@@ -342,10 +339,15 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
 
     // TREND, EVENT, HRV
     if (!AnalysisProgress(kStageTrend, 0)) return 0;
-    BuildTrends(files.output, params.recordingHeader, 0, 1, recordName);
+    BuildTrends(files.output, params.recordingHeader, 1, recordName);
     BuildMinuteBlockMap(files.output, params.recordingHeader, recordName);
+    // The tables go behind the trend part, where the first BuildTrends left header word 185.
+    if (!StoreTables(files.output, templates, classes.get())) {
+        ShowMessageBox(mainWindow, "The class table could not be stored!", "ERROR", 0);
+        return 0;
+    }
     AnalyseSt(files.output, params.recordingHeader, nullptr);
-    AnalysePacer(files.output, params.recordingHeader, nullptr);
+    AnalysePacer(files.output, params.recordingHeader);
     if (!AnalysisProgress(kStageEvent, 0)) return 0;
     AnalyseEvents(files.output, recordName, params.recordingHeader);
     if (!AnalysisProgress(kStageHrv, 0)) return 0;

@@ -84,6 +84,8 @@ int PrepareReanalysis(const char* recordName) {
     if (!run.recording || !run.result) return 0;
     KnownBeatSequence = -1;
     if (run.minutes < kKnownSequenceMinutes) KnownBeatSequence = FindKnownBeatSequence(run.result);
+    // A re-analysis does not test the recording again: its RR buffers stay as they are.
+    SetRhythmRunValues(*run.index, run.params, 1, run.minutes, KnownBeatSequence);
     if (!relabel) return 1;
     auto bytes = std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[kClassTableSize]);
     if (!bytes || !ReloadClassTable(run.result, bytes.get())) return 0;
@@ -128,8 +130,8 @@ int ReanalyseMisc(const char* recordName) {
     CollectRhythmFeatures(run.result);
     AnalyseRhythm(run.result);
     if (!AnalysisProgress(kStageTrend, 0)) return 0;
-    BuildTrends(run.result, header, 0, 0, recordName);
-    AnalysePacer(run.result, header, nullptr);
+    BuildTrends(run.result, header, 0, recordName);
+    AnalysePacer(run.result, header);
     if (!AnalysisProgress(kStageEvent, 0)) return 0;
     AnalyseEvents(run.result, recordName, header);
     WriteJournal("  ->-> ... anal <END esem>");

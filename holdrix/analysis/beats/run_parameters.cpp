@@ -3,7 +3,9 @@
 
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/block_index.h"
 #include "holdrix/frame/message_box.h"
 #include "platform/kernel/byte_order.h"
 
@@ -33,4 +35,16 @@ int LoadRunParameters(plat::HWND owner, const char* recordPath, RUN_PARAMETERS* 
     out->header = NewAnalysisHeader();
     std::memcpy(out->header.parms, block + kRecordParamsRecordAt, kAnalParmsSize);
     return 1;
+}
+
+void SetRhythmRunValues(const BLOCK_INDEX& index, const RUN_PARAMETERS& params, int recordingTest, int minutes,
+                        int rhythmCode) {
+    RhythmRun = RHYTHM_RUN_VALUES{};
+    RhythmRun.thirdLead = index.channelFlags[kFlagCh3] != 0;
+    RhythmRun.pacerData[0] = index.channelFlags[kFlagPacer] != 0;
+    RhythmRun.pacerAnalysis[0] = params.pacerSwitch != 0;
+    RhythmRun.rrBufferFlag[0] = static_cast<std::uint8_t>(recordingTest != 0);
+    RhythmRun.minutes = minutes;
+    RhythmRun.rhythmCode = rhythmCode;
+    RhythmRun.qrsMixSwitch = params.qrsMixSwitch != 0;
 }

@@ -1,6 +1,7 @@
 // What a full analysis takes from the recording before it starts: the recording header and
 // the parameter block at offset 161, with the analysis file header's copy of the record.
 //   RUN_PARAMETERS, LoadRunParameters
+//   SetRhythmRunValues   what the rhythm stages read of the run (rhythm_run.h)
 #pragma once
 
 #include <cstddef>
@@ -29,3 +30,9 @@ struct RUN_PARAMETERS {
 // opened; 0 after "Invalid PARMS!" under "ERROR" (owner: the caller's window) when the
 // block's validity word is 0 or the file is too short to hold the block.
 int LoadRunParameters(plat::HWND owner, const char* recordPath, RUN_PARAMETERS* out);
+
+struct BLOCK_INDEX;
+// Fills RhythmRun from the block index of the recording, the parameters, the recording
+// test's result and the known-sequence result.
+void SetRhythmRunValues(const BLOCK_INDEX& index, const RUN_PARAMETERS& params, int recordingTest, int minutes,
+                        int rhythmCode);

@@ -1,12 +1,13 @@
-// The rhythm, trend, event and variability stages as a full analysis calls them. Their
-// work is not written yet: each one leaves the analysis file as the detection stage wrote
-// it and reports success, so that the run goes through its stages in their order.
-//   CollectRhythmFeatures, AnalyseRhythm   the SFIB stage
-//   BuildTrends, BuildMinuteBlockMap, AnalyseSt, AnalysePacer   the TREND stage
-//   AnalyseEvents                          the EVENT stage
-//   AnalyseHrv                             the HRV stage
-//   ChgTheRR_Buff                          the recording's RR buffers from the labelled beats
-//   TrimEventSection                       the result file cut behind its last event record
+// The rhythm, trend, event and variability stages as the analysis drivers call them.
+//   CollectRhythmFeatures, AnalyseRhythm   the SFIB stage (not built yet: they do nothing)
+//   BuildTrends, BuildMinuteBlockMap       the TREND stage's minute trends and block map
+//   AnalyseSt                              the TREND stage's ST pass (st_trend.h)
+//   AnalysePacer                           the TREND stage's pacemaker-spike rows (pacer_trends.h)
+//   AnalyseEvents                          the EVENT stage (not built yet)
+//   AnalyseHrv                             the END stage (not built yet)
+//   ChgTheRR_Buff                          the recording's RR buffers (not built yet)
+//   TrimEventSection                       the result file cut behind its last event record (not built yet)
+//   StDepressionMinutes                    the TREND stage's count for extremes word 89
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,20 @@
 
 int CollectRhythmFeatures(FileHandle analysisFile);
 int AnalyseRhythm(FileHandle analysisFile);
-int BuildTrends(FileHandle analysisFile, const std::uint8_t* recordingHeader, long workValue, int fullAnalysis,
-                const char* recordName);
-int BuildMinuteBlockMap(FileHandle analysisFile, const std::uint8_t* recordingHeader, const char* recordName);
+// First run (full analysis): lays the trend part out from header word 9 and writes it all,
+// the minute records and the header. Re-run: the heart-rate, END, QT .. artefact rows, the
+// minute records and the reset sections at the header's offsets; the ST and pacemaker-class
+// rows and the block map stay. 1 when written, 0 when nothing was (no handle, a header whose
+// offsets do not lie in the file, an allocation failure, a damaged beat list).
+int BuildTrends(FileHandle analysisFile, const std::uint8_t* recordingHeader, int firstRun, const char* recordPath);
+// The minutes walked (0 when the map could not be written).
+int BuildMinuteBlockMap(FileHandle analysisFile, const std::uint8_t* recordingHeader, const char* recordPath);
 int AnalyseSt(FileHandle analysisFile, const std::uint8_t* recordingHeader, void* workArea);
-int AnalysePacer(FileHandle analysisFile, const std::uint8_t* recordingHeader, void* workArea);
+int AnalysePacer(FileHandle analysisFile, const std::uint8_t* recordingHeader);
 int AnalyseEvents(FileHandle analysisFile, const char* recordName, const std::uint8_t* recordingHeader);
 int AnalyseHrv(FileHandle analysisFile, const std::uint8_t* recordingHeader);
 int ChgTheRR_Buff(FileHandle recording, FileHandle analysisFile);
 int TrimEventSection(const char* recordName);
+
+// Minutes whose copied ST bytes lie beyond the depression limit (0 while they are all 126).
+extern std::uint32_t StDepressionMinutes;

@@ -1,0 +1,117 @@
+// The TREND stage inside the full analysis: the result file's layout, the tables at header
+// word 185, the block map of a recording, and the beat blocks' time base on real records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/beats/class_table_file.h"
+#include "holdrix/analysis/rhythm/rhythm_run.h"
+#include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/analysis/rhythm/trend_layout.h"
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/recordings/block_index.h"
+#include "mixer_fixture.h"
+#include "record_params_fixture.h"
+#include "result_file_builder.h"
+#include "tools/synthrec/synthetic_recording.h"
+#include "tools/wfdb2rec/wfdb_convert.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TrendRun : public AnalysisRuntimeTest {
+protected:
+    std::string Synthetic(int minutes, const std::string& name) {
+        SYNTHETIC_OPTIONS o;
+        o.minutes = minutes;
+        std::vector<SYNTHETIC_BEAT> beats;
+        std::string error;
+        EXPECT_TRUE(WriteSyntheticRecording(o, dir_.str(), name, &beats, &error)) << error;
+        const std::string path = dir_.str() + "/" + name + ".X00";
+        WriteRecordParams(path, DefaultParamsBlock());
+        return path;
+    }
+};
+
+TEST_F(TrendRun, TheResultFileHoldsEverySectionOnceAndTheTablesBehindTheTrendPart) {
+    const std::string rec = Synthetic(6, "lay");
+    ASSERT_EQ(RunAnalysis(owner_, rec.c_str()), 1);
+    const std::string y = MakeResultFileName(rec, 'Y');
+    const auto bytes = ReadFileBytes(y);
+    const auto sections = ListResultSections(bytes.data(), static_cast<long>(bytes.size()));
+    std::uint64_t end = 0;
+    for (const RESULT_SECTION& s : sections) {
+        EXPECT_GE(s.offset, end) << s.name << " overlaps the section before it";
+        EXPECT_LE(static_cast<std::uint64_t>(s.offset) + s.size, bytes.size()) << s.name;
+        end = static_cast<std::uint64_t>(s.offset) + s.size;
+    }
+    EXPECT_EQ(sections.size(), 12u + 41u) << "header .. events and the 41 rows";
+    EXPECT_EQ(FileU32(bytes, 185), FileU32(bytes, 181) + 360);
+    EXPECT_EQ(FileU32(bytes, 189), FileU32(bytes, 185) + 247808);
+    // The class table reloads from where it was stored.
+    std::vector<std::uint8_t> table(kClassTableBytes);
+    FileHandle f = FileOpen(y.c_str(), "rb");
+    EXPECT_TRUE(ReloadClassTable(f, table.data()));
+    FileClose(f);
+    // Beats at 75 a minute: the rows begin at the recording's start minute.
+    const int start = ReadFileBytes(rec)[12];
+    EXPECT_EQ(FileRow(bytes, 9)[(start + 2) % 1500], 74);
+    EXPECT_EQ(FileRow(bytes, 17)[(start + 2) % 1500], 75);
+}
+
+TEST_F(TrendRun, TheBlockMapTakesTheStatusByteOfEachMinutesFirstBlock) {
+    const std::string rec = Synthetic(5, "map");
+    auto index = std::make_unique<BLOCK_INDEX>();
+    std::uint8_t header[126];
+    std::uint32_t spikes = 0;
+    ASSERT_EQ(BuildBlockIndex(index.get(), header, rec.c_str(), &spikes), 5);
+    std::string file = testsupport::ReadWholeFile(rec);
+    for (int m = 0; m < 5; ++m) file[index->row[m][0] + 21] = static_cast<char>(m + 1);
+    testsupport::WriteWholeFile(rec, file);
+
+    const std::string y = dir_.str() + "/map.Y00";
+    BuildResultFile(y, ::Beats(10, BuiltBeat{}));
+    const std::vector<std::uint8_t> recHeader(header, header + 126);
+    FileHandle f = FileOpen(y.c_str(), "r+b");
+    ASSERT_EQ(BuildTrends(f, recHeader.data(), 1, rec.c_str()), 1);
+    EXPECT_EQ(BuildMinuteBlockMap(f, recHeader.data(), rec.c_str()), 5);
+    EXPECT_EQ(BuildMinuteBlockMap(f, recHeader.data(), (dir_.str() + "/none.X00").c_str()), 0);
+    FileClose(f);
+    const auto map = FileRow(ReadFileBytes(y), 29);
+    const int start = header[12];
+    for (int m = 0; m < 5; ++m) EXPECT_EQ(map[start + m], m + 1) << m;
+    EXPECT_EQ(map[start + 5], 0);
+}
+
+TEST_F(TrendRun, EachBlockStartsAtTheRrSumBeforeIt) {
+    const fs::path data = fs::path(testsupport::SharedDataDir()) / "mitdb";
+    if (!fs::exists(data / "100.hea") || !fs::exists(data / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << data;
+    for (const char* name : {"100", "119"}) {
+        SCOPED_TRACE(name);
+        WFDB_CONVERSION c;
+        std::string error;
+        ASSERT_TRUE(ConvertWfdbRecord((data / name).string(), dir_.str(), &c, &error)) << error;
+        WriteRecordParams(c.recordingPath, DefaultParamsBlock());
+        ASSERT_EQ(RunAnalysis(owner_, c.recordingPath.c_str()), 1);
+        ANALYSIS_FILE_HEADER h;
+        std::vector<BEAT_LIST_ENTRY> beats;
+        ASSERT_TRUE(ReadBeatList(MakeResultFileName(c.recordingPath, 'Y'), &h, &beats, &error)) << error;
+        ASSERT_GT(beats.size(), 1500u);
+        std::uint32_t sum = 0;
+        int blocks = 0;
+        for (std::size_t i = 0; i < beats.size(); ++i) {
+            const std::uint32_t rr = (beats[i].record.rrWord >> 1) & 1023;
+            if (i == 0 || beats[i].block != beats[i - 1].block) {
+                EXPECT_EQ(beats[i].position - rr, sum) << "block " << beats[i].block;
+                ++blocks;
+            }
+            sum += rr;
+        }
+        EXPECT_GT(blocks, 15);
+    }
+}
+
+}  // namespace
