@@ -135,7 +135,7 @@ void SaveStTrendEdits(bool freeRecord) {
     ST_TREND_TYPE* st = doc->stTrend;
     if (st->changed || st->leadChanged) {
         plat::HCURSOR old = plat::SetCursor(WaitCursor);
-        FileHandle file = xFileOpen(doc->path, "r+b");
+        FileHandle file = xFileOpen(doc->ownPath, "r+b");
         WriteStTrend(st, file, Settings ? Settings->ProgPath(kPathParms) : "");
         if (file) xFileClose(file);
         plat::SetCursor(old);

@@ -124,12 +124,12 @@ void StLead(int id) {
     st->selected = 1;
     if (st->lead != lead) {
         if (st->leadChanged) SaveStTrendEdits(false);
-        FileHandle file = xFileOpen(RecordDoc->path, "rb");
+        FileHandle file = xFileOpen(RecordDoc->ownPath, "rb");
         st->rowsLoaded = MeasureSt(st, lead, file, 0, RecordDoc->path) ? 1 : 0;
         if (file) xFileClose(file);
     }
-    if (st->rowsLoaded && BuildStMinuteRows(st, nullptr)) {
-        CountStEpisodes(st, nullptr);
+    if (st->rowsLoaded && BuildStMinuteRows(st, RecordDoc->recordingHeader)) {
+        CountStEpisodes(st, RecordDoc->recordingHeader);
         st->filled = 1;
         HidePrintPreview();
         SetViewMode(RecordDoc, 10);

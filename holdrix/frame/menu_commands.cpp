@@ -190,7 +190,7 @@ int StTrend() {
     LastViewCommand = kCmdStTrend;
     SaveStTrendEdits(true);
     BuildStTrend(RecordDoc);
-    FileHandle file = xFileOpen(RecordDoc->path, "rb");
+    FileHandle file = xFileOpen(RecordDoc->ownPath, "rb");
     RecordDoc->stTrend->rowsLoaded = MeasureSt(RecordDoc->stTrend, 1, file, 0, RecordDoc->path) ? 1 : 0;
     if (file) xFileClose(file);
     SelectViewButton(kCmdStTrend);

@@ -93,6 +93,24 @@ struct SCREEN_METRICS {
 };
 
 // The ST trend record of the ST trend screen: loaded rows of one lead and two change marks.
+// One beat of a lead's ST table (STB), in beat-list order; filled by the ST measurement.
+struct ST_BEAT {
+    std::uint16_t rr;          // RR in 4-ms units, + 0x1000 a B beat, + 0x2000 QRS shape 21..24
+    std::uint8_t code;         // the beat's ST episode code for the lead
+    std::uint8_t usable;       // 1: usable for ST
+    std::uint8_t scale;        // the lead's amplitude scale byte
+    std::uint8_t flagged;      // 1: fibrillation mark, or an S or B label
+    std::int16_t level3;       // level at the third measuring point less the baseline
+    std::uint8_t avg180Valid;
+    std::int16_t avg180;       // 180-beat running ST average centred on the beat
+    std::uint8_t avg60Valid;
+    std::int16_t avg60;        // 60-beat running ST average centred on the beat
+    std::uint8_t levelBytes[2];
+    std::int16_t reference;    // the lead's reference level word
+    std::int8_t baseline[2];   // baseline references of the negative and positive ST point
+    std::int8_t profile[12];   // 12 samples, 24 position units apart
+};
+
 struct ST_TREND_TYPE {
     int filled = 0;        // its rows were built (the ST trend screen was shown)
     int lead = 0;          // 1 to 3, 0 before the first rows were read
@@ -103,6 +121,22 @@ struct ST_TREND_TYPE {
     int offset = 0;        // measuring offset, -24 to 24 in steps of 4
     int point1 = 0;        // the two measuring-point offsets
     int point2 = 0;
+    // What the ST measurement fills (holdrix/analysis/rhythm/st_trend.h).
+    std::uint32_t computed = 0;
+    std::uint32_t reservedWord = 0;
+    std::uint32_t beatCount = 0;          // entries in STB
+    std::vector<ST_BEAT> STB;
+    std::vector<std::uint8_t> STT;        // 14 rows of 1,500 minute places
+    std::int32_t stExtreme = 0;           // the row value of largest magnitude
+    std::uint32_t stPoints[3] = {};       // the lead's ST points
+    std::uint32_t templateValid = 0;
+    std::uint16_t stTemplate[50] = {};
+    std::uint16_t templatePos1 = 0;       // the J position
+    std::uint16_t templatePos2 = 0;       // the J-ST distance less 80 ms
+    std::uint32_t recompute = 0;
+    // 0..7 cleared by the episode count (then its summary), three groups of four: episodes
+    // of more than 1, 2 and 5 minutes by depth over 20, 120 and 220, and their total.
+    std::uint16_t episodeCounters[20] = {};
 };
 
 

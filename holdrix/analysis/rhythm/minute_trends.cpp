@@ -263,7 +263,7 @@ int BuildTrends(FileHandle file, const std::uint8_t* recordingHeader, int firstR
     try {
         image.reset(new TREND_IMAGE);
         FillInitialRows(image.get());
-        tail.assign(kSpectraSize + kHrvTimeBlockSize + kExtremesBlockSize, 0);
+        tail.assign(kSpectraSize + kHrvTimeBlockSize + kExtremesSize, 0);
         records.assign(kMinuteRecordCount * kMinuteRecordSize, 0);
         if (pacerWanted) {
             pacer.index.reset(new BLOCK_INDEX);
@@ -331,7 +331,7 @@ int BuildTrends(FileHandle file, const std::uint8_t* recordingHeader, int firstR
         ok = ok && WriteAt(file, HeaderWord(header, TrendWord::kSpectra), tail.data(), kSpectraSize) &&
              WriteAt(file, HeaderWord(header, TrendWord::kHrvBlock), tail.data() + kSpectraSize, kHrvTimeBlockSize) &&
              WriteAt(file, HeaderWord(header, TrendWord::kExtremes), tail.data() + kSpectraSize + kHrvTimeBlockSize,
-                     kExtremesBlockSize);
+                     kExtremesSize);
     }
     ok = ok && WriteAt(file, minutesAt, records.data(), records.size());
     if (firstRun) ok = ok && WriteResultHeader(file, header);

@@ -13,4 +13,3 @@ int AnalyseEvents(FileHandle, const char*, const std::uint8_t*) { return 1; }
 int AnalyseHrv(FileHandle, const std::uint8_t*) { return 1; }
 int ChgTheRR_Buff(FileHandle, FileHandle) { return 1; }
 int TrimEventSection(const char*) { return 1; }
-int AnalyseSt(FileHandle, const std::uint8_t*, void*) { return 1; }

@@ -20,7 +20,7 @@ bool IsWideRow(int word) { return word >= TrendWord::kEndRow1 && word <= TrendWo
 std::size_t TrendSectionSize(int word) {
     if (word == TrendWord::kSpectra) return kSpectraSize;
     if (word == TrendWord::kHrvBlock) return kHrvTimeBlockSize;
-    if (word == TrendWord::kExtremes) return kExtremesBlockSize;
+    if (word == TrendWord::kExtremes) return kExtremesSize;
     if (word < TrendWord::kMeanRate || word > TrendWord::kArtefacts || (word - TrendWord::kMeanRate) % 4) return 0;
     return IsWideRow(word) ? kWideRowSize : kByteRowSize;
 }
@@ -83,7 +83,7 @@ std::vector<RESULT_SECTION> ListResultSections(const std::uint8_t* header, long 
         add("row" + std::to_string(w), HeaderWord(header, w), TrendSectionSize(w));
     add("spectra", HeaderWord(header, TrendWord::kSpectra), kSpectraSize);
     add("hrv", HeaderWord(header, TrendWord::kHrvBlock), kHrvTimeBlockSize);
-    add("extremes", HeaderWord(header, TrendWord::kExtremes), kExtremesBlockSize);
+    add("extremes", HeaderWord(header, TrendWord::kExtremes), kExtremesSize);
     add("templates1", HeaderWord(header, TrendWord::kTables), kTemplateTableBytes);
     add("templates2", HeaderWord(header, TrendWord::kTemplates2), kTemplateTableBytes);
     add("classes", HeaderWord(header, TrendWord::kClassTable), 1024 * 484);

@@ -69,15 +69,15 @@ void DecodeHrvTimeBlock(const std::uint8_t* in, HRV_TIME_BLOCK* block);
 void EmptyHrvTimeBlock(HRV_TIME_BLOCK* block);
 
 constexpr int kExtremesWords = 90;
-constexpr std::size_t kExtremesBlockSize = 360;
-static_assert(4 * kExtremesWords == kExtremesBlockSize);
+constexpr std::size_t kExtremesSize = 360;
+static_assert(4 * kExtremesWords == kExtremesSize);
 
 struct EXTREMES_BLOCK {
     std::uint32_t words[kExtremesWords];
 };
 
-void EncodeExtremesBlock(const EXTREMES_BLOCK& block, std::uint8_t out[kExtremesBlockSize]);
-EXTREMES_BLOCK DecodeExtremesBlock(const std::uint8_t in[kExtremesBlockSize]);
+void EncodeExtremesBlock(const EXTREMES_BLOCK& block, std::uint8_t out[kExtremesSize]);
+EXTREMES_BLOCK DecodeExtremesBlock(const std::uint8_t in[kExtremesSize]);
 
 // 1,500 rows of 256 u16 bins.
 constexpr std::size_t kSpectraSize = 768000;

@@ -70,11 +70,11 @@ void EmptyHrvTimeBlock(HRV_TIME_BLOCK* block) {
         for (std::uint32_t& w : table) w = 0xFFFFFFFFu;
 }
 
-void EncodeExtremesBlock(const EXTREMES_BLOCK& block, std::uint8_t out[kExtremesBlockSize]) {
+void EncodeExtremesBlock(const EXTREMES_BLOCK& block, std::uint8_t out[kExtremesSize]) {
     for (int k = 0; k < kExtremesWords; ++k) PutU32(out + 4 * k, block.words[k]);
 }
 
-EXTREMES_BLOCK DecodeExtremesBlock(const std::uint8_t in[kExtremesBlockSize]) {
+EXTREMES_BLOCK DecodeExtremesBlock(const std::uint8_t in[kExtremesSize]) {
     EXTREMES_BLOCK b{};
     for (int k = 0; k < kExtremesWords; ++k) b.words[k] = GetU32(in + 4 * k);
     return b;

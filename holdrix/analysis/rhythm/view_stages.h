@@ -1,13 +1,13 @@
-// What the command dispatcher reaches of the ST trend, the turbulence view and the
-// criterion dialogs, until those stages are built.
-//   WriteStTrend / MeasureSt / BuildStMinuteRows / CountStEpisodes   the ST trend rows
+// What the command dispatcher reaches of the ST trend (st_trend.h), the turbulence view and
+// the criterion dialogs, until the last two are built.
 //   StartHrt2 / SetHrtPaneMode / HrtPaneMode / WidenHrtWindow / NarrowHrtWindow /
 //   RaiseHrtMinCount / LowerHrtMinCount / ComputeHrtTrends / StepHrtCursor   the turbulence view
 //   HrtWindowLength / HrtMinCount
 //   CriterionDlgProc       dialogs 745 and 359
-//   StWrites               how often ST rows were written back (the dispatcher's tests)
+//   StWrites               how often WriteStTrend was called (the dispatcher's tests)
 #pragma once
 
+#include "holdrix/analysis/rhythm/st_trend.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/ui/ui_types.h"
@@ -19,11 +19,6 @@ extern int StWrites;
 extern int HrtPaneMode;
 extern long HrtWindowLength;
 extern int HrtMinCount;
-
-int WriteStTrend(ST_TREND_TYPE* st, FileHandle file, const char* parameterPath);
-int MeasureSt(ST_TREND_TYPE* st, int lead, FileHandle file, int mode, const char* recordPath);
-int BuildStMinuteRows(ST_TREND_TYPE* st, void* minuteTable);
-int CountStEpisodes(ST_TREND_TYPE* st, void* minuteTable);
 
 int StartHrt2();
 void SetHrtPaneMode(int mode);

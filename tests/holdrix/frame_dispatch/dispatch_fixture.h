@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/frame/file_layer.h"
+#include "result_file_builder.h"
 #include "holdrix/analysis/beats/analysis_run.h"
 #include "holdrix/analysis/beats/run_start.h"
 #include "holdrix/frame/dispatch_state.h"
@@ -45,9 +48,23 @@ namespace fs = std::filesystem;
 inline void WriteRecording(const fs::path& file) {
     std::string bytes(2000, '\0');
     bytes[0] = static_cast<char>(0xF0);
+    bytes[18] = 125;  // 125 samples a second (words 18, 20 and 22)
+    bytes[20] = 1;
+    bytes[22] = 1;
     bytes[132] = 3;
     bytes[132 + 6] = 1;
     testsupport::WriteWholeFile(file, bytes);
+}
+
+// A finished analysis of a few beats with its trend part laid out, as the ST trend screen
+// reads it (an all-zero parameter copy).
+inline void WriteTrendAnalysis(const fs::path& file) {
+    const std::uint8_t parms[92] = {};
+    BuildResultFile(file.string(), Beats(20, BuiltBeat{}), 0, parms);
+    FileHandle f = FileOpen(file.string().c_str(), "r+b");
+    const std::vector<std::uint8_t> header = TestRecordingHeader(0);
+    BuildTrends(f, header.data(), 1, "");
+    FileClose(f);
 }
 
 // An analysis result file whose header says analysed ('3') or not.
@@ -167,7 +184,7 @@ protected:
         WriteRecording(root_ / "data" / name);
         std::string y = name;
         y[y.size() - 3] = 'Y';
-        if (analysed) WriteAnalysis(root_ / "data" / y, true);
+        if (analysed) WriteTrendAnalysis(root_ / "data" / y);
         Run("command 4091\ndialog 744\nclick 1\n");
         ASSERT_NE(RecordDoc, nullptr) << Record();
         Journal();
