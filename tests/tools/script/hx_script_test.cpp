@@ -21,20 +21,6 @@ namespace fs = std::filesystem;
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 const std::string kListings = std::string(HOLDRIX_SOURCE_DIR) + "/tests/tools/script/";
 
-// Output and exit code of a command (stderr into `errors` when given).
-std::string Shell(const std::string& command, int* code, std::string* errors = nullptr) {
-    const std::string errorFile = "hx_script_test.err";
-    std::string output;
-    FILE* pipe = popen((command + " 2>" + errorFile).c_str(), "r");
-    if (!pipe) return output;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) output += line;
-    const int status = pclose(pipe);
-    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (errors) *errors = testsupport::ReadWholeFile(errorFile);
-    return output;
-}
-
 // "NAME v0 v1 ..." lines of a run report by name.
 std::map<std::string, std::vector<long long>> Report(const std::string& text) {
     std::map<std::string, std::vector<long long>> out;
@@ -54,6 +40,21 @@ class HxScriptTest : public ::testing::Test {
 protected:
     testsupport::ScratchDir dir_;
     std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+
+    // Output and exit code of a command (stderr into `errors` when given). The error text goes
+    // into the test's own scratch folder: ctest runs this file's tests side by side in one folder.
+    std::string Shell(const std::string& command, int* code, std::string* errors = nullptr) const {
+        const std::string errorFile = Path("hx_script_test.err");
+        std::string output;
+        FILE* pipe = popen((command + " 2>" + errorFile).c_str(), "r");
+        if (!pipe) return output;
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe)) output += line;
+        const int status = pclose(pipe);
+        *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (errors) *errors = testsupport::ReadWholeFile(errorFile);
+        return output;
+    }
 };
 
 TEST_F(HxScriptTest, ADumpBuildsBackToTheSameFile) {
