@@ -1,5 +1,6 @@
 // hx-recdump RECORDING: prints a recording's header, a summary of its info block and its
 // minute index (one line per minute with the block offsets and the channels' ranges).
+// hx-recdump --samples RECORDING: a line per sample instead (tools/recdump/samples.h).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
+#include "tools/recdump/samples.h"
 
 namespace {
 
@@ -59,8 +61,9 @@ void PrintInfoBlock(const std::vector<std::uint8_t>& block) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--samples") return DumpSamples(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: hx-recdump RECORDING\n");
+        std::fprintf(stderr, "usage: hx-recdump [--samples] RECORDING\n");
         return 2;
     }
     const char* path = argv[1];

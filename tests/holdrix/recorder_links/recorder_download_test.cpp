@@ -1,0 +1,196 @@
+// Downloads from the simulated recorder: samples arrive as sent, damaged frames are dropped
+// and the rest arrives intact, a pulled cable or a cancel leaves the data folder as it was,
+// an open record is read to its limit or until 200 foreign sectors, an empty record makes
+// no recording.
+#include <algorithm>
+#include <cstring>
+
+#include "holdrix/recordings/cvr4_link.h"
+#include "holdrix/recordings/cvr5_link.h"
+#include "holdrix/recordings/dated_name.h"
+#include "link_fixture.h"
+#include "platform/kernel/byte_order.h"
+
+namespace {
+
+struct Kind {
+    const char* name;
+    StreamKind kind;
+    int (*directory)(std::uint8_t**);
+    int (*read)(const std::uint8_t*);
+};
+const Kind kKinds[2] = {{"CVR-4", StreamKind::Cvr4, ReadCvr4Directory, ReadCvr4Recorder},
+                        {"CVR-5", StreamKind::Cvr5, ReadCvr5Directory, ReadCvr5Recorder}};
+
+class RecorderDownloadTest : public LinkTest {
+protected:
+    // Reads the directory and downloads entry i; the link's result.
+    int Download(const Kind& k, int i = 0) {
+        std::uint8_t* entries = nullptr;
+        const int count = k.directory(&entries);
+        std::unique_ptr<std::uint8_t[]> owned(entries);
+        if (count <= i) return -2;
+        return k.read(entries + i * kDirEntrySize);
+    }
+};
+
+TEST_F(RecorderDownloadTest, SamplesArriveAsSentAndAbsentLeadsAsTheFillPattern) {
+    int n = 0;
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SetClock(2026, 3, 14, 11, n++, 0);
+        const SIM_RECORD first = SampleRecord(7500 * 2, 5);
+        const SIM_RECORD second = SampleRecord(7500 * 3, 6, {2});  // two leads
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        Make(o, {first, second});
+        ASSERT_EQ(Download(k, 1), 1) << LastRecorderLinkMessage();
+        const std::string path = DownloadTargetPath;
+        EXPECT_EQ(ReadChannel(path, 1), second.channel[0]);
+        EXPECT_EQ(ReadChannel(path, 2), second.channel[1]);
+        // The absent third lead comes as 192 192 192 320 320; the writer limits each step
+        // to 100, so it is stored as the steps it allows.
+        const std::vector<std::int16_t> third = ReadChannel(path, 3);
+        ASSERT_EQ(third.size(), second.channel[0].size());
+        EXPECT_EQ(third[0], 192);
+        EXPECT_EQ(third[3], 292);
+        EXPECT_EQ(third[4], 320);
+        EXPECT_EQ(third[5], 220);
+        EXPECT_EQ(third[6], 192);
+        SetClock(2026, 3, 14, 11, n++, 0);
+        ASSERT_EQ(Download(k, 0), 1) << LastRecorderLinkMessage();
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(ReadChannel(DownloadTargetPath, c + 1), first.channel[c]) << c;
+    }
+}
+
+TEST_F(RecorderDownloadTest, DamagedFramesAreDroppedAndTheRestArrivesIntact) {
+    int n = 0;
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SetClock(2026, 3, 14, 12, n++, 0);
+        // Three minutes and three frames: with three frames dropped, three whole minutes remain.
+        const SIM_RECORD r = SampleRecord(7500 * 3 + 75, 7);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        o.damage = 3;
+        long frames = 0;
+        std::string error;
+        ASSERT_TRUE(MakeSimRecorder(SimFolder(), o, {r}, &error, &frames)) << error;
+        ASSERT_EQ(Download(k), 1) << LastRecorderLinkMessage();
+        std::vector<long> damaged;
+        for (long d = 0; d < 3; ++d) damaged.push_back((2 * d + 1) * frames / 6);
+        for (int c = 0; c < 3; ++c) {
+            std::vector<std::int16_t> expected;
+            for (long f = 0; f < frames; ++f) {
+                if (std::find(damaged.begin(), damaged.end(), f) != damaged.end()) continue;
+                expected.insert(expected.end(), r.channel[c].begin() + f * 25, r.channel[c].begin() + (f + 1) * 25);
+            }
+            ASSERT_EQ(expected.size(), 7500u * 3);
+            EXPECT_EQ(ReadChannel(DownloadTargetPath, c + 1), expected) << c;
+        }
+    }
+}
+
+TEST_F(RecorderDownloadTest, PulledCableFailsAndLeavesTheDataFolderAsItWas) {
+    std::ofstream(DataFolder() + "kept.X00") << "an earlier recording";
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        o.pullAtPercent = 50;
+        Make(o, {SampleRecord(7500 * 4, 8)});
+        EXPECT_EQ(Download(k), -1);
+        EXPECT_EQ(LastRecorderLinkMessage(), "The recorder stopped answering; the download failed.");
+        EXPECT_EQ(DataFiles(), std::vector<std::string>{"kept.X00"});
+    }
+}
+
+TEST_F(RecorderDownloadTest, CancelStopsBetweenReadsAndLeavesNoRecording) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        Make(o, {SampleRecord(7500 * 2, 9)});
+        RecorderReadCancel = 1;
+        EXPECT_EQ(Download(k), -1);
+        RecorderReadCancel = 0;
+        EXPECT_TRUE(DataFiles().empty());
+        EXPECT_EQ(SimReadLog().size(), 1u);  // sector 0 only
+    }
+}
+
+TEST_F(RecorderDownloadTest, RecordWithoutSectorsMakesNoRecording) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        Make(o, {SampleRecord(7500, 9)});
+        std::uint8_t* entries = nullptr;
+        ASSERT_EQ(k.directory(&entries), 1);
+        std::unique_ptr<std::uint8_t[]> owned(entries);
+        PutU32(entries + kDirEndSector, GetU32(entries + kDirFirstSector));
+        EXPECT_EQ(k.read(entries), -1);
+        EXPECT_EQ(LastRecorderLinkMessage(), "The record holds no data!");
+        EXPECT_EQ(TransferPercent.load(), 100);
+        EXPECT_TRUE(DataFiles().empty());
+    }
+}
+
+TEST_F(RecorderDownloadTest, OpenRecordStopsAfter200ForeignSectors) {
+    int n = 0;
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SetClock(2026, 3, 14, 13, n++, 0);
+        const SIM_RECORD r = SampleRecord(7500 * 2, 10);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        o.openLast = true;
+        o.firstSector = 230000;
+        Make(o, {r});
+        ASSERT_EQ(Download(k), 1) << LastRecorderLinkMessage();
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(ReadChannel(DownloadTargetPath, c + 1), r.channel[c]);
+        // The record's own sectors, then foreign ones (record number 0): the read that
+        // brings the 201st foreign sector is the last.
+        const auto [first, end] = FirstRecordSectors();
+        ASSERT_EQ(first, 230000u);
+        const std::uint32_t own = end - first;
+        const std::uint32_t per = k.kind == StreamKind::Cvr5 ? 32 : 64;
+        const std::vector<SIM_READ> reads = SimReadLog();
+        ASSERT_GE(reads.size(), 2u);
+        EXPECT_EQ(reads.back().first, 230000 + (own + 200) / per * per);
+        EXPECT_EQ(reads.size() - 1, (own + 200) / per + 1);
+    }
+}
+
+TEST_F(RecorderDownloadTest, OpenRecordIsReadUpTo250000) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        o.openLast = true;
+        o.firstSector = 230000;
+        Make(o, {SampleRecord(7500, 11)});
+        // The recorder went on writing: every sector to 260,000 is the record's (flags only
+        // behind the first minute).
+        std::vector<std::uint8_t> sector(kSectorSize, kStreamFlag);
+        sector[0] = 1;
+        sector[1] = 0;
+        const std::uint32_t from = FirstRecordSectors().second;
+        ASSERT_GT(from, 230000u);
+        std::vector<std::uint8_t> tail;
+        for (std::uint32_t s = from; s < 260000; ++s) tail.insert(tail.end(), sector.begin(), sector.end());
+        PatchSimFile("memory.bin", static_cast<std::size_t>(from) * kSectorSize, tail);
+        ASSERT_EQ(Download(k), 1) << LastRecorderLinkMessage();
+        const std::vector<SIM_READ> reads = SimReadLog();
+        ASSERT_GE(reads.size(), 2u);
+        EXPECT_EQ(reads[1].first, 230000u);
+        EXPECT_EQ(reads.back().first + static_cast<std::uint32_t>(reads.back().count), 250000u);
+        std::uint64_t total = 0;
+        for (std::size_t i = 1; i < reads.size(); ++i) total += static_cast<std::uint64_t>(reads[i].count);
+        EXPECT_EQ(total, 20000u);
+        EXPECT_EQ(ReadChannel(DownloadTargetPath, 1).size(), 7500u);
+        std::filesystem::remove(DownloadTargetPath);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// hx-recprogram cvr4|cvr5 FILE: programs the recorder with the admission of FILE (an
+// admission file: a 16-byte head and the 6,103-byte table; or a recording, whose table
+// stands at offset 1264) and prints the time block and the patient entry in hex. A failure
+// prints why and exits 1. The recorder is reached through the device layers
+// (HOLDRIX_RECORDER_SIM names a simulated one).
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "holdrix/patients/recorder_programming.h"
+#include "holdrix/recordings/recorder_download.h"
+
+namespace {
+
+constexpr std::size_t kAdmissionHeadSize = 16;
+
+void PrintHex(const char* label, const std::uint8_t* bytes, std::size_t n) {
+    std::printf("%s", label);
+    for (std::size_t i = 0; i < n; ++i) std::printf("%s%02X", i && i % 24 == 0 ? "\n              " : i ? " " : "", bytes[i]);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::string(argv[1]) != "cvr4" && std::string(argv[1]) != "cvr5")) {
+        std::fprintf(stderr, "usage: hx-recprogram cvr4|cvr5 FILE\n");
+        return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "hx-recprogram: cannot open %s\n", argv[2]);
+        return 1;
+    }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    if (bytes.size() == kAdmissionHeadSize + kIhTabSize)
+        at = kAdmissionHeadSize;
+    else if (bytes.size() >= static_cast<std::size_t>(kIhTabFileOffset) + kIhTabSize)
+        at = static_cast<std::size_t>(kIhTabFileOffset);
+    else {
+        std::fprintf(stderr, "hx-recprogram: %s is neither an admission file nor a recording (%zu bytes)\n", argv[2], bytes.size());
+        return 1;
+    }
+    IH_TAB table;
+    DecodeIhTab(bytes.data() + at, &table);
+
+    const bool cvr5 = std::string(argv[1]) == "cvr5";
+    std::uint8_t clock[kClockValueSize];
+    std::uint8_t entry[kRecorderPatientEntrySize];
+    const int result = ProgramRecorderWithAdmission(table, cvr5, clock, entry);
+    const std::string why = LastRecorderLinkMessage();
+    if (result != 1 || !why.empty()) {
+        std::fprintf(stderr, "hx-recprogram: the recorder was not programmed: %s\n", why.empty() ? "unknown reason" : why.c_str());
+        return 1;
+    }
+    PrintHex("time block    ", clock, sizeof clock);
+    PrintHex("patient entry ", entry, sizeof entry);
+    return 0;
+}

@@ -1,0 +1,97 @@
+// hx-recread cvr4|cvr5 [--record N] DATADIR: reads the recorder's record list and downloads
+// record N (from 1; default the first) into a new recording in DATADIR, whose path it
+// prints. A failure prints why and exits 1. The recorder is reached through the device
+// layers (HOLDRIX_RECORDER_SIM names a simulated one).
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "holdrix/frame/settings.h"
+#include "holdrix/recordings/cvr4_link.h"
+#include "holdrix/recordings/cvr5_link.h"
+#include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/recorder_download.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: hx-recread cvr4|cvr5 [--record N] DATADIR\n");
+    return 2;
+}
+
+int Fail(const char* what) {
+    const std::string why = LastRecorderLinkMessage();
+    std::fprintf(stderr, "hx-recread: %s%s%s\n", what, why.empty() ? "" : ": ", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string kind = argv[1];
+    if (kind != "cvr4" && kind != "cvr5") return Usage();
+    long record = 1;
+    std::string dataDir;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            record = std::strtol(argv[++i], &end, 10);
+            if (*end || record < 1 || record > kDirEntryCount) {
+                std::fprintf(stderr, "hx-recread: --record takes 1 to %d\n", kDirEntryCount);
+                return 2;
+            }
+        } else if (dataDir.empty() && argv[i][0] != '-') {
+            dataDir = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (dataDir.empty()) return Usage();
+    struct stat st{};
+    if (stat(dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "hx-recread: %s is not a folder\n", dataDir.c_str());
+        return 1;
+    }
+    auto settings = std::make_unique<SETTINGS_TYPE>((dataDir + "/.hx-recread-no.ini").c_str());
+    Settings = settings.get();
+    std::snprintf(Settings->DataPath, sizeof Settings->DataPath, "%s/", dataDir.c_str());
+
+    const bool cvr5 = kind == "cvr5";
+    std::uint8_t* entries = nullptr;
+    const int count = cvr5 ? ReadCvr5Directory(&entries) : ReadCvr4Directory(&entries);
+    if (count < 0) return Fail("the recorder's record list cannot be read");
+    std::unique_ptr<std::uint8_t[]> owned(entries);
+    if (record > count) {
+        std::fprintf(stderr, "hx-recread: the recorder holds %d record(s); there is no record %ld\n", count, record);
+        return 1;
+    }
+    const std::uint8_t* entry = entries + (record - 1) * kDirEntrySize;
+
+    // The download runs beside a progress line on the terminal.
+    std::atomic<int> result{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = cvr5 ? ReadCvr5Recorder(entry) : ReadCvr4Recorder(entry);
+        done = true;
+    });
+    const bool showProgress = isatty(STDERR_FILENO);
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (showProgress) std::fprintf(stderr, "\rdownloading %3d %%", TransferPercent.load());
+    }
+    worker.join();
+    if (showProgress) std::fprintf(stderr, "\r                 \r");
+    if (result != 1) return Fail("the download failed");
+    std::printf("%s\n", DownloadTargetPath);
+    Settings = nullptr;
+    return 0;
+}

@@ -1,0 +1,127 @@
+// hx-recsim: the simulated CVR-4 / CVR-5 recorder.
+//   hx-recsim make --kind cvr4|cvr5 [--open] [--damage N] [--pull-at PERCENT]
+//                  [--rate SECTORS_PER_S] [--recorder NUMBER] FOLDER RECORDING...
+//       each recording becomes one record of the recorder in FOLDER; --open leaves the last
+//       record open, --damage spoils N frames, --pull-at pulls the cable when a read reaches
+//       that share of a record, --rate throttles the reads
+//   hx-recsim state FOLDER
+//       the clock set, the programmed patient and the sectors read
+// A program reaches the recorder through its device layers when HOLDRIX_RECORDER_SIM=FOLDER.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/recsim/sim_maker.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: hx-recsim make --kind cvr4|cvr5 [--open] [--damage N] [--pull-at PERCENT] [--rate SECTORS_PER_S]\n"
+                 "                      [--recorder NUMBER] FOLDER RECORDING...\n"
+                 "       hx-recsim state FOLDER\n");
+    return 2;
+}
+
+bool Number(const char* text, long low, long high, long* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+int Make(int argc, char** argv) {
+    SIM_MAKE_OPTIONS o;
+    bool haveKind = false;
+    std::vector<std::string> rest;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        long v = 0;
+        auto value = [&](long low, long high) {
+            if (i + 1 >= argc || !Number(argv[i + 1], low, high, &v)) {
+                std::fprintf(stderr, "hx-recsim: %s needs a number from %ld to %ld\n", a.c_str(), low, high);
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        if (a == "--kind" && i + 1 < argc) {
+            const std::string k = argv[++i];
+            if (k != "cvr4" && k != "cvr5") return Usage();
+            o.kind = k == "cvr5" ? StreamKind::Cvr5 : StreamKind::Cvr4;
+            haveKind = true;
+        } else if (a == "--open") {
+            o.openLast = true;
+        } else if (a == "--damage") {
+            if (!value(0, 1000000)) return 2;
+            o.damage = static_cast<int>(v);
+        } else if (a == "--pull-at") {
+            if (!value(0, 100)) return 2;
+            o.pullAtPercent = static_cast<int>(v);
+        } else if (a == "--rate") {
+            if (!value(0, 100000000)) return 2;
+            o.rate = static_cast<int>(v);
+        } else if (a == "--recorder") {
+            if (!value(0, 65535)) return 2;
+            o.recorderNumber = static_cast<std::uint16_t>(v);
+        } else if (a.rfind("--", 0) == 0) {
+            return Usage();
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (!haveKind || rest.size() < 2) return Usage();
+    std::vector<SIM_RECORD> records(rest.size() - 1);
+    std::string error;
+    for (std::size_t i = 1; i < rest.size(); ++i)
+        if (!ReadRecordingForSim(rest[i], &records[i - 1], &error)) {
+            std::fprintf(stderr, "hx-recsim: %s\n", error.c_str());
+            return 1;
+        }
+    long frames = 0;
+    if (!MakeSimRecorder(rest[0], o, records, &error, &frames)) {
+        std::fprintf(stderr, "hx-recsim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: %s recorder %u, %zu record(s), %ld frames\n", rest[0].c_str(), o.kind == StreamKind::Cvr5 ? "CVR-5" : "CVR-4",
+                o.recorderNumber, records.size(), frames);
+    std::ifstream ini(rest[0] + "/recorder.ini");
+    std::string line;
+    while (std::getline(ini, line))
+        if (line.rfind("record ", 0) == 0) std::printf("  sectors %s\n", line.c_str() + 7);
+    return 0;
+}
+
+int State(const char* folder) {
+    if (!std::ifstream(std::string(folder) + "/recorder.ini")) {
+        std::fprintf(stderr, "hx-recsim: %s is not a simulated recorder folder\n", folder);
+        return 1;
+    }
+    std::ifstream in(std::string(folder) + "/state.txt");
+    std::string clock = "not set", patient = "not programmed", sectors = "0";
+    std::string key;
+    while (in >> key) {
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        if (key == "clock") clock = rest;
+        else if (key == "patient") patient = rest;
+        else if (key == "sectors-read") sectors = rest;
+    }
+    std::printf("clock        %s\n", clock.c_str());
+    std::printf("patient      %s\n", patient.c_str());
+    std::printf("sectors read %s\n", sectors.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "make") == 0) return Make(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "state") == 0) return State(argv[2]);
+    return Usage();
+}
