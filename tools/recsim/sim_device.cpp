@@ -33,6 +33,7 @@ struct SIM_SESSION {
     std::string kind;
     int pullAt = -1;
     int rate = 0;
+    int failReads = 0;                   // record reads still to answer short
     std::vector<SIM_RECORD_SPAN> records;
     std::FILE* memory = nullptr;
     std::vector<std::uint8_t> bytes;
@@ -103,6 +104,7 @@ bool LoadSession(const char* wantKind) {
         if (key == "kind") ini >> fresh.kind;
         else if (key == "pull-at") ini >> fresh.pullAt;
         else if (key == "rate") ini >> fresh.rate;
+        else if (key == "fail-reads") ini >> fresh.failReads;
         else if (key == "record") {
             SIM_RECORD_SPAN r{};
             ini >> r.first >> r.end;
@@ -162,6 +164,11 @@ bool ReadSectorsInto(SIM_SESSION& s, std::uint32_t first, int count) {
         }
     }
     s.reads.push_back(SIM_READ{first, count});
+    if (s.failReads > 0 && !s.records.empty() && first >= s.records.front().first) {
+        // A transfer that breaks off: half the sectors come.
+        --s.failReads;
+        count /= 2;
+    }
     s.sectorsRead += static_cast<std::uint64_t>(count);
     if (s.rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(count) * 1000000 / s.rate));
     const std::size_t at = s.output.size();

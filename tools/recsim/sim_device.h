@@ -5,7 +5,8 @@
 // Recorder folder:
 //   recorder.ini   "kind cvr4|cvr5", "pull-at PERCENT" (the cable is pulled once a read
 //                  reaches that share of a record), "rate SECTORS_PER_S" (0: unthrottled),
-//                  "record FIRST END" per record (the sectors the pull is measured on)
+//                  "record FIRST END" per record (the sectors the pull is measured on),
+//                  "fail-reads N" (the next N reads of record sectors break off half-way)
 //   memory.bin     the sector memory, sector i at byte i x 512 (missing bytes read as 0);
 //                  CVR-5: the directory entries are the first 100 bytes of sectors 0-7
 //   bytes.bin      CVR-4: the byte-addressed area, directory entries at 0, 100, ..., 700

@@ -105,6 +105,35 @@ TEST_F(RecorderDownloadTest, PulledCableFailsAndLeavesTheDataFolderAsItWas) {
     }
 }
 
+TEST_F(RecorderDownloadTest, ShortReadsAreRetriedTwiceThenTheDownloadFails) {
+    int n = 0;
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        const SIM_RECORD r = SampleRecord(7500 * 2, 12);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        // Two short answers in a row: the third try brings the sectors, and nothing of the
+        // short ones is decoded again.
+        SetClock(2026, 3, 14, 14, n++, 0);
+        Make(o, {r});
+        std::ofstream(SimFolder() + "/recorder.ini", std::ios::app) << "fail-reads 2\n";
+        ASSERT_EQ(Download(k), 1) << LastRecorderLinkMessage();
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(ReadChannel(DownloadTargetPath, c + 1), r.channel[c]) << c;
+        const std::vector<SIM_READ> reads = SimReadLog();
+        ASSERT_GE(reads.size(), 4u);
+        EXPECT_EQ(reads[1].first, reads[2].first);
+        EXPECT_EQ(reads[2].first, reads[3].first);
+        // Three: the download fails and leaves nothing.
+        SetClock(2026, 3, 14, 14, n++, 0);
+        Make(o, {r});
+        std::ofstream(SimFolder() + "/recorder.ini", std::ios::app) << "fail-reads 3\n";
+        const auto before = DataFiles();
+        EXPECT_EQ(Download(k), -1);
+        EXPECT_EQ(LastRecorderLinkMessage(), "The recorder stopped answering; the download failed.");
+        EXPECT_EQ(DataFiles(), before);
+    }
+}
+
 TEST_F(RecorderDownloadTest, CancelStopsBetweenReadsAndLeavesNoRecording) {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);

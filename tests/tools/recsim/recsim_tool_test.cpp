@@ -1,0 +1,165 @@
+// The recorder tools as a user runs them, the simulator reached through librecsim.so:
+// MIT-BIH records 100 and 119 made three-lead, loaded into a simulated CVR-4 and CVR-5
+// recorder, downloaded with hx-recread, dumped sample by sample and analysed; a failed
+// download; programming a recorder from an admission file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/patients/ih_tab.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+class RecsimToolTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir_;
+    std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+
+    // Output and exit code of a command; stderr into *errors when given.
+    std::string Shell(const std::string& command, int* code, std::string* errors = nullptr) const {
+        const std::string errorFile = Path("recsim_tool_test.err");
+        std::string output;
+        FILE* pipe = popen((command + " 2>" + errorFile).c_str(), "r");
+        if (!pipe) return output;
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe)) output += line;
+        const int status = pclose(pipe);
+        *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (errors) *errors = testsupport::ReadWholeFile(errorFile);
+        return output;
+    }
+    std::string Trimmed(std::string s) const {
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+    // hx-analyse's figures without the file name and the time taken.
+    std::string Figures(const std::string& recording) {
+        int code = 0;
+        std::string line = Shell("cd " + dir_.str() + " && " + kBin + "hx-analyse " + recording, &code);
+        EXPECT_EQ(code, 0) << recording;
+        line = line.substr(line.find(' ') + 1);
+        return line.substr(0, line.find(" seconds="));
+    }
+    std::vector<std::string> Files(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(RecsimToolTest, RecordsDownloadedFromBothRecordersEqualTheirSource) {
+    int code = 0;
+    const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/";
+    if (!fs::exists(mitdb + "100.hea")) GTEST_SKIP() << "no MIT-BIH data at " << mitdb;
+    for (const char* record : {"100", "119"}) {
+        SCOPED_TRACE(record);
+        const std::string work = Path(std::string("r") + record);
+        fs::create_directories(work + "/conv");
+        fs::create_directories(work + "/src");
+        const std::string converted = Trimmed(Shell(kBin + "hx-wfdb2rec " + mitdb + record + " " + work + "/conv", &code));
+        ASSERT_EQ(code, 0);
+        const std::string source =
+            Trimmed(Shell(kBin + "hx-synthrec --from " + converted + " --minutes 30 --leads 3 " + work + "/src three", &code));
+        ASSERT_EQ(code, 0);
+        const std::string samples = Shell(kBin + "hx-recdump --samples " + source, &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(std::count(samples.begin(), samples.end(), '\n'), 30 * 7500);
+        const std::string figures = Figures(source);
+        for (const char* kind : {"cvr4", "cvr5"}) {
+            SCOPED_TRACE(kind);
+            const std::string sim = work + "/sim-" + kind;
+            const std::string data = work + "/data-" + kind;
+            fs::create_directories(data);
+            Shell(kBin + "hx-recsim make --kind " + kind + " " + sim + " " + source, &code);
+            ASSERT_EQ(code, 0);
+            std::string errors;
+            const std::string downloaded =
+                Trimmed(Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recread " + kind + " " + data, &code, &errors));
+            ASSERT_EQ(code, 0) << errors;
+            ASSERT_EQ(fs::path(downloaded).parent_path(), fs::path(data));
+            EXPECT_TRUE(Shell(kBin + "hx-recdump --samples " + downloaded, &code) == samples);
+            EXPECT_EQ(Figures(downloaded), figures);
+            const std::string state = Shell(kBin + "hx-recsim state " + sim, &code);
+            EXPECT_NE(state.find("sectors read "), std::string::npos);
+            EXPECT_EQ(state.find("sectors read 0\n"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(RecsimToolTest, FailedDownloadsSayWhyAndLeaveTheDataFolderAsItWas) {
+    int code = 0;
+    const std::string src = Path("src");
+    fs::create_directories(src);
+    const std::string source = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 3 " + src + " syn", &code));
+    ASSERT_EQ(code, 0);
+    const std::string recording = source.substr(0, source.find(' '));
+    const std::string data = Path("data");
+    fs::create_directories(data);
+    testsupport::WriteWholeFile(data + "/kept.X00", "an earlier recording");
+    std::string errors;
+    for (const char* kind : {"cvr4", "cvr5"}) {
+        SCOPED_TRACE(kind);
+        const std::string sim = Path(std::string("sim-") + kind);
+        Shell(kBin + "hx-recsim make --kind " + kind + " --pull-at 60 " + sim + " " + recording, &code);
+        ASSERT_EQ(code, 0);
+        const std::string out = Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recread " + kind + " " + data, &code, &errors);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(out, "");
+        EXPECT_NE(errors.find("The recorder stopped answering"), std::string::npos) << errors;
+        EXPECT_EQ(Files(data), std::vector<std::string>{"kept.X00"});
+    }
+    // No recorder folder at all: the recorder is not connected.
+    Shell("HOLDRIX_RECORDER_SIM=" + Path("none") + " " + kBin + "hx-recread cvr5 " + data, &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("CVR-5 nincs csatlakoztatva!"), std::string::npos) << errors;
+    Shell("HOLDRIX_RECORDER_SIM=" + Path("sim-cvr4") + " " + kBin + "hx-recread cvr4 --record 2 " + data, &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("holds 1 record(s)"), std::string::npos) << errors;
+}
+
+TEST_F(RecsimToolTest, ProgrammingFromAnAdmissionFilePrintsBothBlocks) {
+    int code = 0;
+    const std::string src = Path("src");
+    fs::create_directories(src);
+    const std::string source = Trimmed(Shell(kBin + "hx-synthrec --minutes 1 --leads 3 " + src + " syn", &code));
+    const std::string sim = Path("sim");
+    Shell(kBin + "hx-recsim make --kind cvr5 " + sim + " " + source.substr(0, source.find(' ')), &code);
+    ASSERT_EQ(code, 0);
+    IH_TAB t;
+    ClearAdmissionTable(&t);
+    std::strcpy(t.identity.name, "Roe Jane");
+    std::strcpy(t.identity.birthPlace, "Szeged");
+    std::vector<std::uint8_t> file(16 + kIhTabSize, 0);
+    EncodeIhTab(t, file.data() + 16);
+    testsupport::WriteWholeFile(Path("adm.dat"), std::string(file.begin(), file.end()));
+    const std::string out = Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recprogram cvr5 " + Path("adm.dat"), &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(out.find("time block    "), 0u) << out;
+    // "Roe Jane" and, at byte 41, "Szeged".
+    EXPECT_NE(out.find("patient entry 52 6F 65 20 4A 61 6E 65 00"), std::string::npos) << out;
+    EXPECT_NE(out.find("53 7A 65 67 65 64"), std::string::npos) << out;
+    const std::string state = Shell(kBin + "hx-recsim state " + sim, &code);
+    EXPECT_NE(state.find("patient      526F65204A616E6500"), std::string::npos) << state;
+    EXPECT_EQ(state.find("clock        not set"), std::string::npos) << state;
+    // A file that is neither an admission nor a recording.
+    testsupport::WriteWholeFile(Path("short.dat"), "short");
+    std::string errors;
+    Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recprogram cvr5 " + Path("short.dat"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("neither an admission file nor a recording"), std::string::npos) << errors;
+}
+
+}  // namespace
