@@ -174,6 +174,10 @@ bool ReadRecordingForSim(const std::string& path, SIM_RECORD* record, std::strin
 
 bool MakeSimRecorder(const std::string& folder, const SIM_MAKE_OPTIONS& o, const std::vector<SIM_RECORD>& records,
                      std::string* error, long* framesWritten) {
+    if (records.empty() || records.size() > kDirEntryCount) {
+        *error = "a recorder holds 1 to 8 records";
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -181,10 +185,6 @@ bool MakeSimRecorder(const std::string& folder, const SIM_MAKE_OPTIONS& o, const
         return false;
     }
     for (const char* name : {"memory.bin", "bytes.bin", "state.txt", "recorder.ini"}) std::filesystem::remove(folder + "/" + name, ec);
-    if (records.empty() || records.size() > kDirEntryCount) {
-        *error = "a recorder holds 1 to 8 records";
-        return false;
-    }
     long totalFrames = 0;
     for (const SIM_RECORD& r : records) {
         std::size_t samples = 0;
