@@ -5,7 +5,6 @@
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/info_window.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/review/review_services.h"
@@ -56,8 +55,6 @@ plat::LRESULT DrawWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         HDC dc = BeginPaint(window, &paint);
         PaintPane(window, dc);
         EndPaint(window, &paint);
-        // The info window lies over the panes: it is drawn again on top.
-        if (InfoWindow.window && IsWindowVisible(InfoWindow.window)) InvalidateRect(InfoWindow.window, nullptr, false);
         return 0;
     }
     case WM_MOUSEMOVE:

@@ -123,16 +123,7 @@ plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::W
             return 1;
         }
         return 0;
-    case WM_CLOSE:
-        PostMessage(dialog, WM_COMMAND, IDOK, 0);
-        return 1;
-    case WM_DRAWITEM:
-        DrawCopyBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return 1;
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-        return ProgressDialogColors(message, wParam);
     default:
-        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
+        return DialogTail(dialog, message, wParam, lParam, {kBarBackgroundColorId, IDOK, DrawCopyBar});
     }
 }

@@ -25,17 +25,11 @@ plat::INT_PTR DBCheckDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM
             return 1;
         }
         return 0;
-    case WM_CLOSE:
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return 1;
     case WM_DESTROY:
         // The handle goes with the window, so the database code never closes a dialog that is gone.
         if (DBCheckDialog == dialog) DBCheckDialog = nullptr;
         return 0;
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-        return DialogColorAnswer(message, wParam, kDBCheckColorId);
     default:
-        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
+        return DialogTail(dialog, message, wParam, lParam, {kDBCheckColorId, IDCANCEL, nullptr});
     }
 }

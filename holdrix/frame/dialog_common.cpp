@@ -5,6 +5,7 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/settings.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 
@@ -26,4 +27,22 @@ bool HandleDialogActivity(plat::UINT message, plat::WPARAM wParam, plat::LPARAM 
         return true;
     }
     return false;
+}
+
+plat::INT_PTR DialogTail(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
+                         const DIALOG_TAIL& tail) {
+    switch (message) {
+    case plat::WM_CLOSE:
+        plat::PostMessage(dialog, plat::WM_COMMAND, static_cast<plat::WPARAM>(tail.closeCommand), 0);
+        return 1;
+    case plat::WM_DRAWITEM:
+        if (!tail.drawItem) return 0;
+        tail.drawItem(dialog, static_cast<int>(wParam), reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam));
+        return 1;
+    case plat::WM_CTLCOLORDLG:
+    case plat::WM_CTLCOLORSTATIC:
+        return tail.colorId >= 0 ? DialogColorAnswer(message, wParam, tail.colorId) : 0;
+    default:
+        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
+    }
 }

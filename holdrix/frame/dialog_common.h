@@ -1,12 +1,28 @@
-// What the program's message-style dialogs share.
+// What the program's dialogs share.
+//   DIALOG_TAIL / DialogTail   the common tail of a dialog procedure: WM_CLOSE posts the
+//                              dialog's close command, WM_DRAWITEM goes to the dialog's item
+//                              painter, the dialog and static colour requests answer with
+//                              the dialog's settings colour, typing and mouse moves mark user
+//                              activity and the focus request 9001 beeps and moves the focus
 //   DialogColorAnswer     the answer to the dialog and static colour requests: the pool brush
 //                         of a settings colour, which also becomes the text background
 //   HandleDialogActivity  typing and mouse moves mark user activity; the focus request 9001
 //                         beeps and gives the focus to the window in wParam
+// A procedure handles its own messages and ends with `return DialogTail(...)`.
 #pragma once
 
+#include "platform/ui/dialog.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
 
+struct DIALOG_TAIL {
+    int colorId = -1;                   // settings colour of the dialog and its statics; -1: none
+    int closeCommand = plat::IDCANCEL;  // the command WM_CLOSE posts to the dialog
+    void (*drawItem)(plat::HWND dialog, int controlId, const plat::DRAWITEMSTRUCT* item) = nullptr;
+};
+
+plat::INT_PTR DialogTail(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
+                         const DIALOG_TAIL& tail);
 // 0 for any message other than the two colour requests.
 plat::INT_PTR DialogColorAnswer(plat::UINT message, plat::WPARAM wParam, int colorId);
 // True when the message was one of those it handles.

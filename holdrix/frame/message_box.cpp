@@ -44,17 +44,8 @@ plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wP
             return 1;
         }
         return 0;
-    case WM_CLOSE:
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return 1;
-    case WM_DRAWITEM:
-        DrawPercentBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return 1;
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-        return DialogColorAnswer(message, wParam, colorId);
     default:
-        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
+        return DialogTail(dialog, message, wParam, lParam, {colorId, IDCANCEL, DrawPercentBar});
     }
 }
 

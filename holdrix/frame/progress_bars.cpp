@@ -104,16 +104,7 @@ plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::
             return 1;
         }
         return 0;
-    case WM_CLOSE:
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return 1;
-    case WM_DRAWITEM:
-        DrawPercentBar(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return 1;
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-        return ProgressDialogColors(message, wParam);
     default:
-        return HandleDialogActivity(message, wParam, lParam) ? 1 : 0;
+        return DialogTail(dialog, message, wParam, lParam, {kBarBackgroundColorId, IDCANCEL, DrawPercentBar});
     }
 }

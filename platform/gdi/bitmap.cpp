@@ -130,7 +130,7 @@ RECT DeviceRect(HDC dc, int x, int y, int width, int height) {
 void RecordPicture(HDC dc, int x, int y, int width, int height, const Picture& pic, std::uint32_t rop) {
     gdi::Record(dc, gdi::MetaOp::kStretchBlt,
                 {x, y, width, height, pic.width, pic.height, static_cast<std::int32_t>(rop)});
-    dc->records->back().pixels = pic.pixels;
+    gdi::RecordPixels(dc, pic.pixels);
 }
 
 // --- DIB rows ----------------------------------------------------------------------------

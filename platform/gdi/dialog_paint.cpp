@@ -64,12 +64,76 @@ bool AskColours(HWND dialog, UINT message, HDC dc, HWND item, const RECT& r) {
 
 std::string ItemText(HWND item) { return GetWindowTextString(item); }
 
-void PaintItem(HWND dialog, const RES_DIALOG_ITEM& layout, HWND item) {
-    if (!IsWindowVisible(item)) return;
-    HDC dc = GetDC(item);
-    if (dc == nullptr) return;
+enum class Look { kNone, kDialog, kStatic, kEdit, kButton, kCheckBox, kRadio, kGroupBox, kListBox, kComboBox };
+
+// What a window looks like, from its class name and style, as the window layer knows it.
+Look LookOf(HWND window, std::uint32_t style, bool* ownerDraw) {
+    const std::string name = GetClassName(window);
+    *ownerDraw = false;
+    if (name == "#32770") return Look::kDialog;
+    if (name == "Static") {
+        *ownerDraw = (style & SS_TYPEMASK) == SS_OWNERDRAW;
+        return Look::kStatic;
+    }
+    if (name == "Edit") return Look::kEdit;
+    if (name == "Button") {
+        switch (style & BS_TYPEMASK) {
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX: return Look::kCheckBox;
+            case BS_RADIOBUTTON:
+            case BS_AUTORADIOBUTTON: return Look::kRadio;
+            case BS_GROUPBOX: return Look::kGroupBox;
+            case BS_OWNERDRAW: *ownerDraw = true; return Look::kButton;
+            default: return Look::kButton;
+        }
+    }
+    if (name == "ListBox") {
+        *ownerDraw = (style & LBS_OWNERDRAWFIXED) != 0;
+        return Look::kListBox;
+    }
+    if (name == "ComboBox") {
+        *ownerDraw = (style & CBS_OWNERDRAWFIXED) != 0;
+        return Look::kComboBox;
+    }
+    return Look::kNone;
+}
+
+std::string EntryText(HWND item, bool list, LRESULT i) {
+    const LRESULT length = SendMessage(item, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::string s(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    if (length > 0)
+        SendMessage(item, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
+    return s;
+}
+
+// Asks the parent to draw one owner-drawn item (or one entry of an owner-drawn list).
+void AskToDraw(HWND parent, HWND item, HDC dc, UINT type, const RECT& r, int entry, UINT state) {
+    DRAWITEMSTRUCT di;
+    di.CtlType = type;
+    di.CtlID = static_cast<UINT>(GetDlgCtrlID(item));
+    di.itemID = static_cast<UINT>(entry);
+    di.itemState = state;
+    di.hwndItem = item;
+    di.hDC = dc;
+    di.rcItem = r;
+    if (entry >= 0)
+        di.itemData = SendMessage(item, type == ODT_LISTBOX ? LB_GETITEMDATA : CB_GETITEMDATA, static_cast<WPARAM>(entry), 0);
+    SendMessage(parent, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+}
+
+unsigned AlignOf(std::uint32_t style) {
+    const std::uint32_t a = style & 3;
+    return a == SS_CENTER ? TA_CENTER : a == SS_RIGHT ? TA_RIGHT : TA_LEFT;
+}
+
+// Draws one control on `dc` (its own client coordinates) as it looks now.
+void DrawControl(HWND parent, HWND item, HDC dc) {
     RECT r{};
     GetClientRect(item, &r);
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(item, GWL_STYLE));
+    bool ownerDraw = false;
+    const Look look = LookOf(item, style, &ownerDraw);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     const bool enabled = IsWindowEnabled(item);
@@ -77,49 +141,90 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& layout, HWND item) {
     const std::string text = ItemText(item);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
+    const UINT disabledState = enabled ? 0 : ODS_DISABLED;
 
-    if (layout.flags & kResOwnerDraw) {
-        DRAWITEMSTRUCT di;
-        di.CtlType = layout.kind == kResStatic ? ODT_STATIC : ODT_BUTTON;
-        di.CtlID = static_cast<UINT>(layout.id);
-        di.hwndItem = item;
-        di.hDC = dc;
-        di.rcItem = r;
-        SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(layout.id), reinterpret_cast<LPARAM>(&di));
-        ReleaseDC(item, dc);
+    if (ownerDraw && (look == Look::kStatic || look == Look::kButton)) {
+        AskToDraw(parent, item, dc, look == Look::kStatic ? ODT_STATIC : ODT_BUTTON, r, -1, disabledState);
         return;
     }
-    switch (layout.kind) {
-        case kResEdit: {
-            Fill(dc, r, (layout.flags & kResReadOnly) || !enabled ? kFace : kLight);
-            AskColours(dialog, WM_CTLCOLOREDIT, dc, item, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    switch (look) {
+        case Look::kEdit: {
+            const bool readOnly = (style & ES_READONLY) != 0;
+            Fill(dc, r, readOnly || !enabled ? kFace : kLight);
+            AskColours(parent, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc, item,
+                       RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
             Edge3d(dc, r, false);
-            const RECT clip{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
-            ExtTextOut(dc, r.left + 3, (r.top + r.bottom - tm.tmHeight) / 2, ETO_CLIPPED, &clip, text.data(),
-                       static_cast<int>(text.size()));
+            const std::string shown = (style & ES_PASSWORD) ? std::string(text.size(), '*') : text;
+            if (style & ES_MULTILINE) {
+                const RECT box{r.left + 3, r.top + 2, r.right - 3, r.bottom - 2};
+                IntersectClipRect(dc, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+                DrawAlignedText(dc, shown.c_str(), box, AlignOf(style));
+            } else {
+                const RECT clip{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
+                const unsigned align = AlignOf(style);
+                const int x = align == TA_CENTER ? (r.left + r.right) / 2 : align == TA_RIGHT ? r.right - 3 : r.left + 3;
+                SetTextAlign(dc, align | TA_TOP);
+                ExtTextOut(dc, x, (r.top + r.bottom - tm.tmHeight) / 2, ETO_CLIPPED, &clip, shown.data(),
+                           static_cast<int>(shown.size()));
+                SetTextAlign(dc, 0);
+            }
             break;
         }
-        case kResButton: {
+        case Look::kButton: {
+            const bool pushed = (SendMessage(item, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
             Fill(dc, r, kFace);
-            AskColours(dialog, WM_CTLCOLORBTN, dc, item, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-            Edge3d(dc, r, true);
+            AskColours(parent, WM_CTLCOLORBTN, dc, item, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+            if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+                // The default button wears a dark frame round its edge.
+                Edge3d(dc, r, false);
+                HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+                HGDIOBJ old = SelectObject(dc, pen);
+                HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+                Rectangle(dc, r.left, r.top, r.right, r.bottom);
+                SelectObject(dc, oldBrush);
+                SelectObject(dc, old);
+                DeleteObject(pen);
+                Edge3d(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, !pushed);
+            } else {
+                Edge3d(dc, r, !pushed);
+            }
+            const int shift = pushed ? 1 : 0;
             SetTextAlign(dc, TA_CENTER | TA_TOP);
-            TextOut(dc, (r.left + r.right) / 2, (r.top + r.bottom - tm.tmHeight) / 2, text.data(),
+            TextOut(dc, (r.left + r.right) / 2 + shift, (r.top + r.bottom - tm.tmHeight) / 2 + shift, text.data(),
                     static_cast<int>(text.size()));
             SetTextAlign(dc, 0);
             break;
         }
-        case kResCheckBox:
-        case kResRadioButton: {
-            AskColours(dialog, WM_CTLCOLORSTATIC, dc, item, r);
+        case Look::kGroupBox: {
+            if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
+            const int mid = tm.tmHeight / 2;
+            // An etched frame from below the caption's middle, broken where the caption stands.
+            SIZE extent{};
+            GetTextExtentPoint32(dc, text.data(), static_cast<int>(text.size()), &extent);
+            const int gapRight = text.empty() ? 8 : 8 + extent.cx + 4;
+            for (int pass = 0; pass < 2; ++pass) {
+                const COLORREF c = pass == 0 ? kShadow : kLight;
+                const int o = pass;
+                Line(dc, r.left + o, mid + o, r.left + o, r.bottom - 2 + o, c);
+                Line(dc, r.left + o, r.bottom - 2 + o, r.right - 2 + o, r.bottom - 2 + o, c);
+                Line(dc, r.right - 2 + o, r.bottom - 2 + o, r.right - 2 + o, mid + o, c);
+                Line(dc, r.right - 2 + o, mid + o, gapRight + o, mid + o, c);
+                Line(dc, r.left + o, mid + o, r.left + 6 + o, mid + o, c);
+            }
+            TextOut(dc, r.left + 8, r.top, text.data(), static_cast<int>(text.size()));
+            break;
+        }
+        case Look::kCheckBox:
+        case Look::kRadio: {
+            if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
             const int box = 13;
             const int top = (r.top + r.bottom - box) / 2;
-            const bool checked = IsDlgButtonChecked(dialog, layout.id) == BST_CHECKED;
+            const bool checked = SendMessage(item, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
             HPEN pen = CreatePen(PS_SOLID, 1, kShadow);
             HBRUSH white = CreateSolidBrush(kLight);
             HGDIOBJ oldPen = SelectObject(dc, pen);
             HGDIOBJ oldBrush = SelectObject(dc, white);
-            if (layout.kind == kResCheckBox) {
+            if (look == Look::kCheckBox) {
                 Rectangle(dc, 0, top, box, top + box);
                 if (checked) {
                     for (int i = 0; i < 2; ++i) {
@@ -145,33 +250,30 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& layout, HWND item) {
             TextOut(dc, box + 4, (r.top + r.bottom - tm.tmHeight) / 2, text.data(), static_cast<int>(text.size()));
             break;
         }
-        case kResListBox:
-        case kResComboBox: {
-            const bool list = layout.kind == kResListBox;
+        case Look::kListBox:
+        case Look::kComboBox: {
+            const bool list = look == Look::kListBox;
             Fill(dc, r, kLight);
-            AskColours(dialog, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc, item,
+            AskColours(parent, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc, item,
                        RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
             Edge3d(dc, r, false);
             const LRESULT count = SendMessage(item, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
             const LRESULT sel = SendMessage(item, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
-            auto textAt = [&](LRESULT i) {
-                const LRESULT length = SendMessage(item, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-                std::string s(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-                if (length > 0) {
-                    SendMessage(item, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i),
-                                reinterpret_cast<LPARAM>(s.data()));
-                }
-                s.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
-                return s;
-            };
             const RECT clip{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
             if (list) {
                 const int rowHeight = tm.tmHeight + 1;
-                for (LRESULT i = 0; i < count && 2 + i * rowHeight < r.bottom; ++i) {
-                    const int y = 2 + static_cast<int>(i) * rowHeight;
-                    const std::string s = textAt(i);
+                const LRESULT top = SendMessage(item, LB_GETTOPINDEX, 0, 0);
+                for (LRESULT i = std::max<LRESULT>(top, 0); i < count && 2 + (i - top) * rowHeight < r.bottom; ++i) {
+                    const int y = 2 + static_cast<int>(i - top) * rowHeight;
+                    const RECT row{2, y, r.right - 2, std::min<int>(y + rowHeight, r.bottom - 2)};
+                    if (ownerDraw) {
+                        AskToDraw(parent, item, dc, ODT_LISTBOX, row, static_cast<int>(i),
+                                  disabledState | (i == sel ? ODS_SELECTED : 0));
+                        continue;
+                    }
+                    const std::string s = EntryText(item, true, i);
                     if (i == sel) {
-                        Fill(dc, RECT{2, y, r.right - 2, std::min<int>(y + rowHeight, r.bottom - 2)}, kSelection);
+                        Fill(dc, row, kSelection);
                         SetTextColor(dc, kLight);
                     }
                     ExtTextOut(dc, 4, y, ETO_CLIPPED, &clip, s.data(), static_cast<int>(s.size()));
@@ -185,34 +287,51 @@ void PaintItem(HWND dialog, const RES_DIALOG_ITEM& layout, HWND item) {
                 const int cx = (button.left + button.right) / 2;
                 const int cy = (button.top + button.bottom) / 2;
                 for (int i = 0; i < 4; ++i) Line(dc, cx - 3 + i, cy - 1 + i, cx + 4 - i, cy - 1 + i, RGB(0, 0, 0));
-                if (sel >= 0 && sel < count) {
-                    const std::string s = textAt(sel);
-                    const RECT textClip{r.left + 2, r.top + 2, button.left, r.bottom - 2};
-                    ExtTextOut(dc, 4, (r.top + r.bottom - tm.tmHeight) / 2, ETO_CLIPPED, &textClip, s.data(),
+                const RECT field{r.left + 2, r.top + 2, button.left, r.bottom - 2};
+                if (ownerDraw) {
+                    if (sel >= 0 && sel < count) AskToDraw(parent, item, dc, ODT_COMBOBOX, field, static_cast<int>(sel), disabledState);
+                } else {
+                    // The box shows the selected entry; an editable combo whatever was typed.
+                    const std::string s = (style & 3) == CBS_DROPDOWNLIST && sel >= 0 && sel < count ? EntryText(item, false, sel) : text;
+                    ExtTextOut(dc, 4, (r.top + r.bottom - tm.tmHeight) / 2, ETO_CLIPPED, &field, s.data(),
                                static_cast<int>(s.size()));
                 }
             }
             break;
         }
-        default: {  // static text
-            AskColours(dialog, WM_CTLCOLORSTATIC, dc, item, r);
-            DrawWrappedText(dc, text.c_str(), r, false);
+        case Look::kStatic: {
+            // Without a brush of the dialog's the text stands on the dialog face.
+            if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
+            DrawAlignedText(dc, text.c_str(), r, AlignOf(style));
             break;
         }
+        default:
+            break;
     }
-    ReleaseDC(item, dc);
+}
+
+void DrawDialogFace(HWND dialog, HDC dc) {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    Fill(dc, client, kFace);
+    AskColours(dialog, WM_CTLCOLORDLG, dc, dialog, client);
+    Edge3d(dc, client, true);
 }
 
 }  // namespace
 
 int DrawWrappedText(HDC dc, const char* text, const RECT& box, bool centred) {
+    return DrawAlignedText(dc, text, box, centred ? TA_CENTER : TA_LEFT);
+}
+
+int DrawAlignedText(HDC dc, const char* text, const RECT& box, unsigned align) {
     if (dc == nullptr || text == nullptr) return 0;
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     const int width = box.right - box.left;
     int y = box.top;
-    const unsigned oldAlign = SetTextAlign(dc, centred ? (TA_CENTER | TA_TOP) : (TA_LEFT | TA_TOP));
-    const int x = centred ? (box.left + box.right) / 2 : box.left;
+    const unsigned oldAlign = SetTextAlign(dc, align | TA_TOP);
+    const int x = align == TA_CENTER ? (box.left + box.right) / 2 : align == TA_RIGHT ? box.right : box.left;
     auto emit = [&](const std::string& line) {
         TextOut(dc, x, y, line.data(), static_cast<int>(line.size()));
         y += tm.tmHeight;
@@ -252,24 +371,34 @@ int DrawWrappedText(HDC dc, const char* text, const RECT& box, bool centred) {
     return y - box.top;
 }
 
-bool PaintDialog(HWND dialog, HINSTANCE module) {
+bool PaintDialog(HWND dialog, HINSTANCE) {
     if (!IsWindow(dialog)) return false;
-    const RES_DIALOG* t = FindDialogTemplate(module != nullptr ? module : GetModuleHandle(nullptr),
-                                             ModalDialogTemplateId(dialog));
-    if (t == nullptr) return false;
     HDC dc = GetDC(dialog);
     if (dc == nullptr) return false;
-    RECT client{};
-    GetClientRect(dialog, &client);
-    Fill(dc, client, kFace);
-    AskColours(dialog, WM_CTLCOLORDLG, dc, dialog, client);
-    Edge3d(dc, client, true);
+    DrawDialogFace(dialog, dc);
     ReleaseDC(dialog, dc);
-    for (int i = 0; i < t->itemCount; ++i) {
-        HWND item = GetDlgItem(dialog, t->items[i].id);
-        if (item != nullptr) PaintItem(dialog, t->items[i], item);
+    // Every shown child in order, whatever its id: labels that share id -1 each draw.
+    for (HWND item : ChildWindows(dialog)) {
+        if (!IsWindowVisible(item)) continue;
+        HDC itemDc = GetDC(item);
+        if (itemDc == nullptr) continue;
+        DrawControl(dialog, item, itemDc);
+        ReleaseDC(item, itemDc);
     }
     return true;
+}
+
+void PaintControl(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr) return;
+    bool ownerDraw = false;
+    const Look look = LookOf(window, static_cast<std::uint32_t>(GetWindowLongPtr(window, GWL_STYLE)), &ownerDraw);
+    if (look == Look::kDialog)
+        DrawDialogFace(window, dc);
+    else if (look != Look::kNone)
+        DrawControl(GetParent(window), window, dc);
+    EndPaint(window, &paint);
 }
 
 }  // namespace plat

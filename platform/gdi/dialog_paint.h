@@ -1,10 +1,14 @@
 // Dialogs and their items drawn into the dialog's image, so that a headless dialog can be
 // looked at (and saved as PNG) as the operator would see it.
-//   PaintDialog        the dialog's background and every visible item of its template:
-//                      static texts (wrapped), edits, push buttons, check boxes, radio
-//                      buttons, list boxes and combo boxes; owner-drawn items are asked to
-//                      draw themselves (WM_DRAWITEM with a DC on the item)
-//   DrawWrappedText    text broken into lines at blanks to fit a width (left or centred)
+//   PaintControl       the WM_PAINT of a dialog (its face) or of one control, drawn through
+//                      BeginPaint; the window layer calls it from the loop
+//   PaintDialog        the dialog's face and every shown child in order, at once: static
+//                      texts (wrapped; left, centred or right), edits (password, multi-line),
+//                      push buttons (the default one framed), check boxes, radio buttons,
+//                      group boxes, list boxes and combo boxes; owner-drawn items are asked to
+//                      draw themselves (WM_DRAWITEM with a DC clipped to the item, one per entry
+//                      of an owner-drawn list)
+//   DrawWrappedText / DrawAlignedText   text broken into lines at blanks to fit a width
 // The dialog procedure chooses colours as usual: WM_CTLCOLORDLG for the dialog and
 // WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORBTN, WM_CTLCOLORLISTBOX for items, with the
 // item's DC in wParam; a brush it returns fills the background and the text colour it sets
@@ -16,11 +20,13 @@
 
 namespace plat {
 
-// The template is looked up by the dialog's template id in `module` (null: the program).
-// Returns false when the dialog or its template is unknown.
+// A control's kind comes from its class name and style, as for the window layer. Returns false
+// when the dialog is unknown; `module` is not needed (kept for callers).
 bool PaintDialog(HWND dialog, HINSTANCE module);
+void PaintControl(HWND window);
 
-// Returns the height used.
+// Return the height used. `align` is TA_LEFT, TA_CENTER or TA_RIGHT.
 int DrawWrappedText(HDC dc, const char* text, const RECT& box, bool centred);
+int DrawAlignedText(HDC dc, const char* text, const RECT& box, unsigned align);
 
 }  // namespace plat

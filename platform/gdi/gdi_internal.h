@@ -110,7 +110,7 @@ struct DcState {
 
 enum class DcKind { kMemory, kSurface, kMetaFile, kPrinter };
 
-struct MetaRecord;
+struct MetaRecording;
 struct PrintJob;
 
 // Device capabilities of a target.
@@ -146,7 +146,7 @@ struct DeviceContext {
     cairo_surface_t* crSurface = nullptr;  // what cr draws on
     double vectorScale = 1.0;              // printer: device units to PDF points
     // Metafile: the calls so far.
-    std::vector<gdi::MetaRecord>* records = nullptr;
+    gdi::MetaRecording* records = nullptr;
     // Printer.
     gdi::PrintJob* job = nullptr;
 };
@@ -192,23 +192,43 @@ DeviceCaps DisplayCaps();
 // Sets a selection's handle and its copy (pen, brush or font).
 void SetSelection(DcState& s, HGDIOBJ obj);
 
-// Metafile recording.
-enum class MetaOp {
+// Metafile recording: plain call records (an operation and a few integers) with what does
+// not fit (long argument and point lists, texts, blitted pixels, objects) in the pools of
+// the recording, so a page of many calls stays small.
+enum class MetaOp : std::uint8_t {
     kSelectObject, kSelectClipRgn, kSaveDC, kRestoreDC, kSetTextColor, kSetBkColor, kSetBkMode,
     kSetTextAlign, kSetROP2, kSetPolyFillMode, kSetMapMode, kSetWindowOrg, kSetWindowExt,
     kSetViewportOrg, kSetViewportExt, kIntersectClipRect, kMoveTo, kLineTo, kPolyline, kRectangle,
     kEllipse, kPolygon, kFillRect, kFrameRect, kSetPixel, kTextOut, kExtTextOut, kStretchBlt, kPatBlt,
 };
+constexpr int kInlineMetaArgs = 4;
 struct MetaRecord {
     MetaOp op = MetaOp::kMoveTo;
-    std::vector<std::int32_t> args;
-    std::string text;
-    GdiObject object;                   // a copy of the object selected or used
-    std::vector<std::uint32_t> pixels;  // blits: the source pixels, args give their size
+    std::uint8_t hasObject = 0;
+    std::uint16_t unused = 0;
+    std::uint32_t count = 0;        // integer arguments
+    std::uint32_t at = 0;           // their start in the integer pool, when more than fit inline
+    std::uint32_t extra = 0;        // text: start in the character pool; object: its index;
+                                    // blit: start in the pixel pool
+    std::uint32_t extraLength = 0;  // text length or pixel count
+    std::int32_t inlineArgs[kInlineMetaArgs] = {};
+};
+static_assert(sizeof(MetaRecord) == 36);
+struct MetaRecording {
+    std::vector<MetaRecord> records;
+    std::vector<std::int32_t> ints;
+    std::string chars;
+    std::vector<std::uint32_t> pixels;
+    std::vector<GdiObject> objects;  // an object used again in a row is kept once
+    const std::int32_t* Args(const MetaRecord& r) const {
+        return r.count <= kInlineMetaArgs ? r.inlineArgs : ints.data() + r.at;
+    }
 };
 bool IsMetaFile(HDC dc);
-void Record(HDC dc, MetaOp op, std::vector<std::int32_t> args, std::string text = {});
-void RecordObject(HDC dc, MetaOp op, const GdiObject& obj, std::vector<std::int32_t> args = {});
+void Record(HDC dc, MetaOp op, const std::vector<std::int32_t>& args, const std::string& text = {});
+void RecordObject(HDC dc, MetaOp op, const GdiObject& obj, const std::vector<std::int32_t>& args = {});
+// Gives the last record its pixels (a blit).
+void RecordPixels(HDC dc, const std::vector<std::uint32_t>& pixels);
 
 // Text measurement in device units of the DC's font at the DC's scale.
 struct TextBox {

@@ -1,8 +1,11 @@
 // Metafiles: recording drawing calls and playing them back.
 //   IsMetaFile / Record / RecordObject        used by every public call on a metafile DC
 //   CreateMetaFile / CloseMetaFile / PlayMetaFile / DeleteMetaFile / MetaFileListing
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -16,30 +19,66 @@
 namespace plat {
 
 struct MetaFileData {
-    std::vector<gdi::MetaRecord> records;
+    gdi::MetaRecording recording;
 };
 
 namespace gdi {
 
 bool IsMetaFile(HDC dc) { return dc != nullptr && dc->kind == DcKind::kMetaFile && dc->records != nullptr; }
 
-void Record(HDC dc, MetaOp op, std::vector<std::int32_t> args, std::string text) {
+namespace {
+
+MetaRecord& AddRecord(MetaRecording& m, MetaOp op, const std::vector<std::int32_t>& args) {
     MetaRecord rec;
     rec.op = op;
-    rec.args = std::move(args);
-    rec.text = std::move(text);
-    dc->records->push_back(std::move(rec));
+    rec.count = static_cast<std::uint32_t>(args.size());
+    if (args.size() <= kInlineMetaArgs) {
+        std::copy(args.begin(), args.end(), rec.inlineArgs);
+    } else {
+        rec.at = static_cast<std::uint32_t>(m.ints.size());
+        m.ints.insert(m.ints.end(), args.begin(), args.end());
+    }
+    m.records.push_back(rec);
+    return m.records.back();
 }
 
-void RecordObject(HDC dc, MetaOp op, const GdiObject& obj, std::vector<std::int32_t> args) {
-    MetaRecord rec;
-    rec.op = op;
-    rec.args = std::move(args);
-    rec.object = obj;
-    rec.object.raster = nullptr;
-    rec.object.selectedInto = 0;
-    rec.object.stock = false;
-    dc->records->push_back(std::move(rec));
+bool SameObject(const GdiObject& a, const GdiObject& b) {
+    return a.kind == b.kind && a.style == b.style && a.width == b.width && a.color == b.color &&
+           a.rect.left == b.rect.left && a.rect.top == b.rect.top && a.rect.right == b.rect.right &&
+           a.rect.bottom == b.rect.bottom && std::memcmp(&a.font, &b.font, sizeof a.font) == 0;
+}
+
+}  // namespace
+
+void Record(HDC dc, MetaOp op, const std::vector<std::int32_t>& args, const std::string& text) {
+    MetaRecording& m = *dc->records;
+    MetaRecord& rec = AddRecord(m, op, args);
+    if (!text.empty()) {
+        rec.extra = static_cast<std::uint32_t>(m.chars.size());
+        rec.extraLength = static_cast<std::uint32_t>(text.size());
+        m.chars += text;
+    }
+}
+
+void RecordObject(HDC dc, MetaOp op, const GdiObject& obj, const std::vector<std::int32_t>& args) {
+    MetaRecording& m = *dc->records;
+    GdiObject copy = obj;
+    copy.raster = nullptr;
+    copy.selectedInto = 0;
+    copy.stock = false;
+    if (m.objects.empty() || !SameObject(m.objects.back(), copy)) m.objects.push_back(copy);
+    MetaRecord& rec = AddRecord(m, op, args);
+    rec.hasObject = 1;
+    rec.extra = static_cast<std::uint32_t>(m.objects.size() - 1);
+}
+
+void RecordPixels(HDC dc, const std::vector<std::uint32_t>& pixels) {
+    MetaRecording& m = *dc->records;
+    if (m.records.empty()) return;
+    MetaRecord& rec = m.records.back();
+    rec.extra = static_cast<std::uint32_t>(m.pixels.size());
+    rec.extraLength = static_cast<std::uint32_t>(pixels.size());
+    m.pixels.insert(m.pixels.end(), pixels.begin(), pixels.end());
 }
 
 }  // namespace gdi
@@ -90,12 +129,17 @@ std::string Hex(std::uint32_t v) {
     return b;
 }
 
-std::string Describe(const MetaRecord& r) {
+std::string_view TextOf(const gdi::MetaRecording& m, const MetaRecord& r) {
+    return std::string_view(m.chars.data() + r.extra, r.extraLength);
+}
+
+std::string Describe(const gdi::MetaRecording& m, const MetaRecord& r) {
     std::string line = OpName(r.op);
     const bool colourArg = r.op == MetaOp::kSetTextColor || r.op == MetaOp::kSetBkColor;
+    const std::int32_t* args = m.Args(r);
     if (r.op == MetaOp::kSelectObject || r.op == MetaOp::kFillRect || r.op == MetaOp::kFrameRect ||
-        (r.op == MetaOp::kSelectClipRgn && !r.args.empty() && r.args[0] == 1)) {
-        const GdiObject& o = r.object;
+        (r.op == MetaOp::kSelectClipRgn && r.count > 0 && args[0] == 1)) {
+        const GdiObject& o = m.objects[r.extra];
         switch (o.kind) {
             case gdi::ObjKind::kPen:
                 line += " pen style=" + std::to_string(o.style) + " width=" + std::to_string(o.width) + " color=" + Hex(o.color);
@@ -116,16 +160,16 @@ std::string Describe(const MetaRecord& r) {
         if (r.op == MetaOp::kSelectObject) return line;
     }
     if (r.op == MetaOp::kSelectClipRgn) return line + " null";
-    for (size_t i = 0; i < r.args.size(); ++i) {
+    for (size_t i = 0; i < r.count; ++i) {
         line += " ";
-        line += colourArg ? Hex(static_cast<std::uint32_t>(r.args[i])) : std::to_string(r.args[i]);
+        line += colourArg ? Hex(static_cast<std::uint32_t>(args[i])) : std::to_string(args[i]);
     }
-    if (r.op == MetaOp::kTextOut || r.op == MetaOp::kExtTextOut) line += " \"" + r.text + "\"";
+    if (r.op == MetaOp::kTextOut || r.op == MetaOp::kExtTextOut) line += " \"" + std::string(TextOf(m, r)) + "\"";
     return line;
 }
 
-std::vector<POINT> Points(const std::vector<std::int32_t>& a) {
-    std::vector<POINT> p(a.size() / 2);
+std::vector<POINT> Points(const std::int32_t* a, std::uint32_t count) {
+    std::vector<POINT> p(count / 2);
     for (size_t i = 0; i < p.size(); ++i) p[i] = POINT{a[2 * i], a[2 * i + 1]};
     return p;
 }
@@ -141,8 +185,8 @@ HGDIOBJ MakeObject(const GdiObject& o) {
     }
 }
 
-void PlayBlit(HDC target, const MetaRecord& r) {
-    const std::vector<std::int32_t>& a = r.args;  // x y w h pictureWidth pictureHeight rop
+void PlayBlit(HDC target, const gdi::MetaRecording& m, const MetaRecord& r) {
+    const std::int32_t* a = m.Args(r);  // x y w h pictureWidth pictureHeight rop
     HBITMAP bitmap = CreateBitmapOfSize(a[4], a[5], RGB(255, 255, 255));
     if (bitmap == nullptr) return;
     gdi::Raster* raster = bitmap->raster;
@@ -151,7 +195,7 @@ void PlayBlit(HDC target, const MetaRecord& r) {
         std::uint32_t* row = gdi::RasterRow(raster, y);
         for (int x = 0; x < a[4]; ++x) {
             const size_t at = static_cast<size_t>(y) * static_cast<size_t>(a[4]) + static_cast<size_t>(x);
-            if (at < r.pixels.size()) row[x] = r.pixels[at];
+            if (at < r.extraLength) row[x] = m.pixels[r.extra + at];
         }
     }
     HDC memory = CreateCompatibleDC(target);
@@ -169,14 +213,14 @@ HDC CreateMetaFile(const char* fileName) {
     gdi::DeviceCaps caps = gdi::DisplayCaps();
     caps.technology = DT_METAFILE;
     HDC dc = gdi::NewDc(gdi::DcKind::kMetaFile, caps);
-    dc->records = new std::vector<gdi::MetaRecord>;
+    dc->records = new gdi::MetaRecording;
     return dc;
 }
 
 HMETAFILE CloseMetaFile(HDC dc) {
     if (!gdi::IsMetaFile(dc)) return nullptr;
     auto* mf = new MetaFileData;
-    mf->records = std::move(*dc->records);
+    mf->recording = std::move(*dc->records);
     gdi::FreeDc(dc);
     return mf;
 }
@@ -191,11 +235,12 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
     if (dc == nullptr || metafile == nullptr) return false;
     const int base = SaveDC(dc);
     std::vector<HGDIOBJ> made;
-    for (const MetaRecord& r : metafile->records) {
-        const std::vector<std::int32_t>& a = r.args;
+    const gdi::MetaRecording& m = metafile->recording;
+    for (const MetaRecord& r : m.records) {
+        const std::int32_t* a = m.Args(r);
         switch (r.op) {
             case MetaOp::kSelectObject: {
-                HGDIOBJ obj = MakeObject(r.object);
+                HGDIOBJ obj = MakeObject(m.objects[r.extra]);
                 if (obj != nullptr) {
                     SelectObject(dc, obj);
                     made.push_back(obj);
@@ -203,8 +248,8 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
                 break;
             }
             case MetaOp::kSelectClipRgn:
-                if (!a.empty() && a[0] == 1) {
-                    HGDIOBJ region = MakeObject(r.object);
+                if (r.count > 0 && a[0] == 1) {
+                    HGDIOBJ region = MakeObject(m.objects[r.extra]);
                     SelectClipRgn(dc, region);
                     DeleteObject(region);
                 } else {
@@ -234,12 +279,12 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
             case MetaOp::kMoveTo: MoveToEx(dc, a[0], a[1], nullptr); break;
             case MetaOp::kLineTo: LineTo(dc, a[0], a[1]); break;
             case MetaOp::kPolyline: {
-                std::vector<POINT> p = Points(a);
+                std::vector<POINT> p = Points(a, r.count);
                 Polyline(dc, p.data(), static_cast<int>(p.size()));
                 break;
             }
             case MetaOp::kPolygon: {
-                std::vector<POINT> p = Points(a);
+                std::vector<POINT> p = Points(a, r.count);
                 Polygon(dc, p.data(), static_cast<int>(p.size()));
                 break;
             }
@@ -247,7 +292,7 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
             case MetaOp::kEllipse: Ellipse(dc, a[0], a[1], a[2], a[3]); break;
             case MetaOp::kFillRect:
             case MetaOp::kFrameRect: {
-                HGDIOBJ brush = MakeObject(r.object);
+                HGDIOBJ brush = MakeObject(m.objects[r.extra]);
                 RECT rect{a[0], a[1], a[2], a[3]};
                 if (r.op == MetaOp::kFillRect) {
                     FillRect(dc, &rect, brush);
@@ -258,15 +303,20 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
                 break;
             }
             case MetaOp::kSetPixel: SetPixel(dc, a[0], a[1], static_cast<COLORREF>(a[2])); break;
-            case MetaOp::kTextOut: TextOut(dc, a[0], a[1], r.text.data(), static_cast<int>(r.text.size())); break;
+            case MetaOp::kTextOut: {
+                const std::string_view text = TextOf(m, r);
+                TextOut(dc, a[0], a[1], text.data(), static_cast<int>(text.size()));
+                break;
+            }
             case MetaOp::kExtTextOut: {
                 RECT rect{a[4], a[5], a[6], a[7]};
-                ExtTextOut(dc, a[0], a[1], static_cast<unsigned>(a[2]), a[3] != 0 ? &rect : nullptr, r.text.data(),
-                           static_cast<int>(r.text.size()));
+                const std::string_view text = TextOf(m, r);
+                ExtTextOut(dc, a[0], a[1], static_cast<unsigned>(a[2]), a[3] != 0 ? &rect : nullptr, text.data(),
+                           static_cast<int>(text.size()));
                 break;
             }
             case MetaOp::kStretchBlt:
-            case MetaOp::kPatBlt: PlayBlit(dc, r); break;
+            case MetaOp::kPatBlt: PlayBlit(dc, m, r); break;
         }
     }
     RestoreDC(dc, base);
@@ -277,14 +327,14 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
 std::vector<std::string> MetaFileListing(HMETAFILE metafile) {
     std::vector<std::string> lines;
     if (metafile == nullptr) return lines;
-    for (const MetaRecord& r : metafile->records) lines.push_back(Describe(r));
+    for (const MetaRecord& r : metafile->recording.records) lines.push_back(Describe(metafile->recording, r));
     return lines;
 }
 
 std::vector<std::string> MetaFileListing(HDC dc) {
     std::vector<std::string> lines;
     if (!gdi::IsMetaFile(dc)) return lines;
-    for (const MetaRecord& r : *dc->records) lines.push_back(Describe(r));
+    for (const MetaRecord& r : dc->records->records) lines.push_back(Describe(*dc->records, r));
     return lines;
 }
 

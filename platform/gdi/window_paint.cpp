@@ -6,15 +6,92 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dialog_paint.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/painting_hook.h"
 #include "platform/ui/window.h"
 
 namespace plat {
 namespace {
+
+// The drawing layer paints the window layer's dialogs and controls and saves its snapshots.
+const bool g_paintingInstalled = [] {
+    UI_PAINTING painting;
+    painting.paintControl = PaintControl;
+    painting.saveWindowPng = SaveWindowPng;
+    SetUiPainting(painting);
+    return true;
+}();
+
+// A DC of a parent with WS_CLIPCHILDREN leaves its shown children's pixels as they were: what
+// lies under them is kept when the DC is made and put back when it is released.
+struct KeptPixels {
+    RECT area;  // surface coordinates
+    std::vector<std::uint32_t> pixels;
+};
+std::mutex& KeptMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<HDC, std::vector<KeptPixels>>& Kept() {
+    static auto* m = new std::map<HDC, std::vector<KeptPixels>>;
+    return *m;
+}
+
+void KeepChildPixels(HDC dc, HWND hwnd, int originX, int originY) {
+    if (!(static_cast<std::uint32_t>(GetWindowLongPtr(hwnd, GWL_STYLE)) & WS_CLIPCHILDREN)) return;
+    std::vector<KeptPixels> kept;
+    gdi::Raster* raster = dc->raster;
+    for (HWND child : ChildWindows(hwnd)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        RECT a{std::max(r.left + originX, static_cast<int>(dc->area.left)), std::max(r.top + originY, static_cast<int>(dc->area.top)),
+               std::min(r.right + originX, static_cast<int>(dc->area.right)),
+               std::min(r.bottom + originY, static_cast<int>(dc->area.bottom))};
+        a.left = std::max(a.left, 0);
+        a.top = std::max(a.top, 0);
+        a.right = std::min(a.right, raster->width);
+        a.bottom = std::min(a.bottom, raster->height);
+        if (a.right <= a.left || a.bottom <= a.top) continue;
+        gdi::RasterBeginPixels(raster);
+        KeptPixels k{a, {}};
+        k.pixels.reserve(static_cast<size_t>(a.right - a.left) * static_cast<size_t>(a.bottom - a.top));
+        for (int y = a.top; y < a.bottom; ++y) {
+            const std::uint32_t* row = gdi::RasterRow(raster, y);
+            k.pixels.insert(k.pixels.end(), row + a.left, row + a.right);
+        }
+        kept.push_back(std::move(k));
+    }
+    if (kept.empty()) return;
+    std::lock_guard<std::mutex> lock(KeptMutex());
+    Kept()[dc] = std::move(kept);
+}
+
+void PutBackChildPixels(HDC dc) {
+    std::vector<KeptPixels> kept;
+    {
+        std::lock_guard<std::mutex> lock(KeptMutex());
+        auto it = Kept().find(dc);
+        if (it == Kept().end()) return;
+        kept = std::move(it->second);
+        Kept().erase(it);
+    }
+    gdi::Raster* raster = dc->raster;
+    gdi::RasterBeginPixels(raster);
+    for (const KeptPixels& k : kept) {
+        const int width = k.area.right - k.area.left;
+        for (int y = k.area.top; y < k.area.bottom; ++y)
+            std::copy_n(k.pixels.data() + static_cast<size_t>(y - k.area.top) * static_cast<size_t>(width), width,
+                        gdi::RasterRow(raster, y) + k.area.left);
+    }
+}
 
 std::mutex& SurfaceMutex() {
     static std::mutex m;
@@ -123,39 +200,53 @@ HDC WindowDC(HWND hwnd) {
     if (!visible || area.right < area.left || area.bottom < area.top) area = RECT{0, 0, 0, 0};
     HDC dc = CreateSurfaceDC(surface, x, y, area);
     dc->caps = WindowCaps();
+    if (visible) KeepChildPixels(dc, hwnd, x, y);
     return dc;
+}
+
+bool ReleaseWindowDC(HDC dc) {
+    if (dc == nullptr) return false;
+    PutBackChildPixels(dc);
+    return ReleaseSurfaceDC(dc);
 }
 
 }  // namespace
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+    RECT update{};
+    bool eraseAsked = false;
+    if (!IsWindow(hwnd)) return nullptr;
+    TakeWindowUpdate(hwnd, &update, &eraseAsked);
     HDC dc = WindowDC(hwnd);
     if (dc == nullptr) return nullptr;
-    RECT client{};
-    GetClientRect(hwnd, &client);
+    // The DC draws only on the update area (the device origin is the client's corner).
+    dc->area = RECT{std::max(dc->area.left, update.left + dc->originX), std::max(dc->area.top, update.top + dc->originY),
+                    std::min(dc->area.right, update.right + dc->originX),
+                    std::min(dc->area.bottom, update.bottom + dc->originY)};
+    if (dc->area.right < dc->area.left || dc->area.bottom < dc->area.top) dc->area = RECT{0, 0, 0, 0};
     WNDCLASS cls;
-    const bool erase = GetClassInfo(GetClassName(hwnd).c_str(), &cls) && cls.background != kNoClassBrush;
-    if (erase) {
+    const bool hasBackground = GetClassInfo(GetClassName(hwnd).c_str(), &cls) && cls.background != kNoClassBrush;
+    if (eraseAsked && hasBackground) {
         HBRUSH brush = CreateSolidBrush(cls.background);
-        FillRect(dc, &client, brush);
+        FillRect(dc, &update, brush);
         DeleteObject(brush);
     }
     if (paint != nullptr) {
         paint->hdc = dc;
-        paint->fErase = erase;
-        paint->rcPaint = client;
+        paint->fErase = eraseAsked && !hasBackground;  // the painter must erase it itself
+        paint->rcPaint = update;
     }
     return dc;
 }
 
 bool EndPaint(HWND, const PAINTSTRUCT* paint) {
     if (paint == nullptr || paint->hdc == nullptr) return false;
-    return ReleaseSurfaceDC(paint->hdc);
+    return ReleaseWindowDC(paint->hdc);
 }
 
 HDC GetDC(HWND hwnd) { return WindowDC(hwnd); }
 
-int ReleaseDC(HWND, HDC dc) { return ReleaseSurfaceDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) { return ReleaseWindowDC(dc) ? 1 : 0; }
 
 HSURFACE WindowSurface(HWND hwnd) {
     if (!IsWindow(hwnd)) return nullptr;

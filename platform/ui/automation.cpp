@@ -9,8 +9,10 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/painting_hook.h"
 #include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 
@@ -22,6 +24,7 @@ struct Step {
     std::string verb;
     int a = 0;
     int b = 0;
+    int c = 0;
     std::string text;
 };
 
@@ -37,6 +40,7 @@ struct Engine {
     std::set<HWND> answered;
     std::vector<HWND> targets;
     HWND mainWindow = nullptr;
+    int buttons = 0;  // mouse buttons held by the script's mouse steps
 };
 
 std::mutex g_mutex;  // engine and record; never held while a window procedure runs
@@ -68,6 +72,20 @@ bool ParseModifiers(const std::string& word, int* out) {
         else return false;
     }
     return true;
+}
+
+// The message of a mouse step's action.
+bool MouseMessage(const std::string& word, int* message) {
+    static const std::pair<const char*, UINT> kActions[] = {
+        {"down", WM_LBUTTONDOWN}, {"up", WM_LBUTTONUP},   {"dblclk", WM_LBUTTONDBLCLK},
+        {"rdown", WM_RBUTTONDOWN}, {"rup", WM_RBUTTONUP}, {"move", WM_MOUSEMOVE},
+    };
+    for (const auto& [name, msg] : kActions)
+        if (word == name) {
+            *message = static_cast<int>(msg);
+            return true;
+        }
+    return false;
 }
 
 bool ParseScript(const std::string& script, std::vector<Step>* steps, std::string* error) {
@@ -109,6 +127,18 @@ bool ParseScript(const std::string& script, std::vector<Step>* steps, std::strin
             ok = ParseModifiers(first, &step.b) && (words >> second) && ParseInt(second, &step.a);
         } else if (v == "char") {
             step.text = rest(1);
+        } else if (v == "mouse") {
+            std::string third;
+            ok = MouseMessage(first, &step.b) && (words >> second) && ParseInt(second, &step.a) && (words >> third) &&
+                 ParseInt(third, &step.c) && !(words >> second);
+        } else if (v == "snapshot") {
+            // "snapshot main <file>": the main window even while a dialog is the target.
+            step.b = first == "main" ? 1 : 0;
+            step.text = rest(step.b ? 2 : 1);
+            ok = !step.text.empty();
+        } else if (v == "until") {
+            ok = ParseInt(first, &step.a);
+            step.text = rest(2);
         } else {
             ok = false;
         }
@@ -297,6 +327,7 @@ std::string FormatAutomationEntry(const AutomationEntry& e) {
     if (e.kind == "dialog" || e.kind == "command") return e.kind + " " + std::to_string(e.id);
     if (e.kind == "end") return "end " + std::to_string(e.id) + " " + std::to_string(e.result);
     if (e.kind == "message-box") return "message-box " + std::to_string(e.id) + " " + e.caption + " | " + e.text;
+    if (e.kind == "snapshot") return "snapshot " + e.text;
     return e.kind + " " + e.text;
 }
 
@@ -375,8 +406,40 @@ bool RunAutomationStep() {
                 late = true;  // the script and the program went apart
                 why = "no dialog to act on";
             }
+        } else if (step.verb == "snapshot" || step.verb == "until") {
+            // Done on the thread that owns the window, after its pending paints (the loop
+            // paints before it runs a step).
+            target = TargetLocked();
+            HWND window = target && !(step.verb == "snapshot" && step.b) ? target : main;
+            bool mine = false;
+            std::string shown;
+            HWND item = nullptr;
+            {
+                std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
+                detail::Window* w = detail::FindWin(window);
+                mine = w && w->thread == std::this_thread::get_id();
+                if (w && step.verb == "until")
+                    for (HWND child : w->children)
+                        if (detail::Window* c = detail::FindWin(child); c && c->id == step.a) {
+                            item = child;
+                            shown = c->title;
+                            break;
+                        }
+            }
+            if (!window) {
+                late = true;
+                why = "no window";
+            } else if (mine && (step.verb == "snapshot" || (item && shown.find(step.text) != std::string::npos))) {
+                AdvanceLocked();
+                target = window;
+                late = false;
+            } else if (!late) {
+                return false;
+            } else if (step.verb == "until") {
+                why = item ? "item " + std::to_string(step.a) + " shows \"" + shown + "\"" : "no item " + std::to_string(step.a);
+            }
         } else {
-            AdvanceLocked();  // command, key, char
+            AdvanceLocked();  // command, key, char, mouse
             late = false;
         }
         abandon = late;
@@ -397,6 +460,25 @@ bool RunAutomationStep() {
         if (!detail::PostWithKeyState(main, message, static_cast<WPARAM>(step.a), 0, step.b))
             return Abandon(Describe(step) + ": no main window"), true;
         detail::PostWithKeyState(main, up, static_cast<WPARAM>(step.a), 0, 0);
+    } else if (step.verb == "snapshot") {
+        bool (*save)(HWND, const std::string&) = UiPainting().saveWindowPng;
+        if (!save || !save(target, step.text)) return Abandon(Describe(step) + ": cannot write " + step.text), true;
+        RecordAutomationEntry({"snapshot", 0, 0, "", step.text});
+    } else if (step.verb == "mouse") {
+        int buttons;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            int& held = g_engine.buttons;
+            if (step.b == static_cast<int>(WM_LBUTTONDOWN) || step.b == static_cast<int>(WM_LBUTTONDBLCLK)) held |= kInputLButton;
+            if (step.b == static_cast<int>(WM_LBUTTONUP)) held &= ~kInputLButton;
+            if (step.b == static_cast<int>(WM_RBUTTONDOWN)) held |= kInputRButton;
+            if (step.b == static_cast<int>(WM_RBUTTONUP)) held &= ~kInputRButton;
+            buttons = held;
+        }
+        if (!IsWindow(main)) return Abandon(Describe(step) + ": no main window"), true;
+        // Nothing takes a click where every window is disabled (under a modal dialog): as
+        // with a real mouse, the action is simply lost.
+        PostMouseInput(main, static_cast<UINT>(step.b), step.a, step.c, buttons);
     } else if (step.verb == "char") {
         for (unsigned char c : step.text)
             if (!PostMessage(main, WM_CHAR, c, 0)) return Abandon(Describe(step) + ": no main window"), true;

@@ -17,6 +17,15 @@
 //   key <mods> <vk>      press a key in the main window: <mods> "-" or words joined by '+'
 //                        (ctrl, alt, shift); <vk> a virtual-key number (F1 = 112)
 //   char <text>          type characters (WM_CHAR) into the main window
+//   mouse <act> <x> <y>  a mouse action at a point of the main window's client area: <act> is
+//                        down, up, dblclk (left button), rdown, rup (right button) or move; the
+//                        window under the point gets it in its own client coordinates (or the
+//                        window holding the capture), with the buttons held as the script left them
+//   snapshot <file>      save the image of the target dialog (the main window when there is
+//                        none) as PNG, once its pending paints are done (needs the drawing layer);
+//                        "snapshot main <file>" saves the main window's even under a dialog
+//   until <item> <text>  wait until item <item> of the target (a child of the main window when
+//                        there is no target) shows a text that contains <text>
 //   wait <ms>            let <ms> of clock time pass while the loops run (under the test clock
 //                        the script advances it in steps of at most 10 ms)
 //   timeout <ms>         the longest real time any later step may wait for its moment
@@ -28,7 +37,8 @@
 // The record (one per process, kept whether or not a script runs), in order: "dialog <id>"
 // when a dialog opens, "end <id> <result>" when it ends, "message-box <dialog id> <caption> |
 // <text>" for each message box as its items show it (dialog id 0 for the plain system box),
-// "command <id>" for each command the script posted, "error <text>" when it was abandoned.
+// "command <id>" for each command the script posted, "snapshot <file>" for each image saved,
+// "error <text>" when it was abandoned.
 #pragma once
 
 #include <string>

@@ -24,29 +24,39 @@ const char* ClassOfItem(int kind) {
     case kResEdit: return "Edit";
     case kResButton:
     case kResCheckBox:
-    case kResRadioButton: return "Button";
+    case kResRadioButton:
+    case kResGroupBox: return "Button";
     case kResListBox: return "ListBox";
     case kResComboBox: return "ComboBox";
     default: return "Static";
     }
 }
 
-ControlKind KindOfItem(int kind) {
-    switch (kind) {
-    case kResEdit: return ControlKind::kEdit;
-    case kResButton: return ControlKind::kButton;
-    case kResCheckBox: return ControlKind::kCheckBox;
-    case kResRadioButton: return ControlKind::kRadio;
-    case kResListBox: return ControlKind::kListBox;
-    case kResComboBox: return ControlKind::kComboBox;
-    default: return ControlKind::kStatic;
+// The control style a template item stands for.
+std::uint32_t StyleOfItem(const RES_DIALOG_ITEM& item) {
+    const std::uint32_t f = item.flags;
+    const std::uint32_t align = (f & kResCentre) ? SS_CENTER : (f & kResRight) ? SS_RIGHT : SS_LEFT;
+    switch (item.kind) {
+    case kResEdit:
+        return WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | align | ((f & kResReadOnly) ? ES_READONLY : 0) |
+               ((f & kResPassword) ? ES_PASSWORD : 0) | ((f & kResMultiLine) ? (ES_MULTILINE | ES_AUTOVSCROLL) : 0);
+    case kResButton:
+        return WS_TABSTOP | ((f & kResOwnerDraw) ? BS_OWNERDRAW : (f & kResDefault) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    case kResCheckBox: return WS_TABSTOP | BS_CHECKBOX;
+    case kResRadioButton: return BS_RADIOBUTTON;
+    case kResGroupBox: return BS_GROUPBOX;
+    case kResListBox: return WS_BORDER | WS_TABSTOP | LBS_NOTIFY | ((f & kResOwnerDraw) ? LBS_OWNERDRAWFIXED : 0);
+    case kResComboBox:
+        return WS_TABSTOP | ((f & kResEditable) ? CBS_DROPDOWN : CBS_DROPDOWNLIST) |
+               ((f & kResOwnerDraw) ? CBS_OWNERDRAWFIXED : 0);
+    default: return (f & kResOwnerDraw) ? SS_OWNERDRAW : align;
     }
 }
 
 void BuildItems(HWND dialog, const RES_DIALOG& t) {
     for (int i = 0; i < t.itemCount; ++i) {
         const RES_DIALOG_ITEM& item = t.items[i];
-        std::uint32_t style = WS_CHILD;
+        std::uint32_t style = WS_CHILD | StyleOfItem(item);
         if (!(item.flags & kResHidden)) style |= WS_VISIBLE;
         if (item.flags & kResDisabled) style |= WS_DISABLED;
         HWND hwnd = CreateWindow(ClassOfItem(item.kind), item.text ? item.text : "", style, item.x, item.y, item.cx,
@@ -54,10 +64,7 @@ void BuildItems(HWND dialog, const RES_DIALOG& t) {
                                  nullptr, nullptr);
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         if (Window* w = FindWin(hwnd)) {
-            w->control = KindOfItem(item.kind);
             w->textLimit = item.textLimit;
-            w->readOnly = (item.flags & kResReadOnly) != 0;
-            w->ownerDraw = (item.flags & kResOwnerDraw) != 0;
             w->group = item.group;
         }
     }
@@ -80,8 +87,10 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
-    case WM_PAINT:
         return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT:
+        PaintControlWindow(hwnd);
+        return 0;
     default:
         return 0;
     }

@@ -39,9 +39,13 @@ bool CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_COMBOBOX = 3;
 constexpr UINT ODT_BUTTON = 4;
 constexpr UINT ODT_STATIC = 5;
 constexpr UINT ODA_DRAWENTIRE = 1;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_DISABLED = 0x0004;
 
 struct DRAWITEMSTRUCT {
     UINT CtlType = 0;
@@ -50,8 +54,9 @@ struct DRAWITEMSTRUCT {
     UINT itemAction = ODA_DRAWENTIRE;
     UINT itemState = 0;
     HWND hwndItem = nullptr;
-    void* hDC = nullptr;  // the drawing layer's device context (none headless without it)
+    void* hDC = nullptr;  // the drawing layer's device context, clipped to the item (none without it)
     RECT rcItem;
+    LPARAM itemData = 0;  // an owner-drawn list entry's item data
 };
 
 }  // namespace plat

@@ -36,6 +36,27 @@ bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
 
 bool Due(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
 
+// The first shown window of the tree under `w` that waits for painting: the window before its
+// children, children in order, so later siblings paint over earlier ones.
+HWND FirstToPaint(Window* w, HWND filter) {
+    if (!w->visible) return nullptr;
+    if (w->needsPaint && (!filter || filter == w->handle)) return w->handle;
+    for (HWND child : w->children)
+        if (Window* c = FindWin(child))
+            if (HWND found = FirstToPaint(c, filter)) return found;
+    return nullptr;
+}
+
+// The window of this thread to paint next (top-level windows in the order they were made).
+HWND NextToPaint(HWND filter) {
+    for (HWND hwnd : WindowsOfThread(std::this_thread::get_id())) {
+        Window* w = FindWin(hwnd);
+        if (w->parent) continue;
+        if (HWND found = FirstToPaint(w, filter)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // When a thread that used the window services ends, its windows go with it (their
@@ -61,6 +82,23 @@ ThreadUi& CurrentThreadUi() {
     thread_local ThreadExitGuard guard;
     (void)guard;
     return Threads()[std::this_thread::get_id()];
+}
+
+void PaintNow(HWND hwnd) {
+    unsigned serial = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        Window* w = FindWin(hwnd);
+        if (!w) return;
+        serial = w->paintSerial;
+    }
+    CallProc(hwnd, WM_PAINT, 0, 0);
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    if (Window* w = FindWin(hwnd); w && w->needsPaint && w->paintSerial == serial) {
+        w->needsPaint = false;
+        w->updateErase = false;
+        w->update = RECT{};
+    }
 }
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,12 +155,8 @@ bool PumpOne(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove)
         if (remove) ui.quit = false;
         return true;
     }
-    for (HWND hwnd : WindowsOfThread(std::this_thread::get_id())) {
-        Window* w = FindWin(hwnd);
-        if (!w->needsPaint || !w->visible || (filter && hwnd != filter)) continue;
-        if (!Matches({hwnd, WM_PAINT, 0, 0, 0}, filter, filterMin, filterMax)) continue;
+    if (HWND hwnd = NextToPaint(filter); hwnd && Matches({hwnd, WM_PAINT, 0, 0, 0}, filter, filterMin, filterMax)) {
         *msg = {hwnd, WM_PAINT, 0, 0, GetTickCount()};
-        if (remove) w->needsPaint = false;
         return true;
     }
     std::uint32_t now = GetTickCount();
@@ -272,6 +306,10 @@ LRESULT DispatchMessage(const MSG* msg) {
             if (!live) return 0;  // killed after it was taken
         }
     }
+    if (msg->message == WM_PAINT) {
+        PaintNow(msg->hwnd);
+        return 0;
+    }
     return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -307,6 +345,8 @@ std::int16_t GetKeyState(int virtualKey) {
     int bit = virtualKey == static_cast<int>(VK_SHIFT)     ? kKeyShift
               : virtualKey == static_cast<int>(VK_CONTROL) ? kKeyControl
               : virtualKey == static_cast<int>(VK_MENU)    ? kKeyAlt
+              : virtualKey == static_cast<int>(VK_LBUTTON) ? kKeyLButton
+              : virtualKey == static_cast<int>(VK_RBUTTON) ? kKeyRButton
                                                            : 0;
     return (state & bit) ? static_cast<std::int16_t>(-32768) : 0;
 }

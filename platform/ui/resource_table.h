@@ -15,7 +15,8 @@ enum ResItemKind {
     kResCheckBox = 4,
     kResRadioButton = 5,
     kResListBox = 6,
-    kResComboBox = 7,
+    kResComboBox = 7,   // a drop-down list (kResEditable: the operator may also type)
+    kResGroupBox = 8,   // a frame with a caption round other items
 };
 
 // Item flags.
@@ -23,6 +24,12 @@ constexpr std::uint32_t kResReadOnly = 0x01;   // edit: read-only
 constexpr std::uint32_t kResOwnerDraw = 0x02;  // the dialog draws the item (WM_DRAWITEM)
 constexpr std::uint32_t kResDisabled = 0x04;
 constexpr std::uint32_t kResHidden = 0x08;
+constexpr std::uint32_t kResPassword = 0x10;   // edit: shows '*' for each character
+constexpr std::uint32_t kResMultiLine = 0x20;  // edit: several lines
+constexpr std::uint32_t kResDefault = 0x40;    // button: the default push button (Enter)
+constexpr std::uint32_t kResCentre = 0x80;     // static or edit text centred
+constexpr std::uint32_t kResRight = 0x100;     // static or edit text right-aligned
+constexpr std::uint32_t kResEditable = 0x200;  // combo box: an editable combo
 
 struct RES_DIALOG_ITEM {
     int kind;          // ResItemKind

@@ -19,7 +19,12 @@
 
 namespace plat::detail {
 
-enum class ControlKind { kNone, kStatic, kEdit, kButton, kCheckBox, kRadio, kListBox, kComboBox };
+enum class ControlKind { kNone, kStatic, kEdit, kButton, kCheckBox, kRadio, kGroupBox, kListBox, kComboBox };
+
+struct ListEntry {
+    std::string text;
+    LPARAM data = 0;
+};
 
 struct Window {
     HWND handle = nullptr;
@@ -37,6 +42,9 @@ struct Window {
     bool enabled = true;
     bool maximized = false;
     bool needsPaint = false;
+    RECT update;               // client coordinates, while needsPaint
+    bool updateErase = false;  // the update asked for the background to be erased
+    unsigned paintSerial = 0;  // counts invalidations, so a paint handler that validates nothing is seen
     bool destroying = false;
     int modalDisabled = 0;  // modal loops that disabled this window as their owner
     std::vector<unsigned char> extra;
@@ -49,7 +57,9 @@ struct Window {
     bool ownerDraw = false;
     int group = 0;
     int check = 0;
-    std::vector<std::string> entries;
+    bool pushed = false;  // a button held down by the mouse
+    std::vector<ListEntry> entries;
+    int topIndex = 0;
     int curSel = -1;
     int horizontalExtent = 0;
     // Dialogs.
@@ -72,6 +82,8 @@ struct SentCall {
 constexpr int kKeyShift = 1;
 constexpr int kKeyControl = 2;
 constexpr int kKeyAlt = 4;
+constexpr int kKeyLButton = 8;
+constexpr int kKeyRButton = 16;
 
 struct QueuedMessage {
     MSG msg;
@@ -92,6 +104,7 @@ struct ThreadUi {
     int quitCode = 0;
     std::vector<TimerEntry> timers;
     std::vector<HWND> modalStack;
+    HWND capture = nullptr;
     int keyState = 0;
 };
 
@@ -109,6 +122,19 @@ void ForgetWindowEverywhere(HWND hwnd);
 // Posts with a key state that takes effect when the message is taken.
 bool PostWithKeyState(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int keyState);
 void PostQuitToThreadOf(HWND hwnd, int exitCode);
+// Invalidation (under the lock). `r` is in the window's client coordinates.
+void InvalidateTree(Window* w, RECT r, bool erase);  // the window, and its children unless it clips them
+void InvalidateAbove(Window* w, RECT r);             // later siblings of it and its ancestors over r
+void ExposeArea(Window* parent, RECT r);             // everything visible under r, after a child left it
+// Whether the window and all its ancestors are shown.
+bool ShownChain(Window* w);
+// Derives a control's kind and flags from its class name and style (CreateWindow of a control class).
+void SetUpControl(Window* w);
+// Sends WM_PAINT to the window now; a handler that validated nothing (and invalidated
+// nothing meanwhile) leaves the window valid, so the loop never spins on it.
+void PaintNow(HWND hwnd);
+// The painter of dialogs and controls that the drawing layer installed (null: none).
+void PaintControlWindow(HWND hwnd);
 
 // Not under the lock.
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -78,6 +78,82 @@ void RegisterBuiltinClasses() {
     Classes()["#32770"] = {dialog, "#32770"};
 }
 
+namespace {
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT Offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RECT ClientOf(const Window* w) { return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}; }
+
+void AddUpdate(Window* w, RECT r, bool erase) {
+    r = Intersect(r, ClientOf(w));
+    if (Empty(r)) return;
+    if (w->needsPaint && !Empty(w->update))
+        w->update = RECT{std::min(w->update.left, r.left), std::min(w->update.top, r.top),
+                         std::max(w->update.right, r.right), std::max(w->update.bottom, r.bottom)};
+    else
+        w->update = r;
+    w->needsPaint = true;
+    w->updateErase = w->updateErase || erase;
+    ++w->paintSerial;
+    UiCondition().notify_all();
+}
+
+}  // namespace
+
+bool ShownChain(Window* w) {
+    for (; w; w = FindWin(w->parent))
+        if (!w->visible) return false;
+    return true;
+}
+
+void InvalidateTree(Window* w, RECT r, bool erase) {
+    if (!w || !w->visible) return;
+    AddUpdate(w, r, erase);
+    if (w->style & WS_CLIPCHILDREN) return;
+    for (HWND child : w->children) {
+        Window* c = FindWin(child);
+        if (!c || !c->visible) continue;
+        RECT overlap = Intersect(r, c->rect);
+        // The parent's painting covers the child: it draws itself again, background first.
+        if (!Empty(overlap)) InvalidateTree(c, Offset(overlap, -c->rect.left, -c->rect.top), true);
+    }
+}
+
+void InvalidateAbove(Window* w, RECT r) {
+    for (Window* cur = w; cur && cur->parent; cur = FindWin(cur->parent)) {
+        Window* parent = FindWin(cur->parent);
+        if (!parent) return;
+        r = Intersect(Offset(r, cur->rect.left, cur->rect.top), ClientOf(parent));
+        if (Empty(r)) return;
+        bool later = false;
+        for (HWND sibling : parent->children) {
+            if (sibling == cur->handle) {
+                later = true;
+                continue;
+            }
+            Window* s = FindWin(sibling);
+            if (!later || !s || !s->visible) continue;
+            RECT overlap = Intersect(r, s->rect);
+            if (!Empty(overlap)) InvalidateTree(s, Offset(overlap, -s->rect.left, -s->rect.top), true);
+        }
+    }
+}
+
+void ExposeArea(Window* parent, RECT r) {
+    if (!parent || !parent->visible) return;
+    AddUpdate(parent, r, true);
+    for (HWND child : parent->children) {
+        Window* c = FindWin(child);
+        if (!c || !c->visible || c->destroying) continue;
+        RECT overlap = Intersect(r, c->rect);
+        if (!Empty(overlap)) ExposeArea(c, Offset(overlap, -c->rect.left, -c->rect.top));
+    }
+    InvalidateAbove(parent, r);
+}
+
 void ForgetWindowEverywhere(HWND hwnd) {
     // Under the lock: drop its posted messages and timers, release its senders.
     auto& windows = Windows();
@@ -93,6 +169,7 @@ void ForgetWindowEverywhere(HWND hwnd) {
             call->done = true;
         }
     std::erase_if(ui.sent, [&](const std::shared_ptr<SentCall>& c) { return c->hwnd == hwnd; });
+    if (ui.capture == hwnd) ui.capture = nullptr;
     if (Window* parent = FindWin(w->parent)) std::erase(parent->children, hwnd);
     if (g_focus == hwnd) g_focus = nullptr;
     if (g_foreground == hwnd) g_foreground = nullptr;
@@ -159,11 +236,16 @@ HWND CreateWindow(const char* className, const char* title, std::uint32_t style,
             window->menu = menuOrId;
         window->visible = (style & WS_VISIBLE) != 0;
         window->enabled = (style & WS_DISABLED) == 0;
-        window->needsPaint = window->visible;
         window->extra.assign(static_cast<size_t>(it->second.cls.cbWndExtra), 0);
         window->thread = std::this_thread::get_id();
         if (Window* p = FindWin(parent)) p->children.push_back(handle);
+        Window* w = window.get();
         detail::Windows()[handle] = std::move(window);
+        SetUpControl(w);
+        if (w->visible) {
+            InvalidateTree(w, ClientOf(w), true);
+            InvalidateAbove(w, ClientOf(w));
+        }
     }
     CurrentUiBackend().WindowCreated(handle);
     if (CallProc(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(createParam)) == -1) {
@@ -194,6 +276,13 @@ bool DestroyWindow(HWND hwnd) {
     for (HWND child : children) DestroyWindow(child);
     CurrentUiBackend().WindowDestroyed(hwnd);
     std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    if (Window* w = FindWin(hwnd); w && w->visible) {
+        RECT area = w->rect;
+        Window* parent = FindWin(w->parent);
+        ForgetWindowEverywhere(hwnd);
+        if (parent && !parent->destroying) ExposeArea(parent, area);
+        return true;
+    }
     ForgetWindowEverywhere(hwnd);
     return true;
 }
@@ -213,13 +302,17 @@ bool ShowWindow(HWND hwnd, int command) {
         before = w->visible;
         if (command == SW_HIDE) {
             w->visible = false;
+            if (before) ExposeArea(FindWin(w->parent), w->rect);
         } else {
             w->visible = true;
-            w->needsPaint = true;
             if (command == SW_SHOWMAXIMIZED && !w->maximized) {
                 w->maximized = true;
                 w->rect = {0, 0, g_screenWidth, g_screenHeight};
                 sendSize = true;
+            }
+            if (!before || sendSize) {
+                InvalidateTree(w, ClientOf(w), true);
+                InvalidateAbove(w, ClientOf(w));
             }
         }
         UiCondition().notify_all();
@@ -248,9 +341,14 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         Window* w = FindWin(hwnd);
         if (!w) return false;
+        const RECT old = w->rect;
         w->rect = {x, y, x + width, y + height};
         w->maximized = false;
-        if (repaint) w->needsPaint = true;
+        if (repaint && w->visible) {
+            if (Window* parent = FindWin(w->parent)) ExposeArea(parent, old);
+            InvalidateTree(w, ClientOf(w), true);
+            InvalidateAbove(w, ClientOf(w));
+        }
     }
     CurrentUiBackend().WindowChanged(hwnd);
     SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)));
@@ -273,12 +371,13 @@ bool GetClientRect(HWND hwnd, RECT* rect) {
     return true;
 }
 
-bool InvalidateRect(HWND hwnd, const RECT*, bool) {
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
     std::lock_guard<std::recursive_mutex> lock(UiMutex());
     Window* w = FindWin(hwnd);
     if (!w) return false;
-    w->needsPaint = true;
-    UiCondition().notify_all();
+    const RECT area = rect ? *rect : ClientOf(w);
+    InvalidateTree(w, area, erase);
+    InvalidateAbove(w, area);
     return true;
 }
 
@@ -287,15 +386,143 @@ bool UpdateWindow(HWND hwnd) {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         Window* w = FindWin(hwnd);
         if (!w) return false;
-        if (!w->needsPaint || !w->visible) return true;
-        w->needsPaint = false;
+        if (!w->needsPaint || !ShownChain(w)) return true;
     }
-    SendMessage(hwnd, WM_PAINT, 0, 0);
+    PaintNow(hwnd);
     return true;
+}
+
+bool ValidateRect(HWND hwnd, const RECT* rect) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* w = FindWin(hwnd);
+    if (!w) return false;
+    if (!w->needsPaint) return true;
+    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
+                  rect->bottom >= w->update.bottom)) {
+        w->needsPaint = false;
+        w->updateErase = false;
+        w->update = RECT{};
+    }
+    return true;
+}
+
+bool TakeWindowUpdate(HWND hwnd, RECT* rect, bool* erase) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* w = FindWin(hwnd);
+    if (!w) return false;
+    const bool pending = w->needsPaint;
+    if (rect) *rect = pending ? w->update : ClientOf(w);
+    if (erase) *erase = pending && w->updateErase;
+    w->needsPaint = false;
+    w->updateErase = false;
+    w->update = RECT{};
+    return pending;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* p = FindWin(parent);
+    if (!p) return nullptr;
+    const RECT client = ClientOf(p);
+    if (point.x < client.left || point.y < client.top || point.x >= client.right || point.y >= client.bottom)
+        return nullptr;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
+        Window* c = FindWin(*it);
+        if (c && point.x >= c->rect.left && point.x < c->rect.right && point.y >= c->rect.top && point.y < c->rect.bottom)
+            return *it;
+    }
+    return parent;
+}
+
+namespace {
+
+// The deepest shown, enabled window under a point given in w's client coordinates.
+HWND DeepestAt(Window* w, POINT p) {
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window* c = FindWin(*it);
+        if (!c || !c->visible || !c->enabled) continue;
+        if (p.x >= c->rect.left && p.x < c->rect.right && p.y >= c->rect.top && p.y < c->rect.bottom)
+            return DeepestAt(c, POINT{p.x - c->rect.left, p.y - c->rect.top});
+    }
+    return w->handle;
+}
+
+POINT ScreenOrigin(Window* w) {
+    POINT origin{0, 0};
+    for (; w; w = FindWin(w->parent)) {
+        origin.x += w->rect.left;
+        origin.y += w->rect.top;
+    }
+    return origin;
+}
+
+}  // namespace
+
+HWND WindowFromPoint(POINT point) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    auto& windows = detail::Windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Window* w = it->second.get();
+        if (w->parent || !w->visible || !w->enabled) continue;
+        if (point.x >= w->rect.left && point.x < w->rect.right && point.y >= w->rect.top && point.y < w->rect.bottom)
+            return DeepestAt(w, POINT{point.x - w->rect.left, point.y - w->rect.top});
+    }
+    return nullptr;
+}
+
+bool ClientToScreen(HWND hwnd, POINT* point) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* w = FindWin(hwnd);
+    if (!w || !point) return false;
+    const POINT origin = ScreenOrigin(w);
+    point->x += origin.x;
+    point->y += origin.y;
+    return true;
+}
+
+bool ScreenToClient(HWND hwnd, POINT* point) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* w = FindWin(hwnd);
+    if (!w || !point) return false;
+    const POINT origin = ScreenOrigin(w);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return true;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND previous = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        if (hwnd && !FindWin(hwnd)) return nullptr;
+        ThreadUi& ui = CurrentThreadUi();
+        previous = ui.capture;
+        ui.capture = hwnd;
+    }
+    if (previous && previous != hwnd) SendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return previous;
+}
+
+bool ReleaseCapture() {
+    HWND previous = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        ThreadUi& ui = CurrentThreadUi();
+        previous = ui.capture;
+        ui.capture = nullptr;
+    }
+    if (previous) SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+HWND GetCapture() {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    return CurrentThreadUi().capture;
 }
 
 bool EnableWindow(HWND hwnd, bool enable) {
     bool wasDisabled = false;
+    bool mine = true;
     {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         Window* w = FindWin(hwnd);
@@ -304,9 +531,16 @@ bool EnableWindow(HWND hwnd, bool enable) {
         if (w->enabled == enable) return wasDisabled;
         w->enabled = enable;
         if (!enable && g_focus == hwnd) g_focus = nullptr;
+        if (w->control != ControlKind::kNone) InvalidateTree(w, ClientOf(w), true);
+        mine = w->thread == std::this_thread::get_id();
     }
     CurrentUiBackend().WindowChanged(hwnd);
-    SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+    // The window's own thread hears of it at once; another thread's window (the owner of a
+    // worker's dialog) hears of it when its thread next takes messages.
+    if (mine)
+        SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+    else
+        PostMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
 }
 
@@ -325,8 +559,22 @@ HWND SetFocus(HWND hwnd) {
         if (previous == hwnd) return previous;
         g_focus = hwnd;
     }
-    if (previous) SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    // A focus taken from another thread's window is told there without waiting for it.
+    auto tell = [](HWND target, UINT message, HWND other) {
+        bool mine;
+        {
+            std::lock_guard<std::recursive_mutex> lock(UiMutex());
+            Window* w = FindWin(target);
+            if (!w) return;
+            mine = w->thread == std::this_thread::get_id();
+        }
+        if (mine)
+            SendMessage(target, message, reinterpret_cast<WPARAM>(other), 0);
+        else
+            PostMessage(target, message, reinterpret_cast<WPARAM>(other), 0);
+    };
+    if (previous) tell(previous, WM_KILLFOCUS, hwnd);
+    if (hwnd) tell(hwnd, WM_SETFOCUS, previous);
     return previous;
 }
 
@@ -371,6 +619,12 @@ HWND GetParent(HWND hwnd) {
     return w ? w->parent : nullptr;
 }
 
+std::vector<HWND> ChildWindows(HWND parent) {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    Window* w = FindWin(parent);
+    return w ? w->children : std::vector<HWND>{};
+}
+
 HWND GetDlgItem(HWND parent, int id) {
     std::lock_guard<std::recursive_mutex> lock(UiMutex());
     Window* w = FindWin(parent);
@@ -413,6 +667,7 @@ LPARAM GetWindowLongPtr(HWND hwnd, int offset) {
     if (offset == GWLP_USERDATA) return w->userData;
     if (offset == GWLP_ID) return w->id;
     if (offset == GWLP_WNDPROC) return reinterpret_cast<LPARAM>(w->proc);
+    if (offset == GWL_STYLE) return static_cast<LPARAM>(w->style);
     if (offset < 0 || static_cast<size_t>(offset) + sizeof(LPARAM) > w->extra.size()) return 0;
     LPARAM value;
     std::memcpy(&value, w->extra.data() + offset, sizeof value);
@@ -433,6 +688,10 @@ LPARAM SetWindowLongPtr(HWND hwnd, int offset, LPARAM value) {
     } else if (offset == GWLP_WNDPROC) {
         previous = reinterpret_cast<LPARAM>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(value);
+    } else if (offset == GWL_STYLE) {
+        previous = static_cast<LPARAM>(w->style);
+        w->style = static_cast<std::uint32_t>(value);
+        SetUpControl(w);
     } else if (offset >= 0 && static_cast<size_t>(offset) + sizeof(LPARAM) <= w->extra.size()) {
         std::memcpy(&previous, w->extra.data() + offset, sizeof previous);
         std::memcpy(w->extra.data() + offset, &value, sizeof value);
@@ -447,8 +706,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             std::lock_guard<std::recursive_mutex> lock(UiMutex());
             Window* w = FindWin(hwnd);
             if (!w) return 0;
+            // The title lies outside the client area: nothing of the client is repainted.
             w->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            w->needsPaint = w->visible;
         }
         CurrentUiBackend().WindowChanged(hwnd);
         return 1;
@@ -471,11 +730,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
-    case WM_PAINT: {
-        std::lock_guard<std::recursive_mutex> lock(UiMutex());
-        if (Window* w = FindWin(hwnd)) w->needsPaint = false;
+    case WM_PAINT:
+        ValidateRect(hwnd, nullptr);
         return 0;
-    }
     default:
         return 0;
     }

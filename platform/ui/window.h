@@ -4,7 +4,10 @@
 //   CreateWindow / DestroyWindow / IsWindow       windows in a tree (pop-up or child); creation
 //                                                 sends WM_CREATE (lParam = the create parameter),
 //                                                 destruction WM_DESTROY to the window, then its children
-//   ShowWindow / MoveWindow / GetWindowRect / GetClientRect / InvalidateRect / UpdateWindow
+//   ShowWindow / MoveWindow / GetWindowRect / GetClientRect / InvalidateRect / UpdateWindow /
+//   ValidateRect / TakeWindowUpdate               the update area and how windows compose (below)
+//   ChildWindowFromPoint / WindowFromPoint / ClientToScreen / ScreenToClient   hit testing
+//   SetCapture / ReleaseCapture / GetCapture      the mouse kept on one window
 //   EnableWindow / IsWindowEnabled / IsWindowVisible / IsZoomed / SetFocus / GetFocus
 //   SetWindowText / GetWindowText / GetParent / GetDlgItem / GetDlgCtrlID / GetClassName
 //   GetWindowLongPtr / SetWindowLongPtr           extra bytes by offset, and GWLP_* fields
@@ -19,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
@@ -65,6 +69,26 @@ bool GetClientRect(HWND hwnd, RECT* rect);  // left = top = 0
 bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase);
 // Sends WM_PAINT at once when the window is marked.
 bool UpdateWindow(HWND hwnd);
+// Drops `rect` (null: all) from the update area; the whole area goes when it is covered.
+bool ValidateRect(HWND hwnd, const RECT* rect);
+// For BeginPaint: the update rectangle and erase request, after which the window is valid.
+// False (and the whole client, no erase) when nothing was pending.
+bool TakeWindowUpdate(HWND hwnd, RECT* rect, bool* erase);
+
+// The child of `parent` at `point` (parent client coordinates; the last child in order lies on
+// top; hidden and disabled children count), `parent` itself when no child is there, null when
+// the point lies outside the parent.
+HWND ChildWindowFromPoint(HWND parent, POINT point);
+// The deepest shown and enabled window at a screen point: top-level windows from the last
+// made, then down through their children. Null when none.
+HWND WindowFromPoint(POINT point);
+bool ClientToScreen(HWND hwnd, POINT* point);
+bool ScreenToClient(HWND hwnd, POINT* point);
+// Mouse input of the window's thread goes to the capturing window until it is released;
+// the window losing it gets WM_CAPTURECHANGED.
+HWND SetCapture(HWND hwnd);  // returns the previous capture of this thread
+bool ReleaseCapture();
+HWND GetCapture();
 
 bool EnableWindow(HWND hwnd, bool enable);  // returns whether it was disabled before
 bool IsWindowEnabled(HWND hwnd);
@@ -77,6 +101,8 @@ bool SetWindowText(HWND hwnd, const char* text);  // sends WM_SETTEXT
 int GetWindowText(HWND hwnd, char* buffer, int size);  // sends WM_GETTEXT; returns the length copied
 std::string GetWindowTextString(HWND hwnd);
 HWND GetParent(HWND hwnd);
+// The children of a window in their order (the last lies on top).
+std::vector<HWND> ChildWindows(HWND parent);
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hwnd);
 std::string GetClassName(HWND hwnd);
@@ -84,6 +110,7 @@ HMENU GetMenu(HWND hwnd);
 bool SetMenu(HWND hwnd, HMENU menu);
 
 constexpr int GWLP_WNDPROC = -4;
+constexpr int GWL_STYLE = -16;
 constexpr int GWLP_ID = -12;
 constexpr int GWLP_USERDATA = -21;
 // offset >= 0: the pointer-sized value at that byte offset of the window's extra bytes.
@@ -92,6 +119,8 @@ LPARAM SetWindowLongPtr(HWND hwnd, int offset, LPARAM value);  // returns the pr
 
 // Standard handling: WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the title, WM_CLOSE destroys
 // the window, WM_PAINT validates it; everything else returns 0.
+// EnableWindow called from another thread than the window's changes the state at once and
+// posts WM_ENABLE, so a worker's dialog never waits for a busy owner's thread.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the window's procedure on this thread (no marshalling).
 LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

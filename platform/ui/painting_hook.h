@@ -1,0 +1,23 @@
+// What the window layer asks of the drawing layer, which installs it when it is linked in.
+//   UI_PAINTING / SetUiPainting / UiPainting
+// `paintControl` answers WM_PAINT of a dialog and of each control (static, edit, button,
+// check box, radio button, group box, list box, combo box; owner-drawn items through
+// WM_DRAWITEM with a DC clipped to the item). `saveWindowPng` writes a window's top-level
+// image (the automation's snapshot). Without a drawing layer, paints only validate.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/ui_types.h"
+
+namespace plat {
+
+struct UI_PAINTING {
+    void (*paintControl)(HWND window) = nullptr;
+    bool (*saveWindowPng)(HWND window, const std::string& path) = nullptr;
+};
+
+void SetUiPainting(const UI_PAINTING& painting);
+const UI_PAINTING& UiPainting();
+
+}  // namespace plat

@@ -1,0 +1,79 @@
+// The program's dialogs as the operator sees them: the "PATIENT ID" dialog drawn in the loop
+// and saved by the automation's snapshot shows every label (they all share id -1), its
+// heading and the identity in its edits.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "holdrix/frame/message_box.h"
+#include "holdrix/patients/ih_tab.h"
+#include "holdrix/patients/patient_id_dialog.h"
+#include "holdrix/resources/dialog_templates.h"
+#include "holdrix/resources/program_resources.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/gdi/window_paint.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/resources.h"
+
+namespace {
+
+using namespace plat;
+
+// Whether the PNG has a dark (text) pixel inside the rectangle.
+bool DarkPixelIn(cairo_surface_t* png, const RES_DIALOG_ITEM& item) {
+    const int stride = cairo_image_surface_get_stride(png);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    for (int y = item.y; y < item.y + item.cy; ++y)
+        for (int x = item.x; x < item.x + item.cx; ++x) {
+            std::uint32_t p;
+            std::memcpy(&p, data + y * stride + x * 4, 4);
+            if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) return true;
+        }
+    return false;
+}
+
+TEST(DialogPng, ThePatientIdDialogShowsEveryLabel) {
+    ResetThreadUi();
+    ForgetWindowSurfaces();
+    InstallProgramResources();
+    const std::filesystem::path folder = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    const std::string png = (folder / "patient_id_dialog.png").string();
+    std::filesystem::remove(png);
+    std::uint8_t block[kIdentityBlockSize] = {};
+    std::memcpy(block + 1, "Kovacs Anna", 11);
+    std::memcpy(block + 145, "Pecs", 4);
+    PatientIdBlock = block;
+    std::string error;
+    ASSERT_TRUE(SetAutomationScript("dialog 759\nsnapshot " + png + "\nclick 2\n", &error)) << error;
+    RunDialog(GetModuleHandle(nullptr), IDD_PATIENT_ID, nullptr, PatientIdDlgProc);
+    PatientIdBlock = nullptr;
+    ClearAutomationScript();
+    ASSERT_TRUE(std::filesystem::exists(png));
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(image);
+    const RES_DIALOG* dialog = nullptr;
+    for (const RES_DIALOG& d : ProgramDialogs())
+        if (d.id == IDD_PATIENT_ID) dialog = &d;
+    ASSERT_NE(dialog, nullptr);
+    int labels = 0;
+    for (int i = 0; i < dialog->itemCount; ++i) {
+        const RES_DIALOG_ITEM& item = dialog->items[i];
+        if (item.kind != kResStatic) continue;
+        ++labels;
+        EXPECT_TRUE(DarkPixelIn(image, item)) << "label \"" << item.text << "\" not drawn";
+    }
+    EXPECT_EQ(labels, 8);  // the heading and seven labels
+    // The edits show the identity.
+    EXPECT_TRUE(DarkPixelIn(image, dialog->items[2]));
+    cairo_surface_destroy(image);
+    ResetThreadUi();
+}
+
+}  // namespace
