@@ -1,7 +1,8 @@
 // The memory of a recorded page: CALLS drawing calls (default 1,200,000) of the mix a report
 // page makes (ECG traces as line segments, pens and brushes chosen again and again, filled
 // boxes, captions), recorded into a metafile and played back onto a page-sized image.
-// Prints the calls, the record and play times and the peak memory of the process.
+// Prints the calls, the record and play times, the peak memory of the process once the page
+// is recorded and at the end (the page image of the playback, 2480 x 3508, adds 35 MB).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     }
     HMETAFILE page = CloseMetaFile(meta);
     const auto recorded = Clock::now();
+    rusage afterRecording{};
+    getrusage(RUSAGE_SELF, &afterRecording);
     HSURFACE surface = CreateImageSurface(2480, 3508, RGB(255, 255, 255));
     HDC target = CreateSurfaceDC(surface, 0, 0, RECT{0, 0, 2480, 3508});
     PlayMetaFile(target, page);
@@ -59,8 +62,8 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-    std::printf("calls=%ld record_ms=%lld play_ms=%lld peak_mb=%.1f\n", made,
+    std::printf("calls=%ld record_ms=%lld play_ms=%lld peak_recorded_mb=%.1f peak_mb=%.1f\n", made,
                 static_cast<long long>(ms(recorded - start)), static_cast<long long>(ms(played - recorded)),
-                usage.ru_maxrss / 1024.0);
+                afterRecording.ru_maxrss / 1024.0, usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -215,7 +216,7 @@ struct MetaRecord {
 };
 static_assert(sizeof(MetaRecord) == 36);
 struct MetaRecording {
-    std::vector<MetaRecord> records;
+    std::deque<MetaRecord> records;  // grows by blocks: no copy of the whole list on the way
     std::vector<std::int32_t> ints;
     std::string chars;
     std::vector<std::uint32_t> pixels;
