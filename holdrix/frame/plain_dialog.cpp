@@ -1,12 +1,14 @@
 // PlainDialogProc.
 #include "holdrix/frame/plain_dialog.h"
 
+#include "holdrix/frame/dialog_common.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 
-plat::INT_PTR PlainDialogProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM) {
+plat::INT_PTR PlainDialogProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (message == plat::WM_INITDIALOG) return 1;
-    if (message != plat::WM_COMMAND || plat::HIWORD(wParam) != plat::BN_CLICKED) return 0;
+    if (message != plat::WM_COMMAND) return DialogTail(dialog, message, wParam, lParam, {});
+    if (plat::HIWORD(wParam) != plat::BN_CLICKED) return 0;
     int id = plat::LOWORD(wParam);
     if (id == plat::IDOK)
         plat::EndDialog(dialog, 1);

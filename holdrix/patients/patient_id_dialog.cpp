@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/frame/dialog_common.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/resources/resource_ids.h"
@@ -53,7 +54,7 @@ const char* CheckIdentity(const std::uint8_t* block) {
 
 }  // namespace
 
-plat::INT_PTR PatientIdDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM) {
+plat::INT_PTR PatientIdDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     using namespace plat;
     switch (message) {
     case WM_INITDIALOG:
@@ -85,10 +86,7 @@ plat::INT_PTR PatientIdDlgProc(plat::HWND dialog, plat::UINT message, plat::WPAR
             return 1;
         }
         return 0;
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return 1;
     default:
-        return 0;
+        return DialogTail(dialog, message, wParam, lParam, {});
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/frame/dialog_common.h"
 #include "holdrix/frame/dispatch_state.h"
 #include "holdrix/frame/plain_dialog.h"
 #include "holdrix/frame/settings.h"
@@ -34,7 +35,7 @@ std::vector<std::string> g_names;
 
 int ConfirmInfoHeaderForAnalysis(plat::HWND) { return 1; }
 
-plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM) {
+plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (message == plat::WM_INITDIALOG) {
         g_names.clear();
         std::string where = plat::NativePath(BrowserFolder().empty() ? "." : BrowserFolder());
@@ -51,7 +52,7 @@ plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::
         if (!g_names.empty()) plat::SendDlgItemMessage(dialog, kRecordNameCombo, plat::CB_SETCURSEL, 0, 0);
         return 1;
     }
-    if (message != plat::WM_COMMAND) return 0;
+    if (message != plat::WM_COMMAND) return DialogTail(dialog, message, wParam, lParam, {});
     if (plat::LOWORD(wParam) == plat::IDOK) {
         plat::LRESULT sel = plat::SendDlgItemMessage(dialog, kRecordNameCombo, plat::CB_GETCURSEL, 0, 0);
         if (sel < 0 || sel >= static_cast<plat::LRESULT>(g_names.size())) return 1;
