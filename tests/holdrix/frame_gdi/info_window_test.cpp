@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_window_fixture.h"
+#include "holdrix/frame/child_windows.h"
+#include "holdrix/frame/window_classes.h"
 
 using namespace frametest;
 
@@ -89,6 +91,47 @@ TEST_F(InfoWindowTest, MarkUserActivityNotesOnlyANewPosition) {
     MarkUserActivity(At(11, 10));
     EXPECT_EQ(ActivityFlag.load(), 1);
     EXPECT_EQ(LastActivityTime.load(), 5700u);
+}
+
+}  // namespace
+
+namespace {
+
+// The info window lies over the review panes: a pane that repaints (its background erased)
+// has the info window drawn again on top of it by the window layer itself.
+class InfoOverPaneTest : public FrameWindowTest {
+protected:
+    void SetUp() override {
+        FrameWindowTest::SetUp();
+        RegisterOnce(kDrawClassName, DrawWndProc, SettingsColor(18));
+        pane_ = plat::CreateWindow(kDrawClassName, "", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0, 400, 200, main_,
+                                   nullptr, nullptr, nullptr);
+        InfoWindow = INFO_WINDOW_TYPE{};
+        InfoWindow.window = plat::CreateWindow(kInfoWindowClass, "", plat::WS_CHILD, 0, 0, 0, 0, main_, nullptr,
+                                               nullptr, nullptr);
+        ASSERT_NE(pane_, nullptr);
+        ASSERT_NE(InfoWindow.window, nullptr);
+    }
+    void TearDown() override {
+        InfoWindow = INFO_WINDOW_TYPE{};
+        FrameWindowTest::TearDown();
+    }
+    plat::HWND pane_ = nullptr;
+};
+
+TEST_F(InfoOverPaneTest, APaneThatRepaintsLeavesTheInfoWindowOnTop) {
+    SetInfoText("HR: 72 bpm");
+    MoveInfoWindow(100, 60);
+    plat::ShowWindow(InfoWindow.window, plat::SW_SHOW);
+    Pump();
+    ASSERT_EQ(Pixel(100, 60), SettingsColor(16));
+    ASSERT_EQ(Pixel(101, 61), SettingsColor(31));
+    ASSERT_EQ(Pixel(20, 20), SettingsColor(18));  // the pane's own background
+    plat::InvalidateRect(pane_, nullptr, true);
+    Pump();
+    EXPECT_EQ(Pixel(100, 60), SettingsColor(16));
+    EXPECT_EQ(Pixel(101, 61), SettingsColor(31));
+    EXPECT_EQ(Pixel(20, 20), SettingsColor(18));
 }
 
 }  // namespace
