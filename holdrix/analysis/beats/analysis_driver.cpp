@@ -325,7 +325,7 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     CollectRhythmFeatures(files.output);
     AnalyseRhythm(files.output);
     AssignMixClasses(files.output, classes.get(), mixItems->data(), mixer->mixCount);
-    if (recordingTest == 0) ChgTheRR_Buff(files.recording, files.output);
+    if (recordingTest == 0) ChgTheRR_Buff(files.recording, files.output, mixItems->data(), mixer->mixCount);
 
     // The QRS-mix file, with the classes the mix items were given.
     FileHandle q = xFileOpen(qName.c_str(), "w+b");

@@ -1,11 +1,14 @@
 // The rhythm, trend, event and variability stages as the analysis drivers call them.
-//   CollectRhythmFeatures, AnalyseRhythm   the SFIB stage (not built yet: they do nothing)
+//   CollectRhythmFeatures                  the SFIB stage's label refinement (not built yet)
+//   AnalyseRhythm                          the SFIB stage's fibrillation marks and SVES labels
+//                                          (fibrillation_marks.h)
 //   BuildTrends, BuildMinuteBlockMap       the TREND stage's minute trends and block map
 //   AnalyseSt                              the TREND stage's ST pass (st_trend.h)
 //   AnalysePacer                           the TREND stage's pacemaker-spike rows (pacer_trends.h)
 //   AnalyseEvents                          the EVENT stage (not built yet)
 //   AnalyseHrv                             the END stage (not built yet)
-//   ChgTheRR_Buff                          the recording's RR buffers (not built yet)
+//   ChgTheRR_Buff                          the recording's stored beat list carried onto the new beats
+//                                          (rr_buffer.h)
 //   TrimEventSection                       the result file cut behind its last event record (not built yet)
 //   StDepressionMinutes                    the TREND stage's count for extremes word 89
 #pragma once
@@ -28,7 +31,13 @@ int AnalyseSt(FileHandle analysisFile, const std::uint8_t* recordingHeader, void
 int AnalysePacer(FileHandle analysisFile, const std::uint8_t* recordingHeader);
 int AnalyseEvents(FileHandle analysisFile, const char* recordName, const std::uint8_t* recordingHeader);
 int AnalyseHrv(FileHandle analysisFile, const std::uint8_t* recordingHeader);
-int ChgTheRR_Buff(FileHandle recording, FileHandle analysisFile);
+struct QRSMIX_ITEM;
+// The RR buffer of a recording that holds an earlier analysis goes onto the beats of the
+// new one: its inserted beats are inserted, every beat within 9 samples of a buffer beat
+// takes its flags, label and class mark; the driver's QRS-mix items in memory follow.
+// 1 done (also when the buffer is empty or does not fit the recording: nothing changes),
+// 0 when a full block refused an inserted beat, -1 when memory failed.
+int ChgTheRR_Buff(FileHandle recording, FileHandle analysisFile, QRSMIX_ITEM* mixItems, std::uint32_t mixCount);
 int TrimEventSection(const char* recordName);
 
 // Minutes whose copied ST bytes lie beyond the depression limit (0 while they are all 126).

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "holdrix/analysis/rhythm/fibrillation_marks.h"
+#include "holdrix/analysis/rhythm/sfib_stage.h"
+
+namespace {
+
+constexpr std::uint16_t kN = 0x0002;
+
+RHYTHM_ENTRY Beat(int rr, std::uint16_t label = kN) {
+    return RHYTHM_ENTRY{static_cast<std::uint16_t>((rr & 0x3FF) << 1), label, 0};
+}
+
+// A fixed-seed generator, so that the irregular series are the same on every run.
+struct Lcg {
+    std::uint32_t s = 12345;
+    double Next() {  // -1 .. 1
+        s = s * 1103515245u + 12345u;
+        return ((s >> 8) & 0xFFFF) / 32767.5 - 1.0;
+    }
+};
+
+std::vector<RHYTHM_ENTRY> Series(int n, int rr, double spread, Lcg* g = nullptr) {
+    std::vector<RHYTHM_ENTRY> out;
+    for (int i = 0; i < n; ++i) out.push_back(Beat(static_cast<int>(std::lround(rr * (1 + (g ? spread * g->Next() : 0))))));
+    return out;
+}
+
+int MarkedCount(const std::vector<RHYTHM_ENTRY>& list, int from, int to) {
+    int c = 0;
+    for (int i = from; i < to; ++i) c += (list[i].flags & kEntryMarked) ? 1 : 0;
+    return c;
+}
+
+bool Marked(const RHYTHM_ENTRY& e) { return (e.flags & kEntryMarked) != 0; }
+
+}  // namespace
+
+TEST(FibrillationMarksTest, RegularAndSinusoidalSeriesStayUnmarked) {
+    std::vector<RHYTHM_ENTRY> regular;
+    for (int i = 0; i < 600; ++i) regular.push_back(Beat(100 + (i % 3 == 0 ? 3 : i % 3 == 1 ? -3 : 0)));
+    MarkFibrillation(regular);
+    EXPECT_EQ(MarkedCount(regular, 0, 600), 0);
+    std::vector<RHYTHM_ENTRY> sinus;
+    for (int i = 0; i < 600; ++i) sinus.push_back(Beat(static_cast<int>(std::lround(100 + 6 * std::sin(2 * M_PI * i / 5)))));
+    MarkFibrillation(sinus);
+    EXPECT_EQ(MarkedCount(sinus, 0, 600), 0);
+}
+
+TEST(FibrillationMarksTest, IrregularSeriesIsMarkedSoonAfterItsOnset) {
+    Lcg g;
+    std::vector<RHYTHM_ENTRY> list = Series(300, 100, 0.0);
+    const std::vector<RHYTHM_ENTRY> irregular = Series(400, 100, 0.25, &g);
+    list.insert(list.end(), irregular.begin(), irregular.end());
+    MarkFibrillation(list);
+    int first = -1;
+    for (int i = 0; i < static_cast<int>(list.size()); ++i)
+        if (Marked(list[i])) {
+            first = i;
+            break;
+        }
+    // The first decision needs the deviations of several irregular intervals; it marks the
+    // entries four to six back.
+    ASSERT_GE(first, 300);
+    EXPECT_LE(first, 320);
+    EXPECT_EQ(MarkedCount(list, 0, 300), 0);
+    EXPECT_GT(MarkedCount(list, 300, 700), 150);
+    // The gaps of the stretch close in step C.
+    SmoothFibrillationMarks(list);
+    EXPECT_GT(MarkedCount(list, 320, 700), 250) << MarkedCount(list, 320, 700);
+}
+
+TEST(FibrillationMarksTest, NoDecisionBeforeBeatSeventeenAndExcludedEntriesLoseTheirMark) {
+    Lcg g;
+    std::vector<RHYTHM_ENTRY> list = Series(300, 100, 0.25, &g);
+    list[150].flags = kEntryExcluded;
+    list[160].flags = kEntryExcluded | kEntryForcedFib;
+    list[170].flags = kEntryForcedNone;
+    MarkFibrillation(list);
+    EXPECT_EQ(MarkedCount(list, 0, 11), 0);  // the first decision (i = 17) reaches back to entry 11
+    EXPECT_GT(MarkedCount(list, 11, 40), 20);
+    EXPECT_TRUE(Marked(list[149]) && Marked(list[151]));
+    EXPECT_FALSE(Marked(list[150]));
+    EXPECT_FALSE(Marked(list[160]));
+    EXPECT_TRUE(Marked(list[170]));
+    ApplyForcedMarks(list);
+    EXPECT_TRUE(Marked(list[160]));   // a forced mark wins over the exclusion
+    EXPECT_FALSE(Marked(list[170]));
+    EXPECT_FALSE(Marked(list[150]));
+}
+
+TEST(FibrillationMarksTest, IrregularityAndClustersOfHandComputedSeries) {
+    struct Case {
+        std::array<int, 16> nn;
+        int sd, high, low, centre;
+    } cases[] = {
+        // flat: no difference, everything in the centre cluster, no value beyond +-20 %
+        {{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, 0, 0, 0, 16},
+        // one long interval: its two differences (+50, -50) are among the four zeroed
+        {{100, 100, 100, 100, 100, 100, 100, 150, 100, 100, 100, 100, 100, 100, 100, 100}, 0, 1, 0, 15},
+        // alternating 80/120: differences +-40, four zeroed at the end (later of equals),
+        // |(-40) - 40| = 80 for the 10 neighbours among d0..d10, and |0 - d10| = 40
+        {{80, 120, 80, 120, 80, 120, 80, 120, 80, 120, 80, 120, 80, 120, 80, 120}, 840, 8, 8, 0},
+        // a ramp: all differences 10, d11..d14 zeroed: SD = |0 - 10|; mean16 125: the six
+        // values >= 150 (mean 175, +-17: 160..190), the six <= 100 (mean 75, +-7: 70, 80),
+        // around 125 (+-12: 120, 130)
+        {{50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200}, 10, 4, 2, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NnIrregularity(c.nn), c.sd) << c.nn[1];
+        const NN_CLUSTERS k = NnClusters(c.nn);
+        EXPECT_EQ(k.high, c.high) << c.nn[1];
+        EXPECT_EQ(k.low, c.low) << c.nn[1];
+        EXPECT_EQ(k.centre, c.centre) << c.nn[1];
+    }
+    EXPECT_EQ(DeviationMeasure(400, 200), 40);  // 400 / (200 / 20)
+    EXPECT_EQ(DeviationMeasure(400, 39), 400);
+    EXPECT_EQ(DeviationMeasure(400, 19), 0);
+}
+
+namespace {
+
+// 240 entries: entry 100 of the minority kind (w 300 or 100 beside 150 or 200 for the
+// majority, so that the means keep them apart), then `gap` artefacts, then majority.
+std::vector<RHYTHM_ENTRY> Island(bool majorityMarked, int gap) {
+    std::vector<RHYTHM_ENTRY> list;
+    for (int i = 0; i < 260; ++i) {
+        RHYTHM_ENTRY e = Beat(majorityMarked ? 75 : 100);
+        if (majorityMarked) e.flags = kEntryMarked;
+        list.push_back(e);
+    }
+    list[100] = Beat(majorityMarked ? 150 : 50);
+    if (!majorityMarked) list[100].flags = kEntryMarked;
+    for (int k = 1; k <= gap; ++k) list[100 + k].label = 0x1000;
+    return list;
+}
+
+}  // namespace
+
+TEST(FibrillationMarksTest, GapsAndIslandsCloseUpToTwentyEntries) {
+    for (int gap : {20, 21}) {
+        std::vector<RHYTHM_ENTRY> gapList = Island(true, gap);
+        SmoothFibrillationMarks(gapList);
+        EXPECT_EQ(Marked(gapList[100]), gap == 20) << gap;
+        std::vector<RHYTHM_ENTRY> islandList = Island(false, gap);
+        SmoothFibrillationMarks(islandList);
+        EXPECT_EQ(Marked(islandList[100]), gap == 21) << gap;
+    }
+}
+
+TEST(FibrillationMarksTest, ShortRecordingCodesMarkAllNoneOrByWindowMeans) {
+    std::vector<RHYTHM_ENTRY> list = Series(100, 100, 0.0);
+    MarkShortRecording(list, 23);
+    EXPECT_EQ(MarkedCount(list, 0, 100), 100);
+    MarkShortRecording(list, 7);
+    EXPECT_EQ(MarkedCount(list, 0, 100), 0);
+    // Code 21: half slow unmarked (w 240), half fast marked (w 160): m = 200.
+    std::vector<RHYTHM_ENTRY> mixed;
+    for (int i = 0; i < 100; ++i) mixed.push_back(Beat(120));
+    for (int i = 0; i < 100; ++i) {
+        RHYTHM_ENTRY e = Beat(80);
+        e.flags = kEntryMarked;
+        mixed.push_back(e);
+    }
+    mixed[50].flags = kEntryMarked;  // a slow entry marked wrongly
+    MarkShortRecording(mixed, 21);
+    EXPECT_FALSE(Marked(mixed[50]));
+    EXPECT_TRUE(Marked(mixed[150]));
+    EXPECT_FALSE(Marked(mixed[100]));  // the windows 93..96 are mostly slow
+    EXPECT_TRUE(Marked(mixed[110]));
+}
+
+namespace {
+
+SFIB_VALUES Values(int minutes, int code = -1) {
+    SFIB_VALUES v;
+    v.minutes = minutes;
+    v.rhythmCode = code;
+    return v;
+}
+
+std::uint16_t LabelAfter(int rr, int next, int minutes, int n = 300, int code = -1) {
+    std::vector<RHYTHM_ENTRY> list = Series(n, 100, 0.0);
+    const int at = n - 20;
+    list[at] = Beat(rr);
+    list[at + 1] = Beat(next);
+    LabelSves(list, Values(minutes, code));
+    return list[at].label;
+}
+
+}  // namespace
+
+TEST(SvesLabelsTest, PrematureBeatsBecomeS) {
+    EXPECT_EQ(LabelAfter(79, 121, 60), 0x0006);
+    EXPECT_EQ(LabelAfter(81, 119, 60), kN);
+    // 3 minutes, or 150 beats, give no S label.
+    EXPECT_EQ(LabelAfter(79, 121, 3), kN);
+    EXPECT_EQ(LabelAfter(79, 121, 60, 150), kN);
+    EXPECT_EQ(LabelAfter(79, 121, 60, 151), 0x0006);
+    // A beat in fibrillation or with the operator's label is left alone.
+    std::vector<RHYTHM_ENTRY> list = Series(300, 100, 0.0);
+    list[200] = Beat(79);
+    list[200].flags = kEntryMarked;
+    list[250] = Beat(79);
+    list[250].word |= 0x1000;
+    LabelSves(list, Values(60));
+    EXPECT_EQ(list[200].label, kN);
+    EXPECT_EQ(list[250].label, kN);
+    // S + B keeps B; rhythm code 2 makes an artefact.
+    list = Series(300, 100, 0.0);
+    list[200] = Beat(70, 0x0010);
+    LabelSves(list, Values(60));
+    EXPECT_EQ(list[200].label, 0x0006);
+    list = Series(300, 100, 0.0);
+    list[200] = Beat(70, 0x0014 | 0x0100);
+    LabelSves(list, Values(60));
+    EXPECT_EQ(list[200].label, 0x0114);
+    EXPECT_EQ(LabelAfter(79, 121, 60, 300, 2), 0x1000);
+}
+
+TEST(SvesLabelsTest, IsolatedRulesOfShortRecordings) {
+    // 88 after 100 and before 115: not premature by the threshold; in a 16..34-minute
+    // recording the isolated rule makes it S, in a longer one it stays N.
+    EXPECT_EQ(LabelAfter(88, 115, 20), 0x0006);
+    EXPECT_EQ(LabelAfter(88, 115, 16), 0x0006);
+    EXPECT_EQ(LabelAfter(88, 115, 34), 0x0006);
+    EXPECT_EQ(LabelAfter(88, 115, 35), kN);
+    EXPECT_EQ(LabelAfter(88, 115, 15), kN);
+    EXPECT_EQ(LabelAfter(88, 115, 60), kN);
+    EXPECT_EQ(LabelAfter(88, 115, 60, 300, 4), kN);   // code 4 keeps labels
+    EXPECT_EQ(LabelAfter(88, 115, 60, 300, 9), kN);   // code 9 has no isolated rule
+    EXPECT_EQ(LabelAfter(88, 110, 20), kN);           // the next RR is not long enough
+}
+
+TEST(SvesLabelsTest, QrsMixMarksFollowTheLabel) {
+    struct Case {
+        std::uint16_t before, classCode, after;
+        std::int16_t mark;
+        std::uint16_t code;
+    } cases[] = {
+        {0x0006, 6, 0x0002, 237, 2},     // lost S
+        {0x0014, 20, 0x0010, 238, 16},   // lost S, B stays
+        {0x0002, 2, 0x0006, 239, 6},     // became S
+        {0x0010, 16, 0x0014, 239, 20},   // became S + B
+        {0x0006, 2, 0x0002, 5, 2},       // its class has no S: unchanged
+    };
+    for (const Case& c : cases) {
+        BEAT_RECORD r{};
+        r.label = c.before;
+        r.classCode = c.classCode;
+        r.classNumber = 5;
+        r.mixItem = 3;
+        r.rrWord = 200;
+        RHYTHM_ENTRY e{200, c.after, kEntryMarked};
+        WriteBackRhythmEntry(e, true, r);
+        EXPECT_EQ(r.label, c.after);
+        EXPECT_EQ(r.classNumber, c.mark) << c.before << " " << c.after;
+        EXPECT_EQ(r.classCode, c.code) << c.before << " " << c.after;
+        EXPECT_EQ(r.rrWord, 200 | 0x2000);
+    }
+    BEAT_RECORD inserted{};
+    inserted.rrWord = 0x2000 | 200;
+    inserted.mixItem = 0xFFFFFFFEu;
+    inserted.classCode = 8;
+    WriteBackRhythmEntry(RHYTHM_ENTRY{200, 0x0106, 0}, true, inserted);
+    EXPECT_EQ(inserted.label, 0x0108);
+    EXPECT_EQ(inserted.rrWord, 200);
+    // Without the class switch the label alone goes back.
+    BEAT_RECORD plain{};
+    plain.label = 0x0006;
+    plain.classCode = 6;
+    WriteBackRhythmEntry(RHYTHM_ENTRY{200, 0x0002, 0}, false, plain);
+    EXPECT_EQ(plain.classCode, 6);
+    // The entry of a beat: S cleared under the switch, the forced and excluded flags.
+    BEAT_RECORD r{};
+    r.label = 0x0006;
+    r.previousLabel = 0x0300;
+    r.filteredAtrial[1] = 4;
+    const RHYTHM_ENTRY e = RhythmEntryOf(r, true);
+    EXPECT_EQ(e.label, 0x0002);
+    EXPECT_EQ(e.flags, kEntryForcedFib | kEntryForcedNone | kEntryExcluded);
+    EXPECT_EQ(RhythmEntryOf(r, false).label, 0x0006);
+}
