@@ -37,6 +37,7 @@ bool ReadReferenceBeats(const std::string& path, std::vector<REFERENCE_BEAT>* ou
             return false;
         }
         b.ventricular = label == "V" || label == "E";
+        b.supra = label == "A" || label == "a" || label == "J" || label == "S";
         out->push_back(b);
     }
     return true;
@@ -49,6 +50,9 @@ void BEAT_COMPARISON::Add(const BEAT_COMPARISON& o) {
     referenceV += o.referenceV;
     detectedV += o.detectedV;
     matchedV += o.matchedV;
+    referenceS += o.referenceS;
+    detectedS += o.detectedS;
+    matchedS += o.matchedS;
 }
 
 BEAT_COMPARISON CompareBeats(std::vector<REFERENCE_BEAT> reference, std::vector<REFERENCE_BEAT> detected) {
@@ -67,6 +71,7 @@ BEAT_COMPARISON CompareBeats(std::vector<REFERENCE_BEAT> reference, std::vector<
     std::size_t j = 0;
     for (const REFERENCE_BEAT& r : reference) {
         if (r.ventricular) ++c.referenceV;
+        if (r.supra) ++c.referenceS;
         while (j < detected.size() && detected[j].position < r.position - kWindow) ++j;
         std::size_t best = detected.size();
         for (std::size_t k = j; k < detected.size() && detected[k].position <= r.position + kWindow; ++k) {
@@ -79,9 +84,12 @@ BEAT_COMPARISON CompareBeats(std::vector<REFERENCE_BEAT> reference, std::vector<
         used[best] = true;
         ++c.matched;
         if (r.ventricular && detected[best].ventricular) ++c.matchedV;
+        if (r.supra && detected[best].supra) ++c.matchedS;
     }
-    for (const REFERENCE_BEAT& d : detected)
+    for (const REFERENCE_BEAT& d : detected) {
         if (d.ventricular) ++c.detectedV;
+        if (d.supra) ++c.detectedS;
+    }
     return c;
 }
 
@@ -95,7 +103,9 @@ bool CompareResultFile(const std::string& resultFile, const std::string& referen
     for (const BEAT_LIST_ENTRY& e : list) {
         // Filler records (unmeasured, RR 1,000) stand for no beat.
         const bool filler = e.record.label == 0x1000 && ((e.record.rrWord >> 1) & 1023) == 1000;
-        if (!filler) detected.push_back(REFERENCE_BEAT{e.position, (e.record.label & 0x1008) == 0x0008});
+        if (!filler)
+            detected.push_back(REFERENCE_BEAT{e.position, (e.record.label & 0x1008) == 0x0008,
+                                              (e.record.label & 0x1004) == 0x0004});
     }
     *out = CompareBeats(std::move(reference), std::move(detected));
     return true;

@@ -15,6 +15,7 @@
 struct REFERENCE_BEAT {
     std::int64_t position;  // sample index at 125 a second
     bool ventricular;       // V or E
+    bool supra = false;     // supraventricular premature: A, a, J or S (labelled S in a list)
 };
 
 // Lines starting with '#' and empty lines are skipped. False with a reason when the file
@@ -28,6 +29,9 @@ struct BEAT_COMPARISON {
     long referenceV = 0;      // reference ventricular beats compared
     long detectedV = 0;       // beats of the list labelled V
     long matchedV = 0;        // reference V beats matched by a beat labelled V
+    long referenceS = 0;      // reference supraventricular premature beats compared
+    long detectedS = 0;       // beats of the list labelled S
+    long matchedS = 0;        // reference S beats matched by a beat labelled S
     void Add(const BEAT_COMPARISON& o);
 };
 
@@ -36,7 +40,7 @@ struct BEAT_COMPARISON {
 BEAT_COMPARISON CompareBeats(std::vector<REFERENCE_BEAT> reference, std::vector<REFERENCE_BEAT> detected);
 
 // The beat list of the result file (fillers left out, a beat is V when its label has V
-// and no artefact bit) against the '.ref' file.
+// and no artefact bit, S likewise with S) against the '.ref' file.
 bool CompareResultFile(const std::string& resultFile, const std::string& referenceFile, BEAT_COMPARISON* out,
                        std::string* error);
 

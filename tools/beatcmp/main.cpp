@@ -3,9 +3,11 @@
 // matches a reference beat within 150 ms (18 samples at 125 a second); the first five
 // minutes are left out on both sides. Filler records (unmeasured, RR 1,000) are no beats.
 // Prints one line:
-//   beats=N Se=xx.xx +P=xx.xx VSe=xx.xx V+P=xx.xx
+//   beats=N Se=xx.xx +P=xx.xx VSe=xx.xx V+P=xx.xx SSe=xx.xx S+P=xx.xx
 // N: the reference beats compared; VSe: reference V beats matched by beats labelled V;
-// V+P: beats labelled V matched with reference V beats ("-" when there is nothing to count).
+// V+P: beats labelled V matched with reference V beats; SSe and S+P the same for
+// supraventricular premature beats (reference A, a, J, S; beats labelled S) ("-" when there
+// is nothing to count).
 #include <cstdio>
 #include <string>
 
@@ -22,8 +24,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hx-beatcmp: %s\n", error.c_str());
         return 1;
     }
-    std::printf("beats=%ld Se=%s +P=%s VSe=%s V+P=%s\n", c.referenceBeats, Percent(c.matched, c.referenceBeats).c_str(),
-                Percent(c.matched, c.detectedBeats).c_str(), Percent(c.matchedV, c.referenceV).c_str(),
-                Percent(c.matchedV, c.detectedV).c_str());
+    std::printf("beats=%ld Se=%s +P=%s VSe=%s V+P=%s SSe=%s S+P=%s\n", c.referenceBeats,
+                Percent(c.matched, c.referenceBeats).c_str(), Percent(c.matched, c.detectedBeats).c_str(),
+                Percent(c.matchedV, c.referenceV).c_str(), Percent(c.matchedV, c.detectedV).c_str(),
+                Percent(c.matchedS, c.referenceS).c_str(), Percent(c.matchedS, c.detectedS).c_str());
     return 0;
 }

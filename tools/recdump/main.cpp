@@ -1,11 +1,14 @@
 // hx-recdump RECORDING: prints a recording's header, a summary of its info block and its
 // minute index (one line per minute with the block offsets and the channels' ranges).
 // hx-recdump --samples RECORDING: a line per sample instead (tools/recdump/samples.h).
+// hx-recdump --rr-buffer RECORDING: the RR buffer a finished analysis stored in the
+// recording, one beat a line: n position w0 w1 w2 (hex words), "inserted" on inserted beats.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/rhythm/rr_buffer.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/block_index.h"
@@ -58,12 +61,36 @@ void PrintInfoBlock(const std::vector<std::uint8_t>& block) {
                 Text(tab.identity.name, sizeof tab.identity.name).c_str(), tab.identity.state, tab.completionState);
 }
 
+int PrintRrBuffer(const char* path) {
+    FileHandle h = FileOpen(path, "rb");
+    if (!h) {
+        std::fprintf(stderr, "hx-recdump: cannot open %s\n", path);
+        return 1;
+    }
+    std::vector<RR_BUFFER_ENTRY> entries;
+    std::string why;
+    const bool read = LoadRrBuffer(h, &entries, &why);
+    FileClose(h);
+    if (!read) {
+        std::fprintf(stderr, "hx-recdump: %s: %s\n", path, why.c_str());
+        return 1;
+    }
+    std::printf("# n position w0 w1 w2\n");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const RR_BUFFER_ENTRY& e = entries[i];
+        std::printf("%zu %u 0x%04x 0x%04x 0x%04x%s\n", i, e.position, e.w0, e.w1, e.w2,
+                    (e.w2 & kRrInsertedMask) == kRrInserted ? " inserted" : "");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--samples") return DumpSamples(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--rr-buffer") return PrintRrBuffer(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: hx-recdump [--samples] RECORDING\n");
+        std::fprintf(stderr, "usage: hx-recdump [--samples | --rr-buffer] RECORDING\n");
         return 2;
     }
     const char* path = argv[1];

@@ -1,6 +1,8 @@
-// hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--paced] OUTDIR NAME:
-// writes a synthetic recording OUTDIR/NAME.X00 and its beats OUTDIR/NAME.ref (position and
-// label a line). With --from RECORDING the minutes of that recording are repeated instead
+// hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N]
+// [--af FROM-TO] [--paced] OUTDIR NAME: writes a synthetic recording OUTDIR/NAME.X00 and its
+// beats OUTDIR/NAME.ref (position and label N, S or V a line). --s-every N: every N-th beat
+// premature at 70 % of the RR; --af FROM-TO: minutes FROM to TO in fibrillation (RR at
+// random within +-25 %, fixed seed, no P wave). With --from RECORDING the minutes of that recording are repeated instead
 // (no .ref is written).
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +27,19 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--leads") == 0) value(&o.leads);
         else if (std::strcmp(argv[i], "--rate") == 0) value(&o.rate);
         else if (std::strcmp(argv[i], "--v-every") == 0) value(&o.ventricularEvery);
+        else if (std::strcmp(argv[i], "--s-every") == 0) value(&o.supraEvery);
+        else if (std::strcmp(argv[i], "--af") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d-%d", &o.afFrom, &o.afTo) != 2 || o.afFrom < 0 || o.afTo <= o.afFrom) {
+                std::fprintf(stderr, "hx-synthrec: --af takes FROM-TO minutes, FROM below TO\n");
+                return 2;
+            }
+        }
         else if (std::strcmp(argv[i], "--paced") == 0) o.paced = true;
         else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
         else rest.push_back(argv[i]);
     }
     if (rest.size() != 2) {
-        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--paced] [--from RECORDING] OUTDIR NAME\n");
+        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--from RECORDING] OUTDIR NAME\n");
         return 2;
     }
     auto settings = std::make_unique<SETTINGS_TYPE>((rest[0] + "/.hx-synthrec-no.ini").c_str());

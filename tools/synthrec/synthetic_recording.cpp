@@ -32,6 +32,13 @@ const WAVE kVentricular[3][4] = {
     {{0, 0, 0}, {0, 4.0, 50}, {7, 4.0, -20}, {35, 8.0, 12}},
 };
 
+// The P wave of each lead alone (the first wave of kNormal), taken away in fibrillation.
+const WAVE kPWave[3][4] = {
+    {kNormal[0][0], {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    {kNormal[1][0], {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    {kNormal[2][0], {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+};
+
 double Shape(const WAVE (&waves)[4], double k) {
     double v = 0;
     for (const WAVE& w : waves)
@@ -98,8 +105,23 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
     const std::int64_t total = static_cast<std::int64_t>(o.minutes) * kSamplesPerMinute;
     const int rr = kSamplesPerMinute / o.rate;
     beats->clear();
+    std::uint32_t seed = 2026;
     for (std::int64_t p = rr, n = 1; p < total - 40; ++n) {
+        const std::int64_t minute = p / kSamplesPerMinute;
+        if (o.afTo > o.afFrom && minute >= o.afFrom && minute < o.afTo) {
+            beats->push_back(SYNTHETIC_BEAT{p, 'N', true});
+            seed = seed * 1103515245u + 12345u;
+            const double u = ((seed >> 8) & 0xFFFF) / 32767.5 - 1.0;  // -1 .. 1
+            p += std::lround(rr * (1.0 + 0.25 * u));
+            continue;
+        }
         const bool v = o.ventricularEvery > 0 && n % o.ventricularEvery == 0;
+        if (!v && o.supraEvery > 0 && n % o.supraEvery == 0) {
+            const std::int64_t early = p - rr * 3 / 10;
+            beats->push_back(SYNTHETIC_BEAT{early, 'S'});
+            p = early + rr;
+            continue;
+        }
         beats->push_back(SYNTHETIC_BEAT{v ? p - rr / 3 : p, v ? 'V' : 'N'});
         p += rr;
     }
@@ -117,7 +139,9 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
         for (std::size_t b = next; b < beats->size() && (*beats)[b].position <= i + 60; ++b) {
             const double k = static_cast<double>(i - (*beats)[b].position);
             const bool vent = (*beats)[b].label == 'V';
-            for (int l = 0; l < o.leads; ++l) v[l] += Shape(vent ? kVentricular[l] : kNormal[l], k);
+            for (int l = 0; l < o.leads; ++l)
+                v[l] += Shape(vent ? kVentricular[l] : kNormal[l], k) -
+                        ((*beats)[b].noP ? Shape(kPWave[l], k) : 0.0);
             if (o.paced && !vent && i == (*beats)[b].position - 10) spike = true;
         }
         std::uint16_t s[3];

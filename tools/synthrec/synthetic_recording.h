@@ -1,6 +1,6 @@
 // Synthetic recordings for tests and benchmarks: a regular rhythm of Gaussian P, QRS and
-// T waves on two or three leads, with optional ventricular beats (wide, inverted, early)
-// and pacemaker spikes, written through the recording writer.
+// T waves on two or three leads, with optional ventricular beats (wide, inverted, early),
+// premature supraventricular beats, a stretch of atrial fibrillation and pacemaker spikes, written through the recording writer.
 //   SYNTHETIC_OPTIONS, SYNTHETIC_BEAT, WriteSyntheticRecording
 //   WriteRepeatedRecording   a recording's minutes repeated to a longer one
 #pragma once
@@ -17,11 +17,16 @@ struct SYNTHETIC_OPTIONS {
     bool paced = false;         // a pacemaker spike 10 samples before each normal beat; the
                                 // first spike of each minute also marks the lead block's event
     double noise = 0.0;         // peak amplitude of a deterministic wobble, sample units
+    int afFrom = 0, afTo = 0;   // minutes FROM..TO (TO excluded) in fibrillation: RR at random
+                                // within +-25 % (fixed seed), no P wave; none when TO <= FROM
+    int supraEvery = 0;         // outside fibrillation every n-th beat premature (70 % of the
+                                // RR), normal-shaped, followed by a normal RR (0: none)
 };
 
 struct SYNTHETIC_BEAT {
     std::int64_t position;      // sample index of the R peak
-    char label;                 // 'N' or 'V'
+    char label;                 // 'N', 'S' or 'V'
+    bool noP = false;           // a beat in fibrillation: no P wave
 };
 
 // Writes OUTDIR/NAME.X00 (replacing it) and fills beats. False with a reason on failure.

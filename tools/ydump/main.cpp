@@ -1,8 +1,11 @@
-// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD] YFILE: prints an analysis
-// result file. Without an option: the header (with the start minute of the recording beside
-// the file) and the beat list, one beat a line: number, position (sample index), RR, label
-// word, class index, lead words, peak-to-peak, QRS duration / 2, attached spikes and a
-// letter (N, V, P paced, A artefact, U unmeasured or filler, ? other).
+// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af] YFILE: prints an
+// analysis result file. Without an option: the header (with the start minute of the
+// recording beside the file) and the beat list, one beat a line: number, position (sample
+// index), RR, label word, class index, lead words, peak-to-peak, QRS duration / 2, attached
+// spikes, a letter (N, S, V, P paced, A artefact, U unmeasured or filler, ? other) and the
+// first word in hex (word0: RR in bits 0..10, flags above, 0x2000 atrial fibrillation).
+//   --af           each fibrillation stretch "af FROM TO BEATS" (positions), then
+//                  "af_beats=N of M"
 //   --layout       one line NAME OFFSET SIZE per section in offset order, then file SIZE
 //   --trends WORD  the row of header word WORD (9 .. 169): one line "m value" per minute
 //   --minutes      each minute record with beats: m and all its fields
@@ -19,6 +22,7 @@
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
+#include "tools/ydump/af_stretches.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ char Letter(std::uint16_t label) {
     if (label & 0x1000) return 'U';
     if (label & 0x0008) return 'V';
     if (label & 0x0040) return 'P';
+    if (label & 0x0004) return 'S';
     if (label & 0x0002) return 'N';
     return '?';
 }
@@ -139,7 +144,7 @@ int main(int argc, char** argv) {
         if ((a == "--trends" || a == "--st") && i + 1 < argc) {
             mode = a;
             argument = std::atoi(argv[++i]);
-        } else if (a == "--layout" || a == "--minutes") {
+        } else if (a == "--layout" || a == "--minutes" || a == "--af") {
             mode = a;
         } else if (path.empty() && a[0] != '-') {
             path = a;
@@ -149,7 +154,7 @@ int main(int argc, char** argv) {
         }
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD] YFILE\n");
+        std::fprintf(stderr, "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af] YFILE\n");
         return 2;
     }
     ANALYSIS_FILE_HEADER h;
@@ -163,6 +168,10 @@ int main(int argc, char** argv) {
     if (mode == "--trends") return PrintTrendRow(file, argument);
     if (mode == "--minutes") return PrintMinutes(file);
     if (mode == "--st") return PrintSt(path, file, argument, startMinute, beats);
+    if (mode == "--af") {
+        PrintFibrillationStretches(beats);
+        return 0;
+    }
 
     std::printf("# mark=%c beats_at=%u beats_end=%u sections_at=%u minutes_at=%u block_at=%u spike_total=%u\n",
                 h.mark, h.beatListStart, h.beatListEnd, h.sectionsStart, h.minuteRecordsOffset, h.creationBlockOffset,
@@ -170,13 +179,13 @@ int main(int argc, char** argv) {
     if (startMinute >= 0) std::printf("# start_minute=%d\n", startMinute);
     else std::printf("# start_minute=none (no recording beside the file)\n");
     std::printf("# records=%zu blocks=%u\n", beats.size(), (h.beatListEnd - h.beatListStart) / 18262u);
-    std::printf("# n position rr label class lead1 lead2 lead3 p2p1 p2p2 qrs1 qrs2 spikes letter\n");
+    std::printf("# n position rr label class lead1 lead2 lead3 p2p1 p2p2 qrs1 qrs2 spikes letter word0\n");
     for (std::size_t i = 0; i < beats.size(); ++i) {
         const BEAT_RECORD& r = beats[i].record;
-        std::printf("%zu %u %u 0x%04x %u 0x%04x 0x%04x 0x%04x %u %u %u %u %u %c\n", i, beats[i].position,
+        std::printf("%zu %u %u 0x%04x %u 0x%04x 0x%04x 0x%04x %u %u %u %u %u %c 0x%04x\n", i, beats[i].position,
                     (r.rrWord >> 1) & 1023, r.label, r.classIndex & 1023, r.leadWord[0], r.leadWord[1], r.leadWord[2],
                     r.peakToPeak[0], r.peakToPeak[1], r.qrsDurationHalf[0], r.qrsDurationHalf[1], r.spikeCount,
-                    Letter(r.label));
+                    Letter(r.label), r.rrWord);
     }
     return 0;
 }

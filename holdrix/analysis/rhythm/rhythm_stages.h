@@ -1,5 +1,5 @@
 // The rhythm, trend, event and variability stages as the analysis drivers call them.
-//   CollectRhythmFeatures                  the SFIB stage's label refinement (not built yet)
+//   CollectRhythmFeatures                  the SFIB stage's label refinement (rhythm_features.h)
 //   AnalyseRhythm                          the SFIB stage's fibrillation marks and SVES labels
 //                                          (fibrillation_marks.h)
 //   BuildTrends, BuildMinuteBlockMap       the TREND stage's minute trends and block map

@@ -1,0 +1,83 @@
+// Fibrillation episodes and their overlap: ReferenceRhythmSpans, DetectedFibrillation,
+// Clip, LengthOf, OverlapOf, UnionOf.
+#include "tools/afcmp/af_episodes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kRhythmCode = 28;
+constexpr double kRate = 125.0;
+
+void Append(std::vector<SPAN>* spans, std::int64_t from, std::int64_t to) {
+    if (to <= from) return;
+    if (!spans->empty() && spans->back().to >= from) {
+        spans->back().to = std::max(spans->back().to, to);
+        return;
+    }
+    spans->push_back(SPAN{from, to});
+}
+
+}  // namespace
+
+void ReferenceRhythmSpans(const std::vector<WFDB_ANNOTATION>& annotations, double frequency, std::int64_t end,
+                          std::vector<SPAN>* fibrillation, std::vector<SPAN>* flutter) {
+    fibrillation->clear();
+    flutter->clear();
+    std::string rhythm;
+    std::int64_t since = 0;
+    auto close = [&](std::int64_t at) {
+        if (rhythm == "(AFIB") Append(fibrillation, since, at);
+        if (rhythm == "(AFL") Append(flutter, since, at);
+    };
+    for (const WFDB_ANNOTATION& a : annotations) {
+        if (a.code != kRhythmCode || a.aux.empty()) continue;
+        std::string aux = a.aux;
+        while (!aux.empty() && (aux.back() == '\0' || aux.back() == ' ')) aux.pop_back();
+        const std::int64_t at = std::llround(static_cast<double>(a.sample) * kRate / frequency);
+        close(at);
+        rhythm = aux;
+        since = at;
+    }
+    close(end);
+}
+
+std::vector<SPAN> DetectedFibrillation(const std::vector<std::int64_t>& positions, const std::vector<bool>& marked) {
+    std::vector<SPAN> out;
+    for (std::size_t i = 1; i < positions.size() && i < marked.size(); ++i)
+        if (marked[i]) Append(&out, positions[i - 1], positions[i]);
+    return out;
+}
+
+std::vector<SPAN> Clip(const std::vector<SPAN>& spans, std::int64_t from, std::int64_t to) {
+    std::vector<SPAN> out;
+    for (const SPAN& s : spans) Append(&out, std::max(s.from, from), std::min(s.to, to));
+    return out;
+}
+
+std::int64_t LengthOf(const std::vector<SPAN>& spans) {
+    std::int64_t n = 0;
+    for (const SPAN& s : spans) n += s.to - s.from;
+    return n;
+}
+
+std::int64_t OverlapOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b) {
+    std::int64_t n = 0;
+    std::size_t j = 0;
+    for (const SPAN& s : a) {
+        while (j < b.size() && b[j].to <= s.from) ++j;
+        for (std::size_t k = j; k < b.size() && b[k].from < s.to; ++k)
+            n += std::max<std::int64_t>(0, std::min(s.to, b[k].to) - std::max(s.from, b[k].from));
+    }
+    return n;
+}
+
+std::vector<SPAN> UnionOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b) {
+    std::vector<SPAN> all(a);
+    all.insert(all.end(), b.begin(), b.end());
+    std::sort(all.begin(), all.end(), [](const SPAN& x, const SPAN& y) { return x.from < y.from; });
+    std::vector<SPAN> out;
+    for (const SPAN& s : all) Append(&out, s.from, s.to);
+    return out;
+}

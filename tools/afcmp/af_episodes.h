@@ -1,0 +1,33 @@
+// Atrial-fibrillation episodes of a reference record and of an analysed beat list, and the
+// duration statistics of their comparison.
+//   SPAN                     a half-open stretch of samples (125 a second)
+//   ReferenceRhythmSpans     the (AFIB and (AFL stretches of a record's rhythm annotations
+//   DetectedFibrillation     the RR intervals ending at beats with the fibrillation bit
+//   OverlapOf, LengthOf      on sorted, disjoint span lists
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/wfdb/wfdb_record.h"
+
+struct SPAN {
+    std::int64_t from, to;
+};
+
+// Rhythm annotations (code 28, aux "(AFIB", "(AFL", "(N", ...) at `frequency`, each rhythm
+// lasting to the next rhythm annotation or to `end` (positions at 125 a second).
+void ReferenceRhythmSpans(const std::vector<WFDB_ANNOTATION>& annotations, double frequency, std::int64_t end,
+                          std::vector<SPAN>* fibrillation, std::vector<SPAN>* flutter);
+
+// positions: every beat's position; marked: its fibrillation bit. A marked beat contributes
+// the interval from the beat before it up to it; neighbouring intervals join.
+std::vector<SPAN> DetectedFibrillation(const std::vector<std::int64_t>& positions, const std::vector<bool>& marked);
+
+// The list cut to [from, to).
+std::vector<SPAN> Clip(const std::vector<SPAN>& spans, std::int64_t from, std::int64_t to);
+std::int64_t LengthOf(const std::vector<SPAN>& spans);
+std::int64_t OverlapOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b);
+// The union of two sorted lists.
+std::vector<SPAN> UnionOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b);

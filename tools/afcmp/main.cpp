@@ -1,0 +1,133 @@
+// hx-afcmp YFILE RECORD: compares the fibrillation marks of an analysis result file with the
+// rhythm annotations of a WFDB record (RECORD.hea for its rate, RECORD.atr) by duration, as
+// the AF duration statistics of the standard ECG evaluation count it: the first five minutes
+// are left out, the comparison ends at the last beat of the list. Detected fibrillation over
+// reference flutter is not held against the positive predictivity. Prints one line:
+//   ref_af=S det_af=S overlap=S flutter_overlap=S AFSe=xx.xx AF+P=xx.xx af_beats=N of M
+// (durations in seconds; "-" when there is nothing to count). With --pool FILE the line's
+// durations are also appended to FILE; hx-afcmp --pooled FILE prints the pooled line of all
+// the lines in FILE.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "holdrix/analysis/beats/beat_list_reader.h"
+#include "tools/afcmp/af_episodes.h"
+
+namespace {
+
+constexpr std::int64_t kSkip = 5 * 7500;
+
+std::string Percent(std::int64_t part, std::int64_t whole) {
+    if (whole == 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+    return text;
+}
+
+struct TOTALS {
+    std::int64_t reference = 0, detected = 0, overlap = 0, flutterOverlap = 0;
+};
+
+void PrintLine(const TOTALS& t, const char* tail) {
+    std::printf("ref_af=%.1f det_af=%.1f overlap=%.1f flutter_overlap=%.1f AFSe=%s AF+P=%s%s\n", t.reference / 125.0,
+                t.detected / 125.0, t.overlap / 125.0, t.flutterOverlap / 125.0, Percent(t.overlap, t.reference).c_str(),
+                Percent(t.overlap + t.flutterOverlap, t.detected).c_str(), tail);
+}
+
+int Pooled(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "hx-afcmp: cannot open %s\n", path.c_str());
+        return 1;
+    }
+    TOTALS sum;
+    std::string line;
+    int records = 0;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        TOTALS t;
+        std::string name;
+        if (!(f >> name >> t.reference >> t.detected >> t.overlap >> t.flutterOverlap)) continue;
+        sum.reference += t.reference;
+        sum.detected += t.detected;
+        sum.overlap += t.overlap;
+        sum.flutterOverlap += t.flutterOverlap;
+        ++records;
+    }
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " records=%d", records);
+    PrintLine(sum, tail);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--pooled") == 0) return Pooled(argv[2]);
+    std::string pool;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pool") == 0 && i + 1 < argc)
+            pool = argv[++i];
+        else
+            rest.push_back(argv[i]);
+    }
+    if (rest.size() != 2) {
+        std::fprintf(stderr, "usage: hx-afcmp [--pool FILE] YFILE RECORD | hx-afcmp --pooled FILE\n");
+        return 2;
+    }
+    ANALYSIS_FILE_HEADER h;
+    std::vector<BEAT_LIST_ENTRY> list;
+    std::vector<WFDB_ANNOTATION> annotations;
+    WFDB_RECORD record;
+    std::string error;
+    if (!ReadBeatList(rest[0], &h, &list, &error) || !ReadMitAnnotations(rest[1] + ".atr", &annotations, &error)) {
+        std::fprintf(stderr, "hx-afcmp: %s\n", error.c_str());
+        return 1;
+    }
+    // The rate from the header alone: the samples are not needed.
+    std::ifstream hea(rest[1] + ".hea");
+    std::string name;
+    int signals = 0;
+    double frequency = 0;
+    if (!(hea >> name >> signals >> frequency) || frequency <= 0) {
+        std::fprintf(stderr, "hx-afcmp: %s.hea gives no sampling frequency\n", rest[1].c_str());
+        return 1;
+    }
+    std::vector<std::int64_t> positions;
+    std::vector<bool> marked;
+    int markedCount = 0;
+    for (const BEAT_LIST_ENTRY& e : list) {
+        positions.push_back(e.position);
+        const bool af = (e.record.rrWord & 0x2000) != 0;
+        marked.push_back(af);
+        markedCount += af ? 1 : 0;
+    }
+    const std::int64_t end = positions.empty() ? 0 : positions.back();
+    std::vector<SPAN> fibrillation, flutter;
+    ReferenceRhythmSpans(annotations, frequency, end, &fibrillation, &flutter);
+    fibrillation = Clip(fibrillation, kSkip, end);
+    flutter = Clip(flutter, kSkip, end);
+    const std::vector<SPAN> detected = Clip(DetectedFibrillation(positions, marked), kSkip, end);
+    TOTALS t;
+    t.reference = LengthOf(fibrillation);
+    t.detected = LengthOf(detected);
+    t.overlap = OverlapOf(detected, fibrillation);
+    t.flutterOverlap = OverlapOf(detected, flutter);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " af_beats=%d of %zu", markedCount, list.size());
+    PrintLine(t, tail);
+    if (!pool.empty()) {
+        std::ofstream out(pool, std::ios::app);
+        out << rest[0] << ' ' << t.reference << ' ' << t.detected << ' ' << t.overlap << ' ' << t.flutterOverlap << '\n';
+        if (!out) {
+            std::fprintf(stderr, "hx-afcmp: cannot append to %s\n", pool.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
