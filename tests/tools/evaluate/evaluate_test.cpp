@@ -102,7 +102,8 @@ TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
         EXPECT_EQ(vfp, c.detectedV - c.matchedV);
         const std::string beatcmp = RunCommand(bin + "hx-beatcmp " + folder + ".Y00 " + folder + ".ref", &status);
         EXPECT_EQ(beatcmp, "beats=" + std::to_string(beats) + " Se=" + se + " +P=" + pp + " VSe=" + vse + " V+P=" + vpp +
-                               "\n");
+                               " SSe=" + Percent(c.matchedS, c.referenceS) +
+                               " S+P=" + Percent(c.matchedS, c.detectedS) + "\n");
         EXPECT_GT(c.referenceBeats, 1500);
         sum.Add(c);
     }
