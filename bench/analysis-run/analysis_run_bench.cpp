@@ -2,7 +2,8 @@
 // MINUTES-long), 3-channel recording, timed as one run. The recording is synthetic (a
 // regular rhythm with every seventh beat ventricular), or the minutes of RECORDING
 // repeated with lead 1 + lead 2 as the third lead. Prints the wall time and CPU time of
-// the run, the peak memory of the process and the beats written.
+// the run, the peak memory of the process and the beats written, then the wall seconds of
+// each stage from its report to the next one (RDET summed over its minutes).
 // The goal for the whole analysis: 24 hours, 3 channels in under 10 seconds on one core
 // with under 300 MB of memory.
 #include <sys/resource.h>
@@ -18,11 +19,28 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/frame/settings.h"
 #include "tools/analyse/default_parameters.h"
 #include "tools/synthrec/synthetic_recording.h"
 
 namespace {
+
+// The wall time of each stage, from its report to the next report.
+struct STAGE_CLOCK {
+    std::chrono::steady_clock::time_point last;
+    int stage = -1;
+    double seconds[11] = {};
+};
+
+int NoteStage(int stage, long, void* user) {
+    auto* c = static_cast<STAGE_CLOCK*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (c->stage >= 0 && c->stage <= 10) c->seconds[c->stage] += std::chrono::duration<double>(now - c->last).count();
+    c->stage = stage;
+    c->last = now;
+    return 1;
+}
 
 double CpuSeconds() {
     timespec t{};
@@ -60,16 +78,25 @@ int main(int argc, char** argv) {
     }
     // Working folder: the journal lands beside the recording.
     std::filesystem::current_path(folder);
+    STAGE_CLOCK stages;
+    SetAnalysisProgressHook(NoteStage, &stages);
     const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
+    stages.last = t0;
     const int result = RunAnalysis(nullptr, recording.c_str());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    SetAnalysisProgressHook(nullptr, nullptr);
     const double cpu = CpuSeconds() - cpu0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const ANALYSIS_RUN_FACTS& f = LastAnalysisRun();
     std::printf("minutes=%d leads=3 result=%d wall=%.2fs cpu=%.2fs peak_rss=%.1fMB records=%u detections=%u\n",
                 f.minutes, result, wall, cpu, static_cast<double>(usage.ru_maxrss) / 1024.0, f.records, f.detections);
+    // Stage numbers as reported: 3 RDET, 4 NVCLASS, 5 RRBUFF, 7 SFIB, 6 TREND, 8 EVENT, 9 END (HRV).
+    const double* t = stages.seconds;
+    std::printf("stages start+alloc+fill=%.3fs rdet=%.3fs nvclass=%.3fs rrbuff=%.3fs sfib=%.3fs trend=%.3fs event=%.3fs "
+                "end=%.3fs\n",
+                t[0] + t[1] + t[2], t[3], t[4], t[5], t[7], t[6], t[8], t[9]);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
     return result == 1 ? 0 : 1;

@@ -1,9 +1,12 @@
-// hx-analyse [--keep-params] RECORDING: runs the full analysis of a recording ('X' file)
-// without the user interface and writes its result file ('Y') and QRS-mix file ('Q')
-// beside it. Before the run the recording's parameter block gets the default analysis
-// parameters, as the program writes them before every analysis; --keep-params analyses
-// with the block as it stands. Stage reports go to stderr (--verbose: every minute); the
-// journal lines go to journal.txt in the current folder.
+// hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] RECORDING: runs the
+// full analysis of a recording ('X' file) without the user interface and writes its result
+// file ('Y') and QRS-mix file ('Q') beside it. Before the run the recording's parameter
+// block gets the default analysis parameters, as the program writes them before every
+// analysis; --keep-params analyses with the block as it stands. --reanalyse runs that
+// re-analysis of an analysed recording as the analysis worker does (misc then trims the
+// event section). Stage reports go to stderr as "stage N VALUE SECONDS", SECONDS the time
+// since the run began (--verbose: every minute); the journal lines go to journal.txt in the
+// current folder.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,30 +15,50 @@
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/reanalysis.h"
+#include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "platform/kernel/file.h"
 #include "tools/analyse/default_parameters.h"
 
 namespace {
 
+struct REPORTER {
+    bool verbose = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
 int Report(int stage, long value, void* user) {
-    const bool verbose = *static_cast<bool*>(user);
-    if (verbose || stage != 3) std::fprintf(stderr, "stage %d %ld\n", stage, value);
+    const auto* r = static_cast<REPORTER*>(user);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r->start).count();
+    if (r->verbose || stage != 3) std::fprintf(stderr, "stage %d %ld %.3f\n", stage, value, seconds);
     return 1;
+}
+
+// The re-analysis of a mode, as the analysis worker runs it.
+int Reanalyse(const std::string& mode, const char* recording) {
+    if (mode == "class") return ReanalyseClasses(recording);
+    if (mode == "event") return ReanalyseEvents(recording);
+    const int result = ReanalyseMisc(recording);
+    TrimEventSection(recording);
+    return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool keep = false, verbose = false;
-    std::string recording;
+    bool keep = false, bad = false;
+    REPORTER reporter;
+    std::string recording, reanalyse;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep-params") == 0) keep = true;
-        else if (std::strcmp(argv[i], "--verbose") == 0) verbose = true;
+        else if (std::strcmp(argv[i], "--verbose") == 0) reporter.verbose = true;
+        else if (std::strcmp(argv[i], "--reanalyse") == 0 && i + 1 < argc) reanalyse = argv[++i];
         else if (recording.empty()) recording = argv[i];
-        else recording.clear(), argc = 0;
+        else bad = true;
     }
-    if (recording.empty()) {
-        std::fprintf(stderr, "usage: hx-analyse [--keep-params] [--verbose] RECORDING\n");
+    if (!reanalyse.empty() && reanalyse != "class" && reanalyse != "misc" && reanalyse != "event") bad = true;
+    if (bad || recording.empty()) {
+        std::fprintf(stderr, "usage: hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] RECORDING\n");
         return 2;
     }
     // Without a settings record the journal is journal.txt in the current folder.
@@ -46,14 +69,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hx-analyse: cannot write the parameter block of %s\n", recording.c_str());
         return 1;
     }
-    SetAnalysisProgressHook(Report, &verbose);
-    auto started = std::chrono::steady_clock::now();
-    int result = RunAnalysis(nullptr, recording.c_str());
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    SetAnalysisProgressHook(Report, &reporter);
+    reporter.start = std::chrono::steady_clock::now();
+    const int result = reanalyse.empty() ? RunAnalysis(nullptr, recording.c_str()) : Reanalyse(reanalyse, recording.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - reporter.start).count();
     SetAnalysisProgressHook(nullptr, nullptr);
     if (result != 1) {
-        std::fprintf(stderr, "hx-analyse: the analysis of %s did not finish\n", recording.c_str());
+        std::fprintf(stderr, "hx-analyse: the %s of %s did not finish\n",
+                     reanalyse.empty() ? "analysis" : ("re-analysis " + reanalyse).c_str(), recording.c_str());
         return 1;
+    }
+    if (!reanalyse.empty()) {
+        std::printf("%s reanalyse=%s seconds=%.2f\n", MakeResultFileName(recording, 'Y').c_str(), reanalyse.c_str(),
+                    seconds);
+        return 0;
     }
     const ANALYSIS_RUN_FACTS& f = LastAnalysisRun();
     std::printf("%s minutes=%d detections=%u records=%u fillers=%u mix=%u spikes=%u missing=%u seconds=%.2f\n",

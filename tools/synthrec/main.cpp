@@ -1,8 +1,11 @@
 // hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N]
-// [--af FROM-TO] [--paced] OUTDIR NAME: writes a synthetic recording OUTDIR/NAME.X00 and its
-// beats OUTDIR/NAME.ref (position and label N, S or V a line). --s-every N: every N-th beat
-// premature at 70 % of the RR; --af FROM-TO: minutes FROM to TO in fibrillation (RR at
-// random within +-25 %, fixed seed, no P wave). With --from RECORDING the minutes of that recording are repeated instead
+// [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] OUTDIR NAME: writes a
+// synthetic recording OUTDIR/NAME.X00 and its beats OUTDIR/NAME.ref (position and label N,
+// S or V a line). --s-every N: every N-th beat premature at 70 % of the RR; --af FROM-TO:
+// minutes FROM to TO in fibrillation (RR at random within +-25 %, fixed seed, no P wave);
+// --start sets the recording's start (03:04 unless given); --st-shift raises the ST segment
+// of every beat in minutes FROM to TO by UV microvolts. With --from RECORDING the minutes of
+// that recording are repeated instead
 // (no .ref is written).
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "holdrix/frame/settings.h"
+#include "tools/start_option.h"
 #include "tools/synthrec/synthetic_recording.h"
 
 int main(int argc, char** argv) {
@@ -36,10 +40,17 @@ int main(int argc, char** argv) {
         }
         else if (std::strcmp(argv[i], "--paced") == 0) o.paced = true;
         else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
-        else rest.push_back(argv[i]);
+        else if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) {
+            if (!ParseStartOption(argv[++i], &o.startHour, &o.startMinute)) rest.clear(), argc = 0;
+        } else if (std::strcmp(argv[i], "--st-shift") == 0 && i + 1 < argc) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%d:%d-%d%c", &o.stShiftMicrovolts, &o.stShiftFrom, &o.stShiftTo, &end) != 3 ||
+                o.stShiftFrom < 0 || o.stShiftTo < o.stShiftFrom)
+                rest.clear(), argc = 0;
+        } else rest.push_back(argv[i]);
     }
     if (rest.size() != 2) {
-        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--from RECORDING] OUTDIR NAME\n");
+        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--from RECORDING] OUTDIR NAME\n");
         return 2;
     }
     auto settings = std::make_unique<SETTINGS_TYPE>((rest[0] + "/.hx-synthrec-no.ini").c_str());
@@ -47,7 +58,8 @@ int main(int argc, char** argv) {
     std::vector<SYNTHETIC_BEAT> beats;
     std::string error;
     const bool ok = from.empty() ? WriteSyntheticRecording(o, rest[0], rest[1], &beats, &error)
-                                 : WriteRepeatedRecording(from, o.minutes, o.leads, rest[0], rest[1], &error);
+                                 : WriteRepeatedRecording(from, o.minutes, o.leads, rest[0], rest[1], &error,
+                                                          o.startHour, o.startMinute);
     Settings = nullptr;
     if (!ok) {
         std::fprintf(stderr, "hx-synthrec: %s\n", error.c_str());

@@ -47,7 +47,8 @@ double Shape(const WAVE (&waves)[4], double k) {
 }
 
 // Opens the writer for a recording in outdir; the written file's path in *written.
-bool OpenWriter(int leads, bool pacer, const std::string& outdir, std::string* written, std::string* error) {
+bool OpenWriter(int leads, bool pacer, const std::string& outdir, std::string* written, std::string* error,
+                int startHour, int startMinute) {
     char saved[kIniStringLength];
     std::memcpy(saved, Settings->DataPath, sizeof saved);
     std::string folder = outdir.empty() || outdir.back() == '/' ? outdir : outdir + "/";
@@ -60,7 +61,8 @@ bool OpenWriter(int leads, bool pacer, const std::string& outdir, std::string* w
     p.recordingParams[0] = 350;
     p.recordingParams[1] = 512;
     p.recordingParams[2] = 2500;
-    const std::uint16_t start[5] = {2026, 1, 2, 3, 4};
+    const std::uint16_t start[5] = {2026, 1, 2, static_cast<std::uint16_t>(startHour),
+                                    static_cast<std::uint16_t>(startMinute)};
     std::memcpy(p.start, start, sizeof start);
     p.formatMark = kFormatMarkConverted;
     const int opened = CompressOpen(&p);
@@ -127,7 +129,9 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
     }
 
     std::string written;
-    if (!OpenWriter(o.leads, o.paced, outdir, &written, error)) return false;
+    if (!OpenWriter(o.leads, o.paced, outdir, &written, error, o.startHour, o.startMinute)) return false;
+    // Units a microvolt of the scale words 350/512/2500 (71.68 a mV).
+    const double stShift = o.stShiftMicrovolts * (350.0 * 512.0 / 2500.0) / 1000.0;
 
     bool eventThisMinute = false;
     std::size_t next = 0;  // the first beat that may still reach the current sample
@@ -142,6 +146,9 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
             for (int l = 0; l < o.leads; ++l)
                 v[l] += Shape(vent ? kVentricular[l] : kNormal[l], k) -
                         ((*beats)[b].noP ? Shape(kPWave[l], k) : 0.0);
+            const std::int64_t minute = (*beats)[b].position / kSamplesPerMinute;
+            if (stShift != 0 && minute >= o.stShiftFrom && minute <= o.stShiftTo)
+                for (int l = 0; l < o.leads; ++l) v[l] += stShift * StShift(k);
             if (o.paced && !vent && i == (*beats)[b].position - 10) spike = true;
         }
         std::uint16_t s[3];
@@ -159,8 +166,16 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
     return CloseWriter(ok, written, outdir, name, error);
 }
 
+double StShift(double k) {
+    const double kPi = 3.14159265358979323846;
+    if (k <= 4 || k >= 27) return 0;
+    if (k < 7) return 0.5 - 0.5 * std::cos(kPi * (k - 4) / 3);
+    if (k <= 22) return 1;
+    return 0.5 + 0.5 * std::cos(kPi * (k - 22) / 5);
+}
+
 bool WriteRepeatedRecording(const std::string& source, int minutes, int leads, const std::string& outdir,
-                            const std::string& name, std::string* error) {
+                            const std::string& name, std::string* error, int startHour, int startMinute) {
     if (!Settings) {
         *error = "no settings record";
         return false;
@@ -182,7 +197,7 @@ bool WriteRepeatedRecording(const std::string& source, int minutes, int leads, c
     auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
     std::vector<std::vector<std::uint16_t>> lead(3, std::vector<std::uint16_t>(kPlainValuesPerBlock, 255));
     std::string written;
-    if (!OpenWriter(leads, false, outdir, &written, error)) {
+    if (!OpenWriter(leads, false, outdir, &written, error, startHour, startMinute)) {
         FileClose(file);
         return false;
     }

@@ -3,6 +3,7 @@
 // premature supraventricular beats, a stretch of atrial fibrillation and pacemaker spikes, written through the recording writer.
 //   SYNTHETIC_OPTIONS, SYNTHETIC_BEAT, WriteSyntheticRecording
 //   WriteRepeatedRecording   a recording's minutes repeated to a longer one
+//   StShift                  the raise of the ST segment k samples after R (0 .. 1)
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,11 @@ struct SYNTHETIC_OPTIONS {
                                 // within +-25 % (fixed seed), no P wave; none when TO <= FROM
     int supraEvery = 0;         // outside fibrillation every n-th beat premature (70 % of the
                                 // RR), normal-shaped, followed by a normal RR (0: none)
+    int startHour = 3;          // the recording's start (2026-01-02 03:04 unless given)
+    int startMinute = 4;
+    int stShiftMicrovolts = 0;  // the ST segment of every beat in minutes stShiftFrom ..
+    int stShiftFrom = 0;        // stShiftTo raised by this much
+    int stShiftTo = -1;
 };
 
 struct SYNTHETIC_BEAT {
@@ -38,4 +44,8 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& options, const std::string
 // written; a third lead (leads 3 on a two-lead source) is lead 1 + lead 2 about the zero
 // line. False with a reason on failure. Needs the settings record.
 bool WriteRepeatedRecording(const std::string& source, int minutes, int leads, const std::string& outdir,
-                            const std::string& name, std::string* error);
+                            const std::string& name, std::string* error, int startHour = 3, int startMinute = 4);
+
+// The share of an ST shift at k samples after R: from the end of the QRS (4 samples, 32 ms)
+// up to the full shift at 7, held to 22 and back to nothing at 27, before the T wave's peak.
+double StShift(double k);

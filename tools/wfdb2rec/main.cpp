@@ -1,24 +1,35 @@
-// hx-wfdb2rec RECORD OUTDIR: converts a WFDB record (header, format-212 signal, reference
-// annotations) into a recording through the recording writer and prints its path.
+// hx-wfdb2rec [--start HH:MM] RECORD OUTDIR: converts a WFDB record (header, format-212
+// signal, reference annotations) into a recording through the recording writer and prints
+// its path. The recording starts now, or at HH:MM of today.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "holdrix/frame/settings.h"
+#include "tools/start_option.h"
 #include "tools/wfdb2rec/wfdb_convert.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: hx-wfdb2rec RECORD OUTDIR  (RECORD without extension, e.g. mitdb/100)\n");
+    int hour = -1, minute = -1;
+    std::vector<std::string> rest;
+    bool bad = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) bad |= !ParseStartOption(argv[++i], &hour, &minute);
+        else rest.push_back(argv[i]);
+    }
+    if (bad || rest.size() != 2) {
+        std::fprintf(stderr, "usage: hx-wfdb2rec [--start HH:MM] RECORD OUTDIR  (RECORD without extension, e.g. mitdb/100)\n");
         return 2;
     }
-    std::string outdir = argv[2];
+    const std::string outdir = rest[1];
     // The writer takes its folder from the settings record; no ini file is read or written.
     auto settings = std::make_unique<SETTINGS_TYPE>((outdir + "/.hx-wfdb2rec-no.ini").c_str());
     Settings = settings.get();
     WFDB_CONVERSION result;
     std::string error;
-    bool ok = ConvertWfdbRecord(argv[1], outdir, &result, &error);
+    bool ok = ConvertWfdbRecord(rest[0], outdir, &result, &error, hour, minute);
     Settings = nullptr;
     if (!ok) {
         std::fprintf(stderr, "hx-wfdb2rec: %s\n", error.c_str());

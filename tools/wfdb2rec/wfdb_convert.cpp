@@ -132,7 +132,7 @@ bool WriteReferenceBeats(const std::string& record, double frequency, const std:
 }  // namespace
 
 bool ConvertWfdbRecord(const std::string& record, const std::string& outdir, WFDB_CONVERSION* result,
-                       std::string* error) {
+                       std::string* error, int startHour, int startMinute) {
     WFDB_RECORD wfdb;
     if (!ReadWfdbRecord(record, &wfdb, error)) return false;
     if (wfdb.signals.size() < 2) {
@@ -160,7 +160,8 @@ bool ConvertWfdbRecord(const std::string& record, const std::string& outdir, WFD
     p.recordingParams[1] = 512;
     p.recordingParams[2] = 2500;
     plat::LocalTime now = plat::GetLocalTime();
-    const int start[5] = {now.year, now.month, now.day, now.hour, now.minute};
+    const int start[5] = {now.year, now.month, now.day, startHour < 0 ? now.hour : startHour,
+                          startMinute < 0 ? now.minute : startMinute};
     for (int i = 0; i < 5; ++i) p.start[i] = static_cast<std::uint16_t>(start[i]);
     p.formatMark = kFormatMarkConverted;
     int opened = CompressOpen(&p);

@@ -31,5 +31,6 @@ struct WFDB_CONVERSION {
 
 // Needs the settings record (its data path is pointed at outdir for the write and put
 // back). False and a reason when the record cannot be read or the recording not written.
+// The recording starts at startHour:startMinute of today, or now when they are -1.
 bool ConvertWfdbRecord(const std::string& record, const std::string& outdir, WFDB_CONVERSION* result,
-                       std::string* error);
+                       std::string* error, int startHour = -1, int startMinute = -1);

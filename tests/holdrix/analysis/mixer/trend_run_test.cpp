@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/beats/class_table_file.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
@@ -22,10 +24,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int Go(int, long, void*) { return 1; }
+
+// Every section lies inside the file and after the one before it.
+void ExpectNoOverlap(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t end = 0;
+    for (const RESULT_SECTION& s : ListResultSections(bytes.data(), static_cast<long>(bytes.size()))) {
+        EXPECT_GE(s.offset, end) << s.name << " overlaps the section before it";
+        EXPECT_LE(static_cast<std::uint64_t>(s.offset) + s.size, bytes.size()) << s.name;
+        end = static_cast<std::uint64_t>(s.offset) + s.size;
+    }
+}
+
 class TrendRun : public AnalysisRuntimeTest {
 protected:
-    std::string Synthetic(int minutes, const std::string& name) {
-        SYNTHETIC_OPTIONS o;
+    void SetUp() override {
+        AnalysisRuntimeTest::SetUp();
+        SetAnalysisProgressHook(Go, nullptr);
+    }
+    void TearDown() override {
+        SetAnalysisProgressHook(nullptr, nullptr);
+        AnalysisRuntimeTest::TearDown();
+    }
+    std::string Synthetic(int minutes, const std::string& name, SYNTHETIC_OPTIONS o = SYNTHETIC_OPTIONS{}) {
         o.minutes = minutes;
         std::vector<SYNTHETIC_BEAT> beats;
         std::string error;
@@ -42,12 +63,7 @@ TEST_F(TrendRun, TheResultFileHoldsEverySectionOnceAndTheTablesBehindTheTrendPar
     const std::string y = MakeResultFileName(rec, 'Y');
     const auto bytes = ReadFileBytes(y);
     const auto sections = ListResultSections(bytes.data(), static_cast<long>(bytes.size()));
-    std::uint64_t end = 0;
-    for (const RESULT_SECTION& s : sections) {
-        EXPECT_GE(s.offset, end) << s.name << " overlaps the section before it";
-        EXPECT_LE(static_cast<std::uint64_t>(s.offset) + s.size, bytes.size()) << s.name;
-        end = static_cast<std::uint64_t>(s.offset) + s.size;
-    }
+    ExpectNoOverlap(bytes);
     EXPECT_EQ(sections.size(), 12u + 41u) << "header .. events and the 41 rows";
     EXPECT_EQ(FileU32(bytes, 185), FileU32(bytes, 181) + 360);
     EXPECT_EQ(FileU32(bytes, 189), FileU32(bytes, 185) + 247808);
@@ -112,6 +128,65 @@ TEST_F(TrendRun, EachBlockStartsAtTheRrSumBeforeIt) {
         }
         EXPECT_GT(blocks, 15);
     }
+}
+
+// A recording whose ST segment is raised by 400 uV in minutes 20 to 35: the analysis marks
+// one elevation episode there on lead 1, and its minutes carry the code in the stored row.
+TEST_F(TrendRun, AnStShiftOfMinutes20To35IsAnElevationEpisode) {
+    SYNTHETIC_OPTIONS o;
+    o.stShiftMicrovolts = 400, o.stShiftFrom = 20, o.stShiftTo = 35;
+    o.startHour = 8, o.startMinute = 0;
+    const std::string rec = Synthetic(60, "st", o);
+    ASSERT_EQ(RunAnalysis(owner_, rec.c_str()), 1);
+    const std::string y = MakeResultFileName(rec, 'Y');
+    ANALYSIS_FILE_HEADER h;
+    std::vector<BEAT_LIST_ENTRY> beats;
+    std::string error;
+    ASSERT_TRUE(ReadBeatList(y, &h, &beats, &error)) << error;
+    long first = -1, last = -1;
+    int peaks = 0;
+    for (const BEAT_LIST_ENTRY& b : beats) {
+        const int code = b.record.bytes14[0] & 7;
+        if (code == 2 || code == 6) {
+            if (first < 0) first = b.position;
+            last = b.position;
+        }
+        peaks += code == 6;
+    }
+    ASSERT_GE(first, 0) << "no elevation marked";
+    EXPECT_NEAR(first / 7500.0, 20, 2);
+    EXPECT_NEAR(last / 7500.0, 35, 2);
+    EXPECT_EQ(peaks, 1);
+    const auto bytes = ReadFileBytes(y);
+    EXPECT_EQ(FileRow(bytes, 57)[28] & 0x7F, 2) << "row 12 of lead 1";
+    EXPECT_EQ(FileRow(bytes, 57)[45] & 0x7F, 0);
+    EXPECT_GT(static_cast<std::int8_t>(FileRow(bytes, 45)[28]), static_cast<std::int8_t>(FileRow(bytes, 45)[45]) + 50);
+}
+
+// Record 119 starting at 10:37: the rows begin at place 37, the file's sections do not
+// overlap, and a class re-analysis still finds the class table where it was stored.
+TEST_F(TrendRun, ARecordStartingAt1037FillsItsRowsFromPlace37) {
+    const fs::path data = fs::path(testsupport::SharedDataDir()) / "mitdb";
+    if (!fs::exists(data / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << data;
+    WFDB_CONVERSION c;
+    std::string error;
+    ASSERT_TRUE(ConvertWfdbRecord((data / "119").string(), dir_.str(), &c, &error, 10, 37)) << error;
+    WriteRecordParams(c.recordingPath, DefaultParamsBlock());
+    ASSERT_EQ(RunAnalysis(owner_, c.recordingPath.c_str()), 1);
+    const std::string y = MakeResultFileName(c.recordingPath, 'Y');
+    const auto bytes = ReadFileBytes(y);
+    const auto mean = FileRow(bytes, 9);
+    int firstSet = -1;
+    for (int m = 0; m < 1500 && firstSet < 0; ++m)
+        if (mean[m]) firstSet = m;
+    EXPECT_EQ(firstSet, 37);
+    EXPECT_EQ(mean[37 + 30], 0) << "30 minutes long";
+    ExpectNoOverlap(bytes);
+    EXPECT_EQ(ReanalyseClasses(c.recordingPath.c_str()), 1);
+    EXPECT_EQ(ReanalyseMisc(c.recordingPath.c_str()), 1);
+    const auto after = ReadFileBytes(y);
+    EXPECT_EQ(FileRow(after, 9), mean) << "the re-run writes the same rows";
+    EXPECT_EQ(FileU32(after, 185), FileU32(bytes, 185));
 }
 
 }  // namespace
