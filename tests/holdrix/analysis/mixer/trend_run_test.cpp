@@ -11,6 +11,7 @@
 #include "holdrix/analysis/beats/class_table_file.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/analysis/rhythm/st_trend.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_index.h"
@@ -187,6 +188,27 @@ TEST_F(TrendRun, ARecordStartingAt1037FillsItsRowsFromPlace37) {
     const auto after = ReadFileBytes(y);
     EXPECT_EQ(FileRow(after, 9), mean) << "the re-run writes the same rows";
     EXPECT_EQ(FileU32(after, 185), FileU32(bytes, 185));
+}
+
+// The measuring template of lead 1 from the first ten minutes of a recording: the first
+// accumulator past 30 beats, its 50 samples centred on the beats' peak.
+TEST_F(TrendRun, TheStTemplateAveragesTheFirstUsableBeats) {
+    const std::string rec = Synthetic(3, "tpl");
+    ASSERT_EQ(RunAnalysis(owner_, rec.c_str()), 1);
+    const std::string y = MakeResultFileName(rec, 'Y');
+    ST_TREND_TYPE st;
+    FileHandle f = FileOpen(y.c_str(), "rb");
+    ASSERT_EQ(MeasureSt(&st, 1, f, 1, rec.c_str()), 1);
+    FileClose(f);
+    ASSERT_EQ(st.templateValid, 1u);
+    // The synthetic lead-1 R wave peaks at the template's middle (sample 25) over its ends.
+    const int peak = st.stTemplate[25], edge = st.stTemplate[0];
+    EXPECT_GT(std::abs(peak - edge), 50) << peak << " " << edge;
+    ST_TREND_TYPE none;
+    f = FileOpen(y.c_str(), "rb");
+    ASSERT_EQ(MeasureSt(&none, 1, f, 0, rec.c_str()), 1);
+    FileClose(f);
+    EXPECT_EQ(none.templateValid, 0u);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ TEST_F(MinuteTrends, HeartRateOfAMinuteNeedsElevenFullWindowsAndStopsAt250) {
                                 Beats(100, Beat(100)),
          18 * 7500 / 1801, 75, 75},
         {"slowest and fastest 8 RR", Beats(40, Beat(100)) + Beats(40, Beat(80)) + Beats(100, Beat(100)), 0, 93, 75},
+        // Beats of RR 0 never pass the minute: the last minute closes with 8-RR sums of 0,
+        // which give no rate rather than a division by zero.
+        {"RR of 0", Beats(20, Beat(0)), 250, 0, 0},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.what);

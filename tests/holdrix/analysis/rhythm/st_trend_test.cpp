@@ -106,6 +106,31 @@ TEST_F(StTrend, AMeasuringPointPastTheProfileIsRefused) {
     EXPECT_EQ(Rows(&st), 0);
 }
 
+TEST_F(StTrend, ARateAdaptedPointPastTheProfileTakesItsLastPair) {
+    // Points summing to 100: the fixed points lie at 164 .. 244 (profile index 10 at most);
+    // the rate-adapted fifth point of a slow rhythm lies at 100 + 24 + 144 = 268 (index 11),
+    // which takes the end of the last pair: profile[11] x 24.
+    std::uint8_t parms[92] = {};
+    parms[26] = 50;
+    parms[30] = 50;
+    std::vector<int> profile(12, 0);
+    profile[11] = 10;
+    BuiltBeat slow = StBeat(profile);
+    slow.rr = 200;  // RR of 1.6 s: k = (200 + 40) x 100 / 145, clamped to 120
+    const auto setProfile = slow.more;
+    slow.more = [setProfile](BEAT_RECORD& r) {
+        setProfile(r);
+        r.peakToPeak[0] = 250;  // the amplitude scale byte
+    };
+    Build(Beats(160, slow), parms);
+    ST_TREND_TYPE st;
+    ASSERT_EQ(Rows(&st), 1);
+    EXPECT_EQ(st.stPoints[1] + st.stPoints[2], 100u);
+    // Rate-adapted fifth point: 10 x 24 x 125 / 250 / 6.
+    EXPECT_EQ(Row(st, 10, 0), 20);
+    EXPECT_EQ(Row(st, 4, 0), (10 * 4) / 6) << "fixed fifth point: index 10, fraction 4";
+}
+
 TEST_F(StTrend, ZeroSampleRateWordsGiveNoRows) {
     Build(Beats(160, StBeat(Flat(1))));
     rec_[18] = 0;
