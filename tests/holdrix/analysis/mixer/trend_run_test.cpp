@@ -12,6 +12,7 @@
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/st_trend.h"
+#include "holdrix/analysis/rhythm/trend_records.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_index.h"
@@ -209,6 +210,30 @@ TEST_F(TrendRun, TheStTemplateAveragesTheFirstUsableBeats) {
     ASSERT_EQ(MeasureSt(&none, 1, f, 0, rec.c_str()), 1);
     FileClose(f);
     EXPECT_EQ(none.templateValid, 0u);
+}
+
+// A paced recording analysed with the pacemaker analysis on: each minute record keeps the
+// spikes the block index finds in its minute (one before each beat, 75 a minute), and the
+// pacemaker rows count the spikes of the beats.
+TEST_F(TrendRun, APacedRecordingGivesEachMinuteItsSpikes) {
+    SYNTHETIC_OPTIONS o;
+    o.paced = true;
+    o.startHour = 8, o.startMinute = 0;
+    const std::string rec = Synthetic(4, "paced", o);
+    RECORD_PARAMS_BLOCK block = DefaultParamsBlock();
+    block.parms.pacemakerAnalysis = 1;
+    WriteRecordParams(rec, block);
+    ASSERT_EQ(RunAnalysis(owner_, rec.c_str()), 1);
+    EXPECT_TRUE(PacerTrendWanted(RhythmRun));
+    const auto bytes = ReadFileBytes(MakeResultFileName(rec, 'Y'));
+    for (int m = 1; m <= 2; ++m) {
+        SCOPED_TRACE(m);
+        const MINUTE_RECORD r = DecodeMinuteRecord(bytes.data() + 726 + 35 * m);
+        EXPECT_NEAR(r.pacemaker, 75, 2);
+    }
+    EXPECT_EQ(DecodeMinuteRecord(bytes.data() + 726 + 35 * 5).pacemaker, 0) << "past the recording";
+    const auto total = FileRow(bytes, 165);
+    EXPECT_EQ(total[1], FileRow(bytes, 117)[1] + FileRow(bytes, 121)[1] + FileRow(bytes, 125)[1]);
 }
 
 }  // namespace
