@@ -23,6 +23,7 @@
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_options.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -86,6 +87,8 @@ int LoadEcgRecord(plat::HWND window) {
         RecordLoading = 0;
         return 0;
     }
+    // The report's options and its page list over the new recording.
+    if (RecordDoc) LoadPrintOptions(RecordDoc->recordingLength);
     // 9.
     QrsMixInUse = RecordUsesQrsMix(path);
     // 10.

@@ -1,6 +1,6 @@
 // The print-preview host's place and page list; no report page exists yet, so the list is
 // empty and a click or repaint has no page to show.
-//   PrintJob, PreviewWindow, PaintIdleScreen, PreviewRect, PrintPageCount, PrintListClear, MovePreviewPane,
+//   PrintJob, PreviewWindow, PaintIdleScreen, PreviewRect, MovePreviewPane,
 //   PreviewClick, UpdatePrintPreview
 #include "holdrix/reports/print_preview.h"
 
@@ -10,7 +10,6 @@
 PRINT_JOB PrintJob;
 plat::HWND PreviewWindow = nullptr;
 plat::RECT PreviewRect;
-int PrintPageCount = 0;
 
 // The title page: the product word centred on the window's background.
 void PaintIdleScreen(plat::HWND window, plat::HDC dc) {
@@ -22,8 +21,6 @@ void PaintIdleScreen(plat::HWND window, plat::HDC dc) {
     static const char kTitle[] = "Corventa";
     plat::TextOut(dc, (client.left + client.right) / 2, (client.top + client.bottom) / 3, kTitle, sizeof kTitle - 1);
 }
-
-void PrintListClear() { PrintPageCount = 0; }
 
 void MovePreviewPane(int left, int top, int right, int bottom) {
     PreviewRect = {left, top, right, bottom};

@@ -1,6 +1,6 @@
 // The report side before the report pages are built: sections without pages, a preview that
 // keeps its page and zoom, and print calls that count themselves.
-//   ReportSections, PreviewZoomValue, PreviewPage, PrintListEdited, ReportCalls, and every
+//   ReportSections, PreviewZoomValue, PreviewPage, ReportCalls, and every
 //   call of report_services.h
 #include "holdrix/reports/report_services.h"
 
@@ -11,7 +11,6 @@
 REPORT_SECTION ReportSections[kSectionCount];
 int PreviewZoomValue = 40;
 int PreviewPage = 0;
-int PrintListEdited = 0;
 std::map<std::string, int> ReportCalls;
 
 namespace {
@@ -53,10 +52,6 @@ void PreviewGotoPage(int page) {
 }
 void PreviewNextPage() { PreviewGotoPage(PreviewPage + 1); }
 void PreviewPrevPage() { PreviewGotoPage(PreviewPage - 1); }
-void PrintListSelectDefault() { ++ReportCalls["PrintListSelectDefault"]; }
-void PrintListSelectEdited() { ++ReportCalls["PrintListSelectEdited"]; }
-void ClearPrintListEdited() { PrintListEdited = 0; }
-int PrintOptionsUseDefaultList() { return 1; }
 
 plat::INT_PTR PrintSelectionDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);

@@ -4,14 +4,15 @@
 //   kSection...                       the sections in the order of the menu
 //   PrintReport / RenderReportPage / HidePrintPreview / PreviewZoom / PreviewZoomValue /
 //   PreviewGotoPage / PreviewNextPage / PreviewPrevPage / PreviewPage
-//   PrintListSelectDefault / PrintListSelectEdited / ClearPrintListEdited / PrintListEdited /
-//   PrintOptionsUseDefaultList / PrintSelectionDlgProc / FullDisclosurePagesDlgProc
+//   PrintSelectionDlgProc / FullDisclosurePagesDlgProc
 //   ReportCalls                       how often each service ran (the dispatcher's tests)
 #pragma once
 
 #include <map>
 #include <string>
 
+#include "holdrix/reports/print_options.h"
+#include "holdrix/reports/print_page_list.h"
 #include "platform/ui/ui_types.h"
 
 enum ReportSectionIndex {
@@ -36,7 +37,6 @@ struct REPORT_SECTION {
 extern REPORT_SECTION ReportSections[kSectionCount];
 extern int PreviewZoomValue;
 extern int PreviewPage;
-extern int PrintListEdited;
 extern std::map<std::string, int> ReportCalls;
 
 void PrintReport(int recount);
@@ -46,9 +46,5 @@ void PreviewZoom(int command);
 void PreviewGotoPage(int page);
 void PreviewNextPage();
 void PreviewPrevPage();
-void PrintListSelectDefault();
-void PrintListSelectEdited();
-void ClearPrintListEdited();
-int PrintOptionsUseDefaultList();
 plat::INT_PTR PrintSelectionDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR FullDisclosurePagesDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
