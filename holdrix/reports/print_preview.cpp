@@ -1,5 +1,5 @@
-// The print-preview host's place and page list; no report page exists yet, so the list is
-// empty and a click or repaint has no page to show.
+// The print-preview host's place; no report page is drawn yet, so a click or repaint has no
+// page to show.
 //   PrintJob, PreviewWindow, PaintIdleScreen, PreviewRect, MovePreviewPane,
 //   PreviewClick, UpdatePrintPreview
 #include "holdrix/reports/print_preview.h"

@@ -1,10 +1,14 @@
-// The report side before the report pages are built: sections without pages, a preview that
-// keeps its page and zoom, and print calls that count themselves.
-//   ReportSections, PreviewZoomValue, PreviewPage, ReportCalls, and every
-//   call of report_services.h
+// The report side before the report pages are drawn: the pages counted from the layout, a
+// preview that keeps its page and zoom, and print calls that count themselves.
+//   ReportSections, ReportSlots, CurrentReportLayout, PreviewZoomValue, PreviewPage,
+//   ReportCalls, and every call of report_services.h
 #include "holdrix/reports/report_services.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "holdrix/frame/plain_dialog.h"
+#include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
 #include "platform/ui/window.h"
 
@@ -21,13 +25,41 @@ int PageCount() {
     for (const REPORT_SECTION& s : ReportSections) count += s.pages;
     return count;
 }
+
+// The menu's sections from the slots: ST is the three channel slots.
+void TakeSections(const REPORT_SLOT (&slots)[kReportSlots]) {
+    const int order[kSectionCount] = {kSlotSummary, kSlotTrends,    kSlotExtremes, kSlotSt1,            kSlotHrvT,
+                                      kSlotHrvF,    kSlotPacemaker, kSlotEvents,   kSlotFullDisclosure, kSlotTurbulence};
+    for (int s = 0; s < kSectionCount; ++s) {
+        REPORT_SLOT slot = slots[order[s]];
+        if (s == kSectionSt) {
+            for (int c = kSlotSt2; c <= kSlotSt3; ++c) slot.pages += slots[c].pages;
+        }
+        ReportSections[s] = {slot.pages, slot.firstPage};
+    }
+}
 }  // namespace
+
+REPORT_SLOT ReportSlots[kReportSlots];
+
+REPORT_LAYOUT CurrentReportLayout() {
+    REPORT_INPUT in;
+    in.set = &CurrentPrintOptionSet();
+    if (RecordDoc) {
+        in.dForm = IsDForm(RecordDoc);
+        in.channels = RecordDoc->channels;
+        in.events = &RecordDoc->events;
+    }
+    return LayoutReport(in);
+}
 
 void PrintReport(int recount) { ++ReportCalls[recount ? "PrintReport(1)" : "PrintReport(0)"]; }
 
-int RenderReportPage(void*, int page, int mode) {
-    if (page == 0 && mode == -1) return PageCount();
-    return 0;
+int RenderReportPage(void*, plat::HDC, int) {
+    REPORT_LAYOUT layout = CurrentReportLayout();
+    std::copy(std::begin(layout.slots), std::end(layout.slots), std::begin(ReportSlots));
+    TakeSections(layout.slots);
+    return static_cast<int>(layout.pages.size());
 }
 
 void HidePrintPreview() {

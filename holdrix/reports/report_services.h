@@ -2,7 +2,7 @@
 // preview, until they are built.
 //   REPORT_SECTION / ReportSections   page count and first page of each report section
 //   kSection...                       the sections in the order of the menu
-//   PrintReport / RenderReportPage / HidePrintPreview / PreviewZoom / PreviewZoomValue /
+//   PrintReport / RenderReportPage / ReportSlots / CurrentReportLayout / HidePrintPreview / PreviewZoom / PreviewZoomValue /
 //   PreviewGotoPage / PreviewNextPage / PreviewPrevPage / PreviewPage
 //   PrintSelectionDlgProc / FullDisclosurePagesDlgProc
 //   ReportCalls                       how often each service ran (the dispatcher's tests)
@@ -13,6 +13,8 @@
 
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_page_list.h"
+#include "holdrix/reports/report_layout.h"
+#include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 
 enum ReportSectionIndex {
@@ -40,7 +42,11 @@ extern int PreviewPage;
 extern std::map<std::string, int> ReportCalls;
 
 void PrintReport(int recount);
-int RenderReportPage(void* context, int page, int mode);
+// Counts the report's pages with the current option set, the open record and the current
+// page list; fills ReportSlots and ReportSections. The pages are not drawn yet.
+int RenderReportPage(void* pageObject, plat::HDC dc, int page);
+extern REPORT_SLOT ReportSlots[kReportSlots];
+REPORT_LAYOUT CurrentReportLayout();
 void HidePrintPreview();
 void PreviewZoom(int command);
 void PreviewGotoPage(int page);

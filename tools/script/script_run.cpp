@@ -2,8 +2,6 @@
 //   RunPrgOnRecording, PrgRunReport
 #include "tools/script/script_run.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -15,11 +13,13 @@
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_options.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/script/prg_editor.h"
 #include "holdrix/script/prg_environment.h"
 #include "holdrix/script/prg_interpreter.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/runtime/scratch_runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -29,39 +29,6 @@ bool Fail(const std::string& text) {
     std::fprintf(stderr, "hx-script: %s\n", text.c_str());
     return false;
 }
-
-// The scratch tree, removed with everything in it; the working folder is restored.
-class ScratchRuntime {
-public:
-    ~ScratchRuntime() {
-        std::error_code ignored;
-        if (!previous_.empty()) fs::current_path(previous_, ignored);
-        if (!root_.empty()) fs::remove_all(root_, ignored);
-    }
-    bool Make(const std::string& runtimeTree) {
-        std::string pattern = (fs::temp_directory_path() / "hx-script-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return Fail("can't make a scratch folder");
-        root_ = pattern;
-        std::error_code error;
-        fs::copy(runtimeTree, root_, fs::copy_options::recursive, error);
-        if (error) return Fail("can't copy the runtime tree " + runtimeTree + ": " + error.message());
-        fs::create_directories(root_ / "RELEASE", error);
-        fs::create_directories(root_ / "cs", error);
-        fs::create_directories(root_ / "data", error);
-        return !error || Fail("can't make the scratch tree's folders: " + error.message());
-    }
-    bool Enter() {
-        std::error_code error;
-        previous_ = fs::current_path(error);
-        fs::current_path(root_ / "RELEASE", error);
-        return !error || Fail("can't enter the scratch tree: " + error.message());
-    }
-    const fs::path& root() const { return root_; }
-
-private:
-    fs::path root_;
-    fs::path previous_;
-};
 
 void AppendValue(std::string& line, std::int32_t v) { line += " " + std::to_string(v); }
 void AppendValue(std::string& line, double v) {
@@ -108,7 +75,7 @@ int RunPrgOnRecording(const std::string& programFile, const std::string& recordi
     if (analysis.empty() || !fs::is_regular_file(analysis))
         return Fail(recording + " is not analysed (its result file " + analysis.string() + " is missing)") ? 0 : 1;
 
-    ScratchRuntime tree;
+    ScratchRuntime tree("hx-script");
     if (!tree.Make(runtimeTree)) return 1;
     std::error_code error;
     fs::copy_file(program, tree.root() / "cs" / (name + ".prg"), error);
@@ -121,6 +88,8 @@ int RunPrgOnRecording(const std::string& programFile, const std::string& recordi
     auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
     Settings = settings.get();
     AllocMemoryFiles();
+    // As at the program's start: the print option file that every record load reads.
+    CreatePrintOptionFile();
     std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "..\\data\\%s", record.filename().c_str());
     InitPrgEditor();
     std::snprintf(PrgName, sizeof PrgName, "%s", name.c_str());

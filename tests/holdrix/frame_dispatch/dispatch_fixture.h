@@ -27,6 +27,7 @@
 #include "holdrix/patients/db_services.h"
 #include "holdrix/recordings/download_roads.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_options.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/review/review_services.h"
 #include "platform/gdi/window_paint.h"
@@ -91,6 +92,7 @@ protected:
         InstallProgramResources();
         ASSERT_EQ(LoadLanguageLibrary(1), 1);
         LoadLanguageMenus();
+        ASSERT_EQ(CreatePrintOptionFile(), 1);  // as at start-up: every record load reads it
         QrsMixOpen = 0;
         for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
                                  kStatusLineClass})

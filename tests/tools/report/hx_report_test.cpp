@@ -1,0 +1,117 @@
+// hx-report as a user runs it on MIT-BIH record 119, converted and analysed: the pages of
+// option sets 'C', 'A' with full-disclosure stretches and 'B' with the default page list,
+// a refused stretch, and an option file of the operator's.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "holdrix/reports/print_options.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+class HxReportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
+        if (!fs::exists(mitdb + ".hea")) return;
+        folder_ = new testsupport::ScratchDir;
+        const std::string dir = folder_->path().string();
+        if (Run(kBin + "hx-wfdb2rec " + mitdb + " " + dir, nullptr) != 0) return;
+        if (Run("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00", nullptr) != 0) return;
+        ready_ = true;
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+        ready_ = false;
+    }
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
+    }
+
+    // Exit code; stdout (and stderr) into the strings.
+    static int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
+        const fs::path o = folder_->path() / "out.txt", e = folder_->path() / "err.txt";
+        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
+        if (out) *out = testsupport::ReadWholeFile(o);
+        if (errors) *errors = testsupport::ReadWholeFile(e);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Record() const { return (folder_->path() / "119.X00").string(); }
+    // The recording's start on the clock plus some minutes, "HH:MM".
+    std::string Clock(int minutes) const {
+        const std::string header = testsupport::ReadWholeFile(folder_->path() / "119.X00").substr(0, 14);
+        const int at = static_cast<unsigned char>(header[13]) * 60 + static_cast<unsigned char>(header[12]) + minutes;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", at / 60 % 24, at % 60);
+        return text;
+    }
+
+    static testsupport::ScratchDir* folder_;
+    static bool ready_;
+};
+testsupport::ScratchDir* HxReportTest::folder_ = nullptr;
+bool HxReportTest::ready_ = false;
+
+TEST_F(HxReportTest, SetCListsFourPages) {
+    std::string out, errors;
+    EXPECT_EQ(Run(kBin + "hx-report --set C --list " + Record(), &out, &errors), 0) << errors;
+    EXPECT_EQ(out, "1 Summary\n2 Trends\n3 Extremes\n4 Turbulence\npages=4\n");
+}
+
+TEST_F(HxReportTest, StretchesAddFullDisclosurePages) {
+    std::string out, errors;
+    // 11 minutes in 5-minute pages, then 20 minutes in 30-minute pages (no preset).
+    const std::string fd = " --fd " + Clock(0) + "-" + Clock(11) + "/2 --fd " + Clock(5) + "-" + Clock(25);
+    EXPECT_EQ(Run(kBin + "hx-report --set A" + fd + " --list " + Record(), &out, &errors), 0) << errors;
+    EXPECT_NE(out.find("4 Turbulence\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Full Disclosure\npages="), std::string::npos) << out;
+    const std::size_t pages = out.find("pages=");
+    ASSERT_NE(pages, std::string::npos);
+    const int total = std::atoi(out.c_str() + pages + 6);
+    int fdPages = 0;
+    for (std::size_t at = out.find("Full Disclosure"); at != std::string::npos; at = out.find("Full Disclosure", at + 1))
+        ++fdPages;
+    EXPECT_EQ(fdPages, 3 + 1);
+    EXPECT_GE(total, 4 + 4);
+
+    // A stretch past the recording's end (about 30 minutes) is refused.
+    EXPECT_EQ(Run(kBin + "hx-report --fd " + Clock(0) + "-" + Clock(200) + " --list " + Record(), &out, &errors), 1);
+    EXPECT_NE(errors.find("out of range"), std::string::npos) << errors;
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(HxReportTest, SetBCountsTheDefaultListAndAnOptionFileIsTaken) {
+    std::string out, errors;
+    EXPECT_EQ(Run(kBin + "hx-report --set B --list " + Record(), &out, &errors), 0) << errors;
+    // The default list: one hour-page over the 30-minute recording; ST per channel.
+    EXPECT_NE(out.find("4 ST 1\n5 ST 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Full Disclosure\npages="), std::string::npos) << out;
+    EXPECT_EQ(out.find("Full Disclosure\n", out.find("Full Disclosure") + 1), std::string::npos) << out;
+
+    // An option file whose default set 'H' holds the summary only.
+    PRINT_OPTION_TYPE options = DefaultPrintOptions("Ward");
+    options.defaultSet = 7;
+    std::memset(options.sets[7].bytes, 0, kPrintOptionSetSize);
+    options.sets[7].bytes[kOptSummary] = 1;
+    const fs::path file = folder_->path() / "summary_only.dat";
+    testsupport::WriteWholeFile(file, std::string(reinterpret_cast<const char*>(&options), sizeof options));
+    EXPECT_EQ(Run(kBin + "hx-report --options " + file.string() + " --list " + Record(), &out, &errors), 0) << errors;
+    EXPECT_EQ(out, "1 Summary\n2 Turbulence\npages=2\n");
+
+    EXPECT_EQ(Run(kBin + "hx-report --set Z --list " + Record(), &out, &errors), 2);
+    EXPECT_NE(errors.find("usage"), std::string::npos);
+}
+
+}  // namespace

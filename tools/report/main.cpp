@@ -1,0 +1,169 @@
+// hx-report: the report of an analysed recording, counted headless in a scratch copy of the
+// runtime tree (HOLDRIX_RUNTIME or the built-in one).
+//   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... --list RECORDING
+// One line "N section" per page, then "pages=N". --options takes that option file instead
+// of the defaults; --fd adds a full-disclosure stretch as the page-list dialog reads it
+// (PRESET 0..9, 6 when left out); a refused stretch gives "out of range" and exit 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/record_load.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/page_entry_fields.h"
+#include "holdrix/reports/print_options.h"
+#include "holdrix/reports/print_page_list.h"
+#include "holdrix/reports/report_services.h"
+#include "holdrix/review/review_services.h"
+#include "platform/ui/system_message_box.h"
+#include "tools/runtime/scratch_runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... --list RECORDING\n"
+                 "(the report is counted; printing it to a PDF is not built yet)\n");
+    return 2;
+}
+
+struct Arguments {
+    int set = -1;
+    std::string options;
+    std::vector<std::string> stretches;
+    bool list = false;
+    std::string recording;
+};
+
+bool Parse(int argc, char** argv, Arguments* a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--set" && more) {
+            const std::string letter = argv[++i];
+            if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'H') return false;
+            a->set = letter[0] - 'A';
+        } else if (arg == "--options" && more) {
+            a->options = argv[++i];
+        } else if (arg == "--fd" && more) {
+            a->stretches.push_back(argv[++i]);
+        } else if (arg == "--list") {
+            a->list = true;
+        } else if (!arg.empty() && arg[0] != '-' && a->recording.empty()) {
+            a->recording = arg;
+        } else {
+            return false;
+        }
+    }
+    return a->list && !a->recording.empty();
+}
+
+// "HH:MM-HH:MM[/PRESET]" into the dialog's fields: channel 1, the preset or none.
+bool StretchFields(const std::string& text, PAGE_ENTRY_FIELDS* f) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    std::string end = text.substr(dash + 1);
+    const std::size_t slash = end.find('/');
+    if (slash != std::string::npos) {
+        const std::string preset = end.substr(slash + 1);
+        if (preset.size() != 1 || preset[0] < '0' || preset[0] > '9') return false;
+        f->preset = preset[0] - '0';
+        end.resize(slash);
+    }
+    f->start = text.substr(0, dash);
+    f->end = end;
+    return true;
+}
+
+// The stretches go to the end of the current page list; 1 when one was refused.
+int AddStretches(const std::vector<std::string>& stretches, ScratchRuntime& tree) {
+    const CLOCK_START start{RecordDoc->recordingHeader[13], RecordDoc->recordingHeader[12]};
+    const std::uint32_t samples = RecordDoc->recordingLength * 125u;
+    for (const std::string& text : stretches) {
+        PAGE_ENTRY_FIELDS fields;
+        PRINT_PAGE_ENTRY entry;
+        if (!StretchFields(text, &fields)) return tree.Fail("--fd " + text + ": not HH:MM-HH:MM[/0..9]") ? 0 : 1;
+        const PageEntryCheck check = ReadPageEntryFields(&fields, samples, start, &entry);
+        if (check == kPageEntryOutOfRange) return tree.Fail("--fd " + text + ": out of range") ? 0 : 1;
+        if (check != kPageEntryValid) return tree.Fail("--fd " + text + ": not a clock time") ? 0 : 1;
+        if (!PrintListInsert(entry, -1)) return tree.Fail("no memory for the page list") ? 0 : 1;
+    }
+    return 0;
+}
+
+// The whole report's count as the Print command makes it: set 'B' on an X-form record
+// counts the default page list.
+int ListPages() {
+    const bool xForm = !IsDForm(RecordDoc);
+    if (xForm && PrintOptionsUseDefaultList()) PrintListSelectDefault();
+    const REPORT_LAYOUT layout = CurrentReportLayout();
+    if (xForm) PrintListSelectEdited();
+    for (std::size_t p = 0; p < layout.pages.size(); ++p)
+        std::printf("%zu %s\n", p + 1, ReportSlotName(layout.pages[p].slot));
+    std::printf("pages=%zu\n", layout.pages.size());
+    return 0;
+}
+
+int Run(const Arguments& a, const std::string& runtimeTree) {
+    ScratchRuntime tree("hx-report");
+    const fs::path record = fs::absolute(a.recording);
+    const fs::path analysis = MakeResultFileName(record.string(), 'Y');
+    if (!fs::is_regular_file(record)) return tree.Fail("no recording " + a.recording) ? 0 : 1;
+    if (analysis.empty() || !fs::is_regular_file(analysis))
+        return tree.Fail(a.recording + " is not analysed (its result file " + analysis.string() + " is missing)") ? 0
+                                                                                                                   : 1;
+    if (!a.options.empty() && fs::file_size(a.options) != static_cast<std::uintmax_t>(kPrintOptionSize))
+        return tree.Fail(a.options + " is no print option file (362 bytes)") ? 0 : 1;
+    if (!tree.Make(runtimeTree)) return 1;
+    std::error_code error;
+    for (const fs::path& file : {record, analysis, fs::path(MakeResultFileName(record.string(), 'Q'))})
+        if (!error && fs::is_regular_file(file)) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
+    if (!error && !a.options.empty()) {
+        fs::create_directories(tree.root() / "params", error);
+        if (!error)
+            fs::copy_file(a.options, tree.root() / "params" / "prn_opt.dat", fs::copy_options::overwrite_existing,
+                          error);
+    }
+    if (error) return tree.Fail("can't copy into the scratch tree: " + error.message()) ? 0 : 1;
+    if (!tree.Enter()) return 1;
+
+    auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+    Settings = settings.get();
+    AllocMemoryFiles();
+    int code = CreatePrintOptionFile() ? 0 : 1;
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "..\\data\\%s", record.filename().c_str());
+    ClearPrintListEdited();
+    if (code == 0 && (!LoadEcgRecord(nullptr) || !RecordDoc)) {
+        tree.Fail("the recording " + a.recording + " can't be opened");
+        code = 1;
+    }
+    if (code == 0) {
+        if (a.set >= 0) PrintOptions.currentSet = static_cast<std::uint8_t>(a.set);
+        code = AddStretches(a.stretches, tree);
+    }
+    if (code == 0) code = ListPages();
+    CloseRecordDocument();
+    PrintListDestroy(PrintPageList);
+    PrintPageList = nullptr;
+    FreeMemoryFiles();
+    Settings = nullptr;
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments a;
+    if (!Parse(argc, argv, &a)) return Usage();
+    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    return Run(a, runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR);
+}
