@@ -114,7 +114,7 @@ bool ParseScript(const std::string& script, std::vector<Step>* steps, std::strin
         };
         bool ok = true;
         const std::string& v = step.verb;
-        if (v == "dialog" || v == "click" || v == "command" || v == "wait" || v == "timeout") {
+        if (v == "dialog" || v == "ended" || v == "click" || v == "command" || v == "wait" || v == "timeout") {
             ok = ParseInt(first, &step.a) && !(words >> second);
         } else if (v == "set") {
             ok = ParseInt(first, &step.a);
@@ -382,6 +382,15 @@ bool RunAutomationStep() {
                 return true;
             }
             if (!late) return false;
+        } else if (step.verb == "ended") {
+            bool open = false;
+            for (HWND answered : e.answered) open |= IsWindow(answered) && ModalDialogTemplateId(answered) == step.a;
+            if (!open) {
+                AdvanceLocked();
+                return true;
+            }
+            if (!late) return false;
+            why = "dialog " + std::to_string(step.a) + " is still open";
         } else if (IsItemStep(step.verb)) {
             target = TargetLocked();
             if (target) {

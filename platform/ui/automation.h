@@ -7,6 +7,8 @@
 //   dialog <id>          wait until a modal dialog built from template <id> is the innermost
 //                        dialog of its thread and not yet answered; it becomes the target of
 //                        the item steps that follow (until it ends; then the previous target)
+//   ended <id>           wait until every dialog of template <id> that a "dialog" step
+//                        answered has ended (the work behind it is done)
 //   set <item> <text>    type <text> into an edit item of the target (its text limit applies;
 //                        a read-only edit refuses), or set a static item's text
 //   check <item> <0|1>   set a check box or radio button and notify the dialog as a click does

@@ -62,7 +62,8 @@ TEST(HoldrixScreens, OpenDataShowsTheAnalysisAndAnIntactMainWindow) {
                                 "until 1004 Percent: 2\n"
                                 "snapshot analysis.png\n"
                                 "snapshot main during.png\n"
-                                "wait 1500\n"
+                                "ended 101\n"
+                                "wait 200\n"
                                 "snapshot after.png\n"
                                 "command 4093\n");
     ASSERT_EQ(testsupport::RunProgram(release, "--script screens.script"), 0)
