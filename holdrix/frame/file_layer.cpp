@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -147,4 +148,16 @@ std::size_t FilePrintf(FileHandle handle, const char* format, ...) {
     if (n < 0) return 0;
     std::size_t length = std::strlen(text);
     return FileWrite(text, 1, length, handle);
+}
+
+int FileReplaceWhole(const char* path, const void* bytes, std::size_t size) {
+    const std::string temp = std::string(path) + ".tmp";
+    FileHandle file = FileOpen(temp.c_str(), "w+b");
+    if (!file) return 0;
+    bool written = size == 0 || FileWrite(bytes, size, 1, file) == 1;
+    if (written) written = plat::KFileFlush(FileKernelHandle(file)) == 0;
+    const bool closed = FileClose(file) == 0;
+    if (written && closed && plat::KFileReplace(temp, path)) return 1;
+    FileDelete(temp.c_str());
+    return 0;
 }

@@ -3,6 +3,7 @@
 // plain message box captioned "FILE I/O", so callers only test the result.
 //   FileOpen/FileClose, FileRead/FileWrite (whole items), FileSeek/FileTell,
 //   FileMove/FileDelete, FileReadLine, FileGetInfo, FilePrintf
+//   FileReplaceWhole (a stored file rewritten through a temporary file beside it)
 //
 // A handle is an opaque non-zero value; 0 is "no file". Handles of this layer never take
 // the values 1 to 30, which belong to the memory-resident working files.
@@ -36,6 +37,11 @@ char* FileReadLine(char* buffer, int length, FileHandle handle);
 int FileGetInfo(FileHandle handle, plat::KFileInformation* information);
 // Formats into 512 bytes and writes the text; returns what FileWrite returns.
 std::size_t FilePrintf(FileHandle handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes `bytes` into "<path>.tmp" beside the file, flushes it and renames it over `path`,
+// so a failed write never leaves a half-written or empty file. 1 on success; 0 when the
+// temporary file could not be written or renamed (it is then deleted and `path` is as it was).
+int FileReplaceWhole(const char* path, const void* bytes, std::size_t size);
 
 // The kernel file behind a handle of this layer (for neighbours that need sizes or flushes).
 plat::KFile* FileKernelHandle(FileHandle handle);

@@ -1,6 +1,6 @@
 // The admission check list.
 //   DefaultCheckList, DecodeCheckList, EncodeCheckList, CheckListPath, ReadCheckList,
-//   AdmissCheckList, LoadCheckList, FreeCheckList
+//   AdmissCheckList, LoadCheckList, SaveCheckList, FreeCheckList
 #include "holdrix/patients/check_list.h"
 
 #include <cstring>
@@ -58,18 +58,9 @@ int LoadCheckList() {
     // Only a list that is not there at all is created: one that exists but cannot be read is
     // never emptied.
     if (!plat::KFileExists(path)) {
-        FileHandle h = FileOpen(path.c_str(), "w+b");
-        if (!h) {
-            plat::SystemMessageBox("chklst file can't create!", "ERROR");
-            return -1;
-        }
         std::uint8_t bytes[kCheckListSize];
         EncodeCheckList(DefaultCheckList(), bytes);
-        const bool written = FileWrite(bytes, kCheckListSize, 1, h) == 1;
-        FileClose(h);
-        if (!written) {
-            // A half-written list would be refused at every later load.
-            FileDelete(path.c_str());
+        if (FileReplaceWhole(path.c_str(), bytes, kCheckListSize) != 1) {
             plat::SystemMessageBox("chklst file can't create!", "ERROR");
             return -1;
         }
@@ -87,6 +78,22 @@ int LoadCheckList() {
         return -1;
     }
     AdmissCheckList = list;
+    return 1;
+}
+
+int SaveCheckList() {
+    if (!AdmissCheckList) {
+        plat::SystemMessageBox("chklst file can't open!", "ERROR");
+        return -1;
+    }
+    std::uint8_t bytes[kCheckListSize];
+    EncodeCheckList(*AdmissCheckList, bytes);
+    const int written = FileReplaceWhole(CheckListPath().c_str(), bytes, kCheckListSize);
+    FreeCheckList();
+    if (written != 1) {
+        plat::SystemMessageBox("chklst file can't open!", "ERROR");
+        return -1;
+    }
     return 1;
 }
 

@@ -21,7 +21,7 @@
 //   DecodeCheckList / EncodeCheckList 132 bytes <-> record
 //   CheckListPath                     the file's path under the base folder
 //   ReadCheckList                     reads the file, never creating it
-//   LoadCheckList / FreeCheckList / AdmissCheckList   the loaded record
+//   LoadCheckList / SaveCheckList / FreeCheckList / AdmissCheckList   the loaded record
 #pragma once
 
 #include <cstddef>
@@ -76,10 +76,13 @@ std::string CheckListPath();
 int ReadCheckList(IH_ADMISS_CHECK_LIST* list);
 
 // The loaded record, or null. LoadCheckList creates a missing file with the default record
-// ("chklst file can't create!" under "ERROR", -1), then reads it into a fresh buffer
+// through a temporary file ("chklst file can't create!" under "ERROR", -1), then reads it into a fresh buffer
 // ("[IH_ADMISS_CHECK_LIST] malloc error!", -1); 1 on success. A record already held is
 // freed first, so every load reads the file again. FreeCheckList frees it and clears the
 // pointer.
 extern IH_ADMISS_CHECK_LIST* AdmissCheckList;
 int LoadCheckList();
+// Rewrites the file from the held record through a temporary file renamed over it ("chklst
+// file can't open!" under "ERROR", -1; also when no record is held) and frees the record; 1.
+int SaveCheckList();
 void FreeCheckList();

@@ -2,12 +2,13 @@
 //   StopDBWatchdog                 stops the watchdog thread when it runs (first step of shutdown)
 //   ConnectArchiveDB               0 when connected
 //   CheckAndSendToDB               hands finished records to the archive transfer
-//   PurgeOldAdmissions             deletes at most one outdated admission file
+//   PurgeOldAdmissions             (holdrix/patients/admission_files.h)
 //   IsDBTransferBusy / CancelDBTransfer / DBTransferPercent   the running transfer
 #pragma once
 
 #include <atomic>
 
+#include "holdrix/patients/admission_files.h"
 #include "platform/ui/ui_types.h"
 
 extern std::atomic<int> DBTransferBusy;
@@ -17,6 +18,5 @@ extern std::atomic<int> DBTransferPercent;
 void StopDBWatchdog();
 int ConnectArchiveDB();
 void CheckAndSendToDB(plat::HWND owner);
-void PurgeOldAdmissions();
 int IsDBTransferBusy();
 void CancelDBTransfer();

@@ -1,10 +1,12 @@
 // The IH_TAB codec: one walk over the fields in file order serves decoding and
 // encoding, and checks at every field that it stands at its stored offset.
 //   WalkIhTab      visits every field with its offset
-//   DecodeIhTab, EncodeIhTab, ClearAdmissionTable, IhTabDiaryMinuteSet
+//   DecodeIhTab, EncodeIhTab, ClearAdmissionTable, IhTabDiaryMinuteSet, SetIhTabDiaryMinute,
+//   DiaryMinuteClock, ListDiaryTimes, DiaryStripMinute, PacemakerSwitchFromTable
 #include "holdrix/patients/ih_tab.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -132,3 +134,34 @@ bool IhTabDiaryMinuteSet(const DIARY_SLOT& slot, int minute) {
     if (minute < 0 || minute >= kDiaryMinutes) return false;
     return (slot.minutes[minute / 8] >> (7 - minute % 8)) & 1;
 }
+
+void SetIhTabDiaryMinute(DIARY_SLOT* slot, int minute, bool set) {
+    if (minute < 0 || minute >= kDiaryMinutes) return;
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << (7 - minute % 8));
+    if (set)
+        slot->minutes[minute / 8] |= bit;
+    else
+        slot->minutes[minute / 8] &= static_cast<std::uint8_t>(~bit);
+}
+
+std::string DiaryMinuteClock(int minute) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", (minute / 60 + 7) % 24, minute % 60);
+    return text;
+}
+
+std::vector<std::string> ListDiaryTimes(const DIARY_SLOT& slot) {
+    std::vector<std::string> times;
+    if (!slot.checked) return times;
+    for (int i = 0; i < kDiaryMinutes; ++i)
+        if (IhTabDiaryMinuteSet(slot, i)) times.push_back(DiaryMinuteClock(i));
+    return times;
+}
+
+int DiaryStripMinute(int x, int left, int right) {
+    const int width = right - left;
+    if (width <= 20 || x < left + 10 || x >= right - 10) return -1;
+    return (x - left - 10) * kDiaryMinutes / (width - 20);
+}
+
+bool PacemakerSwitchFromTable(const IH_TAB& table) { return table.pacemakerType.text[0] != '-'; }

@@ -4,11 +4,16 @@
 //   CODE_ITEM, DIARY_SLOT, PATIENT_IDENTITY, IH_TAB   the table as plain fields
 //   DecodeIhTab / EncodeIhTab                          6,103 bytes <-> IH_TAB
 //   ClearAdmissionTable                                a table for a new admission
-//   IhTabDiaryMinuteSet                                one minute bit of a diary slot
+//   IhTabDiaryMinuteSet / SetIhTabDiaryMinute          one minute bit of a diary slot
+//   DiaryMinuteClock / ListDiaryTimes                  the diary's clock times ("%02d:%02d")
+//   DiaryStripMinute                                   the event strip's hit test
+//   PacemakerSwitchFromTable                           the recording's pacemaker switch
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr std::size_t kIhTabSize = 6103;
 constexpr long kIhTabFileOffset = 1264;       // inside a recording file
@@ -96,3 +101,17 @@ void ClearAdmissionTable(IH_TAB* table);
 
 // Minute index i (0 = 07:00) of a diary slot: bit 7 - (i mod 8) of byte i div 8.
 bool IhTabDiaryMinuteSet(const DIARY_SLOT& slot, int minute);
+void SetIhTabDiaryMinute(DIARY_SLOT* slot, int minute, bool set);
+
+// Minute index i as "%02d:%02d": ((i div 60) + 7) mod 24 hours and i mod 60 minutes.
+std::string DiaryMinuteClock(int minute);
+// Every set minute of a checked slot, in increasing minute order; none for an unchecked one.
+std::vector<std::string> ListDiaryTimes(const DIARY_SLOT& slot);
+
+// The minute index under a click at x in an event strip whose client area runs from `left`
+// to `right` (exclusive): (x - left - 10) x 1500 / (width - 20); -1 (ignored, with a beep by
+// the caller) when x lies within 10 pixels of either end or outside the strip.
+int DiaryStripMinute(int x, int left, int right);
+
+// On exactly when the Pacemaker type text does not begin with "-".
+bool PacemakerSwitchFromTable(const IH_TAB& table);

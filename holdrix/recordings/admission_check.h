@@ -2,25 +2,18 @@
 // is compared with the station's check list once, and the summary head's admission-check
 // mark (byte 6) records that it was done.
 //   ADMISSION_CHECK             what one comparison found and changed
-//   AdmissionFieldGiven         whether the field of one switch holds a value
+//   AdmissionFieldGiven         (holdrix/patients/admission_fields.h)
 //   CompareAdmissionFields      the comparison and the table's update, in memory
 //   CheckRecordInfoHeader       the whole check on a recording file
 #pragma once
 
-#include "holdrix/patients/check_list.h"
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/patients/admission_fields.h"
 
 struct ADMISSION_CHECK {
     int missing[kCheckSwitchCount];  // switch numbers of required fields that are empty, ascending
     int missingCount;
     bool tableChanged;
 };
-
-// Switches 0-3, 5, 6 and 9-20 test their field's code items (any item of a multi-valued
-// field with its set flag), 48 the Group ID item, 49 the checked flag of diary slot 0.
-// Findings (4) come from the analysis and never count as missing; switches without a
-// field (7, 8, 21-47) are never missing.
-bool AdmissionFieldGiven(const IH_TAB& table, int switchNumber);
 
 // Compares the table with the list and brings it up to date:
 // - a table that lacks a required field loses its completion state (0: not confirmed), so

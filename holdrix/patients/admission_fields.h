@@ -1,0 +1,17 @@
+// Which admission fields hold a value, measured against the check list.
+//   AdmissionFieldGiven     whether the field of one check-list switch holds a value
+//   IsAdmissionIncomplete   whether a required field is empty
+#pragma once
+
+#include "holdrix/patients/check_list.h"
+#include "holdrix/patients/ih_tab.h"
+
+// Switches 0-3, 5, 6 and 9-20 test their field's code items (any item of a multi-valued
+// field with its set flag), 48 the Group ID item, 49 the checked flag of diary slot 0.
+// Findings (4) come from the analysis and never count as missing; switches without a
+// field (7, 8, 21-47) are never missing.
+bool AdmissionFieldGiven(const IH_TAB& table, int switchNumber);
+
+// True when the field of any required switch is empty (the same test as the admission
+// check at a record's first load, so the two always agree).
+bool IsAdmissionIncomplete(const IH_TAB& table, const IH_ADMISS_CHECK_LIST& list);

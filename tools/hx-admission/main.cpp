@@ -1,0 +1,350 @@
+// hx-admission: admission files and admission tables from the command line.
+//   hx-admission new BASE [--date YYYY-MM-DDThh:mm:ss] FIELD=VALUE...
+//       a new admission file in BASE/adm as the new-patient road writes one (at that clock
+//       time), then the index; prints the file's path
+//   hx-admission list BASE                 the lines of the admission list, in index order
+//   hx-admission purge BASE [--today YYYY-MM-DD]
+//       one purge call; prints the deleted file or "nothing to purge"
+//   hx-admission show FILE                 the table of an admission file or a recording
+//   hx-admission set FILE FIELD=VALUE...   changes fields of that table (a recording through
+//                                          the recordings' copy-and-replace road)
+// Fields: name place year month day address phone completion consent patientcode, and the
+// code items by their list's name (sex weig heig race find coll cond dofd cofd icdc cope ami
+// ef pm elpos icdo bp pass atc befr durr) plus group and birthyear; a multi-valued item takes
+// codes separated by commas, an empty value clears the field. Texts are UTF-8 here and
+// Windows-1250 in the files. Message boxes are answered OK and shown on stderr.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/patients/admission_files.h"
+#include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/record_file.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
+#include "platform/ui/system_message_box.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: hx-admission new BASE [--date YYYY-MM-DDThh:mm:ss] FIELD=VALUE...\n"
+                 "       hx-admission list BASE\n"
+                 "       hx-admission purge BASE [--today YYYY-MM-DD]\n"
+                 "       hx-admission show FILE\n"
+                 "       hx-admission set FILE FIELD=VALUE...\n");
+    return 2;
+}
+
+struct TextField {
+    const char* name;
+    std::size_t offset;  // in the table
+    std::size_t size;
+};
+const TextField kTextFields[] = {
+    {"name", 5, 41},      {"place", 149, 21},  {"year", 170, 5},    {"month", 175, 3},
+    {"day", 178, 3},      {"address", 67, 61}, {"phone", 128, 21},
+};
+
+struct CodeField {
+    const char* name;
+    std::size_t offset;
+    int count;
+};
+const CodeField kCodeFields[] = {
+    {"birthyear", 541, 1}, {"sex", 555, 1},    {"weig", 569, 1},   {"heig", 583, 1},   {"race", 597, 1},
+    {"coll", 611, 1},      {"cond", 625, 1},   {"group", 639, 1},  {"dofd", 653, 1},   {"cofd", 667, 1},
+    {"icdc", 681, 16},     {"cope", 905, 6},   {"find", 989, 16},  {"ami", 1213, 6},   {"ef", 1297, 1},
+    {"pm", 1311, 1},       {"icdo", 1325, 16}, {"bp", 1549, 2},    {"pass", 1605, 6},  {"elpos", 1689, 1},
+    {"atc", 1703, 10},     {"befr", 1843, 10}, {"durr", 1983, 10},
+};
+
+std::string Text(const std::uint8_t* p, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), size));
+}
+
+void PutText(std::uint8_t* p, std::size_t size, const std::string& text) {
+    std::memset(p, 0, size);
+    std::memcpy(p, text.data(), std::min(text.size(), size - 1));
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t at = text.find(separator, from);
+        if (at == std::string::npos) at = text.size();
+        parts.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    return parts;
+}
+
+// Applies one FIELD=VALUE to the stored bytes of a table; false with a message when the
+// field is unknown or the value does not fit.
+bool SetField(std::uint8_t* t, const std::string& assignment) {
+    const std::size_t eq = assignment.find('=');
+    if (eq == std::string::npos) {
+        std::fprintf(stderr, "hx-admission: \"%s\" is not FIELD=VALUE\n", assignment.c_str());
+        return false;
+    }
+    const std::string field = assignment.substr(0, eq);
+    const std::string value = Utf8ToAnsi(assignment.substr(eq + 1));
+    for (const TextField& f : kTextFields) {
+        if (field != f.name) continue;
+        if (value.size() >= f.size) {
+            std::fprintf(stderr, "hx-admission: %s takes at most %zu characters\n", f.name, f.size - 1);
+            return false;
+        }
+        PutText(t + f.offset, f.size, value);
+        return true;
+    }
+    for (const CodeField& f : kCodeFields) {
+        if (field != f.name) continue;
+        std::vector<std::string> codes = value.empty() ? std::vector<std::string>{} : Split(value, ',');
+        if (static_cast<int>(codes.size()) > f.count) {
+            std::fprintf(stderr, "hx-admission: %s takes at most %d codes\n", f.name, f.count);
+            return false;
+        }
+        for (int i = 0; i < f.count; ++i) {
+            std::uint8_t* item = t + f.offset + 14 * static_cast<std::size_t>(i);
+            std::memset(item, 0, 14);
+            if (i >= static_cast<int>(codes.size())) continue;
+            if (codes[i].empty() || codes[i].size() > 12) {
+                std::fprintf(stderr, "hx-admission: a code has 1 to 12 characters (%s)\n", f.name);
+                return false;
+            }
+            item[0] = 1;
+            PutText(item + 1, 13, codes[i]);
+        }
+        return true;
+    }
+    if (field == "completion" || field == "consent") {
+        const long n = std::strtol(value.c_str(), nullptr, 10);
+        if (field == "completion") {
+            t[0] = static_cast<std::uint8_t>(n);
+            t[1] = t[2] = t[3] = 0;
+        } else {
+            t[5903] = static_cast<std::uint8_t>(n);
+        }
+        return true;
+    }
+    if (field == "patientcode") {
+        if (value.size() > 10) {
+            std::fprintf(stderr, "hx-admission: patientcode takes at most 10 characters\n");
+            return false;
+        }
+        t[5904] = value.empty() ? 0 : 1;
+        PutText(t + 5905, 13, value);
+        return true;
+    }
+    std::fprintf(stderr, "hx-admission: unknown field \"%s\"\n", field.c_str());
+    return false;
+}
+
+void PrintTable(const std::uint8_t* t) {
+    std::printf("completion=%u\n", static_cast<unsigned>(t[0] | t[1] << 8 | t[2] << 16 | t[3] << 24));
+    std::printf("state=%u\n", t[4]);
+    for (const TextField& f : kTextFields)
+        std::printf("%s=%s\n", f.name, AnsiToUtf8(Text(t + f.offset, f.size)).c_str());
+    for (const CodeField& f : kCodeFields) {
+        std::string codes;
+        for (int i = 0; i < f.count; ++i) {
+            const std::uint8_t* item = t + f.offset + 14 * static_cast<std::size_t>(i);
+            if (!item[0]) continue;
+            if (!codes.empty()) codes += ',';
+            codes += Text(item + 1, 13);
+        }
+        std::printf("%s=%s\n", f.name, AnsiToUtf8(codes).c_str());
+    }
+    std::printf("consent=%u\n", t[5903]);
+    std::printf("patientcode=%s\n", t[5904] ? AnsiToUtf8(Text(t + 5905, 13)).c_str() : "");
+    for (int k = 0; k < kDiarySlotCount; ++k) {
+        DIARY_SLOT slot;
+        std::memcpy(&slot, t + 2123 + 189 * k, sizeof slot);
+        if (!slot.checked) continue;
+        std::printf("diary%d=", k);
+        const std::vector<std::string> times = ListDiaryTimes(slot);
+        for (std::size_t i = 0; i < times.size(); ++i) std::printf("%s%s", i ? "," : "", times[i].c_str());
+        std::printf("\n");
+    }
+}
+
+std::string DateOf(std::uint32_t year, std::uint32_t day) {
+    if (year == kNeverUsed) return "never";
+    // Day of the year back to a date: walk the months of that year.
+    const int y = static_cast<int>(year) + 1900;
+    int m = 1;
+    while (m < 12 && DayOfYear(y, m + 1, 1) <= static_cast<int>(day)) ++m;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, static_cast<int>(day) - DayOfYear(y, m, 1) + 1);
+    return text;
+}
+
+bool ParseDate(const std::string& text, plat::LocalTime* t, bool withTime) {
+    int n = 0;
+    if (withTime) {
+        n = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &t->year, &t->month, &t->day, &t->hour, &t->minute,
+                        &t->second);
+        if (n != 6) return false;
+    } else {
+        n = std::sscanf(text.c_str(), "%d-%d-%d", &t->year, &t->month, &t->day);
+        if (n != 3) return false;
+        t->hour = 12;
+    }
+    return t->year >= 1901 && t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 &&
+           t->hour < 24 && t->minute >= 0 && t->minute < 60 && t->second >= 0 && t->second < 60;
+}
+
+std::unique_ptr<SETTINGS_TYPE> UseBase(const std::string& base) {
+    std::string folder = base;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    auto settings = std::make_unique<SETTINGS_TYPE>((folder + "PARAMS/absent.ini").c_str());
+    std::snprintf(settings->CorventaPath, sizeof settings->CorventaPath, "%s", folder.c_str());
+    Settings = settings.get();
+    return settings;
+}
+
+bool IsAdmissionFile(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return plat::WildcardMatch("??????????.S??", slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+int New(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    auto settings = UseBase(argv[2]);
+    int i = 3;
+    if (i + 1 < argc && std::strcmp(argv[i], "--date") == 0) {
+        plat::LocalTime t;
+        if (!ParseDate(argv[i + 1], &t, true)) {
+            std::fprintf(stderr, "hx-admission: --date wants YYYY-MM-DDThh:mm:ss\n");
+            return 2;
+        }
+        plat::SetTestClock(t);
+        i += 2;
+    }
+    auto table = std::make_unique<IH_TAB>();
+    ClearAdmissionTable(table.get());
+    std::uint8_t bytes[kIhTabSize];
+    EncodeIhTab(*table, bytes);
+    for (; i < argc; ++i)
+        if (!SetField(bytes, argv[i])) return 2;
+    // The admission dialog accepts the identity before the road stores it.
+    bytes[4] = 0;
+    DecodeIhTab(bytes, table.get());
+    std::string path;
+    ADMISS_FILE_HEAD head;
+    MakeAdmissionFileName(&path, &head);
+    if (WriteAdmissionFile(path, head, *table) != 1) {
+        plat::SystemMessageBox("Can't open the ADMISSION file!", "Warning");
+        return 1;
+    }
+    if (RebuildAdmissionIndex() != 1) return 1;
+    std::printf("%s\n", plat::NativePath(path).c_str());
+    return 0;
+}
+
+int List(int argc, char** argv) {
+    if (argc != 3) return Usage();
+    auto settings = UseBase(argv[2]);
+    std::vector<ADMISS_SORT_TYPE> entries;
+    if (ReadAdmissionIndex(&entries) != 1) return 1;
+    for (const ADMISS_SORT_TYPE& e : entries) std::printf("%s\n", AnsiToUtf8(AdmissionListLine(e.identity)).c_str());
+    return 0;
+}
+
+int Purge(int argc, char** argv) {
+    if (argc != 3 && argc != 5) return Usage();
+    auto settings = UseBase(argv[2]);
+    if (argc == 5) {
+        plat::LocalTime t;
+        if (std::strcmp(argv[3], "--today") != 0 || !ParseDate(argv[4], &t, false)) return Usage();
+        plat::SetTestClock(t);
+    }
+    std::string deleted;
+    if (PurgeOldAdmissions(&deleted) == 1)
+        std::printf("deleted %s\n", plat::NativePath(deleted).c_str());
+    else
+        std::printf("nothing to purge\n");
+    return 0;
+}
+
+// Reads the table of FILE (and the head of an admission file) into `bytes`.
+bool ReadTable(const std::string& path, std::uint8_t* bytes, ADMISS_FILE_HEAD* head, bool* admission) {
+    *admission = IsAdmissionFile(path);
+    FileHandle h = FileOpen(path.c_str(), "rb");
+    if (!h) {
+        std::fprintf(stderr, "hx-admission: cannot open %s\n", path.c_str());
+        return false;
+    }
+    std::uint8_t headBytes[kAdmissionHeadSize];
+    bool ok = *admission ? FileRead(headBytes, kAdmissionHeadSize, 1, h) == 1
+                         : FileSeek(h, kIhTabFileOffset, 0) == 0;
+    ok = ok && FileRead(bytes, kIhTabSize, 1, h) == 1;
+    FileClose(h);
+    if (!ok) {
+        std::fprintf(stderr, "hx-admission: %s holds no whole admission table\n", path.c_str());
+        return false;
+    }
+    if (*admission) DecodeAdmissionHead(headBytes, head);
+    return true;
+}
+
+int Show(int argc, char** argv) {
+    if (argc != 3) return Usage();
+    std::uint8_t bytes[kIhTabSize];
+    ADMISS_FILE_HEAD head{};
+    bool admission = false;
+    if (!ReadTable(argv[2], bytes, &head, &admission)) return 1;
+    if (admission) {
+        std::printf("created=%s\n", DateOf(head.createdYear, head.createdDay).c_str());
+        std::printf("firstuse=%s\n", DateOf(head.firstUseYear, head.firstUseDay).c_str());
+    }
+    PrintTable(bytes);
+    return 0;
+}
+
+int Set(int argc, char** argv) {
+    if (argc < 4) return Usage();
+    const std::string path = argv[2];
+    std::uint8_t bytes[kIhTabSize];
+    ADMISS_FILE_HEAD head{};
+    bool admission = false;
+    if (!ReadTable(path, bytes, &head, &admission)) return 1;
+    for (int i = 3; i < argc; ++i)
+        if (!SetField(bytes, argv[i])) return 2;
+    if (admission) {
+        auto table = std::make_unique<IH_TAB>();
+        DecodeIhTab(bytes, table.get());
+        return WriteAdmissionFile(path, head, *table) == 1 ? 0 : 1;
+    }
+    const int result = RewriteRecordThroughCopy(path.c_str(), "xtmp.tmp", [&](const char* copy) {
+        FileHandle c = FileOpen(copy, "r+b");
+        if (!c) return -1;
+        const bool written = FileSeek(c, kIhTabFileOffset, 0) == 0 && FileWrite(bytes, kIhTabSize, 1, c) == 1;
+        FileClose(c);
+        return written ? 1 : -1;
+    });
+    return result == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (command == "new") return New(argc, argv);
+    if (command == "list") return List(argc, argv);
+    if (command == "purge") return Purge(argc, argv);
+    if (command == "show") return Show(argc, argv);
+    if (command == "set") return Set(argc, argv);
+    return Usage();
+}
