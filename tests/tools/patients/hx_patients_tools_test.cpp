@@ -1,0 +1,123 @@
+// hx-codes and hx-admission as a user runs them: the shipped code lists dumped, a text built,
+// admissions stored, listed, changed and purged in a scratch base folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+const fs::path kShipped = fs::path(HOLDRIX_SOURCE_DIR) / "runtime" / "ih_codes";
+
+// Output and exit code of a command; stderr goes to `errorFile`.
+std::string Shell(const std::string& command, int* code, const fs::path& errorFile) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>" + errorFile.string()).c_str(), "r");
+    if (!pipe) return output;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) output += line;
+    const int status = pclose(pipe);
+    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(HxCodes, DumpListsAllTwentyOneListsAndBuildGivesTheShippedFile) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    int code = -1;
+    const std::vector<std::string> lines =
+        Lines(Shell(kBin + "hx-codes dump " + (kShipped / "codes.v01").string(), &code, err));
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const char* names[] = {"SEX", "WEIG", "HEIG", "RACE", "FIND", "COLL", "COND", "DOFD", "COFD", "ICDC", "COPE",
+                           "AMI", "EF",   "PM",   "ELPOS", "ICDO", "BP",  "PASS", "ATC",  "BEFR", "DURR"};
+    std::vector<std::string> heads;
+    for (const std::string& l : lines)
+        if (!l.empty() && l[0] != ' ') heads.push_back(l.substr(0, l.find(':')));
+    ASSERT_EQ(heads.size(), 21u);
+    for (int k = 0; k < 21; ++k) EXPECT_EQ(heads[k], std::to_string(k) + " " + names[k]);
+    // One list by name: its chooser lines, an unlisted entry left out.
+    const std::string icdc = Shell(kBin + "hx-codes dump " + (kShipped / "codes.v01").string() + " icdc", &code, err);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(icdc.find("\n  I20              Angina pectoris\n"), std::string::npos) << icdc;
+    EXPECT_EQ(icdc.find("I34.0"), std::string::npos);
+    Shell(kBin + "hx-codes dump " + (kShipped / "codes.v01").string() + " 21", &code, err);
+    EXPECT_EQ(code, 2);
+
+    const fs::path out = dir.path() / "codes.v01";
+    Shell(kBin + "hx-codes build " + (kShipped / "codes.txt").string() + " " + out.string(), &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    EXPECT_EQ(testsupport::ReadWholeFile(out), testsupport::ReadWholeFile(kShipped / "codes.v01"));
+    testsupport::WriteWholeFile(dir.path() / "bad.txt", "[0 SEX]\nM | 0 | 0 | 1 | Male\n");
+    Shell(kBin + "hx-codes build " + (dir.path() / "bad.txt").string() + " " + out.string(), &code, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(testsupport::ReadWholeFile(err).find("line 2:"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadWholeFile(out), testsupport::ReadWholeFile(kShipped / "codes.v01"));  // kept
+}
+
+TEST(HxAdmission, NewListSetShowAndPurge) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    fs::create_directories(dir.path() / "adm");
+    fs::create_directories(dir.path() / "ih_codes");
+    const std::string base = dir.str();
+    int code = -1;
+    const std::string first = Shell(kBin + "hx-admission new " + base +
+                                        " --date 2026-11-02T08:15:00 'name=Kovács Éva' place=Győr year=1961 month=02"
+                                        " day=03 sex=F icdc=I20,I48",
+                                    &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    EXPECT_EQ(first, base + "/adm/2611020815.S00\n");
+    // Stored Windows-1250: "á" is 0xE1, "É" 0xC9.
+    const std::string bytes = testsupport::ReadWholeFile(dir.path() / "adm" / "2611020815.S00");
+    ASSERT_EQ(bytes.size(), 6119u);
+    EXPECT_EQ(bytes.substr(16 + 5, 10), "Kov\xE1" "cs \xC9va");
+    Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=Nagy Pál'", &code, err);
+    ASSERT_EQ(code, 0);
+    const std::vector<std::string> list = Lines(Shell(kBin + "hx-admission list " + base, &code, err));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].rfind("Nagy Pál", 0), 0u);
+    EXPECT_EQ(list[1], "Kovács Éva" + std::string(10, ' ') + "  19610203" + std::string(7, ' ') + "  " +
+                           std::string(40, ' '));
+
+    const std::string file = (dir.path() / "adm" / "2611020815.S00").string();
+    Shell(kBin + "hx-admission set " + file + " pm=- consent=1 icdc=", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const std::string shown = Shell(kBin + "hx-admission show " + file, &code, err);
+    EXPECT_NE(shown.find("created=2026-11-02\nfirstuse=never\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nname=Kovács Éva\n"), std::string::npos);
+    EXPECT_NE(shown.find("\nsex=F\n"), std::string::npos);
+    EXPECT_NE(shown.find("\nicdc=\n"), std::string::npos);
+    EXPECT_NE(shown.find("\npm=-\n"), std::string::npos);
+    EXPECT_NE(shown.find("\nconsent=1\n"), std::string::npos);
+    Shell(kBin + "hx-admission set " + file + " nosuchfield=1", &code, err);
+    EXPECT_EQ(code, 2);
+
+    // Unused: day 30 stays, day 31 goes, one file per call.
+    EXPECT_EQ(Shell(kBin + "hx-admission purge " + base + " --today 2026-12-02", &code, err), "nothing to purge\n");
+    EXPECT_EQ(Shell(kBin + "hx-admission purge " + base + " --today 2026-12-03", &code, err),
+              "deleted " + file + "\n");
+    EXPECT_EQ(Shell(kBin + "hx-admission purge " + base + " --today 2026-12-03", &code, err),
+              "deleted " + base + "/adm/2611020815.S01\n");
+    EXPECT_EQ(Shell(kBin + "hx-admission list " + base, &code, err), "");
+    EXPECT_EQ(code, 0);
+}
