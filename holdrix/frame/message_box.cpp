@@ -13,6 +13,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
 
 std::atomic<int> OpenDialogCount{0};
@@ -71,5 +72,8 @@ int ShowMessageBox(plat::HWND owner, const char* text, const char* caption, int 
     t_text = text ? text : "";
     int dialogId = kind == 0 ? IDD_MESSAGE_ONE : IDD_MESSAGE_TWO;
     plat::DLGPROC procedure = (kind == 0 || kind == 1) ? PlainMessageProc : WarningMessageProc;
-    return static_cast<int>(RunDialog(plat::GetModuleHandle(nullptr), dialogId, owner, procedure));
+    const int answer = static_cast<int>(RunDialog(plat::GetModuleHandle(nullptr), dialogId, owner, procedure));
+    // A program without the dialog templates (the command-line tools) still says it.
+    if (answer == -1) return plat::SystemMessageBox(t_text, t_caption);
+    return answer;
 }

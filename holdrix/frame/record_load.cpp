@@ -3,6 +3,7 @@
 #include "holdrix/frame/record_load.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,8 @@
 #include "holdrix/frame/year_code.h"
 #include "holdrix/recordings/admission_check.h"
 #include "holdrix/recordings/first_open.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/recordings/recording_check.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
@@ -51,6 +54,12 @@ int RecordUsesQrsMix(const char* recordPath) {
     return read && QrsMixClassificationOn(DecodeAnalParms(parms)) ? 1 : 0;
 }
 
+// A recording in the 'X' form (the extension's first letter): the form the check reads.
+bool IsRecordingName(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    return dot && std::strlen(dot) == 4 && std::toupper(static_cast<unsigned char>(dot[1])) == 'X';
+}
+
 }  // namespace
 
 int LoadEcgRecord(plat::HWND window) {
@@ -60,7 +69,16 @@ int LoadEcgRecord(plat::HWND window) {
     ConvertOldRecordFile(path);
     ConvertRecordV1toV2(path);
     ConvertRecordV2toV3(path);
-    // 3. First open, the admission check (once per record), the open date.
+    // 3. First open, the admission check (once per record), the open date. A recording
+    // whose header or info block fails the check is refused before any of them is written.
+    if (IsRecordingName(path)) {
+        const RECORDING_CHECK check = CheckRecording(path);
+        if (check.status == kRecordingRefused) {
+            ShowMessageBox(window, check.message.c_str(), "ERROR", 0);
+            RecordLoading = 0;
+            return 0;
+        }
+    }
     FirstOpenRecord(path, true);
     CheckRecordInfoHeader(path);
     StampRecordOpenDate(path);

@@ -58,6 +58,7 @@ int BuildZBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path,
     long end = 0;
     if (!LocateSignal(file.handle, header, &position, &end)) return 0;
     index->signalEnd = end;
+    index->wholeEnd = position;
     index->stateByte = header[0];
     // Not zeroed: the decoder writes every pacemaker flag before it is read.
     std::unique_ptr<Z_INDEX_DECODER> decoder(new (std::nothrow) Z_INDEX_DECODER);
@@ -92,6 +93,7 @@ int BuildZBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path,
             ReportDamagedBlock(position, ("has a malformed sub-block " + std::to_string(whole) +
                                           "; its pacemaker spikes from there on are not counted").c_str());
         position += static_cast<long>(kZBlockHeadSize) + decoder->block.dataLength;
+        index->wholeEnd = position;
     }
     return index->rowCount;
 }
@@ -176,6 +178,7 @@ int ReadChannelFlags(std::uint8_t* flags, std::uint8_t* header, const char* path
 
 int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, std::uint32_t* pacemakerTotal) {
     index->rowCount = 0;
+    index->wholeEnd = 0;
     *pacemakerTotal = 0;
     index->zForm = 0;
     ReadZFormatFlag(path);
@@ -190,6 +193,7 @@ int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, 
     long end = 0;
     if (!LocateSignal(file.handle, header, &position, &end)) return 0;
     index->signalEnd = end;
+    index->wholeEnd = position;
 
     // The block types that must follow a channel-1 head, in order.
     std::uint8_t expected[3];
@@ -204,6 +208,8 @@ int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, 
         if (head.type == 0 || head.type > 6 || OversizedBlock(position, head)) break;
         long behind = BlockEnd(position, head);
         if (head.type != 1) {
+            // A whole block of the extra streams behind a minute still belongs to it.
+            if (behind <= end && position == index->wholeEnd) index->wholeEnd = behind;
             position = behind;
             continue;
         }
@@ -241,6 +247,7 @@ int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, 
             break;
         }
         std::memcpy(index->row[index->rowCount++], row, sizeof row);
+        index->wholeEnd = position;
         *pacemakerTotal += spikes;
     }
     return index->rowCount;

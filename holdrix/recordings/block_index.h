@@ -32,6 +32,7 @@ struct BLOCK_INDEX {
     std::uint8_t channelFlags[4];
     std::uint8_t stateByte;    // header byte 0 of the recording
     long signalEnd;            // offset behind the last signal block
+    long wholeEnd;             // offset behind the last whole minute (the first head when none)
     int zForm;                 // 1 when the blocks are in the compressed 'Z' form
 };
 

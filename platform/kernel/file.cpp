@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ KFile* KFileOpen(const std::string& path, Access access, Creation creation) {
         case Creation::OpenExisting: break;
         case Creation::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
         case Creation::OpenAlways: flags |= O_CREAT; break;
+        case Creation::CreateNew: flags |= O_CREAT | O_EXCL; break;
     }
     std::string native = NativePath(path);
     int fd = open(native.c_str(), flags, 0666);
@@ -124,6 +126,14 @@ int KFileTruncate(KFile* file, std::int64_t length) {
         return -1;
     }
     return 0;
+}
+
+bool KFileTryLock(KFile* file) {
+    if (flock(file->fd, LOCK_EX | LOCK_NB) != 0) {
+        Remember();
+        return false;
+    }
+    return true;
 }
 
 bool KFileInfo(KFile* file, KFileInformation* info) {

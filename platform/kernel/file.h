@@ -5,6 +5,7 @@
 //   KFileSeek / KFileTell / KFileSize positions as 64-bit values
 //   KFileMove / KFileDelete           rename without replacing; delete
 //   KFileInfo                         size, times and link count of an open file
+//   KFileTryLock                      the exclusive lock of an open file, without waiting
 //   LastError                         errno of the failed call, as the number shown in messages
 #pragma once
 
@@ -20,6 +21,7 @@ enum class Creation {
     OpenExisting,   // fails when the file is missing
     CreateAlways,   // the file is emptied or created
     OpenAlways,     // opened, or created when missing
+    CreateNew,      // created; fails (EEXIST) when the file exists
 };
 
 // `path` is a program path; it is translated with NativePath.
@@ -38,6 +40,10 @@ std::int64_t KFileTell(KFile* file);
 std::int64_t KFileSize(KFile* file);
 int KFileFlush(KFile* file);
 int KFileTruncate(KFile* file, std::int64_t length);
+// Takes the exclusive lock of an open file without waiting: true when this handle holds it
+// now, false (EWOULDBLOCK) while another handle holds it. The lock goes with the handle's
+// close or the process's end, however the process ends.
+bool KFileTryLock(KFile* file);
 
 struct KFileInformation {
     std::int64_t size = 0;

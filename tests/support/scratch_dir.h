@@ -3,6 +3,7 @@
 //   InstallRuntimeTree copies the repo's runtime/ tree into a folder (tests never touch the repo's copy)
 //   ReadWholeFile / WriteWholeFile   byte-exact file helpers
 //   SharedDataDir      the folder of the shared test data (mitdb/, annotation-codes.tsv)
+//   FilesEndingIn      the names of a folder's files that end in a suffix (".tmp")
 #pragma once
 
 #include <filesystem>
@@ -32,6 +33,9 @@ std::string ReadWholeFile(const std::filesystem::path& file);
 // with a reason when the folder is missing.
 std::string SharedDataDir();
 void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// The file names (sorted) of `dir` that end in `suffix`, so a test can show what was left.
+std::string FilesEndingIn(const std::filesystem::path& dir, const std::string& suffix);
 
 // Runs the current process's working directory in a folder for the lifetime of the object.
 class WorkingDir {

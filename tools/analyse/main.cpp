@@ -7,16 +7,24 @@
 // event section). Stage reports go to stderr as "stage N VALUE SECONDS", SECONDS the time
 // since the run began (--verbose: every minute); the journal lines go to journal.txt in the
 // current folder.
+//
+// The recording is locked and checked before anything is written into it: a recording
+// that another run is analysing, or whose header or info block fails the check, is left
+// as it was. Exit codes: 0 analysed; 1 failed, with the message on stderr (the recording
+// unchanged unless the message says otherwise); 2 usage; 3 analysed only up to the minute
+// where the recording is cut (said on stderr).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"
 #include "tools/analyse/default_parameters.h"
 
@@ -65,8 +73,20 @@ int main(int argc, char** argv) {
     if (!plat::KFileExists("journal.txt"))
         if (plat::KFile* j = plat::KFileOpen("journal.txt", plat::Access::Write, plat::Creation::CreateAlways))
             plat::KFileClose(j);
+    // The lock first, then the check, and only then the parameter block.
+    std::string refusal;
+    if (!ClaimRecording(recording.c_str(), &refusal)) {
+        std::fprintf(stderr, "hx-analyse: %s\n", refusal.c_str());
+        return 1;
+    }
+    const RECORDING_CHECK check = CheckRecording(recording.c_str());
+    if (check.status == kRecordingRefused) {
+        std::fprintf(stderr, "hx-analyse: %s\n", check.message.c_str());
+        return 1;
+    }
     if (!keep && !WriteDefaultParameters(recording)) {
-        std::fprintf(stderr, "hx-analyse: cannot write the parameter block of %s\n", recording.c_str());
+        std::fprintf(stderr, "hx-analyse: cannot write the parameter block of %s; the recording was not changed\n",
+                     recording.c_str());
         return 1;
     }
     SetAnalysisProgressHook(Report, &reporter);
@@ -75,8 +95,9 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - reporter.start).count();
     SetAnalysisProgressHook(nullptr, nullptr);
     if (result != 1) {
-        std::fprintf(stderr, "hx-analyse: the %s of %s did not finish\n",
-                     reanalyse.empty() ? "analysis" : ("re-analysis " + reanalyse).c_str(), recording.c_str());
+        std::fprintf(stderr, "hx-analyse: the %s of %s did not finish%s\n",
+                     reanalyse.empty() ? "analysis" : ("re-analysis " + reanalyse).c_str(), recording.c_str(),
+                     keep ? "" : "; only its parameter block was set to the defaults");
         return 1;
     }
     if (!reanalyse.empty()) {
@@ -88,5 +109,9 @@ int main(int argc, char** argv) {
     std::printf("%s minutes=%d detections=%u records=%u fillers=%u mix=%u spikes=%u missing=%u seconds=%.2f\n",
                 MakeResultFileName(recording, 'Y').c_str(), f.minutes, f.detections, f.records, f.fillers, f.mixItems,
                 f.spikes, f.missingMinutes, seconds);
+    if (f.cutMinute) {
+        std::fprintf(stderr, "hx-analyse: %s\n", check.message.c_str());
+        return 3;
+    }
     return 0;
 }

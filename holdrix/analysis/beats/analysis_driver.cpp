@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/beats/class_merging.h"
@@ -28,6 +29,7 @@
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/block_index.h"
+#include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 
@@ -48,20 +50,37 @@ std::unique_ptr<T> TryNew() {
 }
 
 // The files of a run, closed on every way out. The output is either the 'Y' working-file
-// buffer (a slot) or the temporary file, which a run that did not finish deletes.
+// buffer (a slot) or the run's temporary result file; the QRS-mix file likewise goes into
+// the 'Q' buffer or a temporary file. A run that did not finish deletes its temporaries.
 struct RUN_FILES {
     FileHandle recording = 0;
     FileHandle output = 0;
     bool outputIsTemp = false;
     std::string tempPath;
+    std::string mixTempPath;  // set while the temporary QRS-mix file exists
     ~RUN_FILES() {
         if (recording) xFileClose(recording);
-        if (output) {
-            xFileClose(output);
-            if (outputIsTemp) FileDelete(tempPath.c_str());
-        }
+        if (output) xFileClose(output);
+        if (outputIsTemp && !tempPath.empty()) FileDelete(tempPath.c_str());
+        if (!mixTempPath.empty()) FileDelete(mixTempPath.c_str());
     }
 };
+
+// A run that stops on a failure says why; a break by the operator stops without a word.
+int Fail(plat::HWND owner, const std::string& text) {
+    WriteJournal(("  ->-> !!! anal: " + text).c_str());
+    ShowMessageBox(owner, text.c_str(), "ERROR", 0);
+    return 0;
+}
+
+// A new file of the run, made by an exclusive create: under the recording's lock a file of
+// that name can only be the leftover of a killed run, which RunAnalysis removed before.
+FileHandle CreateRunFile(const std::string& path) {
+    plat::KFile* made = plat::KFileOpen(path, plat::Access::Write, plat::Creation::CreateNew);
+    if (!made) return 0;
+    plat::KFileClose(made);
+    return FileOpen(path.c_str(), "r+b");
+}
 
 // Whether the working files hold the result file of this name (names are matched in
 // upper case, as the working files match them).
@@ -96,11 +115,6 @@ struct MOVE_STATE {
     std::uint16_t detectionPos;        // next ring position checked for pacemaker spikes
     std::uint16_t lastFour[2][4];      // the last four values of leads 1 and 2, oldest first
 };
-
-std::string FolderOf(const std::string& path) {
-    std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 // Positions up to the detection limit whose flag word marks a pacemaker spike go into the
 // spike list as sample indexes of the recording (the beats use the same count).
@@ -152,6 +166,13 @@ const ANALYSIS_RUN_FACTS& LastAnalysisRun() { return lastRun; }
 
 int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     lastRun = ANALYSIS_RUN_FACTS{};
+    // The recording's lock, held to the end of the run: a second run on the same recording
+    // refuses here, before it writes anything. Temporaries found under it were left by a
+    // killed run.
+    CLAIM_SCOPE claim(recordName);
+    if (!claim.held) return Fail(mainWindow, claim.refusal);
+    if (const int removed = RemoveLeftoverTemps(recordName))
+        WriteJournal(("  ->-> ... anal <removed " + std::to_string(removed) + " leftover temporary file(s)>").c_str());
     // Parameters (before anything is allocated).
     RUN_PARAMETERS params{};
     if (!LoadRunParameters(mainWindow, recordName, &params)) return 0;
@@ -199,7 +220,16 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     // Fill
     std::uint8_t indexHeader[kRecordingHeaderCopySize];
     std::uint32_t spikeTotal = 0;
-    const int rows = BuildBlockIndex(index.get(), indexHeader, recordName, &spikeTotal);
+    // The recording is checked whole before anything is written: a damaged one is refused
+    // as it is; one cut inside a minute is analysed up to the cut, and said so.
+    const RECORDING_CHECK check = CheckRecording(recordName, index.get(), indexHeader, &spikeTotal);
+    if (check.status == kRecordingRefused) return Fail(mainWindow, check.message);
+    if (check.status == kRecordingCut) {
+        WriteJournal("  ->-> ... anal <cut recording>");
+        ShowMessageBox(mainWindow, check.message.c_str(), "WARNING", 0);
+    }
+    lastRun.cutMinute = check.status == kRecordingCut ? check.minutes + 1 : 0;
+    const int rows = check.minutes;
     const int minutes = static_cast<std::int16_t>(rows);
     if (minutes <= 0) return 0;
     auto spikes = TryNew<PACER_SPIKE_LIST>();
@@ -223,19 +253,24 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     files.recording = xFileOpen(recordName, "rb");
     if (!files.recording) {
         WriteJournal("  ->-> ... f_open error <d_fn>");
-        return 0;
+        return Fail(mainWindow, std::string("The recording \"") + recordName + "\" cannot be opened.");
     }
     // The result goes into the 'Y' working-file buffer when the record is the loaded one
-    // (the end handling writes it back), else into a temporary file beside the recording
-    // that takes the result file's name only when the run is complete.
+    // (the end handling writes it back), else into the run's temporary file beside the
+    // recording that takes the result file's name only when the run is complete.
     if (ResultIsLoaded(yName)) {
         files.output = xFileOpen(yName.c_str(), "w+b");
-        if (!files.output) return 0;
+        if (!files.output) return Fail(mainWindow, "The result file \"" + yName + "\" cannot be opened.");
         EmptyMemoryFile(files.output);
     } else {
-        files.tempPath = FolderOf(recordName) + kAnalysisTempName;
-        files.output = FileOpen(files.tempPath.c_str(), "w+b");
-        if (!files.output) return 0;
+        files.tempPath = ResultTempName(recordName, 'Y');
+        files.output = CreateRunFile(files.tempPath);
+        if (!files.output) {
+            const int error = plat::LastError();
+            files.tempPath.clear();
+            return Fail(mainWindow, "The temporary result file \"" + ResultTempName(recordName, 'Y') +
+                                        "\" cannot be made (error " + std::to_string(error) + ").");
+        }
         files.outputIsTemp = true;
     }
     WriteJournal("  ->-> ... anal <END anal_fopen>");
@@ -252,7 +287,7 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     InitBeatMatching(ch, tables.get(), matchLimit[0], matchLimit[1]);
     ch->spikeSwitch = params.pacerSwitch ? 1 : 0;
     ANALYSIS_FILE_HEADER header = params.header;
-    if (!StartAnalysisFile(files.output, &header)) return 0;
+    if (!StartAnalysisFile(files.output, &header)) return Fail(mainWindow, "The result file cannot be written.");
     InitMinuteReader(reader.get(), index.get(), files.recording, params.pacerSwitch != 0);
     InitQrsMixer(mixer.get(), ch, files.output, mainWindow, mixItems.get(), spikes.get(),
                  static_cast<std::uint32_t>(rows));
@@ -270,7 +305,7 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     }
     ch->handoff = nullptr;
     ch->handoffUser = nullptr;
-    if (!EndBeatList(mixer.get(), &header, spikeTotal)) return 0;
+    if (!EndBeatList(mixer.get(), &header, spikeTotal)) return Fail(mainWindow, "The beat list cannot be written.");
     WriteJournal("  ->-> ... anal <END burst anal>");
     lastRun.minutes = minutes;
     lastRun.records = mixer->beatsEmitted;
@@ -327,14 +362,23 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     AssignMixClasses(files.output, classes.get(), mixItems->data(), mixer->mixCount);
     if (recordingTest == 0) ChgTheRR_Buff(files.recording, files.output, mixItems->data(), mixer->mixCount);
 
-    // The QRS-mix file, with the classes the mix items were given.
-    FileHandle q = xFileOpen(qName.c_str(), "w+b");
-    if (!q) return 0;
-    // A loaded 'Q' file is made anew too: a shorter list must not keep the old one's tail.
-    EmptyMemoryFile(q);
+    // The QRS-mix file, with the classes the mix items were given: into the 'Q' buffer of a
+    // loaded record, else into the run's temporary file renamed behind the result file.
+    FileHandle q = 0;
+    if (files.outputIsTemp) {
+        q = CreateRunFile(ResultTempName(recordName, 'Q'));
+        if (q) files.mixTempPath = ResultTempName(recordName, 'Q');
+    } else {
+        q = xFileOpen(qName.c_str(), "w+b");
+        // A loaded 'Q' file is made anew too: a shorter list must not keep the old one's tail.
+        if (q) EmptyMemoryFile(q);
+    }
+    if (!q) return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" cannot be made (error " +
+                                        std::to_string(plat::LastError()) + ").");
     const bool mixWritten = WriteQrsMixItems(q, *mixItems, mixer->mixCount);
+    const bool mixFlushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(q)) == 0;
     const bool mixClosed = xFileClose(q) == 0;
-    if (!mixWritten || !mixClosed) return 0;
+    if (!mixWritten || !mixFlushed || !mixClosed) return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" cannot be written.");
     mixItems.reset();
 
     // TREND, EVENT, HRV
@@ -360,24 +404,30 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     mixer.reset();
     xFileClose(files.recording);
     files.recording = 0;
-    const bool closed = xFileClose(files.output) == 0;
+    const bool flushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(files.output)) == 0;
+    const bool closed = xFileClose(files.output) == 0 && flushed;
     files.output = 0;
     if (files.outputIsTemp) {
-        // The complete result replaces the old one in one step: a failure at any point
-        // leaves the previous result file whole.
+        // The complete result replaces the old one in one step, then the QRS-mix file
+        // follows it: a failure at any point leaves the previous files whole, and a kill
+        // between the two renames leaves the new 'Q' under its temporary name, which the
+        // next run removes.
         if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
-            FileDelete(files.tempPath.c_str());
             WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
-            ShowMessageBox(mainWindow, "The analysis result could not be stored!", "ERROR", 0);
-            return 0;
+            return Fail(mainWindow, "The analysis result could not be stored!");
         }
+        files.tempPath.clear();
+        if (!plat::KFileReplace(plat::NativePath(files.mixTempPath), plat::NativePath(qName))) {
+            WriteJournal("  ->-> !!! Wrename( QRSMIX_TMP_NAME, q_fn) error!!");
+            return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" could not be stored!");
+        }
+        files.mixTempPath.clear();
     }
     // A result in the 'Y' working-file buffer stays there; the end of the run writes it back
     // over the old file in one step, so the old file is not deleted here.
     if (UpdateTheIH(recordName, kUpdateFull) != 1) {
         WriteJournal("  ->-> !!! UpdateTheIH error!!");
-        ShowMessageBox(mainWindow, "The analysis result could not be written into the recording!", "ERROR", 0);
-        return 0;
+        return Fail(mainWindow, "The analysis result could not be written into the recording!");
     }
     return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
 }

@@ -6,15 +6,11 @@
 //   ANALYSIS_RUN_FACTS     what the last run found (for tools and tests)
 //   LastAnalysisRun
 //   RunAnalysis            the full analysis (mode ANAL)
-//   kAnalysisTempName
 #pragma once
 
 #include <cstdint>
 
 #include "platform/ui/ui_types.h"
-
-// The temporary result file, in the recording's folder.
-constexpr const char* kAnalysisTempName = "anal.tmp";
 
 struct ANALYSIS_RUN_FACTS {
     int minutes;                  // minutes analysed
@@ -24,11 +20,15 @@ struct ANALYSIS_RUN_FACTS {
     std::uint32_t mixItems;
     std::uint32_t spikes;         // pacemaker spikes found while reading
     std::uint32_t missingMinutes; // lead minutes read as the zero line
+    int cutMinute;                // the minute (from 1) inside which a cut recording ends, else 0
 };
 
 const ANALYSIS_RUN_FACTS& LastAnalysisRun();
 
 // 1 when the run reached its end and the END report let it finish; 0 when a report broke
-// the run, a file could not be opened, the parameters are invalid or a buffer could not be
-// allocated. A run that stops leaves the previous result file as it was.
+// the run (silently), or after a message when another run holds the recording, the
+// recording fails its check, a file could not be opened or written, the parameters are
+// invalid or a buffer could not be allocated. A run that stops leaves the previous result
+// and QRS-mix files as they were and removes its temporary files ("<Y name>.tmp",
+// "<Q name>.tmp").
 int RunAnalysis(plat::HWND mainWindow, const char* recordName);

@@ -183,13 +183,14 @@ std::uint32_t AnalysisThreadProc(ANALYSIS_RUN_STATE* run) {
         ReanalyseEvents(name);
         break;
     }
-    if (run->breakFlag.load()) {
-        ReloadMemoryFiles();
+    if (run->breakFlag.load() || !run->endFlag.load()) {
+        // A break, and a run that failed on its own (its driver said why), end alike: the
+        // working-file buffers it may have written into are loaded again from disk before
+        // anything can write them back, and the dialog is closed, so the runner reports
+        // the abort.
+        if (!run->breakFlag.load()) WriteJournal("  ->-> anal <FAILED>");
+        if (MemFiles.analysisState == kMemStateRunning || run->breakFlag.load()) ReloadMemoryFiles();
         if (plat::HWND d = run->dialog.load()) plat::PostMessage(d, plat::WM_COMMAND, plat::IDCANCEL, 0);
-    } else if (!run->endFlag.load() && MemFiles.analysisState == kMemStateRunning) {
-        // A run that failed on its own may have written into the working-file buffers: they
-        // are loaded again from disk before anything can write them back.
-        ReloadMemoryFiles();
     }
     WaitForStarted(0, 21);
     plat::Sleep(200);

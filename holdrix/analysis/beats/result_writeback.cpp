@@ -14,6 +14,7 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/window.h"
 
@@ -116,6 +117,13 @@ int FindKnownBeatSequence(FileHandle analysisFile) {
 int UpdateTheIH(const char* recordName, int kind) {
     const bool full = kind == kUpdateFull;
     plat::MessageBeep(0);
+    // Every offset the write-back takes from the recording is checked first: the beat list
+    // goes to the signal end the check found, never into the signal nor past the file.
+    const RECORDING_CHECK check = CheckRecording(recordName);
+    if (check.status == kRecordingRefused) {
+        ShowMessageBox(nullptr, check.message.c_str(), "ERROR", 0);
+        return -1;
+    }
     OPEN_FILES files;
     const std::string yName = RecordSiblingName(recordName, 'Y');
     const std::string qName = RecordSiblingName(recordName, 'Q');
@@ -171,11 +179,11 @@ int UpdateTheIH(const char* recordName, int kind) {
     }
 
     const std::uint32_t blocks = (h.beatListEnd - h.beatListStart) / kBeatBlockSize;
-    std::uint32_t listAt = GetU32(ib + kIbDataEnd);
-    if (listAt == 0) {
-        listAt = static_cast<std::uint32_t>(recordingEnd);
-        PutU32(ib + kIbDataEnd, listAt);
-    }
+    // The data end when it was recorded within the file, else the file's end (a recording
+    // cut inside a minute keeps its last bytes; the list goes behind them).
+    const std::uint32_t listAt = static_cast<std::uint32_t>(check.listAt);
+    if (check.listAt < static_cast<long>(kFirstSignalBlockOffset) || check.listAt > recordingEnd) return -1;
+    PutU32(ib + kIbDataEnd, listAt);
     std::vector<CLASS_SUMMARY> summaries(kClassSummaryCount, CLASS_SUMMARY{});
     bool written = true;
     const bool walked = WalkBeatBlocks(files.result, false, [&](BEAT_BLOCK& b, std::uint32_t index) {

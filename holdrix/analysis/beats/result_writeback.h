@@ -36,5 +36,6 @@ constexpr int kUpdateEvents = 8;  // after REANAL_EVENT
 // Writes the compact beat list and the block count into the recording (appended at the
 // file's end the first time, rewritten in place later), with kind 7 also the class
 // statistics from the 'Q' file and the minute rows. 1, or -1 when a file cannot be opened
-// or read ("ih_ptr malloc error!" / "QRSMIX malloc error!" under "ERROR" when memory fails).
+// or read ("ih_ptr malloc error!" / "QRSMIX malloc error!" under "ERROR" when memory fails),
+// or after the check's message when the recording's offsets fail it (nothing is written then).
 int UpdateTheIH(const char* recordName, int kind);

@@ -99,7 +99,7 @@ TEST_F(AnalysisDriverTest, TenMinutesOfTwoLeadsGiveTheGeneratedBeats) {
     // decides, and the last four stay in the ring or are held at the end.
     ExpectMatches(Beats(rec), beats, 10, 6, 4, 2);
     EXPECT_TRUE(fs::exists(MakeResultFileName(rec, 'Q')));
-    EXPECT_FALSE(fs::exists(dir_.path() / kAnalysisTempName));
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
     // Stage reports: start, allocation, fill with the minutes, one per minute, then the rest.
     std::vector<std::pair<int, long>> expected = {{0, 0}, {1, 0}, {2, 10}};
     for (long m = 0; m < 10; ++m) expected.emplace_back(3, m);
@@ -170,7 +170,7 @@ TEST_F(AnalysisDriverTest, ABreakLeavesThePreviousResultFile) {
     reports_.breakValue = 2;
     EXPECT_EQ(RunAnalysis(owner_, rec.c_str()), 0);
     EXPECT_EQ(testsupport::ReadWholeFile(y), "the previous analysis");
-    EXPECT_FALSE(fs::exists(dir_.path() / kAnalysisTempName));
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
     EXPECT_EQ(reports_.seen.back(), (std::pair<int, long>{3, 2}));
 }
 
@@ -185,7 +185,7 @@ TEST_F(AnalysisDriverTest, AZeroValidityWordStopsBeforeAnything) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"ERROR | Invalid PARMS!"}));
     EXPECT_TRUE(reports_.seen.empty());
     EXPECT_FALSE(fs::exists(MakeResultFileName(rec, 'Y')));
-    EXPECT_FALSE(fs::exists(dir_.path() / kAnalysisTempName));
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
 }
 
 namespace {

@@ -120,7 +120,7 @@ TEST_F(RunControlTest, ABreakEndsTheRunWithCancelAndTheAbortMessageAndKeepsThePr
     EXPECT_TRUE(Received(kMsgAnalysisAbort));
     EXPECT_FALSE(Received(kMsgAnalysisDone));
     EXPECT_EQ(testsupport::ReadWholeFile(MakeResultFileName(rec, 'Y')), before);
-    EXPECT_FALSE(fs::exists(dir_.path() / "anal.tmp"));
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
 }
 
 TEST_F(RunControlTest, ARunThatFailsLeavesTheDialogToTheOperatorAndEndsAsAborted) {

@@ -8,6 +8,7 @@
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tests/holdrix/frame_dispatch/dispatch_fixture.h"
+#include "platform/kernel/file.h"
 #include "tools/synthrec/synthetic_recording.h"
 
 namespace dispatchtest {
@@ -65,7 +66,41 @@ TEST_F(RunEndTest, ABreakEndsWithTheAbortHandlingAndNoResult) {
     EXPECT_EQ(AnalysisRunning, 0) << "CloseAbortedAnalysis ran";
     EXPECT_EQ(AnalysisMode, 0);
     EXPECT_FALSE(fs::exists(root_ / "data" / "run.Y00"));
-    EXPECT_FALSE(fs::exists(root_ / "data" / "anal.tmp"));
+    EXPECT_EQ(testsupport::FilesEndingIn(root_ / "data", ".tmp"), "");
+}
+
+// A run whose driver fails ends as a break does: the dialog closes, the failure's message
+// and the abort's are shown, the journal says so, and the main window takes the abort
+// handling (before, the dialog stayed up for ever and the UI thread spun). The failure
+// here: another run holds the recording. The runner holds its lock through a descriptor
+// of its own, as another process would, while the real worker runs.
+TEST_F(RunEndTest, AFailedRunClosesTheDialogAndEndsAsAnAbortedRun) {
+    static fs::path locked;
+    locked = rec_;
+    AnalysisRunner = [](const char* request) {
+        plat::KFile* other = plat::KFileOpen(locked.string(), plat::Access::Read, plat::Creation::OpenExisting);
+        const bool held = other && plat::KFileTryLock(other);
+        const int result = held ? RunAnalysisThread(request) : -1;
+        if (other) plat::KFileClose(other);
+        return result;
+    };
+    Run("command 4091\ndialog 744\nclick 1\ndialog 101\ndialog 277\nclick 1\ndialog 277\nclick 1\n");
+    for (int i = 0; i < 100 && AnalysisRunning; ++i) {
+        plat::SleepHandlingSends(20);
+        Drain();
+    }
+    const std::string record = Record();
+    EXPECT_NE(record.find("end 101 0"), std::string::npos) << record;
+    EXPECT_NE(record.find("is being analysed by another run; it was not changed."), std::string::npos) << record;
+    EXPECT_NE(record.find("Analysis: ABORT"), std::string::npos) << record;
+    const auto journal = Journal();
+    EXPECT_TRUE(Has(journal, "  ->-> anal <FAILED>"));
+    EXPECT_TRUE(Has(journal, "  ->-> anal <dialog CANCEL>"));
+    EXPECT_FALSE(Has(journal, "  ->-> anal <MSG_ANAL_END>"));
+    EXPECT_EQ(AnalysisRunning, 0) << "CloseAbortedAnalysis ran";
+    EXPECT_EQ(AnalysisMode, 0);
+    EXPECT_FALSE(fs::exists(root_ / "data" / "run.Y00"));
+    EXPECT_EQ(testsupport::FilesEndingIn(root_ / "data", ".tmp"), "");
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(WriteBackTest, ALoadedRecordGetsItsResultInTheWorkingFilesAndTheOldFileSt
     // The disk's file is marked after the load, so that what reaches it later shows.
     testsupport::WriteWholeFile(y, before + "OLD");
     ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
-    EXPECT_FALSE(fs::exists(dir_.path() / kAnalysisTempName));
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
     EXPECT_EQ(testsupport::ReadWholeFile(y), before + "OLD") << "the old result stays on disk while the new one is in RAM";
     EXPECT_TRUE(MemFiles.file[kMemY].modified);
     EXPECT_EQ(FlushMemoryFiles(), 1);

@@ -1,0 +1,80 @@
+// The recording lock of an analysis run and its temporary names.
+//   ClaimRecording, ReleaseRecording, RecordingClaimed, ResultTempName, RemoveLeftoverTemps,
+//   CLAIM_SCOPE
+#include "holdrix/analysis/beats/analysis_claim.h"
+
+#include <mutex>
+
+#include "holdrix/analysis/beats/analysis_file.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/paths.h"
+
+namespace {
+
+std::mutex g_mutex;
+plat::KFile* g_lock = nullptr;
+std::string g_lockedPath;  // native path of the recording whose lock is held
+
+}  // namespace
+
+int ClaimRecording(const char* recordName, std::string* refusal) {
+    const std::string native = plat::NativePath(recordName ? recordName : "");
+    std::lock_guard<std::mutex> hold(g_mutex);
+    if (g_lock && native == g_lockedPath) return 1;
+    plat::KFile* f = plat::KFileOpen(native, plat::Access::Read, plat::Creation::OpenExisting);
+    if (!f) {
+        if (refusal)
+            *refusal = "The recording \"" + std::string(recordName ? recordName : "") + "\" cannot be opened (error " +
+                       std::to_string(plat::LastError()) + ").";
+        return 0;
+    }
+    if (!plat::KFileTryLock(f)) {
+        plat::KFileClose(f);
+        if (refusal)
+            *refusal = "The recording \"" + std::string(recordName) +
+                       "\" is being analysed by another run; it was not changed.";
+        return 0;
+    }
+    if (g_lock) plat::KFileClose(g_lock);
+    g_lock = f;
+    g_lockedPath = native;
+    return 1;
+}
+
+void ReleaseRecording() {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    if (g_lock) plat::KFileClose(g_lock);
+    g_lock = nullptr;
+    g_lockedPath.clear();
+}
+
+bool RecordingClaimed(const char* recordName) {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    return g_lock && plat::NativePath(recordName ? recordName : "") == g_lockedPath;
+}
+
+std::string ResultTempName(const char* recordName, char letter) {
+    const std::string name = MakeResultFileName(recordName ? recordName : "", letter);
+    return name.empty() ? name : name + ".tmp";
+}
+
+int RemoveLeftoverTemps(const char* recordName) {
+    int removed = 0;
+    for (char letter : {'Y', 'Q'}) {
+        const std::string temp = ResultTempName(recordName, letter);
+        if (!temp.empty() && plat::KFileExists(temp) && plat::KFileDelete(temp)) ++removed;
+    }
+    return removed;
+}
+
+CLAIM_SCOPE::CLAIM_SCOPE(const char* recordName) {
+    if (RecordingClaimed(recordName)) {
+        held = true;
+        return;
+    }
+    took = held = ClaimRecording(recordName, &refusal) == 1;
+}
+
+CLAIM_SCOPE::~CLAIM_SCOPE() {
+    if (took) ReleaseRecording();
+}

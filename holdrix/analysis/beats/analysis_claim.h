@@ -1,0 +1,36 @@
+// One analysis of a recording at a time, across processes. A run holds the exclusive lock
+// of the recording file from before its first write into the recording to its end; a
+// second run (another tool, or the program and a tool) finds the lock taken and refuses
+// instead of racing. The lock dies with its process, so a killed run blocks nothing. The
+// run's temporary files are named after the recording ("100.Y00.tmp"): unique per run
+// while the lock is held, and any such file found under the lock was left by a killed run.
+//   ClaimRecording        takes the lock (kept when this process holds it already)
+//   ReleaseRecording      gives it up
+//   RecordingClaimed      whether this process holds the lock of that recording
+//   ResultTempName        the temporary name of the result file ('Y') or the QRS-mix file ('Q')
+//   RemoveLeftoverTemps   deletes the temporary files a killed run left
+//   CLAIM_SCOPE           a claim that a function takes and gives up on every way out
+#pragma once
+
+#include <string>
+
+// 1 when this process holds the recording's lock now; 0 when another run holds it or the
+// recording cannot be opened, with the message in *refusal.
+int ClaimRecording(const char* recordName, std::string* refusal);
+void ReleaseRecording();
+bool RecordingClaimed(const char* recordName);
+
+std::string ResultTempName(const char* recordName, char letter);
+// Only under the claim: removes "<Y name>.tmp" and "<Q name>.tmp"; the number removed.
+int RemoveLeftoverTemps(const char* recordName);
+
+// Takes the claim unless this process holds it already, and releases only what it took.
+struct CLAIM_SCOPE {
+    bool took = false;
+    bool held = false;
+    std::string refusal;
+    explicit CLAIM_SCOPE(const char* recordName);
+    ~CLAIM_SCOPE();
+    CLAIM_SCOPE(const CLAIM_SCOPE&) = delete;
+    CLAIM_SCOPE& operator=(const CLAIM_SCOPE&) = delete;
+};
