@@ -3,10 +3,10 @@
 #include "holdrix/frame/record_load.h"
 
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/dispatch_state.h"
@@ -16,14 +16,13 @@
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/frame/year_code.h"
 #include "holdrix/recordings/admission_check.h"
 #include "holdrix/recordings/first_open.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/recordings/recording_check.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
@@ -54,12 +53,6 @@ int RecordUsesQrsMix(const char* recordPath) {
     return read && QrsMixClassificationOn(DecodeAnalParms(parms)) ? 1 : 0;
 }
 
-// A recording in the 'X' form (the extension's first letter): the form the check reads.
-bool IsRecordingName(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    return dot && std::strlen(dot) == 4 && std::toupper(static_cast<unsigned char>(dot[1])) == 'X';
-}
-
 }  // namespace
 
 int LoadEcgRecord(plat::HWND window) {
@@ -69,16 +62,11 @@ int LoadEcgRecord(plat::HWND window) {
     ConvertOldRecordFile(path);
     ConvertRecordV1toV2(path);
     ConvertRecordV2toV3(path);
-    // 3. First open, the admission check (once per record), the open date. A recording
-    // whose header or info block fails the check is refused before any of them is written.
-    if (IsRecordingName(path)) {
-        const RECORDING_CHECK check = CheckRecording(path);
-        if (check.status == kRecordingRefused) {
-            ShowMessageBox(window, check.message.c_str(), "ERROR", 0);
-            RecordLoading = 0;
-            return 0;
-        }
-    }
+    // 3. First open, the admission check (once per record), the open date. (They write only
+    // the header and the info block's fixed fields, never at an offset read from the file.)
+    // The leftovers of a killed analysis go, and a result without its QRS-mix file is told.
+    const std::string leftovers = CheckResultFilesAtLoad(path);
+    if (!leftovers.empty()) ShowMessageBox(window, leftovers.c_str(), "WARNING", 0);
     FirstOpenRecord(path, true);
     CheckRecordInfoHeader(path);
     StampRecordOpenDate(path);

@@ -98,7 +98,7 @@ int WinMain(void*, void*, const char*, int) {
     FileHandle ini = FileOpen(kIniPath, "rb");
     if (!ini) {
         plat::SystemMessageBox("Corventa.ini file can't loaded !", "ERROR");
-        return 0;
+        return 1;  // the program did not start: a failure to whoever started it
     }
     FileClose(ini);
 
@@ -140,7 +140,7 @@ int WinMain(void*, void*, const char*, int) {
     LoadLanguageMenus();
 
     // 12. The six window classes.
-    if (!RegisterProgramClasses(ProgramInstance)) return 0;
+    if (!RegisterProgramClasses(ProgramInstance)) return 1;
 
     // 13. The view state of the review screens, the turbulence view and the script editor.
     QrsMixOpen = 0;
@@ -156,7 +156,7 @@ int WinMain(void*, void*, const char*, int) {
     plat::HWND main = plat::CreateWindow(kMainClassName, kMainClassName, kMainWindowStyle, plat::CW_USEDEFAULT,
                                          plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, nullptr,
                                          nullptr, ProgramInstance, nullptr);
-    if (!main) return 0;
+    if (!main) return 1;
     PreviewWindow = plat::CreateWindow(kPrintClassName, "", kHiddenChildStyle, 0, 0, 0, 0, main, nullptr,
                                        ProgramInstance, nullptr);
     InfoWindow.window = plat::CreateWindow(kInfoWindowClass, "", kHiddenChildStyle, 1, 1, 2, 2, main, nullptr,
@@ -165,7 +165,7 @@ int WinMain(void*, void*, const char*, int) {
 
     // 16. The accelerators; without them the program cannot run.
     plat::HACCEL accelerators = plat::LoadAccelerators(ProgramInstance, IDA_MAIN);
-    if (!accelerators) return 0;
+    if (!accelerators) return 1;
 
     // 17.
     plat::ShowWindow(main, plat::SW_SHOWMAXIMIZED);

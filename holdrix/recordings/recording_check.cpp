@@ -96,8 +96,13 @@ RECORDING_CHECK CheckRecording(const char* path, BLOCK_INDEX* index, std::uint8_
     }
     const bool endInFile = c.dataEnd != 0 && c.dataEnd <= static_cast<std::uint32_t>(c.fileSize);
     const long signalEnd = endInFile ? static_cast<long>(c.dataEnd) : c.fileSize;
-    if (c.dataEnd > static_cast<std::uint32_t>(c.fileSize) && c.wholeEnd == c.fileSize) {
-        // Whole minutes up to the file's end: the word is wrong, not the signal.
+    const bool listPresent = GetU32(words) != 0;
+    const long listBytes = static_cast<long>(GetU32(words + (kIbBeatListBlocks - kIbBeatListPresent))) *
+                           static_cast<long>(kCompactBlockSize);
+    if (c.dataEnd > static_cast<std::uint32_t>(c.fileSize) &&
+        (c.wholeEnd == c.fileSize || (listPresent && c.wholeEnd + listBytes == c.fileSize))) {
+        // Whole minutes up to the file's end, or up to the beat list that fills the rest of
+        // it: the word is wrong, not the signal.
         c.message = Quoted(path) + " is damaged: its data end (" + std::to_string(c.dataEnd) +
                     ") lies behind the end of the file (" + std::to_string(c.fileSize) + " bytes); it was not changed.";
         return c;

@@ -11,8 +11,8 @@
 // The recording is locked and checked before anything is written into it: a recording
 // that another run is analysing, or whose header or info block fails the check, is left
 // as it was. Exit codes: 0 analysed; 1 failed, with the message on stderr (the recording
-// unchanged unless the message says otherwise); 2 usage; 3 analysed only up to the minute
-// where the recording is cut (said on stderr).
+// unchanged unless the message says otherwise); 2 usage; 3 analysed, but only up to the
+// minute where the recording is cut, or with errors said on the way (on stderr).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +26,7 @@
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"
+#include "platform/ui/system_message_box.h"
 #include "tools/analyse/default_parameters.h"
 
 namespace {
@@ -109,9 +110,11 @@ int main(int argc, char** argv) {
     std::printf("%s minutes=%d detections=%u records=%u fillers=%u mix=%u spikes=%u missing=%u seconds=%.2f\n",
                 MakeResultFileName(recording, 'Y').c_str(), f.minutes, f.detections, f.records, f.fillers, f.mixItems,
                 f.spikes, f.missingMinutes, seconds);
-    if (f.cutMinute) {
-        std::fprintf(stderr, "hx-analyse: %s\n", check.message.c_str());
-        return 3;
-    }
-    return 0;
+    // A finished run that said an error on the way (a damaged block the walk passed over)
+    // is not a clean one either.
+    bool errors = false;
+    for (const plat::ShownMessageBox& box : plat::TakeShownMessageBoxes()) errors = errors || box.caption == "ERROR";
+    if (f.cutMinute) std::fprintf(stderr, "hx-analyse: %s\n", check.message.c_str());
+    else if (errors) std::fprintf(stderr, "hx-analyse: the analysis finished, but with the errors above\n");
+    return f.cutMinute || errors ? 3 : 0;
 }

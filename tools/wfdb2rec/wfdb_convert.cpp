@@ -105,10 +105,8 @@ std::string BaseName(const std::string& record) {
     return slash == std::string::npos ? record : record.substr(slash + 1);
 }
 
-bool WriteReferenceBeats(const std::string& record, double frequency, const std::string& path, long* beats,
-                         std::string* error) {
-    std::vector<WFDB_ANNOTATION> annotations;
-    if (!ReadMitAnnotations(record + ".atr", &annotations, error)) return false;
+bool WriteReferenceBeats(const std::vector<WFDB_ANNOTATION>& annotations, double frequency, const std::string& path,
+                         long* beats, std::string* error) {
     std::ofstream out(path, std::ios::trunc);
     if (!out) {
         *error = "cannot create " + path;
@@ -135,6 +133,10 @@ bool ConvertWfdbRecord(const std::string& record, const std::string& outdir, WFD
                        std::string* error, int startHour, int startMinute) {
     WFDB_RECORD wfdb;
     if (!ReadWfdbRecord(record, &wfdb, error)) return false;
+    // The annotations are read before anything is written: a record whose annotations
+    // fail leaves no recording without its reference file.
+    std::vector<WFDB_ANNOTATION> annotations;
+    if (!ReadMitAnnotations(record + ".atr", &annotations, error)) return false;
     if (wfdb.signals.size() < 2) {
         *error = "a recording needs at least two signals";
         return false;
@@ -191,5 +193,8 @@ bool ConvertWfdbRecord(const std::string& record, const std::string& outdir, WFD
     }
     result->samples = static_cast<long>(n);
     result->referencePath = folder + BaseName(record) + ".ref";
-    return WriteReferenceBeats(record, wfdb.frequency, result->referencePath, &result->beats, error);
+    if (WriteReferenceBeats(annotations, wfdb.frequency, result->referencePath, &result->beats, error)) return true;
+    plat::KFileDelete(result->recordingPath);
+    plat::KFileDelete(result->referencePath);
+    return false;
 }

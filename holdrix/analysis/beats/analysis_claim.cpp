@@ -1,11 +1,13 @@
 // The recording lock of an analysis run and its temporary names.
 //   ClaimRecording, ReleaseRecording, RecordingClaimed, ResultTempName, RemoveLeftoverTemps,
-//   CLAIM_SCOPE
+//   CheckResultFilesAtLoad, CLAIM_SCOPE
 #include "holdrix/analysis/beats/analysis_claim.h"
 
 #include <mutex>
+#include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/journal.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 
@@ -65,6 +67,34 @@ int RemoveLeftoverTemps(const char* recordName) {
         if (!temp.empty() && plat::KFileExists(temp) && plat::KFileDelete(temp)) ++removed;
     }
     return removed;
+}
+
+std::string CheckResultFilesAtLoad(const char* recordName) {
+    const std::string yName = MakeResultFileName(recordName ? recordName : "", 'Y');
+    if (yName.empty()) return std::string();
+    const std::string qName = MakeResultFileName(recordName, 'Q');
+    CLAIM_SCOPE claim(recordName);
+    if (!claim.held) return std::string();  // a run is writing them now
+    // The run's own temporaries, and those of the working files' write-back in the folder.
+    std::vector<std::string> temps = {ResultTempName(recordName, 'Y'), ResultTempName(recordName, 'Q')};
+    const std::string folder = plat::SplitDirectory(recordName);
+    for (const char* name : {"tmp_x.__x", "tmp_y.__y", "tmp_q.__q"}) temps.push_back(folder + name);
+    std::string removed;
+    bool mixLeft = false;
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        if (!plat::KFileExists(temps[i]) || !plat::KFileDelete(temps[i])) continue;
+        removed += " \"" + temps[i] + "\"";
+        mixLeft = mixLeft || i == 1 || i == 4;
+    }
+    if (removed.empty()) return std::string();
+    WriteJournal(("  ->-> removed leftover analysis files:" + removed).c_str());
+    std::string text = "An analysis or a write-back of this recording was cut short; its temporary files were removed:" +
+                       removed + ".";
+    // Killed between the renames of the result and the QRS-mix file.
+    if (mixLeft && plat::KFileExists(yName) && !plat::KFileExists(qName))
+        text += "\nThe recording \"" + std::string(recordName) + "\" has a result file without its QRS-mix file \"" +
+                qName + "\": analyse the recording again.";
+    return text;
 }
 
 CLAIM_SCOPE::CLAIM_SCOPE(const char* recordName) {

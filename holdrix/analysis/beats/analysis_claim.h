@@ -9,6 +9,7 @@
 //   RecordingClaimed      whether this process holds the lock of that recording
 //   ResultTempName        the temporary name of the result file ('Y') or the QRS-mix file ('Q')
 //   RemoveLeftoverTemps   deletes the temporary files a killed run left
+//   CheckResultFilesAtLoad   a record's load: leftovers removed, a result without its 'Q' told
 //   CLAIM_SCOPE           a claim that a function takes and gives up on every way out
 #pragma once
 
@@ -23,6 +24,14 @@ bool RecordingClaimed(const char* recordName);
 std::string ResultTempName(const char* recordName, char letter);
 // Only under the claim: removes "<Y name>.tmp" and "<Q name>.tmp"; the number removed.
 int RemoveLeftoverTemps(const char* recordName);
+
+// At a record's load, when no run holds the recording: the temporaries a killed run left
+// ("<Y name>.tmp", "<Q name>.tmp", and the working files' "tmp_x.__x", "tmp_y.__y",
+// "tmp_q.__q" in its folder) are removed; when a QRS-mix temporary was among them and the
+// result file ('Y') has no QRS-mix file ('Q') - a run killed between the two renames - that
+// is told too. The message to show (naming what was removed; the journal has it too), or
+// an empty text when nothing was left.
+std::string CheckResultFilesAtLoad(const char* recordName);
 
 // Takes the claim unless this process holds it already, and releases only what it took.
 struct CLAIM_SCOPE {

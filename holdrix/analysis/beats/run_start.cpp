@@ -24,7 +24,6 @@
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
-#include "holdrix/recordings/recording_check.h"
 #include "holdrix/review/view_services.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
@@ -67,16 +66,9 @@ int StartAnalysis(int quiet) {
     if (!quiet && !ConfirmInfoHeaderForAnalysis(MainWindow)) return 0;
     const char* dot = std::strrchr(CurrentRecordPath, '.');
     if (dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D') return 0;
-    std::string name = XName();
-    // The recording is checked before its parameter block is written: a damaged one is
-    // refused as it is. (A cut one is analysed up to the cut; the run says so.)
-    const RECORDING_CHECK check = CheckRecording(name.c_str());
-    if (check.status == kRecordingRefused) {
-        ShowMessageBox(MainWindow, check.message.c_str(), "ERROR", 0);
-        return 0;
-    }
     if (!quiet && PrepareAnalysisParams() <= 0) return 0;
     AnalysisRunning = 1;
+    std::string name = XName();
     char line[400];
     std::snprintf(line, sizeof line, "  ->-> anal:<%s>", name.c_str());
     WriteJournalEntry(line);

@@ -76,10 +76,11 @@ protected:
 
 const char kStopLine[] = "| | | | | | | W8 stop  | | | | | | | |";
 
-TEST_F(StartupTest, MissingIniEndsBeforeTheJournal) {
+// The stop is a failure to whoever started the program: exit code 1, not 0.
+TEST_F(StartupTest, MissingIniEndsBeforeTheJournalWithAFailure) {
     fs::create_directories(dir.path() / "RELEASE");
     testsupport::WorkingDir cwd(dir.path() / "RELEASE");
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 1);
     auto shown = plat::TakeShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "ERROR");

@@ -123,13 +123,16 @@ TEST_F(RunControlTest, ABreakEndsTheRunWithCancelAndTheAbortMessageAndKeepsThePr
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
 }
 
-TEST_F(RunControlTest, ARunThatFailsLeavesTheDialogToTheOperatorAndEndsAsAborted) {
+// A failed run says why and closes the dialog itself, as a break does (it used to leave the
+// dialog up with nothing to end it but the operator).
+TEST_F(RunControlTest, ARunThatFailsSaysWhyClosesTheDialogAndEndsAsAborted) {
     std::string error;
-    ASSERT_TRUE(plat::SetAutomationScript("dialog 101\nwait 300\nclick 2\n", &error)) << error;
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 101\ndialog 277\nclick 1\n", &error)) << error;
     const std::string missing = (dir_.path() / "none.X00").string();
     const std::string request = "C:\\prog#1#" + missing;
     ASSERT_EQ(RunAnalysisThread(request.c_str()), 1);
-    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 101", "end 101 0"}));
+    // The failure's message box (its text is checked where the driver fails), then the end.
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 101", "dialog 277", "end 277 1", "end 101 0"}));
     EXPECT_TRUE(Received(kMsgAnalysisAbort));
     EXPECT_FALSE(Received(kMsgAnalysisDone));
     EXPECT_EQ(AnalysisRun.worker.load(), nullptr);

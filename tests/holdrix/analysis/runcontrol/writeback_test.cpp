@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/reanalysis.h"
@@ -10,6 +11,8 @@
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/recordings/block_index.h"
+#include "platform/kernel/file.h"
 #include "tests/holdrix/analysis/mixer/mixer_fixture.h"
 #include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"
@@ -201,9 +204,98 @@ TEST_F(WriteBackTest, ALoadedRecordGetsItsResultInTheWorkingFilesAndTheOldFileSt
 TEST_F(WriteBackTest, AFailedWriteBackFailsTheRunBeforeItsEnd) {
     // The 'Q' name is taken by a folder: the QRS-mix file cannot be written.
     fs::create_directory(MakeResultFileName(rec_, 'Q'));
+    ExpectBoxes(1);
     EXPECT_EQ(RunAnalysis(owner_, rec_.c_str()), 0);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ERROR | The QRS-mix file \"" + MakeResultFileName(rec_, 'Q') + "\" could not be stored!");
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
     EXPECT_TRUE(stages_.empty() || stages_.back() != 10);
     EXPECT_FALSE(fs::exists(MakeResultFileName(rec_, 'Y')) && IH_RR_test(rec_.c_str()) == 0);
 }
 
 }  // namespace
+
+namespace {
+
+struct DATA_END_CASE {
+    const char* name;
+    std::uint32_t (*dataEnd)(std::uint32_t signalEnd);
+    const char* message;
+};
+
+}  // namespace
+
+// The write-back takes its place from the data end word only when the word fits the
+// signal: a word past the file (which grew the file to 4 GiB) or inside the signal (which
+// overwrote ECG) is refused with its message, and the recording stays byte for byte.
+TEST_F(WriteBackTest, ADataEndThatDoesNotFitTheSignalIsRefusedAndNothingIsWritten) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string analysed = testsupport::ReadWholeFile(rec_);
+    const std::uint32_t signalEnd = U32(analysed, kIbDataEnd);
+    ASSERT_EQ(signalEnd, originalSize_);
+    const std::vector<DATA_END_CASE> cases = {
+        {"past the file", [](std::uint32_t) { return 0xFFFFFFFFu; }, "lies behind the end of the file"},
+        {"one minute before the end", [](std::uint32_t) { return 0u; }, "lies inside the signal data"},
+        {"inside the last minute", [](std::uint32_t e) { return e - 3000; }, "lies inside the signal data"},
+    };
+    // The head of the last minute, where a data end would cut off one whole minute.
+    auto index = std::make_unique<BLOCK_INDEX>();
+    std::uint8_t header[126];
+    std::uint32_t spikes = 0;
+    ASSERT_EQ(BuildBlockIndex(index.get(), header, rec_.c_str(), &spikes), 4);
+    const std::uint32_t lastMinute = index->row[3][0];
+    for (const DATA_END_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = analysed;
+        std::uint32_t word = c.dataEnd(signalEnd);
+        if (word == 0) word = lastMinute;
+        for (int i = 0; i < 4; ++i) damaged[kInfoBlockOffset + kIbDataEnd + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+        testsupport::WriteWholeFile(rec_, damaged);
+        Boxes();
+        ExpectBoxes(1);
+        EXPECT_EQ(UpdateTheIH(rec_.c_str(), kUpdateFull), -1);
+        // (The block walk may say first which block runs past the word.)
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find(c.message), std::string::npos) << boxes.back();
+        EXPECT_TRUE(testsupport::ReadWholeFile(rec_) == damaged) << "the recording changed";
+    }
+}
+
+// A run killed between the renames of the result and the QRS-mix file leaves the new 'Y',
+// no 'Q' and the temporary 'Q'. The next load removes the temporaries, tells the result
+// without its QRS-mix file, and touches nothing else; while another run holds the
+// recording, its temporaries are its own and stay.
+TEST_F(WriteBackTest, ALoadRemovesTheLeftoversOfAKilledRunAndTellsAResultWithoutItsMixFile) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string y = MakeResultFileName(rec_, 'Y');
+    const std::string q = MakeResultFileName(rec_, 'Q');
+    EXPECT_EQ(CheckResultFilesAtLoad(rec_.c_str()), "") << "all in order";
+    fs::remove(q);
+    EXPECT_EQ(CheckResultFilesAtLoad(rec_.c_str()), "") << "no leftover: a 'Y' alone is not told";
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string result = testsupport::ReadWholeFile(y);
+    const std::string recording = testsupport::ReadWholeFile(rec_);
+
+    fs::rename(q, q + ".tmp");
+    testsupport::WriteWholeFile(y + ".tmp", "half a result");
+    plat::KFile* other = plat::KFileOpen(rec_, plat::Access::Read, plat::Creation::OpenExisting);
+    ASSERT_TRUE(other && plat::KFileTryLock(other));
+    EXPECT_EQ(CheckResultFilesAtLoad(rec_.c_str()), "");
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "wb.Q00.tmp wb.Y00.tmp");
+    plat::KFileClose(other);
+
+    const std::string text = CheckResultFilesAtLoad(rec_.c_str());
+    EXPECT_NE(text.find("was cut short; its temporary files were removed: \"" + y +
+                        ".tmp\" \"" + q + ".tmp\"."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q + "\": analyse the recording again."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+    EXPECT_TRUE(testsupport::ReadWholeFile(y) == result);
+    EXPECT_TRUE(testsupport::ReadWholeFile(rec_) == recording);
+    EXPECT_FALSE(fs::exists(q));
+}
