@@ -161,7 +161,7 @@ TEST_F(StartupTest, ClassThatCannotBeRegisteredEndsStartUp) {
     taken.lpfnWndProc = plat::DefWindowProc;
     taken.lpszClassName = "ToolbarClass";
     ASSERT_TRUE(plat::RegisterClass(taken));
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 1) << "a start-up that failed";
     auto shown = plat::TakeShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "FATAL ERROR !");
