@@ -7,10 +7,10 @@
 
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/block_walk.h"
-#include "holdrix/recordings/byte_order.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/z_block.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 
