@@ -9,10 +9,13 @@
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/z_block.h"
 #include "platform/kernel/byte_order.h"
 
 namespace {
+
+constexpr std::uint8_t kLastRecorderFormatNumber = 80;
 
 std::string Quoted(const char* path) { return std::string("The recording \"") + path + "\""; }
 
@@ -58,6 +61,20 @@ RECORDING_CHECK CheckRecording(const char* path, BLOCK_INDEX* index, std::uint8_
         xFileRead(words, sizeof words, 1, file) != 1) {
         c.message = Quoted(path) + " is too short to be a recording (" + std::to_string(c.fileSize) +
                     " bytes); it was not changed.";
+        return c;
+    }
+    // Byte 0 is 'Q' once opened ('R' from '*'), or a recorder's format number (80 or less) or
+    // '*' before the first open; the format mark is the writer's for downloads or conversions.
+    const std::uint8_t state = head[0];
+    if (state != 'Q' && state != 'R' && state != '*' && state > kLastRecorderFormatNumber) {
+        c.message = Quoted(path) + " is not a recording: its state byte (" + std::to_string(state) +
+                    ") is not a recording's; it was not changed.";
+        return c;
+    }
+    const std::uint32_t mark = GetU32(head + 1);
+    if (mark != kFormatMarkDownload && mark != kFormatMarkConverted) {
+        c.message = Quoted(path) + " is not a recording: its format mark (" + std::to_string(mark) +
+                    ") is not a recording's; it was not changed.";
         return c;
     }
     if (GetU16(head + 10) != 0) {

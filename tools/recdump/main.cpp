@@ -36,7 +36,9 @@ void PrintHeader(const RECORD_HEADER& h) {
     std::printf("  start               %04u-%02u-%02u %02u:%02u\n", h.year, h.month, h.day, h.startHour, h.startMinute);
     std::printf("  first signal block  %u\n", h.firstBlockOffset);
     std::printf("  amplitude scale     %u %u %u (%.2f sample units per mV)\n", h.scaleWord[0], h.scaleWord[1],
-                h.scaleWord[2], h.scaleWord[2] ? h.scaleWord[0] * h.scaleWord[1] / (h.scaleWord[2] * 1000.0) * 1000.0 : 0.0);
+                h.scaleWord[2],
+                h.scaleWord[2] ? static_cast<double>(h.scaleWord[0]) * h.scaleWord[1] / (h.scaleWord[2] * 1000.0) * 1000.0
+                               : 0.0);
     std::printf("  texts               \"%s\" \"%s\" \"%s\" \"%s\"\n", Text(h.text1, 21).c_str(), Text(h.text2, 13).c_str(),
                 Text(h.text3, 31).c_str(), Text(h.text4, 36).c_str());
 }

@@ -14,6 +14,10 @@
 #include <iterator>
 #include <sstream>
 
+// The highest sampling frequency a header may give (the records of this field use up to
+// a few thousand samples a second).
+constexpr double kMostSamplesPerSecond = 100000.0;
+
 namespace {
 
 bool Fail(std::string* error, const std::string& text) {
@@ -74,7 +78,9 @@ bool ParseHeader(const std::string& path, WFDB_RECORD& r, std::string* error) {
             r.name = name;
             if (in >> frequency) r.frequency = std::atof(frequency.c_str());
             in >> r.sampleCount;
-            if (r.frequency <= 0 || r.sampleCount < 0) return Fail(error, "bad frequency or length in " + path);
+            // A rate no ECG record has (or no number at all) would size the resampling from it.
+            if (!(r.frequency > 0 && r.frequency <= kMostSamplesPerSecond) || r.sampleCount < 0)
+                return Fail(error, "bad frequency or length in " + path + " (" + frequency + " samples a second)");
             have_record_line = true;
             continue;
         }

@@ -107,6 +107,9 @@ TEST_F(DamagedRecordingTest, ARecordingThatFailsTheCheckIsRefusedAndLeftByteForB
         {"first block inside the info block", [](Bytes& b, auto&) { PutU32At(b, 14, 400); },
          "its first signal block offset (400) lies outside the signal data"},
         {"older layout marker", [](Bytes& b, auto&) { b[10] = 1; }, "has the older layout"},
+        {"state byte of no recording", [](Bytes& b, auto&) { b[0] = 'x'; }, "its state byte (120) is not a recording's"},
+        {"format mark of no recording", [](Bytes& b, auto&) { PutU32At(b, 1, 12345); },
+         "its format mark (12345) is not a recording's"},
         {"cut inside the info block", [](Bytes& b, auto&) { b.resize(100000); }, "is too short to be a recording"},
         {"no whole minute", [](Bytes& b, auto& m) { b.resize(m[0] + 200); }, "holds no whole minute of signal"},
     };

@@ -64,6 +64,10 @@ TEST(WfdbRecord, DamagedRecordsAreRefusedWithAReason) {
         {"r 2 250 3\nr.dat 16 200 12 0 291 2343\nr.dat 16 200 12 0 -1 -2043\n", Format212Frames(), "format 16"},
         {"r 3 250 3\nr.dat 212 200 12 0 291 2343\n", Format212Frames(), "signal lines missing"},
         {"# only a comment\n", Format212Frames(), "no record line"},
+        {"r 2 1e9 3\nr.dat 212 200 12 0 291 2343\nr.dat 212 200 12 0 -1 -2043\n", Format212Frames(),
+         "bad frequency or length in"},
+        {"r 2 nan 3\nr.dat 212 200 12 0 291 2343\nr.dat 212 200 12 0 -1 -2043\n", Format212Frames(),
+         "(nan samples a second)"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
