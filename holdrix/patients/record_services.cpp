@@ -86,7 +86,6 @@ plat::INT_PTR ServiceInfoDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, pla
     return PlainDialogProc(d, m, w, l);
 }
 
-int SaveSelectedAdmission(plat::HWND) { return 0; }  // no admission can be picked yet
 void PatientAdmissionMenu(plat::HWND) {}
 void InfoHeaderDialog(plat::HWND) {}
 

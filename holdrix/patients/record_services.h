@@ -5,13 +5,14 @@
 //                                  the chosen one the current record path
 //   GetRecordFromDB                the archive read; nonzero when a record was fetched
 //   ArchiveManagerDlgProc / ServicePasswordDlgProc / ServiceDlgProc / ServiceInfoDlgProc
-//   SaveSelectedAdmission / PatientAdmissionMenu / InfoHeaderDialog
+//   PatientAdmissionMenu / InfoHeaderDialog (SaveSelectedAdmission: admission_list_dialog.h)
 //   LoadServiceInfo / FreeServiceInfo / ServiceInfo / StartDBWatchdog / DBWatchdogStarted
 //   kDlg...                        the dialog ids
 #pragma once
 
 #include <cstdint>
 
+#include "holdrix/patients/admission_list_dialog.h"
 #include "platform/ui/ui_types.h"
 
 constexpr int kDlgRecordBrowser = 744;
@@ -31,7 +32,6 @@ plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat:
 plat::INT_PTR ServicePasswordDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-int SaveSelectedAdmission(plat::HWND owner);
 void PatientAdmissionMenu(plat::HWND owner);
 void InfoHeaderDialog(plat::HWND owner);
 int LoadServiceInfo();

@@ -1,5 +1,5 @@
 // The dialogs of the patients and the archive: "PATIENT ID", the archive manager, the
-// service information and Load Patient ID.
+// service information, Load Patient ID, the admission list and the code-list choosers.
 #include <iterator>
 
 #include "holdrix/resources/dialog_templates.h"
@@ -30,11 +30,62 @@ const RES_DIALOG_ITEM kPatientId[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 150, 118, 60, 16, 0, 0},
 };
 
+// The admission list: one line per admission (dialog 752 adds the download's status and bar).
+const RES_DIALOG_ITEM kAdmissionList[] = {
+    {kResListBox, IDC_CHOSEN_LINES, "", 0, 10, 8, 400, 160, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 130, 176, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 230, 176, 60, 16, 0, 0},
+};
+const RES_DIALOG_ITEM kAdmissionListRead[] = {
+    {kResListBox, IDC_CHOSEN_LINES, "", 0, 10, 8, 400, 140, 0, 0},
+    {kResStatic, IDC_READ_STATUS, "", 0, 10, 152, 400, 10, 0, 0},
+    {kResStatic, IDC_PERCENT_BAR, "", kResOwnerDraw, 10, 164, 400, 8, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 130, 176, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 230, 176, 60, 16, 0, 0},
+};
+
+// The code-list choosers: one code (747), the codes of a multi-valued field (746), their
+// read-only view (754), and the station's drug and diagnosis lists (755).
+const RES_DIALOG_ITEM kCodeList[] = {
+    {kResListBox, IDC_CODE_LINES, "", 0, 10, 8, 360, 160, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 110, 176, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 210, 176, 60, 16, 0, 0},
+};
+const RES_DIALOG_ITEM kMultiCodeList[] = {
+    {kResListBox, IDC_CODE_LINES, "", 0, 10, 8, 360, 120, 0, 0},
+    {kResButton, IDC_LIST_ADD, "Add", 0, 10, 132, 60, 16, 0, 0},
+    {kResButton, IDC_LIST_DELETE, "Delete", 0, 80, 132, 60, 16, 0, 0},
+    {kResButton, IDC_LIST_CLEAR, "Clear (all)", 0, 150, 132, 60, 16, 0, 0},
+    {kResListBox, IDC_CHOSEN_LINES, "", 0, 10, 152, 360, 80, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 110, 240, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 210, 240, 60, 16, 0, 0},
+};
+const RES_DIALOG_ITEM kViewList[] = {
+    {kResListBox, IDC_CHOSEN_LINES, "", 0, 10, 8, 360, 120, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 160, 136, 60, 16, 0, 0},
+};
+const RES_DIALOG_ITEM kSelectList[] = {
+    {kResListBox, IDC_CODE_LINES, "", 0, 10, 8, 360, 120, 0, 0},
+    {kResButton, IDC_LIST_ADD, "Add", 0, 10, 132, 60, 16, 0, 0},
+    {kResButton, IDC_LIST_DELETE, "Delete", 0, 80, 132, 60, 16, 0, 0},
+    {kResButton, IDC_LIST_ADD_ALL, "Add all", 0, 150, 132, 60, 16, 0, 0},
+    {kResButton, IDC_LIST_DELETE_ALL, "Delete all", 0, 220, 132, 60, 16, 0, 0},
+    {kResListBox, IDC_CHOSEN_LINES, "", 0, 10, 152, 360, 80, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 110, 240, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 210, 240, 60, 16, 0, 0},
+};
+
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
     HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Import-Export", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_SERVICE_INFO, "Service Information", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_LOAD_PATIENT_ID, "Load Patient ID", 280, 64, kOkCancelItems),
+    HOLDRIX_DIALOG(IDD_ADMISSION_LIST, "ADMISSION LIST", 420, 200, kAdmissionList),
+    HOLDRIX_DIALOG(IDD_ADMISSION_LIST_READ, "ADMISSION LIST", 420, 200, kAdmissionListRead),
+    HOLDRIX_DIALOG(IDD_CODE_LIST, "PARAMETER LIST", 380, 200, kCodeList),
+    HOLDRIX_DIALOG(IDD_MULTI_CODE_LIST, "PARAMETER LIST", 380, 264, kMultiCodeList),
+    HOLDRIX_DIALOG(IDD_VIEW_LIST, "VIEW LIST", 380, 160, kViewList),
+    HOLDRIX_DIALOG(IDD_SELECT_LIST, "SELECT LIST", 380, 264, kSelectList),
 };
 
 }  // namespace

@@ -25,6 +25,12 @@ constexpr int IDD_CRITERION_MIX = 359;
 constexpr int IDD_CRITERION = 745;
 constexpr int IDD_SERVICE_PASSWORD = 777;
 constexpr int IDD_READ_DATA = 783;
+constexpr int IDD_MULTI_CODE_LIST = 746;      // "PARAMETER LIST": the chosen codes of a multi-valued field
+constexpr int IDD_CODE_LIST = 747;            // "PARAMETER LIST": one code
+constexpr int IDD_ADMISSION_LIST = 751;       // "ADMISSION LIST"
+constexpr int IDD_ADMISSION_LIST_READ = 752;  // "ADMISSION LIST" while a recording is downloaded
+constexpr int IDD_VIEW_LIST = 754;            // "VIEW LIST": the chosen codes, read only
+constexpr int IDD_SELECT_LIST = 755;          // "SELECT LIST": the station's drug and diagnosis lists
 
 // Dialog items.
 constexpr int IDC_PERCENT_BAR = 1039;
@@ -51,6 +57,15 @@ constexpr int IDC_ID_BIRTH_YEAR = 1492;
 constexpr int IDC_ID_BIRTH_MONTH = 1493;
 constexpr int IDC_ID_BIRTH_DAY = 1494;
 constexpr int IDC_RECORD_NAMES = 1016;   // the record browser's names
+// The admission list and the code-list choosers.
+constexpr int IDC_READ_STATUS = 1037;    // the download status text (dialog 752)
+constexpr int IDC_CHOSEN_LINES = 1387;   // the admissions; the chosen codes
+constexpr int IDC_CODE_LINES = 1388;     // the code list
+constexpr int IDC_LIST_ADD = 1395;
+constexpr int IDC_LIST_DELETE = 1396;
+constexpr int IDC_LIST_CLEAR = 1397;
+constexpr int IDC_LIST_ADD_ALL = 1398;
+constexpr int IDC_LIST_DELETE_ALL = 1399;
 constexpr int IDC_LABEL = -1;            // labels nobody addresses
 
 // Menus (the language libraries hold them under the same ids).

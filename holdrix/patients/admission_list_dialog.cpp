@@ -1,0 +1,85 @@
+// The admission list.
+//   AdmissionListEntries, AdmissionListChoice, AdmissionListDlgProc, SelectAdmission,
+//   SaveSelectedAdmission
+#include "holdrix/patients/admission_list_dialog.h"
+
+#include <memory>
+#include <new>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/dialog_common.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/patients/sql_literal.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/system_message_box.h"
+
+std::vector<ADMISS_SORT_TYPE> AdmissionListEntries;
+int AdmissionListChoice = -1;
+
+plat::INT_PTR AdmissionListDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    using namespace plat;
+    switch (message) {
+    case WM_INITDIALOG:
+        AdmissionListChoice = -1;
+        SendDlgItemMessage(dialog, IDC_CHOSEN_LINES, LB_SETHORIZONTALEXTENT, 1000, 0);
+        for (const ADMISS_SORT_TYPE& e : AdmissionListEntries) {
+            const std::string line = AnsiToUtf8(AdmissionListLine(e.identity));
+            SendDlgItemMessage(dialog, IDC_CHOSEN_LINES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        }
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            const LRESULT line = SendDlgItemMessage(dialog, IDC_CHOSEN_LINES, LB_GETCURSEL, 0, 0);
+            if (line == LB_ERR || line < 0 || line >= static_cast<LRESULT>(AdmissionListEntries.size())) {
+                ShowMessageBox(dialog, "Please select the patient!", "Warning", 0);
+                return 1;
+            }
+            AdmissionListChoice = static_cast<int>(line);
+            EndDialog(dialog, 1);
+            return 1;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return 1;
+        }
+        return 0;
+    default:
+        return DialogTail(dialog, message, wParam, lParam, {});
+    }
+}
+
+int SelectAdmission(plat::HWND owner, std::string* path, ADMISS_FILE_HEAD* head, IH_TAB* table, int dialogId) {
+    if (ReadAdmissionIndex(&AdmissionListEntries) != 1) return -1;
+    const plat::INT_PTR result = RunDialog(ProgramInstance, dialogId, owner, AdmissionListDlgProc);
+    int chosen = -1;
+    if (result == 1 && AdmissionListChoice >= 0) {
+        const ADMISS_SORT_TYPE& e = AdmissionListEntries[static_cast<std::size_t>(AdmissionListChoice)];
+        if (ReadAdmissionFile(e.path, head, table) == 1) {
+            *path = e.path;
+            chosen = 1;
+        } else {
+            ShowMessageBox(owner, "Can't open the ADMISSION file!", "Warning", 0);
+        }
+    }
+    AdmissionListEntries.clear();
+    return chosen;
+}
+
+int SaveSelectedAdmission(plat::HWND owner) {
+    std::unique_ptr<IH_TAB> table(new (std::nothrow) IH_TAB);
+    if (!table) {
+        plat::SystemMessageBox("[IH_TAB] malloc error!", "ERROR");
+        return -1;
+    }
+    std::string path;
+    ADMISS_FILE_HEAD head;
+    if (SelectAdmission(owner, &path, &head, table.get(), IDD_ADMISSION_LIST) != 1) return -1;
+    std::uint8_t bytes[kIhTabSize];
+    EncodeIhTab(*table, bytes);
+    const char* target = Settings ? Settings->ProgPath(kPathSelectedPatient) : "..\\PARAMS\\selected_pat.dat";
+    return FileReplaceWhole(target, bytes, kIhTabSize) == 1 ? 1 : -1;
+}
