@@ -19,6 +19,7 @@
 #include "holdrix/patients/code_list_text.h"
 #include "holdrix/patients/select_list_dialog.h"
 #include "holdrix/resources/resource_ids.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"
 
@@ -75,6 +76,8 @@ protected:
         ProgramInstance = GetModuleHandle(nullptr);
         settings = std::make_unique<SETTINGS_TYPE>((dir.str() + "/absent.ini").c_str());
         std::snprintf(settings->CorventaPath, sizeof settings->CorventaPath, "%s/", dir.str().c_str());
+        std::snprintf(settings->progPaths.path[kPathSelectedPatient], kIniStringLength, "%sPARAMS/selected_pat.dat",
+                      settings->CorventaPath);
         Settings = settings.get();
         for (const char* sub : {"adm", "ih_codes", "PARAMS"}) fs::create_directories(dir.path() / sub);
         g_code.clear();
@@ -144,7 +147,7 @@ TEST_F(PatientDialogsTest, AdmissionListLinesAndTheSelectWarning) {
     Store("T\xF3th \xD6" "d\xF6n", "1972", "", 2);  // Windows-1250 as stored
     ASSERT_EQ(ReadAdmissionIndex(&AdmissionListEntries), 1);
     EXPECT_EQ(Run(IDD_ADMISSION_LIST, AdmissionListDlgProc,
-                  "dialog 751\nclick 1\ndialog 277\nclick 1\ndialog 751\nselect 1387 1\nclick 1\n"),
+                  "dialog 751\nclick 1\ndialog 277\nclick 1\nselect 1387 1\nclick 1\n"),
               1);
     EXPECT_EQ(AdmissionListChoice, 1);
     ASSERT_FALSE(g_chosen.empty());
@@ -190,7 +193,7 @@ TEST_F(PatientDialogsTest, SingleChooserRefusesCommentLines) {
     ChooserList = kListPacemaker;
     ChooserResult = CODE_ITEM{};
     EXPECT_EQ(Run(IDD_CODE_LIST, CodeListDlgProc, "dialog 747\nclick 1\nselect 1388 0\nclick 1\ndialog 277\nclick 1\n"
-                                                  "dialog 747\nclick 2\n"),
+                                                  "click 2\n"),
               0);
     EXPECT_EQ(ChooserResult.set, 0);  // nothing chosen
     EXPECT_EQ(g_code[0], (std::vector<std::string>{std::string(13, ' ') + "--- paced ---",
@@ -213,9 +216,9 @@ TEST_F(PatientDialogsTest, MultiChooserAddDeleteClearAndCancel) {
     ChooserTarget = table->cardiacDisease;
     ChooserMaxItems = 16;
     // The comment line is refused; 16 codes go in, the 17th brings the maximal-line message.
-    std::string script = "dialog 746\nselect 1388 0\nclick 1395\ndialog 277\nclick 1\ndialog 746\n";
+    std::string script = "dialog 746\nselect 1388 0\nclick 1395\ndialog 277\nclick 1\n";
     for (int i = 1; i <= 17; ++i) script += "select 1388 " + std::to_string(i) + "\nclick 1395\n";
-    script += "dialog 277\nclick 1\ndialog 746\nclick 1\n";
+    script += "dialog 277\nclick 1\nclick 1\n";
     EXPECT_EQ(Run(IDD_MULTI_CODE_LIST, MultiCodeListDlgProc, script), 1);
     const std::vector<std::string> record = Record();
     EXPECT_EQ(record, (std::vector<std::string>{"dialog 746", "dialog 277", kComment, "end 277 1", "dialog 277",
@@ -264,7 +267,7 @@ TEST_F(PatientDialogsTest, SelectListButtonsInBothModes) {
     FreeCodeLists();
     // First mode: Add (a comment line refused), Add all, Delete, Delete all, then Add and OK.
     SelectListMode = kTotalToSystem;
-    ASSERT_TRUE(SetAutomationScript("dialog 755\nselect 1388 0\nclick 1395\ndialog 277\nclick 1\ndialog 755\n"
+    ASSERT_TRUE(SetAutomationScript("dialog 755\nselect 1388 0\nclick 1395\ndialog 277\nclick 1\n"
                                     "click 1398\nselect 1387 1\nclick 1396\nclick 1399\nselect 1388 2\nclick 1395\n"
                                     "select 1388 3\nclick 1395\nclick 1\n",
                                     nullptr));
@@ -288,7 +291,7 @@ TEST_F(PatientDialogsTest, SelectListButtonsInBothModes) {
     ASSERT_TRUE(SetAutomationScript("dialog 755\nselect 1388 1\nclick 1395\nclick 1\n", nullptr));
     ASSERT_EQ(EditDrugOrDiagnosisList(owner_, kListAtc), 1);
     EXPECT_EQ(ReadWholeFile(dir.path() / "ih_codes" / "atc_pa1.cod"),
-              std::string("C07AB02\0\0\0\0\0\0\0", 14) + std::string("N02BE01\0\0\0\0\0\1", 14));
+              std::string("C07AB02\0\0\0\0\0\0\0", 14) + std::string("N02BE01\0\0\0\0\0\0\1", 14));
     ASSERT_EQ(LoadCodeLists(), 1);
     EXPECT_EQ(GetCodeList(kListAtc)[3].firstPage, 1);
     EXPECT_EQ(GetCodeList(kListAtc)[2].firstPage, 0);
@@ -311,7 +314,7 @@ TEST_F(PatientDialogsTest, FirstPageFullMessagesAndASelectionCodeNotInTheList) {
     WriteWholeFile(dir.path() / "ih_codes" / "icdc_pa1.cod", records);
     SelectListMode = kSystemToFirstPage;
     // 108 lines do not fill the field; the 109th brings the message.
-    ASSERT_TRUE(SetAutomationScript("dialog 755\nselect 1388 108\nclick 1395\ndialog 277\nclick 1\ndialog 755\nclick 1\n",
+    ASSERT_TRUE(SetAutomationScript("dialog 755\nselect 1388 108\nclick 1395\ndialog 277\nclick 1\nclick 1\n",
                                     nullptr));
     ASSERT_EQ(EditDrugOrDiagnosisList(owner_, kListCardiacDisease), 1);
     EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 755", "dialog 277",
@@ -327,7 +330,7 @@ TEST_F(PatientDialogsTest, FirstPageFullMessagesAndASelectionCodeNotInTheList) {
     atc.push_back(Entry("C2000", std::string(31, 'm'), 0, 2, 1, 0));
     UseLists(kListAtc, atc);
     FreeCodeLists();
-    ASSERT_TRUE(SetAutomationScript("dialog 755\nselect 1388 107\nclick 1395\ndialog 277\nclick 1\ndialog 755\nclick 2\n",
+    ASSERT_TRUE(SetAutomationScript("dialog 755\nselect 1388 107\nclick 1395\ndialog 277\nclick 1\nclick 2\n",
                                     nullptr));
     ASSERT_EQ(EditDrugOrDiagnosisList(owner_, kListAtc), 1);
     EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 755", "dialog 277",
