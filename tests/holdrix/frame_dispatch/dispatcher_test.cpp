@@ -395,7 +395,9 @@ TEST_F(DispatcherTest, ReadRecorderFollowsTheChosenRecorderType) {
     };
     for (const auto& c : cases) {
         RecorderReads.clear();
-        Run("command 4092\ndialog 741\nclick " + std::to_string(c.button) + "\n");
+        // The Tamsel road asks for the selected patient in the admission list first: cancelled.
+        Run("command 4092\ndialog 741\nclick " + std::to_string(c.button) + "\n" +
+            (c.code ? "" : "dialog 751\nclick 2\n"));
         EXPECT_EQ(Journal(), (Lines{"  -> READREC", c.road})) << c.button;
         if (c.code) {
             ASSERT_EQ(RecorderReads.size(), 1u);
