@@ -169,3 +169,58 @@ TEST_F(RrBufferTest, BufferIsReadAndCheckedAgainstTheRecording) {
     EXPECT_NE(why.find("109 items"), std::string::npos) << why;
     FileClose(f);
 }
+
+TEST_F(RrBufferTest, AnInsertedBeatTheNewAnalysisHasIsNotInsertedAgain) {
+    std::vector<BEAT_BLOCK> blocks = Blocks(5);
+    const RR_TRANSFER_RESULT r =
+        TransferRrBuffer({Entry(100), Entry(195, 0x0002, 0x4000), Entry(300), Entry(391, 0x0002, 0x4000)}, blocks, nullptr, 0);
+    EXPECT_EQ(r.inserted, 0);
+    EXPECT_EQ(blocks[0].count, 5);
+}
+
+TEST_F(RrBufferTest, EmptyOrDamagedBufferLeavesTheResultFileAlone) {
+    testsupport::ScratchDir dir;
+    // A result file of one block of five beats.
+    std::string y(kBeatListStart, '\0');
+    ANALYSIS_FILE_HEADER h = NewAnalysisHeader();
+    h.beatListEnd = static_cast<std::uint32_t>(kBeatListStart + kBeatBlockSize);
+    h.sectionsStart = h.beatListEnd;
+    std::uint8_t head[kAnalysisHeaderSize];
+    EncodeAnalysisHeader(h, head);
+    y.replace(0, sizeof head, reinterpret_cast<const char*>(head), sizeof head);
+    std::vector<std::uint8_t> block(kBeatBlockSize);
+    EncodeBeatBlock(Blocks(5)[0], block.data());
+    y.append(block.begin(), block.end());
+    const auto yPath = dir.path() / "r.Y00";
+    COMPACT_BEAT_BLOCK c{};
+    c.count = 2;
+    c.beat[0] = COMPACT_BEAT{200, 0x0006, 0x4000 | 9};  // marked inserted, but the analysis has it
+    c.beat[1] = COMPACT_BEAT{200, 0x0006, 9};
+    std::vector<std::uint8_t> bytes(kCompactBlockSize);
+    EncodeCompactBlock(c, bytes.data());
+    for (std::uint32_t records : {0u, 2u}) {  // empty; one record more than the file holds
+        testsupport::WriteWholeFile(dir.path() / "r.X00", Recording(records, bytes));
+        testsupport::WriteWholeFile(yPath, y);
+        FileHandle x = FileOpen((dir.path() / "r.X00").string().c_str(), "rb");
+        FileHandle f = FileOpen(yPath.string().c_str(), "r+b");
+        EXPECT_EQ(ChgTheRR_Buff(x, f, nullptr, 0), 1);
+        FileClose(f);
+        FileClose(x);
+        EXPECT_EQ(testsupport::ReadWholeFile(yPath), y) << records;
+    }
+    // The same buffer with its one record: the beat at 100 takes the buffer's label.
+    testsupport::WriteWholeFile(dir.path() / "r.X00", Recording(1, bytes));
+    FileHandle x = FileOpen((dir.path() / "r.X00").string().c_str(), "rb");
+    FileHandle f = FileOpen(yPath.string().c_str(), "r+b");
+    EXPECT_EQ(ChgTheRR_Buff(x, f, nullptr, 0), 1);
+    FileClose(f);
+    FileClose(x);
+    ANALYSIS_FILE_HEADER back;
+    std::vector<BEAT_LIST_ENTRY> beats;
+    std::string error;
+    ASSERT_TRUE(ReadBeatList(yPath.string(), &back, &beats, &error)) << error;
+    ASSERT_EQ(beats.size(), 5u);
+    EXPECT_EQ(beats[0].record.label, 0x0006);
+    EXPECT_EQ(beats[1].record.label, 0x0006);  // the buffer's second beat, at 200
+    EXPECT_EQ(beats[2].record.label, 0x0002);
+}
