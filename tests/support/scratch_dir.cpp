@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -34,6 +35,19 @@ std::string SharedDataDir() {
     if (const char* dir = std::getenv("HOLDRIX_SHARED_DATA"); dir && *dir) return dir;
     const char* source = std::getenv("HOLDRIX_SOURCE_DIR");
     return std::string(source ? source : HOLDRIX_SOURCE_DIR) + "/../shared/data";
+}
+
+std::string RunCommand(const std::string& command, int* exitCode, const std::filesystem::path& errorFile) {
+    std::string output;
+    const std::string line = errorFile.empty() ? command : command + " 2>'" + errorFile.string() + "'";
+    FILE* pipe = popen(line.c_str(), "r");
+    *exitCode = -1;
+    if (!pipe) return output;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
 }
 
 std::string ReadWholeFile(const std::filesystem::path& file) {

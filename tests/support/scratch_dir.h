@@ -29,6 +29,10 @@ std::filesystem::path InstallRuntimeTree(const std::filesystem::path& dir);
 
 std::string ReadWholeFile(const std::filesystem::path& file);
 
+// Runs a shell command and returns what it printed; *exitCode gets its exit code (-1 when it did
+// not exit). Its stderr goes to `errorFile` when one is named.
+std::string RunCommand(const std::string& command, int* exitCode, const std::filesystem::path& errorFile = {});
+
 // HOLDRIX_SHARED_DATA when set, else "<source>/../shared/data". Tests that need the data skip
 // with a reason when the folder is missing.
 std::string SharedDataDir();

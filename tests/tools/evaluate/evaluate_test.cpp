@@ -2,7 +2,6 @@
 #include "tools/beatcmp/beat_compare.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,16 +11,6 @@
 #include "scratch_dir.h"
 
 namespace {
-
-std::string RunCommand(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) output += line;
-    *status = pclose(pipe);
-    return output;
-}
 
 constexpr std::int64_t kStart = 37500;  // the first five minutes are left out
 
@@ -72,8 +61,8 @@ TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
     const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
     int status = -1;
     const std::string output =
-        RunCommand(bin + "hx-evaluate --work '" + dir.str() + "' " + data + " 100 119 none 2>/dev/null", &status);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        testsupport::RunCommand(bin + "hx-evaluate --work '" + dir.str() + "' " + data + " 100 119 none 2>/dev/null", &status);
+    EXPECT_EQ(status, 1) << output;
     std::istringstream lines(output);
     std::string header, line;
     std::getline(lines, header);
@@ -100,7 +89,7 @@ TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
         EXPECT_EQ(vtp, c.matchedV);
         EXPECT_EQ(vfn, c.referenceV - c.matchedV);
         EXPECT_EQ(vfp, c.detectedV - c.matchedV);
-        const std::string beatcmp = RunCommand(bin + "hx-beatcmp " + folder + ".Y00 " + folder + ".ref", &status);
+        const std::string beatcmp = testsupport::RunCommand(bin + "hx-beatcmp " + folder + ".Y00 " + folder + ".ref", &status);
         EXPECT_EQ(beatcmp, "beats=" + std::to_string(beats) + " Se=" + se + " +P=" + pp + " VSe=" + vse + " V+P=" + vpp +
                                " SSe=" + Percent(c.matchedS, c.referenceS) +
                                " S+P=" + Percent(c.matchedS, c.detectedS) + "\n");
@@ -117,6 +106,6 @@ TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
     EXPECT_EQ(gross, expected);
     EXPECT_FALSE(std::getline(lines, line)) << line;
 
-    RunCommand(bin + "hx-evaluate " + data + " 2>/dev/null", &status);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    testsupport::RunCommand(bin + "hx-evaluate " + data + " 2>/dev/null", &status);
+    EXPECT_EQ(status, 2);
 }

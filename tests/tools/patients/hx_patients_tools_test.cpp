@@ -2,7 +2,6 @@
 // admissions stored, listed, changed and purged in a scratch base folder.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,14 +20,7 @@ const fs::path kShipped = fs::path(HOLDRIX_SOURCE_DIR) / "runtime" / "ih_codes";
 
 // Output and exit code of a command; stderr goes to `errorFile`.
 std::string Shell(const std::string& command, int* code, const fs::path& errorFile) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>" + errorFile.string()).c_str(), "r");
-    if (!pipe) return output;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) output += line;
-    const int status = pclose(pipe);
-    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
+    return testsupport::RunCommand(command, code, errorFile);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

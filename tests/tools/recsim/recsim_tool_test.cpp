@@ -4,7 +4,6 @@
 // download; programming a recorder from an admission file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,13 +29,7 @@ protected:
     // Output and exit code of a command; stderr into *errors when given.
     std::string Shell(const std::string& command, int* code, std::string* errors = nullptr) const {
         const std::string errorFile = Path("recsim_tool_test.err");
-        std::string output;
-        FILE* pipe = popen((command + " 2>" + errorFile).c_str(), "r");
-        if (!pipe) return output;
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe)) output += line;
-        const int status = pclose(pipe);
-        *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::string output = testsupport::RunCommand(command, code, errorFile);
         if (errors) *errors = testsupport::ReadWholeFile(errorFile);
         return output;
     }

@@ -2,7 +2,6 @@
 // record 119 converted and analysed, checked against the beat list of its result file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -45,13 +44,7 @@ protected:
     // into the test's own scratch folder: ctest runs this file's tests side by side in one folder.
     std::string Shell(const std::string& command, int* code, std::string* errors = nullptr) const {
         const std::string errorFile = Path("hx_script_test.err");
-        std::string output;
-        FILE* pipe = popen((command + " 2>" + errorFile).c_str(), "r");
-        if (!pipe) return output;
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe)) output += line;
-        const int status = pclose(pipe);
-        *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::string output = testsupport::RunCommand(command, code, errorFile);
         if (errors) *errors = testsupport::ReadWholeFile(errorFile);
         return output;
     }

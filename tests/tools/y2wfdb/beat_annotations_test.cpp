@@ -3,7 +3,6 @@
 #include "tools/y2wfdb/beat_annotations.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,16 +18,6 @@ BEAT_RECORD Record(std::uint16_t label, int rr = 100) {
     r.label = label;
     r.rrWord = static_cast<std::uint16_t>(rr << 1);
     return r;
-}
-
-std::string RunCommand(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) output += line;
-    *status = pclose(pipe);
-    return output;
 }
 
 }  // namespace
@@ -75,14 +64,14 @@ TEST(Y2WfdbTool, WritesTheBeatListThatTheReaderReadsBack) {
     const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
     const std::string cd = "cd '" + dir.str() + "' && ";
     int status = -1;
-    RunCommand(cd + bin + "hx-synthrec --minutes 3 --v-every 6 . syn 2>&1", &status);
+    testsupport::RunCommand(cd + bin + "hx-synthrec --minutes 3 --v-every 6 . syn 2>&1", &status);
     ASSERT_EQ(status, 0);
-    std::string output = RunCommand(cd + bin + "hx-analyse syn.X00 2>&1", &status);
+    std::string output = testsupport::RunCommand(cd + bin + "hx-analyse syn.X00 2>&1", &status);
     ASSERT_EQ(status, 0) << output;
     testsupport::WriteWholeFile(dir.path() / "syn.hea", "syn 2 360 64800\n"
                                                         "syn.dat 212 200 11 1024 0 0 0 MLII\n"
                                                         "syn.dat 212 200 11 1024 0 0 0 V5\n");
-    output = RunCommand(cd + bin + "hx-y2wfdb syn.Y00 syn.hea hx 2>&1", &status);
+    output = testsupport::RunCommand(cd + bin + "hx-y2wfdb syn.Y00 syn.hea hx 2>&1", &status);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(output, "syn.hx\n");
 
@@ -107,11 +96,11 @@ TEST(Y2WfdbTool, WritesTheBeatListThatTheReaderReadsBack) {
     EXPECT_GT(ventricular, 20u);
 
     // Refused: no header, no result file, an annotator name that is no extension.
-    RunCommand(cd + bin + "hx-y2wfdb syn.Y00 none.hea hx 2>&1", &status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    RunCommand(cd + bin + "hx-y2wfdb none.Y00 syn.hea hx 2>&1", &status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    RunCommand(cd + bin + "hx-y2wfdb syn.Y00 syn.hea a/b 2>&1", &status);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    testsupport::RunCommand(cd + bin + "hx-y2wfdb syn.Y00 none.hea hx 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    testsupport::RunCommand(cd + bin + "hx-y2wfdb none.Y00 syn.hea hx 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    testsupport::RunCommand(cd + bin + "hx-y2wfdb syn.Y00 syn.hea a/b 2>&1", &status);
+    EXPECT_EQ(status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "syn.a"));
 }
