@@ -77,7 +77,9 @@ TEST_F(MinuteTrends, HeartRateOfAMinuteNeedsElevenFullWindowsAndStopsAt250) {
         SCOPED_TRACE(c.what);
         const auto bytes = Run(c.beats);
         ASSERT_EQ(result_, 1);
-        if (std::string(c.what) != "slowest and fastest 8 RR") EXPECT_EQ(FileRow(bytes, 9)[0], c.mean);
+        if (std::string(c.what) != "slowest and fastest 8 RR") {
+            EXPECT_EQ(FileRow(bytes, 9)[0], c.mean);
+        }
         EXPECT_EQ(FileRow(bytes, 17)[0], c.maxRate);
         EXPECT_EQ(FileRow(bytes, 13)[0], c.minRate);
     }
