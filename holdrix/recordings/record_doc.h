@@ -191,6 +191,8 @@ struct RECORD_DOC_TYPE {
     int channels = 3;
     int focusedPane = 0;
     int reportPagesCounted = 0;
+    int previewState = 0;                  // 0 preview not shown, 1 shown, 3 a page being drawn
+    int printDotSize = 2;                  // the strip grid's dot radius on the printer
     int rebuildPanes = 0;
     int chosenEventKind = -1;              // SelectEventKind's choice, taken by the Event view
     int shownEventKind = 0;

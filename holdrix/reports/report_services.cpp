@@ -55,11 +55,9 @@ REPORT_LAYOUT CurrentReportLayout() {
 
 void PrintReport(int recount) { ++ReportCalls[recount ? "PrintReport(1)" : "PrintReport(0)"]; }
 
-int RenderReportPage(void*, plat::HDC, int) {
-    REPORT_LAYOUT layout = CurrentReportLayout();
-    std::copy(std::begin(layout.slots), std::end(layout.slots), std::begin(ReportSlots));
-    TakeSections(layout.slots);
-    return static_cast<int>(layout.pages.size());
+void TakeReportSections(const REPORT_SLOT (&slots)[kReportSlots]) {
+    std::copy(std::begin(slots), std::end(slots), std::begin(ReportSlots));
+    TakeSections(slots);
 }
 
 void HidePrintPreview() {

@@ -41,11 +41,16 @@ extern int PreviewZoomValue;
 extern int PreviewPage;
 extern std::map<std::string, int> ReportCalls;
 
+struct PRINT_PAGE_TYPE;
+
 void PrintReport(int recount);
-// Counts the report's pages with the current option set, the open record and the current
-// page list; fills ReportSlots and ReportSections. The pages are not drawn yet.
-int RenderReportPage(void* pageObject, plat::HDC dc, int page);
+// Walks the report with the current option set, the open record and the current page list:
+// fills ReportSlots and ReportSections and returns the page count; with a DC it draws the
+// page numbered `page` into it (the window is the preview's, handed to the bodies).
+int RenderReportPage(PRINT_PAGE_TYPE* pageObject, plat::HDC dc, int page, plat::HWND window = nullptr);
 extern REPORT_SLOT ReportSlots[kReportSlots];
+// Keeps a walk's slots and the menu's sections made from them.
+void TakeReportSections(const REPORT_SLOT (&slots)[kReportSlots]);
 REPORT_LAYOUT CurrentReportLayout();
 void HidePrintPreview();
 void PreviewZoom(int command);

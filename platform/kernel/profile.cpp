@@ -158,4 +158,19 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
     return true;
 }
 
+namespace {
+std::mutex g_systemProfileMutex;
+std::string g_systemProfile = "..\\params\\win.ini";
+}  // namespace
+
+std::string SystemProfile() {
+    std::lock_guard<std::mutex> lock(g_systemProfileMutex);
+    return g_systemProfile;
+}
+
+void SetSystemProfile(const std::string& file) {
+    std::lock_guard<std::mutex> lock(g_systemProfileMutex);
+    g_systemProfile = file.empty() ? "..\\params\\win.ini" : file;
+}
+
 }  // namespace plat

@@ -4,6 +4,8 @@
 //   GetProfileInt     decimal or "0x" hex (as SetIniInt writes), else the default
 //   GetProfileString  the value with surrounding blanks removed, cut to size - 1 characters
 //   WriteProfileString adds or replaces one key, creating section and file as needed
+//   SystemProfile / SetSystemProfile  the platform's own profile (the default printer):
+//                     "..\params\win.ini" from the working folder unless set
 #pragma once
 
 #include <cstddef>
@@ -20,5 +22,8 @@ std::size_t GetProfileString(const std::string& section, const std::string& key,
 
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& file);
+
+std::string SystemProfile();
+void SetSystemProfile(const std::string& file);
 
 }  // namespace plat

@@ -1,9 +1,12 @@
-// hx-report: the report of an analysed recording, counted headless in a scratch copy of the
-// runtime tree (HOLDRIX_RUNTIME or the built-in one).
-//   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... --list RECORDING
-// One line "N section" per page, then "pages=N". --options takes that option file instead
-// of the defaults; --fd adds a full-disclosure stretch as the page-list dialog reads it
-// (PRESET 0..9, 6 when left out); a refused stretch gives "out of range" and exit 1.
+// hx-report: the report of an analysed recording, printed headless in a scratch copy of the
+// runtime tree (HOLDRIX_RUNTIME or the built-in one) as one PDF.
+//   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--list] RECORDING [OUT.pdf]
+// One line "N section" per page, then "pages=N"; --list only counts. The PDF is printed by
+// the tree's default printer (params/win.ini) and moved to OUT.pdf, by default the job's
+// own name ("<recording file name>.pdf") in the current folder; its path is the last line.
+// --options takes that option file instead of the defaults; --fd adds a full-disclosure
+// stretch as the page-list dialog reads it (PRESET 0..9, 6 when left out); a refused
+// stretch gives "out of range" and exit 1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +16,17 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/page_entry_fields.h"
 #include "holdrix/reports/print_options.h"
+#include "holdrix/reports/print_page.h"
 #include "holdrix/reports/print_page_list.h"
+#include "holdrix/reports/print_run.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/review_services.h"
 #include "platform/ui/system_message_box.h"
@@ -31,8 +38,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... --list RECORDING\n"
-                 "(the report is counted; printing it to a PDF is not built yet)\n");
+                 "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--list] RECORDING "
+                 "[OUT.pdf]\n");
     return 2;
 }
 
@@ -42,6 +49,7 @@ struct Arguments {
     std::vector<std::string> stretches;
     bool list = false;
     std::string recording;
+    std::string pdf;
 };
 
 bool Parse(int argc, char** argv, Arguments* a) {
@@ -60,11 +68,13 @@ bool Parse(int argc, char** argv, Arguments* a) {
             a->list = true;
         } else if (!arg.empty() && arg[0] != '-' && a->recording.empty()) {
             a->recording = arg;
+        } else if (!arg.empty() && arg[0] != '-' && a->pdf.empty()) {
+            a->pdf = arg;
         } else {
             return false;
         }
     }
-    return a->list && !a->recording.empty();
+    return !a->recording.empty() && (a->pdf.empty() || !a->list);
 }
 
 // "HH:MM-HH:MM[/PRESET]" into the dialog's fields: channel 1, the preset or none.
@@ -100,22 +110,61 @@ int AddStretches(const std::vector<std::string>& stretches, ScratchRuntime& tree
     return 0;
 }
 
-// The whole report's count as the Print command makes it: set 'B' on an X-form record
-// counts the default page list.
-int ListPages() {
-    const bool xForm = !IsDForm(RecordDoc);
-    if (xForm && PrintOptionsUseDefaultList()) PrintListSelectDefault();
-    const REPORT_LAYOUT layout = CurrentReportLayout();
-    if (xForm) PrintListSelectEdited();
+void ListLayout(const REPORT_LAYOUT& layout) {
     for (std::size_t p = 0; p < layout.pages.size(); ++p)
         std::printf("%zu %s\n", p + 1, ReportSlotName(layout.pages[p].slot));
     std::printf("pages=%zu\n", layout.pages.size());
-    return 0;
+}
+
+// Moves the printed job to its place through a temporary file beside it.
+bool PlacePdf(const fs::path& printed, const fs::path& target, const ScratchRuntime& tree) {
+    const fs::path temporary = target.string() + ".tmp";
+    std::error_code error;
+    fs::copy_file(printed, temporary, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return tree.Fail("can't write " + target.string());
+    }
+    return true;
+}
+
+// The whole report as the Print command makes it: set 'B' on an X-form record prints the
+// default page list. Lists its pages; unless listOnly, prints them into one job.
+// pdf: the target, or empty for the job's own name in the folder `here`.
+int PrintPages(bool listOnly, const fs::path& pdf, const fs::path& here, const ScratchRuntime& tree) {
+    const bool xForm = !IsDForm(RecordDoc);
+    if (xForm && PrintOptionsUseDefaultList()) PrintListSelectDefault();
+    const REPORT_LAYOUT layout = CurrentReportLayout();
+    ListLayout(layout);
+    int code = 0;
+    if (!listOnly) {
+        REPORT_JOB job;
+        if (!BeginReportJob(&job, ReportJobName().c_str())) {
+            code = 1;
+        } else {
+            const int printed = PrintReportPages(&job, PreviewZoomValue, nullptr, PRINT_RUN_HOOKS{});
+            const bool all = printed == static_cast<int>(layout.pages.size());
+            if (!EndReportJob(&job, all && printed > 0)) {
+                code = tree.Fail(printed == 0 ? "the report has no page" : "the report was not printed whole") ? 0 : 1;
+            } else {
+                const fs::path target = pdf.empty() ? here / fs::path(job.file).filename() : pdf;
+                if (PlacePdf(job.file, target, tree))
+                    std::printf("%s\n", target.c_str());
+                else
+                    code = 1;
+            }
+        }
+    }
+    if (xForm) PrintListSelectEdited();
+    return code;
 }
 
 int Run(const Arguments& a, const std::string& runtimeTree) {
     ScratchRuntime tree("hx-report");
     const fs::path record = fs::absolute(a.recording);
+    const fs::path pdf = a.pdf.empty() ? fs::path() : fs::absolute(a.pdf);
+    const fs::path here = fs::current_path();
     const fs::path analysis = MakeResultFileName(record.string(), 'Y');
     if (!fs::is_regular_file(record)) return tree.Fail("no recording " + a.recording) ? 0 : 1;
     if (analysis.empty() || !fs::is_regular_file(analysis))
@@ -139,6 +188,8 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
     auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
     Settings = settings.get();
     AllocMemoryFiles();
+    LoadLanguageLibrary(Settings->Language);
+    CreateGdiPool();
     int code = CreatePrintOptionFile() ? 0 : 1;
     std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "..\\data\\%s", record.filename().c_str());
     ClearPrintListEdited();
@@ -150,11 +201,13 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
         if (a.set >= 0) PrintOptions.currentSet = static_cast<std::uint8_t>(a.set);
         code = AddStretches(a.stretches, tree);
     }
-    if (code == 0) code = ListPages();
+    if (code == 0) code = PrintPages(a.list, pdf, here, tree);
     CloseRecordDocument();
     PrintListDestroy(PrintPageList);
     PrintPageList = nullptr;
     FreeMemoryFiles();
+    FreeGdiPool();
+    FreeLanguageLibrary();
     Settings = nullptr;
     return code;
 }

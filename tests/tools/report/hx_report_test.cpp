@@ -114,4 +114,27 @@ TEST_F(HxReportTest, SetBCountsTheDefaultListAndAnOptionFileIsTaken) {
     EXPECT_NE(errors.find("usage"), std::string::npos);
 }
 
+TEST_F(HxReportTest, SetCPrintsOneFourPagePdf) {
+    std::string out, errors;
+    const fs::path pdf = folder_->path() / "report C.pdf";
+    EXPECT_EQ(Run(kBin + "hx-report --set C " + Record() + " '" + pdf.string() + "'", &out, &errors), 0) << errors;
+    EXPECT_EQ(out, "1 Summary\n2 Trends\n3 Extremes\n4 Turbulence\npages=4\n" + pdf.string() + "\n");
+    std::string info;
+    ASSERT_EQ(Run("pdfinfo '" + pdf.string() + "'", &info), 0) << info;
+    EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
+    std::string last;
+    ASSERT_EQ(Run("pdftotext -f 4 -l 4 '" + pdf.string() + "' -", &last), 0);
+    EXPECT_NE(last.find("Page 4 of 4"), std::string::npos) << last;
+    EXPECT_NE(last.find("turbulence"), std::string::npos) << last;
+
+    // Without a target the job's own name lands in the current folder; --list prints nothing.
+    const fs::path here = folder_->path() / "here";
+    fs::create_directories(here);
+    EXPECT_EQ(Run("cd '" + here.string() + "' && " + kBin + "hx-report --set C " + Record(), &out, &errors), 0) << errors;
+    EXPECT_TRUE(fs::exists(here / "119.X00.pdf")) << out;
+    EXPECT_EQ(Run("cd '" + here.string() + "' && " + kBin + "hx-report --set A --list " + Record(), &out, &errors), 0);
+    EXPECT_EQ(testsupport::FilesEndingIn(here, ".pdf"), "119.X00.pdf");
+    EXPECT_EQ(Run(kBin + "hx-report --list " + Record() + " x.pdf", &out, &errors), 2);
+}
+
 }  // namespace

@@ -1,0 +1,40 @@
+// ReportJobName, PrintReportPages
+#include "holdrix/reports/print_run.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/report_services.h"
+
+std::string ReportJobName() {
+    if (!RecordDoc || !RecordDoc->path[0]) return "Holter report";
+    std::string path = RecordDoc->path;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return std::filesystem::path(path).filename().string();
+}
+
+int PrintReportPages(REPORT_JOB* job, int zoom, const std::atomic<int>* cancel, const PRINT_RUN_HOOKS& hooks) {
+    int printed = 0;
+    for (int p = 0;; ++p) {
+        if (cancel && cancel->load()) break;
+        PreviewPage = p;
+        PRINT_PAGE_TYPE page;
+        page.job = job;
+        page.page = p;
+        page.pageCount = 1;
+        page.printTime = std::time(nullptr);
+        const int count = RenderReportPage(&page, nullptr, -1);
+        if (hooks.counted) hooks.counted(count);
+        if (p < count) {
+            if (hooks.printing) hooks.printing(p);
+            if (RecordReportPage(&page, nullptr, 1, zoom)) ++printed;
+            if (hooks.printed) hooks.printed(p);
+        } else {
+            PreviewPage = count > 0 ? count - 1 : 0;
+        }
+        if (p >= count - 1) break;
+    }
+    return printed;
+}

@@ -1,0 +1,44 @@
+// The page sequencer: every count and every drawn page walks the whole report's layout, so
+// the page numbers of the drawing are the numbers of the count.
+//   RenderReportPage
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/report_pages.h"
+#include "holdrix/reports/report_services.h"
+
+namespace {
+
+void DrawPlannedPage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc, const REPORT_PAGE_PLAN& plan,
+                     int number) {
+    switch (plan.slot) {
+        case kSlotSummary: DrawSummaryPage(page, window, dc); break;
+        case kSlotTrends: DrawTrendPage(page, window, dc); break;
+        case kSlotExtremes: DrawExtremesPage(page, window, dc, number); break;
+        case kSlotSt1: DrawStPage(page, window, dc, 1); break;
+        case kSlotSt2: DrawStPage(page, window, dc, 2); break;
+        case kSlotSt3: DrawStPage(page, window, dc, 3); break;
+        case kSlotHrvT: DrawHrvTimePage(page, window, dc); break;
+        case kSlotHrvF: DrawHrvFrequencyPage(page, window, dc); break;
+        case kSlotPacemaker: DrawPacemakerTrendPage(page, window, dc); break;
+        case kSlotTurbulence: DrawTurbulencePage(page, window, dc); break;
+        case kSlotEvents: DrawStripPageBoxes(page, dc, plan); break;
+        case kSlotFullDisclosure: DrawFullDisclosurePrintPage(page, dc, plan); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+int RenderReportPage(PRINT_PAGE_TYPE* pageObject, plat::HDC dc, int page, plat::HWND window) {
+    const REPORT_LAYOUT layout = CurrentReportLayout();
+    TakeReportSections(layout.slots);
+    const int count = static_cast<int>(layout.pages.size());
+    if (dc && pageObject && page >= 0 && page < count) {
+        // The bodies number their page from the page object.
+        const int asked = pageObject->page;
+        pageObject->page = page;
+        pageObject->pageCount = count;
+        DrawPlannedPage(pageObject, window, dc, layout.pages[static_cast<std::size_t>(page)], page);
+        pageObject->page = asked;
+    }
+    return count;
+}
