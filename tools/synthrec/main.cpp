@@ -4,7 +4,8 @@
 // S or V a line). --s-every N: every N-th beat premature at 70 % of the RR; --af FROM-TO:
 // minutes FROM to TO in fibrillation (RR at random within +-25 %, fixed seed, no P wave);
 // --start sets the recording's start (03:04 unless given); --st-shift raises the ST segment
-// of every beat in minutes FROM to TO by UV microvolts. With --from RECORDING the minutes of
+// of every beat in minutes FROM to TO by UV microvolts; --rr-sine SECONDS:MS modulates every RR
+// by MS milliseconds, a sine of period SECONDS. With --from RECORDING the minutes of
 // that recording are repeated instead
 // (no .ref is written).
 #include <cstdio>
@@ -47,10 +48,15 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%d:%d-%d%c", &o.stShiftMicrovolts, &o.stShiftFrom, &o.stShiftTo, &end) != 3 ||
                 o.stShiftFrom < 0 || o.stShiftTo < o.stShiftFrom)
                 rest.clear(), argc = 0;
+        } else if (std::strcmp(argv[i], "--rr-sine") == 0 && i + 1 < argc) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%lf:%d%c", &o.rrSineSeconds, &o.rrSineMs, &end) != 2 || o.rrSineSeconds <= 0 ||
+                o.rrSineMs < 0 || o.rrSineMs > 400)
+                rest.clear(), argc = 0;
         } else rest.push_back(argv[i]);
     }
     if (rest.size() != 2) {
-        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--from RECORDING] OUTDIR NAME\n");
+        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--from RECORDING] OUTDIR NAME\n");
         return 2;
     }
     auto settings = std::make_unique<SETTINGS_TYPE>((rest[0] + "/.hx-synthrec-no.ini").c_str());

@@ -108,24 +108,32 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
     const int rr = kSamplesPerMinute / o.rate;
     beats->clear();
     std::uint32_t seed = 2026;
+    // The RR that starts at sample p, with the sinusoidal modulation when one is asked for.
+    auto rrAt = [&](std::int64_t p) -> std::int64_t {
+        if (o.rrSineSeconds <= 0 || o.rrSineMs == 0) return rr;
+        const double seconds = static_cast<double>(p) / kSamplesPerSecond;
+        const double samples = o.rrSineMs * kSamplesPerSecond / 1000.0;
+        return rr + std::lround(samples * std::sin(2 * 3.14159265358979323846 * seconds / o.rrSineSeconds));
+    };
     for (std::int64_t p = rr, n = 1; p < total - 40; ++n) {
         const std::int64_t minute = p / kSamplesPerMinute;
+        const std::int64_t step = rrAt(p);
         if (o.afTo > o.afFrom && minute >= o.afFrom && minute < o.afTo) {
             beats->push_back(SYNTHETIC_BEAT{p, 'N', true});
             seed = seed * 1103515245u + 12345u;
             const double u = ((seed >> 8) & 0xFFFF) / 32767.5 - 1.0;  // -1 .. 1
-            p += std::lround(rr * (1.0 + 0.25 * u));
+            p += std::lround(step * (1.0 + 0.25 * u));
             continue;
         }
         const bool v = o.ventricularEvery > 0 && n % o.ventricularEvery == 0;
         if (!v && o.supraEvery > 0 && n % o.supraEvery == 0) {
-            const std::int64_t early = p - rr * 3 / 10;
+            const std::int64_t early = p - step * 3 / 10;
             beats->push_back(SYNTHETIC_BEAT{early, 'S'});
-            p = early + rr;
+            p = early + step;
             continue;
         }
-        beats->push_back(SYNTHETIC_BEAT{v ? p - rr / 3 : p, v ? 'V' : 'N'});
-        p += rr;
+        beats->push_back(SYNTHETIC_BEAT{v ? p - step / 3 : p, v ? 'V' : 'N'});
+        p += step;
     }
 
     std::string written;

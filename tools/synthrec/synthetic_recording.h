@@ -1,6 +1,7 @@
 // Synthetic recordings for tests and benchmarks: a regular rhythm of Gaussian P, QRS and
 // T waves on two or three leads, with optional ventricular beats (wide, inverted, early),
-// premature supraventricular beats, a stretch of atrial fibrillation and pacemaker spikes, written through the recording writer.
+// premature supraventricular beats, a stretch of atrial fibrillation, pacemaker spikes and
+// a sinusoidal RR modulation, written through the recording writer.
 //   SYNTHETIC_OPTIONS, SYNTHETIC_BEAT, WriteSyntheticRecording
 //   WriteRepeatedRecording   a recording's minutes repeated to a longer one
 //   StShift                  the raise of the ST segment k samples after R (0 .. 1)
@@ -27,6 +28,8 @@ struct SYNTHETIC_OPTIONS {
     int stShiftMicrovolts = 0;  // the ST segment of every beat in minutes stShiftFrom ..
     int stShiftFrom = 0;        // stShiftTo raised by this much
     int stShiftTo = -1;
+    double rrSineSeconds = 0;   // every RR modulated by rrSineMs milliseconds, a sine of this
+    int rrSineMs = 0;           // period over the recording's time (0: none)
 };
 
 struct SYNTHETIC_BEAT {

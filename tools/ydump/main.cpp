@@ -1,4 +1,5 @@
-// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af] YFILE: prints an
+// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW]]
+// YFILE: prints an
 // analysis result file. Without an option: the header (with the start minute of the
 // recording beside the file) and the beat list, one beat a line: number, position (sample
 // index), RR, label word, class index, lead words, peak-to-peak, QRS duration / 2, attached
@@ -12,6 +13,13 @@
 //   --st LEAD      the lead's ST points, its six stored rows per minute (rows 0, 2, 4, 12,
 //                  11, 8), then each run of beats with an ST episode code:
 //                  "episode CODE FROM TO BEATS" (FROM, TO minute places of the rows)
+//   --hrv          the variability block: "hours N", the whole recording's line "whole nn=
+//                  mean= sdnn= sdann= sdnnidx= nn50= pnn50= rmssd=" ("-" for no value), the
+//                  same for each hour covered ("hour H ..."), the non-zero histogram bins
+//                  ("rrhist B N", "nnhist B N") and the grid totals ("rrpairs N", "nnpairs N")
+//   --spectra      "row M peak B value V" for each spectrum row marked computed (B the
+//                  largest of bins 1 .. 254, the first of equals); --spectra ROW: that row's
+//                  256 bins, "B V" a line
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +31,7 @@
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
 #include "tools/ydump/af_stretches.h"
+#include "tools/ydump/hrv_dump.h"
 
 namespace {
 
@@ -144,7 +153,12 @@ int main(int argc, char** argv) {
         if ((a == "--trends" || a == "--st") && i + 1 < argc) {
             mode = a;
             argument = std::atoi(argv[++i]);
-        } else if (a == "--layout" || a == "--minutes" || a == "--af") {
+        } else if (a == "--spectra") {
+            mode = a;
+            argument = -1;
+            if (i + 1 < argc && std::strspn(argv[i + 1], "0123456789") == std::strlen(argv[i + 1]) && argv[i + 1][0])
+                argument = std::atoi(argv[++i]);
+        } else if (a == "--layout" || a == "--minutes" || a == "--af" || a == "--hrv") {
             mode = a;
         } else if (path.empty() && a[0] != '-') {
             path = a;
@@ -154,7 +168,9 @@ int main(int argc, char** argv) {
         }
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af] YFILE\n");
+        std::fprintf(stderr,
+                     "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW]] "
+                     "YFILE\n");
         return 2;
     }
     ANALYSIS_FILE_HEADER h;
@@ -168,6 +184,11 @@ int main(int argc, char** argv) {
     if (mode == "--trends") return PrintTrendRow(file, argument);
     if (mode == "--minutes") return PrintMinutes(file);
     if (mode == "--st") return PrintSt(path, file, argument, startMinute, beats);
+    if (mode == "--hrv") return PrintHrv(file) ? 0 : Fail("the variability block does not lie in " + path);
+    if (mode == "--spectra") {
+        if (argument >= 1500) return Fail("ROW must be 0 .. 1499");
+        return PrintSpectra(file, argument) ? 0 : Fail("the spectra do not lie in " + path);
+    }
     if (mode == "--af") {
         PrintFibrillationStretches(beats);
         return 0;

@@ -6,7 +6,7 @@
 //   AnalyseSt                              the TREND stage's ST pass (st_trend.h)
 //   AnalysePacer                           the TREND stage's pacemaker-spike rows (pacer_trends.h)
 //   AnalyseEvents                          the EVENT stage (not built yet)
-//   AnalyseHrv                             the END stage (not built yet)
+//   AnalyseHrv                             the END stage (hrv_time_domain.h, hrv_spectra.h)
 //   ChgTheRR_Buff                          the recording's stored beat list carried onto the new beats
 //                                          (rr_buffer.h)
 //   TrimEventSection                       the result file cut behind its last event record (not built yet)

@@ -1,0 +1,27 @@
+// hx-annhrv RECORD: the time-domain variability of a public ECG record's reference beat
+// annotations (RECORD.atr, RECORD.hea for the sampling frequency), N to N:
+//   "ref nn=N mean=MS sdnn=MS rmssd=MS nn50=N pnn50=PERCENT" (one decimal place)
+// to set beside hx-ydump --hrv's "whole" line of the same record analysed.
+#include <cstdio>
+#include <string>
+
+#include "tools/annhrv/reference_hrv.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: hx-annhrv RECORD  (RECORD without extension, e.g. mitdb/100)\n");
+        return 2;
+    }
+    const std::string record = argv[1];
+    WFDB_RECORD header;
+    std::vector<WFDB_ANNOTATION> annotations;
+    std::string error;
+    if (!ReadWfdbHeader(record, &header, &error) || !ReadMitAnnotations(record + ".atr", &annotations, &error)) {
+        std::fprintf(stderr, "hx-annhrv: %s\n", error.c_str());
+        return 1;
+    }
+    const REFERENCE_HRV r = ReferenceHrv(annotations, header.frequency);
+    std::printf("ref nn=%d mean=%.1f sdnn=%.1f rmssd=%.1f nn50=%d pnn50=%.1f\n", r.nn, r.mean, r.sdnn, r.rmssd, r.nn50,
+                r.pnn50);
+    return 0;
+}
