@@ -246,6 +246,8 @@ int LoadRecordDoc(RECORD_DOC_TYPE* doc, const char* path) {
         return 1;
     if (!result) return 0;
     std::snprintf(doc->path, sizeof doc->path, "%s", path);
+    doc->hrtWindowLength = 900000;
+    doc->hrtMinCount = 5;
     doc->storageForm = doc->form == kDocFormD ? 'D' : 'X';
     doc->channels = static_cast<int>(doc->channelCount);
     return ReloadDocTables(doc);

@@ -201,6 +201,9 @@ struct RECORD_DOC_TYPE {
     int fullDisclosureMark = 0;
     int reanalysisMark1 = 0;
     int reanalysisMark2 = 0;
+    // The turbulence screen's window (ticks of 1/125 s) and minimum count, set by each open.
+    long hrtWindowLength = 900000;
+    int hrtMinCount = 5;
     // The Diagnosis page: ten lines of text, a short one-line entry and the cursor that both
     // share (line and column; the column is the short line's cursor too).
     char diagnosis[kDiagnosisLines][kDiagnosisLineSize] = {};

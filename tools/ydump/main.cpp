@@ -1,5 +1,5 @@
-// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW]]
-// YFILE: prints an
+// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW] |
+// --hrt] YFILE: prints an
 // analysis result file. Without an option: the header (with the start minute of the
 // recording beside the file) and the beat list, one beat a line: number, position (sample
 // index), RR, label word, class index, lead words, peak-to-peak, QRS duration / 2, attached
@@ -20,6 +20,12 @@
 //   --spectra      "row M peak B value V" for each spectrum row marked computed (B the
 //                  largest of bins 1 .. 254, the first of equals); --spectra ROW: that row's
 //                  256 bins, "B V" a line
+//   --hrt          the turbulence record as the screen builds it (window 900,000 ticks,
+//                  minimum count 5, the recording's start time): "hrt beats= seconds= window=
+//                  mincount=", "ves count=N onset=X slope=Y" and "sves ..." over the whole
+//                  recording (two decimals), then each row that holds a value: "row M
+//                  vesonset= vesslope= vescount= svesonset= svesslope= svescount= lf= hf="
+//                  ("-" for no value)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,18 +56,20 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The start-minute byte of the recording beside the result file ('X' in place of 'Y'), or -1.
-int StartMinute(const std::string& yPath) {
+// The start-minute byte (12) of the recording beside the result file ('X' in place of 'Y'),
+// or -1; *hour its start hour (byte 13) when given.
+int StartMinute(const std::string& yPath, int* hour = nullptr) {
     std::string x = MakeResultFileName(yPath, 'X');
     if (x.empty()) return -1;
     if (yPath[yPath.size() - 3] == 'y') x[x.size() - 3] = 'x';
     const std::vector<std::uint8_t> bytes = [&] {
         std::ifstream in(x, std::ios::binary);
-        std::vector<std::uint8_t> b(13);
-        if (!in.read(reinterpret_cast<char*>(b.data()), 13)) b.clear();
+        std::vector<std::uint8_t> b(14);
+        if (!in.read(reinterpret_cast<char*>(b.data()), 14)) b.clear();
         return b;
     }();
-    return bytes.size() == 13 ? bytes[12] : -1;
+    if (hour) *hour = bytes.size() == 14 ? bytes[13] : 0;
+    return bytes.size() == 14 ? bytes[12] : -1;
 }
 
 // The section at header word `word`, or nullptr when it does not lie in the file.
@@ -158,7 +166,7 @@ int main(int argc, char** argv) {
             argument = -1;
             if (i + 1 < argc && std::strspn(argv[i + 1], "0123456789") == std::strlen(argv[i + 1]) && argv[i + 1][0])
                 argument = std::atoi(argv[++i]);
-        } else if (a == "--layout" || a == "--minutes" || a == "--af" || a == "--hrv") {
+        } else if (a == "--layout" || a == "--minutes" || a == "--af" || a == "--hrv" || a == "--hrt") {
             mode = a;
         } else if (path.empty() && a[0] != '-') {
             path = a;
@@ -169,8 +177,8 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) {
         std::fprintf(stderr,
-                     "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW]] "
-                     "YFILE\n");
+                     "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW] | "
+                     "--hrt] YFILE\n");
         return 2;
     }
     ANALYSIS_FILE_HEADER h;
@@ -188,6 +196,11 @@ int main(int argc, char** argv) {
     if (mode == "--spectra") {
         if (argument >= 1500) return Fail("ROW must be 0 .. 1499");
         return PrintSpectra(file, argument) ? 0 : Fail("the spectra do not lie in " + path);
+    }
+    if (mode == "--hrt") {
+        int hour = 0;
+        const int minute = StartMinute(path, &hour);
+        return PrintHrt(path, hour, minute < 0 ? 0 : minute) ? 0 : Fail("no turbulence record could be built from " + path);
     }
     if (mode == "--af") {
         PrintFibrillationStretches(beats);

@@ -1,12 +1,14 @@
 // The per-minute RR spectra over a beat series: the RR cleaned of ectopic beats and steps,
 // resampled onto the half-second grid, one windowed transform per minute, clamped and
 // smoothed.
-//   ResampleRrSeries, SmoothSpectrumRows, ComputeRrSpectra, ComputeMinuteSpectra
+//   ResampleRrSeries, SmoothSpectrumRows, ComputeRrSpectra, ComputeMinuteSpectra,
+//   ComputeHrtSpectra
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/analysis/rhythm/hrv_spectra.h"
 #include "holdrix/frame/message_box.h"
 
@@ -172,4 +174,26 @@ int ComputeMinuteSpectra(const std::uint8_t* recordingHeader, std::uint16_t* row
     std::fill(std::begin(weights), std::end(weights), 300.0);
     ComputeRrSpectra(beats, weights, recordingHeader[12], rows);
     return 1;
+}
+
+std::uint16_t ComputeHrtSpectra(HRT2_TYPE* record, int startMinute, bool* failed) {
+    // Two bands, each with a ramp of five bins at both ends: about 0.04 .. 0.15 Hz and
+    // 0.2 .. 0.4 Hz.
+    double weights[kSpectrumBins] = {};
+    for (int first : {22, 102}) {
+        const int last = first == 22 ? 76 : 204;
+        for (int i = 0; i < 5; ++i) weights[first + i] = weights[last - i] = 50.0 * (i + 1);
+        for (int b = first + 5; b <= last - 5; ++b) weights[b] = 300.0;
+    }
+    SPECTRUM_BEATS beats;
+    beats.count = static_cast<int>(record->beats.size());
+    beats.word = [record](int i) { return record->beats[i].word; };
+    beats.label = [record](int i) { return record->beats[i].label; };
+    beats.corrected = [record](int i, std::uint16_t rr) {
+        record->beats[i].edited = static_cast<std::uint16_t>((rr & 0x7FF) + (record->beats[i].word & 0xF800));
+    };
+    const bool ok = record->spectra.size() == static_cast<std::size_t>(kSpectrumRows) * kSpectrumBins &&
+                    ComputeRrSpectra(beats, weights, startMinute, record->spectra.data()) == 1;
+    if (failed) *failed = !ok;
+    return kSpectrumScale;
 }
