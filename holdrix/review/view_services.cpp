@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/frame/dispatch_state.h"
 #include "holdrix/review/review_services.h"
 #include "platform/gdi/dc.h"
@@ -71,6 +72,8 @@ void SetViewMode(RECORD_DOC_TYPE* doc, int mode) {
     Count("SetViewMode");
     doc->previousScreenMode = doc->screenMode;
     if (mode == 36) return;  // the report only saves what the screen holds
+    // Leaving the turbulence screen gives its record back; entering it again builds anew.
+    if (doc->screenMode == 24 && mode != 24) FreeHrt2();
     doc->screenMode = mode;
     g_rememberedMode = mode;
 }

@@ -486,6 +486,38 @@ TEST_F(DispatcherTest, AdmissionAndTurbulenceFileSayWhatIsMissing) {
     EXPECT_EQ(LastViewCommand, 2443);
 }
 
+TEST_F(DispatcherTest, TurbulenceScreenTakesTheOpeningValuesAndOpensWhenItsRecordIsBuilt) {
+    OpenRecord();
+    EXPECT_EQ(RecordDoc->hrtWindowLength, kHrtOpeningWindow);
+    EXPECT_EQ(RecordDoc->hrtMinCount, kHrtOpeningMinCount);
+    Command(2442);
+    EXPECT_EQ(RecordDoc->screenMode, 24);
+    EXPECT_EQ(HrtComputed, 1);
+    ASSERT_NE(HrtRecord, nullptr);
+    EXPECT_EQ(HrtRecord->entryCount, 20);
+    Command(2447);
+    Command(2450);
+    EXPECT_EQ(RecordDoc->hrtWindowLength, kHrtOpeningWindow + 225000);
+    EXPECT_EQ(RecordDoc->hrtMinCount, kHrtOpeningMinCount - 1);
+    // Leaving the screen frees the record; entering again builds it with the document's values.
+    Command(kCmdAllTrends);
+    EXPECT_EQ(HrtComputed, 0);
+    EXPECT_EQ(HrtRecord, nullptr);
+    Command(2442);
+    EXPECT_EQ(RecordDoc->screenMode, 24);
+    EXPECT_EQ(HrtWindowLength, kHrtOpeningWindow + 225000);
+    // While the record stands, StartHrt2 returns 0 and the screen is not entered anew.
+    Command(kCmdAllTrends);
+    ComputeHrt2();
+    Command(2442);
+    EXPECT_NE(RecordDoc->screenMode, 24);
+    FreeHrt2();
+    // A record opened again starts from the opening values.
+    OpenRecord();
+    EXPECT_EQ(RecordDoc->hrtWindowLength, kHrtOpeningWindow);
+    EXPECT_EQ(RecordDoc->hrtMinCount, kHrtOpeningMinCount);
+}
+
 TEST_F(DispatcherTest, StOffsetsKeepTheirBounds) {
     OpenRecord();
     Command(kCmdStTrend);
