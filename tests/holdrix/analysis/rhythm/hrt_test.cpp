@@ -254,11 +254,17 @@ TEST_F(HrtTrends, LfAndHfAreEighthsOfTheBandSumsClampedAndCarriedToTheEnd) {
         EXPECT_EQ(r.lf[m], 675) << m;
         EXPECT_EQ(r.hf[m], 1200) << m;
     }
-    // One set a minute over the walk from row 10 on, then 15 minutes (half the window)
-    // carried on behind the last.
+    // 3,000 beats of 0.8 s: the walk (to beat 2,977) passes 39 minute boundaries, k runs
+    // from -15 to 23, so LF goes to rows 10 (k <= 0) .. 33 and the last value is carried
+    // over half the window (15 rows) to row 47. The slope rows' centre minute ends at
+    // (297,700 - 112,500) / 7,500 = 24: rows 10 + 24 .. 10 + 38.
+    EXPECT_EQ(written, 38);
     EXPECT_EQ(r.lf[10], 675);
-    EXPECT_GT(written, 30);
+    EXPECT_EQ(r.lf[47], 675);
+    EXPECT_EQ(r.lf[48], kHrtNoValue);
     EXPECT_EQ(r.lf[9], kHrtNoValue);
+    EXPECT_EQ(r.vesSlope[48], kHrtNoValue) << "no VES: the rows hold no value, carried or not";
+    EXPECT_EQ(r.vesCountRow[48], 0);
     // A record whose spectra could not be computed keeps 60000.
     r.spectraComputed = false;
     ComputeHrtTrends();
