@@ -236,6 +236,113 @@ TEST(SvesLabelsTest, IsolatedRulesOfShortRecordings) {
     EXPECT_EQ(LabelAfter(88, 110, 20), kN);           // the next RR is not long enough
 }
 
+namespace {
+
+constexpr std::uint16_t kS = 0x0006;
+constexpr std::uint16_t kArtefact = 0x1000;
+
+// 300 beats at RR 100 with a run of `length` beats at RR 60 from entry 100 (0: none). The
+// S-run mean takes the RR of a beat with three S codes before it: eight beats give it six
+// samples, seven beats five. A labelled run carries S labels; an unlabelled one is found by
+// the prematurity rule, which also leaves its last S RR at 60.
+std::vector<RHYTHM_ENTRY> AfterAnSRun(int length, bool labelled = true) {
+    std::vector<RHYTHM_ENTRY> list = Series(300, 100, 0.0);
+    for (int k = 100; k < 100 + length; ++k) list[k] = Beat(60, labelled ? kS : kN);
+    return list;
+}
+
+}  // namespace
+
+TEST(SvesLabelsTest, IsolatedRuleAAfterAnSRun) {
+    // Entry 198 is a long RR (code 16), so the prematurity rule is closed to entry 200 (its
+    // c2 is 16); the next RR (80) is too short for the rule of the single early beat. What
+    // is left is the rule of the S-run: RR below the run's mean + 10 and below 8/10 of the
+    // previous RR, or after an S beat below the last S RR + 12.
+    struct Case {
+        int rr, minutes, run;
+        bool labelled;
+        int previous;              // RR of entry 199
+        std::uint16_t previousLabel;
+        std::uint16_t label;
+    } cases[] = {
+        {65, 20, 8, true, 100, kN, kS},    // 65 < 60 + 10 and 65 < 100 x 8 / 10
+        {69, 20, 8, true, 100, kN, kS},
+        {70, 20, 8, true, 100, kN, kN},    // not below the run's mean + 10
+        {63, 20, 8, true, 80, kN, kS},     // below 80 x 8 / 10
+        {64, 20, 8, true, 80, kN, kN},
+        {69, 20, 8, false, 60, kS, kS},    // after an S beat: below the last S RR (60) + 12
+        {69, 20, 8, true, 60, kS, kN},     // a labelled run leaves no last S RR
+        {65, 20, 7, true, 100, kN, kN},    // five samples of the run are not enough
+        {65, 20, 0, true, 100, kN, kN},    // no S run before
+        {65, 60, 8, true, 100, kN, kN},    // a long recording has no such rule
+        {65, 35, 8, true, 100, kN, kN},
+    };
+    for (const Case& c : cases) {
+        std::vector<RHYTHM_ENTRY> list = AfterAnSRun(c.run, c.labelled);
+        list[198] = Beat(170);
+        list[199] = Beat(c.previous, c.previousLabel);
+        list[200] = Beat(c.rr);
+        list[201] = Beat(80);
+        LabelSves(list, Values(c.minutes));
+        EXPECT_EQ(list[200].label, c.label) << c.rr << " " << c.minutes << " " << c.run << " " << c.previous;
+        EXPECT_EQ(list[199].label, c.previousLabel);
+    }
+    // The rule wants no artefact and no V among the four codes before (here the previous
+    // beat, which closes the other rules too).
+    for (std::uint16_t neighbour : {kArtefact, std::uint16_t{0x0008}}) {
+        std::vector<RHYTHM_ENTRY> list = AfterAnSRun(8);
+        list[198] = Beat(170);
+        list[199] = Beat(100, neighbour);
+        list[200] = Beat(65);
+        LabelSves(list, Values(20));
+        EXPECT_EQ(list[200].label, kN) << neighbour;
+    }
+}
+
+TEST(SvesLabelsTest, IsolatedRuleBAmongSAndArtefactBeats) {
+    // Entries 196..199 carry the codes given below (S or artefact labels); entry 200 follows
+    // an S beat, but with an artefact among the four codes neither the prematurity rule nor
+    // rule (a) may act. Rule (b) wants four codes that are all S or artefact (or all S or
+    // plain) with at least two S, and an RR below the S-run mean + 10 or the last S RR + 12.
+    const std::uint16_t S = kS, A = kArtefact, N = kN;
+    struct Case {
+        std::uint16_t c4, c3, c2, c1;
+        int rr, run;
+        bool labelled;
+        std::uint16_t label;
+    } cases[] = {
+        {S, S, A, S, 65, 8, true, kS},    // three S and an artefact
+        {A, A, S, S, 69, 8, true, kS},    // two S are enough
+        {A, A, A, S, 65, 8, true, kN},    // one S is not
+        {S, S, A, S, 70, 8, true, kN},    // not below the run's mean + 10
+        {S, S, A, S, 71, 8, false, kS},   // but below the last S RR (60) + 12
+        {S, S, A, S, 72, 8, false, kN},
+        {S, S, A, S, 65, 7, true, kN},    // five samples of the run are not enough
+        {S, S, A, S, 65, 0, true, kN},    // no S run before
+        {N, S, A, S, 65, 8, true, kN},    // a plain beat beside an artefact fits neither set
+    };
+    for (const Case& c : cases) {
+        std::vector<RHYTHM_ENTRY> list = AfterAnSRun(c.run, c.labelled);
+        const std::uint16_t codes[4] = {c.c4, c.c3, c.c2, c.c1};
+        for (int k = 0; k < 4; ++k) list[196 + k] = Beat(100, codes[k]);
+        list[200] = Beat(c.rr);
+        LabelSves(list, Values(20));
+        EXPECT_EQ(list[200].label, c.label) << c.c4 << " " << c.c3 << " " << c.c2 << " " << c.c1 << " " << c.rr;
+    }
+    // The S or plain set: S, plain, S, S before entry 200 (c1 S). The S beats carry their
+    // labels, so no last S RR was taken: 69 is not premature for the prematurity rule nor for
+    // rule (a) (both against the last S RR), only for rule (b); a long recording has no (b).
+    for (int minutes : {20, 60}) {
+        std::vector<RHYTHM_ENTRY> list = AfterAnSRun(8);
+        list[196] = Beat(60, kS);
+        list[198] = Beat(60, kS);
+        list[199] = Beat(60, kS);
+        list[200] = Beat(69);
+        LabelSves(list, Values(minutes));
+        EXPECT_EQ(list[200].label, minutes == 20 ? kS : kN) << minutes;
+    }
+}
+
 TEST(SvesLabelsTest, QrsMixMarksFollowTheLabel) {
     struct Case {
         std::uint16_t before, classCode, after;
