@@ -1,5 +1,5 @@
 // Fibrillation episodes and their overlap: ReferenceRhythmSpans, DetectedFibrillation,
-// Clip, LengthOf, OverlapOf, UnionOf.
+// Clip, LengthOf, OverlapOf, UnionOf, ReferenceBeatEntries.
 #include "tools/afcmp/af_episodes.h"
 
 #include <algorithm>
@@ -9,6 +9,27 @@ namespace {
 
 constexpr int kRhythmCode = 28;
 constexpr double kRate = 125.0;
+
+// The label of an MIT beat annotation code; 0 for annotations that are no beat.
+std::uint16_t LabelOfBeatCode(int code) {
+    if (!MitIsBeat(code)) return 0;
+    switch (code) {
+        case 5:   // premature ventricular
+        case 10:  // ventricular escape
+        case 41:  // R-on-T
+            return 0x0008;
+        case 6:   // fusion of ventricular and normal
+        case 38:  // fusion of paced and normal
+            return 0x0020;
+        case 12:  // paced
+            return 0x0040;
+        case 13:  // unclassifiable
+        case 30:  // learning
+            return 0x1000;
+        default:
+            return 0x0002;
+    }
+}
 
 void Append(std::vector<SPAN>* spans, std::int64_t from, std::int64_t to) {
     if (to <= from) return;
@@ -79,5 +100,21 @@ std::vector<SPAN> UnionOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b
     std::sort(all.begin(), all.end(), [](const SPAN& x, const SPAN& y) { return x.from < y.from; });
     std::vector<SPAN> out;
     for (const SPAN& s : all) Append(&out, s.from, s.to);
+    return out;
+}
+
+std::vector<RHYTHM_ENTRY> ReferenceBeatEntries(const std::vector<WFDB_ANNOTATION>& annotations, double frequency,
+                                               std::vector<std::int64_t>* positions) {
+    std::vector<RHYTHM_ENTRY> out;
+    positions->clear();
+    long before = 0;
+    for (const WFDB_ANNOTATION& a : annotations) {
+        const std::uint16_t label = LabelOfBeatCode(a.code);
+        if (label == 0) continue;
+        const long units = std::lround(static_cast<double>(a.sample - before) * 2 * kRate / frequency);
+        before = a.sample;
+        out.push_back(RHYTHM_ENTRY{static_cast<std::uint16_t>(std::clamp(units, 0L, 2047L)), label, 0});
+        positions->push_back(std::llround(static_cast<double>(a.sample) * kRate / frequency));
+    }
     return out;
 }

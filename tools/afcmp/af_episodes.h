@@ -4,12 +4,14 @@
 //   ReferenceRhythmSpans     the (AFIB and (AFL stretches of a record's rhythm annotations
 //   DetectedFibrillation     the RR intervals ending at beats with the fibrillation bit
 //   OverlapOf, LengthOf      on sorted, disjoint span lists
+//   ReferenceBeatEntries     a record's reference beats as the fibrillation marks take them
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/rhythm/fibrillation_marks.h"
 #include "tools/wfdb/wfdb_record.h"
 
 struct SPAN {
@@ -31,3 +33,12 @@ std::int64_t LengthOf(const std::vector<SPAN>& spans);
 std::int64_t OverlapOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b);
 // The union of two sorted lists.
 std::vector<SPAN> UnionOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b);
+
+// The beat annotations of a record (rhythm and other non-beat annotations left out) as
+// entries of the fibrillation marks' list: the first word holds the interval from the beat
+// before in 4 ms units (at most 2047), the label is V for ventricular beats (V, E, R-on-T),
+// F for fusions, P for paced beats, an artefact for unclassifiable ones and N for the rest
+// (supraventricular premature beats too, as the classification leaves them). `positions`
+// receives each beat's position at 125 a second.
+std::vector<RHYTHM_ENTRY> ReferenceBeatEntries(const std::vector<WFDB_ANNOTATION>& annotations, double frequency,
+                                               std::vector<std::int64_t>* positions);

@@ -6,7 +6,9 @@
 //   ref_af=S det_af=S overlap=S flutter_overlap=S AFSe=xx.xx AF+P=xx.xx af_beats=N of M
 // (durations in seconds; "-" when there is nothing to count). With --pool FILE the line's
 // durations are also appended to FILE; hx-afcmp --pooled FILE prints the pooled line of all
-// the lines in FILE.
+// the lines in FILE. hx-afcmp --reference-beats RECORD runs the fibrillation marks over the
+// record's reference beats and labels instead of reading a result file, and compares them
+// the same way: the marks as they are when detection and classification make no mistake.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -69,44 +71,64 @@ int Pooled(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--pooled") == 0) return Pooled(argv[2]);
     std::string pool;
+    bool referenceBeats = false;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--pool") == 0 && i + 1 < argc)
             pool = argv[++i];
+        else if (std::strcmp(argv[i], "--reference-beats") == 0)
+            referenceBeats = true;
         else
             rest.push_back(argv[i]);
     }
-    if (rest.size() != 2) {
-        std::fprintf(stderr, "usage: hx-afcmp [--pool FILE] YFILE RECORD | hx-afcmp --pooled FILE\n");
+    if (rest.size() != (referenceBeats ? 1u : 2u)) {
+        std::fprintf(stderr,
+                     "usage: hx-afcmp [--pool FILE] YFILE RECORD | hx-afcmp [--pool FILE] --reference-beats RECORD | "
+                     "hx-afcmp --pooled FILE\n");
         return 2;
     }
-    ANALYSIS_FILE_HEADER h;
-    std::vector<BEAT_LIST_ENTRY> list;
+    const std::string recordPath = rest.back();
     std::vector<WFDB_ANNOTATION> annotations;
-    WFDB_RECORD record;
     std::string error;
-    if (!ReadBeatList(rest[0], &h, &list, &error) || !ReadMitAnnotations(rest[1] + ".atr", &annotations, &error)) {
+    if (!ReadMitAnnotations(recordPath + ".atr", &annotations, &error)) {
         std::fprintf(stderr, "hx-afcmp: %s\n", error.c_str());
         return 1;
     }
     // The rate from the header alone: the samples are not needed.
-    std::ifstream hea(rest[1] + ".hea");
+    std::ifstream hea(recordPath + ".hea");
     std::string name;
     int signals = 0;
     double frequency = 0;
+    long samples = 0;
     if (!(hea >> name >> signals >> frequency) || frequency <= 0) {
-        std::fprintf(stderr, "hx-afcmp: %s.hea gives no sampling frequency\n", rest[1].c_str());
+        std::fprintf(stderr, "hx-afcmp: %s.hea gives no sampling frequency\n", recordPath.c_str());
         return 1;
     }
+    hea >> samples;
     std::vector<std::int64_t> positions;
     std::vector<bool> marked;
-    int markedCount = 0;
-    for (const BEAT_LIST_ENTRY& e : list) {
-        positions.push_back(e.position);
-        const bool af = (e.record.rrWord & 0x2000) != 0;
-        marked.push_back(af);
-        markedCount += af ? 1 : 0;
+    if (referenceBeats) {
+        // The fibrillation marks of the analysis over the cardiologists' beats and labels:
+        // what the marks give when detection and classification make no mistake.
+        std::vector<RHYTHM_ENTRY> entries = ReferenceBeatEntries(annotations, frequency, &positions);
+        SFIB_VALUES values;
+        values.minutes = static_cast<int>(static_cast<double>(samples) / frequency / 60);
+        SfibMarksAndLabels(entries, values);
+        for (const RHYTHM_ENTRY& e : entries) marked.push_back((e.flags & kEntryMarked) != 0);
+    } else {
+        ANALYSIS_FILE_HEADER h;
+        std::vector<BEAT_LIST_ENTRY> list;
+        if (!ReadBeatList(rest[0], &h, &list, &error)) {
+            std::fprintf(stderr, "hx-afcmp: %s\n", error.c_str());
+            return 1;
+        }
+        for (const BEAT_LIST_ENTRY& e : list) {
+            positions.push_back(e.position);
+            marked.push_back((e.record.rrWord & 0x2000) != 0);
+        }
     }
+    int markedCount = 0;
+    for (bool m : marked) markedCount += m ? 1 : 0;
     const std::int64_t end = positions.empty() ? 0 : positions.back();
     std::vector<SPAN> fibrillation, flutter;
     ReferenceRhythmSpans(annotations, frequency, end, &fibrillation, &flutter);
@@ -119,7 +141,7 @@ int main(int argc, char** argv) {
     t.overlap = OverlapOf(detected, fibrillation);
     t.flutterOverlap = OverlapOf(detected, flutter);
     char tail[64];
-    std::snprintf(tail, sizeof tail, " af_beats=%d of %zu", markedCount, list.size());
+    std::snprintf(tail, sizeof tail, " af_beats=%d of %zu", markedCount, marked.size());
     PrintLine(t, tail);
     if (!pool.empty()) {
         std::ofstream out(pool, std::ios::app);

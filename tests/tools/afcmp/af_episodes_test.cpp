@@ -47,3 +47,45 @@ TEST(AfEpisodesTest, MarkedBeatsGiveTheirIntervalsAndOverlapsAreCounted) {
     EXPECT_EQ(LengthOf(Clip(d, 250, 550)), 150 + 50);
     EXPECT_EQ(LengthOf(UnionOf(d, ref)), 150 + 250 + 100 - 50);  // 150..400 and 350..600 joined
 }
+
+TEST(AfEpisodesTest, ReferenceBeatsBecomeEntriesOfTheMarks) {
+    struct Case {
+        int code;
+        std::uint16_t label;  // 0: no entry
+    } cases[] = {
+        {1, 0x0002}, {8, 0x0002}, {4, 0x0002}, {11, 0x0002},  // normal and supraventricular: N
+        {5, 0x0008}, {10, 0x0008}, {41, 0x0008},              // ventricular: V
+        {6, 0x0020}, {12, 0x0040}, {13, 0x1000},              // fusion, paced, unclassifiable
+        {28, 0}, {14, 0}, {22, 0},                            // rhythm, noise, comment: none
+    };
+    std::vector<WFDB_ANNOTATION> annotations;
+    long sample = 0;
+    for (const Case& c : cases) {
+        WFDB_ANNOTATION a;
+        sample += 288;  // 0.8 s at 360 a second: 200 units of 4 ms
+        a.sample = sample;
+        a.code = c.code;
+        annotations.push_back(a);
+    }
+    WFDB_ANNOTATION late;
+    late.sample = sample + 3600;  // 10 s after the last annotation: more than the word holds
+    late.code = 1;
+    annotations.push_back(late);
+    std::vector<std::int64_t> positions;
+    const std::vector<RHYTHM_ENTRY> entries = ReferenceBeatEntries(annotations, 360.0, &positions);
+    std::vector<std::uint16_t> labels;
+    for (const Case& c : cases)
+        if (c.label) labels.push_back(c.label);
+    ASSERT_EQ(entries.size(), labels.size() + 1);
+    ASSERT_EQ(positions.size(), entries.size());
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        EXPECT_EQ(entries[k].label, labels[k]) << k;
+        EXPECT_EQ(entries[k].word, 200) << k;  // every beat 0.8 s after the one before
+        EXPECT_EQ(entries[k].flags, 0);
+        EXPECT_EQ(positions[k], 100 * static_cast<std::int64_t>(k + 1));
+    }
+    // The beat after the three non-beats: its interval reaches back over them to the last beat.
+    EXPECT_EQ(entries.back().word, 2047);
+    EXPECT_EQ(entries[labels.size() - 1].label, 0x1000);
+    EXPECT_EQ(positions.back(), (sample + 3600) * 125 / 360);
+}
