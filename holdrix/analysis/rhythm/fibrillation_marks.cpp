@@ -1,6 +1,6 @@
 // Step A of the fibrillation marks: the irregularity of the intervals between analysed
 // beats decides, four beats late, whether a beat lies in atrial fibrillation.
-//   NnIrregularity, NnClusters, DeviationMeasure, MarkFibrillation
+//   NnIrregularity, NnClusters, DeviationMeasure, EnvelopeStep, NN_ENVELOPES, MarkFibrillation
 //   (inside: RING, SmoothRecent)
 #include "holdrix/analysis/rhythm/fibrillation_marks.h"
 
@@ -116,6 +116,16 @@ NN_CLUSTERS NnClusters(const std::array<int, 16>& nn) {
 
 int DeviationMeasure(int deviationSum, int mean4) { return mean4 < 20 ? 0 : deviationSum / (mean4 / 20); }
 
+int EnvelopeStep(int mean4) { return mean4 < 112 ? 1 : mean4 >= 256 ? 19 : kStepOfMean4[mean4 / 16 - 7]; }
+
+int NN_ENVELOPES::Enter(int nn, int mean4) {
+    const int step = EnvelopeStep(mean4);
+    upper = std::min(500, std::max(nn, upper - step));
+    lower = std::min(500, std::min(nn, lower + step));
+    if (mean4 >= 500) return 0;
+    return std::min({std::max(upper - nn, 0), std::max(nn - lower, 0), std::abs(nn - mean4)});
+}
+
 void MarkFibrillation(std::vector<RHYTHM_ENTRY>& list) {
     const int n = static_cast<int>(list.size());
     for (RHYTHM_ENTRY& e : list) SetMark(e, false);
@@ -126,7 +136,7 @@ void MarkFibrillation(std::vector<RHYTHM_ENTRY>& list) {
         nn.v[k] = (k % 2 == 0) ? 250 : 125;
         deviations.v[k] = 125;
     }
-    int upper = 250, lower = 125;
+    NN_ENVELOPES envelopes;
     int holdOff = 0;
     bool state = false;
     WINDOW_STATS window;
@@ -175,13 +185,7 @@ void MarkFibrillation(std::vector<RHYTHM_ENTRY>& list) {
                 const int mean16 = nn.sum() / 16;
                 const int mean4 = (nn.at(12) + nn.at(13) + nn.at(14) + nn.at(15)) / 4;
                 // 6. envelopes and the deviation
-                const int step = mean4 < 112 ? 1 : mean4 >= 256 ? 19 : kStepOfMean4[mean4 / 16 - 7];
-                upper = std::min(500, std::max(nnValue, upper - step));
-                lower = std::min(500, std::min(nnValue, lower + step));
-                int d = 0;
-                if (mean4 < 500)
-                    d = std::min({std::max(upper - nnValue, 0), std::max(nnValue - lower, 0), std::abs(nnValue - mean4)});
-                deviations.push(d);
+                deviations.push(envelopes.Enter(nnValue, mean4));
                 // 7. irregularity
                 const int sd = NnIrregularity(Chronological(nn));
                 const NN_CLUSTERS clusters = NnClusters(Chronological(nn));

@@ -3,6 +3,7 @@
 //                         0x04 forced none, 0x01 excluded, 0x02 marked)
 //   SFIB_VALUES           what the steps take of the run and the parameters
 //   NnIrregularity, NnClusters, DeviationMeasure   the measures of step A over 16 NN
+//   EnvelopeStep, NN_ENVELOPES   the envelopes of the NN values and an NN value's deviation
 //   MarkFibrillation      step A: marks from the irregularity of the NN intervals
 //   MarkShortRecording    step B: marks of 15..35-minute recordings with a rhythm code
 //   SmoothFibrillationMarks  step C: gaps and islands of at most 20 entries
@@ -47,6 +48,17 @@ struct NN_CLUSTERS {
 NN_CLUSTERS NnClusters(const std::array<int, 16>& nn);
 // dm: the sum of the 16 deviations over mean4 / 20 (0 when mean4 < 20).
 int DeviationMeasure(int deviationSum, int mean4);
+// How far the envelopes move towards an NN value at each analysed beat: 1 below a mean4 of
+// 112, 19 from 256, between by mean4 / 16 = 7 .. 15: 1, 2, 3, 4, 6, 8, 10, 13, 16.
+int EnvelopeStep(int mean4);
+// The upper and lower envelopes of the NN values (at most 500 each). Enter moves them by
+// the step of mean4 (the upper one down to the value at least, the lower one up to it at
+// most) and gives the value's deviation: the smallest of its distances below the upper
+// envelope, above the lower one and from mean4; 0 when mean4 is 500 or more.
+struct NN_ENVELOPES {
+    int upper = 250, lower = 125;
+    int Enter(int nn, int mean4);
+};
 // Step A. Marks every entry from scratch (the 0x02 flags in the list are cleared first).
 void MarkFibrillation(std::vector<RHYTHM_ENTRY>& list);
 // Step B (instead of step C for recordings of 15..35 minutes with a rhythm code).

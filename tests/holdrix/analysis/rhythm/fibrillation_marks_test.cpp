@@ -122,6 +122,33 @@ TEST(FibrillationMarksTest, IrregularityAndClustersOfHandComputedSeries) {
     EXPECT_EQ(DeviationMeasure(400, 19), 0);
 }
 
+TEST(FibrillationMarksTest, EnvelopesAndDeviationsOfHandComputedValues) {
+    struct Step {
+        int mean4, step;
+    } steps[] = {{111, 1}, {112, 1}, {127, 1}, {128, 2}, {144, 3}, {160, 4}, {176, 6},
+                 {192, 8}, {208, 10}, {224, 13}, {240, 16}, {255, 16}, {256, 19}, {600, 19}};
+    for (const Step& s : steps) EXPECT_EQ(EnvelopeStep(s.mean4), s.step) << s.mean4;
+    // One sequence from the start values (upper 250, lower 125); each row gives the value,
+    // mean4, then the envelopes and the deviation by hand.
+    struct Row {
+        int nn, mean4, upper, lower, deviation;
+    } rows[] = {
+        {200, 200, 242, 133, 0},   // step 8; on mean4: deviation 0
+        {180, 190, 236, 139, 10},  // step 6; 56 below, 41 above, 10 from mean4
+        {300, 100, 300, 140, 0},   // step 1; a new top: the upper envelope is the value
+        {150, 260, 281, 150, 0},   // step 19; a new bottom: the lower envelope is the value
+        {200, 240, 265, 166, 34},  // step 16; 65 below, 34 above, 40 from mean4
+        {600, 499, 500, 185, 0},   // both at most 500; the value lies above the upper one
+        {400, 500, 481, 204, 0},   // mean4 of 500: no deviation
+    };
+    NN_ENVELOPES e;
+    for (const Row& r : rows) {
+        EXPECT_EQ(e.Enter(r.nn, r.mean4), r.deviation) << r.nn;
+        EXPECT_EQ(e.upper, r.upper) << r.nn;
+        EXPECT_EQ(e.lower, r.lower) << r.nn;
+    }
+}
+
 namespace {
 
 // 240 entries: entry 100 of the minority kind (w 300 or 100 beside 150 or 200 for the
