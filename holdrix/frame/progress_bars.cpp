@@ -88,6 +88,8 @@ plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::
         // The worker fills in the pages as it prints; it starts at the first.
         SetFormattedItem(dialog, IDC_PRINT_TEXT_1, kStrPrintingPage, 1);
         SetFormattedItem(dialog, IDC_PRINT_TEXT_2, kStrPageReady, 0);
+        // A worker that finished before its dialog came up has nobody left to close it.
+        if (PrintJob.state == 2) PostMessage(dialog, WM_COMMAND, IDOK, 0);
         return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

@@ -1,6 +1,6 @@
 // The printer of the report and the recording of one page.
 //   ReadDefaultPrinter, BeginReportJob, EndReportJob, OpenPrinterDC, ClosePrinterDC,
-//   DrawReportPage, RecordReportPage, DrawPreviewPaper
+//   DrawReportPage, RecordPage, RecordReportPage, DrawPreviewPaper
 #include "holdrix/reports/print_page.h"
 
 #include <cstdio>
@@ -199,6 +199,10 @@ int DrawReportPage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc) {
 }
 
 int RecordReportPage(PRINT_PAGE_TYPE* page, plat::HWND preview, int print, int zoom) {
+    return RecordPage(page, preview, print, zoom, DrawReportPage);
+}
+
+int RecordPage(PRINT_PAGE_TYPE* page, plat::HWND preview, int print, int zoom, PAGE_DRAWER draw) {
     page->zoom = zoom;
     if (!OpenPrinterDC(page, print)) return 0;
     page->metaDc = plat::CreateMetaFile(nullptr);
@@ -219,7 +223,7 @@ int RecordReportPage(PRINT_PAGE_TYPE* page, plat::HWND preview, int print, int z
         plat::SetMapMode(window, plat::MM_ANISOTROPIC);
         page->previewDpiX = page->previewDpiY = kPreviewDpi;
     }
-    DrawReportPage(page, preview, page->metaDc);
+    draw(page, preview, page->metaDc);
     page->metafile = plat::CloseMetaFile(page->metaDc);
     page->metaDc = nullptr;
     if (print) {

@@ -8,8 +8,8 @@
 //   OpenPrinterDC / ClosePrinterDC  the printer DC of a page (of its report job when it has
 //                        one), its job and page; the print dot size of the document
 //   DrawReportPage       counts the report into the page object, then draws its page
-//   RecordReportPage     records the page into a metafile and plays it on the printer or
-//                        into the preview window
+//   RecordPage / RecordReportPage   records a page (any drawer; the report's page) into a
+//                        metafile and plays it on the printer or into the preview window
 //   DrawPreviewPaper     the sheet and its shadow as the preview shows them
 #pragma once
 
@@ -63,5 +63,8 @@ int OpenPrinterDC(PRINT_PAGE_TYPE* page, int startJob);
 void ClosePrinterDC(PRINT_PAGE_TYPE* page, int endJob);
 
 int DrawReportPage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc);
+// Draws one page into the DC (a metafile being recorded); 0 when nothing was drawn.
+using PAGE_DRAWER = int (*)(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc);
+int RecordPage(PRINT_PAGE_TYPE* page, plat::HWND preview, int print, int zoom, PAGE_DRAWER draw);
 int RecordReportPage(PRINT_PAGE_TYPE* page, plat::HWND preview, int print, int zoom);
 void DrawPreviewPaper(plat::HDC dc);

@@ -6,6 +6,7 @@
 
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_services.h"
+#include "holdrix/review/painter_lock.h"
 
 std::string ReportJobName() {
     if (!RecordDoc || !RecordDoc->path[0]) return "Holter report";
@@ -19,6 +20,9 @@ int PrintReportPages(REPORT_JOB* job, int zoom, const std::atomic<int>* cancel, 
     int printed = 0;
     for (int p = 0;; ++p) {
         if (cancel && cancel->load()) break;
+        // Each page is counted and drawn under the painter lock: the UI thread may paint
+        // panes meanwhile, with the same document and painter state.
+        std::lock_guard<std::recursive_mutex> lock(PainterLock());
         PreviewPage = p;
         PRINT_PAGE_TYPE page;
         page.job = job;

@@ -3,7 +3,8 @@
 //   PRINT_RUN_HOOKS     what the loop reports on the way (the dialog's items, the status line)
 //   ReportJobName       the job's name: the recording's file name
 //   PrintReportPages    pages 0, 1, ... into the job, the report counted again before each
-//                       page; stops between pages when cancel is set. Returns pages printed.
+//                       page, each page under the painter lock; stops between pages when
+//                       cancel is set. Returns pages printed.
 #pragma once
 
 #include <atomic>

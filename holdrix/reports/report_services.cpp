@@ -1,7 +1,7 @@
-// The report side before the report pages are drawn: the pages counted from the layout, a
-// preview that keeps its page and zoom, and print calls that count themselves.
-//   ReportSections, ReportSlots, CurrentReportLayout, PreviewZoomValue, PreviewPage,
-//   ReportCalls, and every call of report_services.h
+// The report's sections as the menu sees them, the layout of the open record's report, and
+// the print dialogs the dispatcher opens (bare until the print-selection dialogs are built).
+//   ReportSections, ReportSlots, PreviewPage, CurrentReportLayout, TakeReportSections,
+//   PrintSelectionDlgProc, FullDisclosurePagesDlgProc
 #include "holdrix/reports/report_services.h"
 
 #include <algorithm>
@@ -9,22 +9,12 @@
 
 #include "holdrix/frame/plain_dialog.h"
 #include "holdrix/recordings/record_doc.h"
-#include "holdrix/reports/print_preview.h"
-#include "platform/ui/window.h"
 
 REPORT_SECTION ReportSections[kSectionCount];
-int PreviewZoomValue = 40;
+REPORT_SLOT ReportSlots[kReportSlots];
 int PreviewPage = 0;
-std::map<std::string, int> ReportCalls;
 
 namespace {
-constexpr int kZoomValues[] = {40, 100, 240, 400, 600};
-
-int PageCount() {
-    int count = 0;
-    for (const REPORT_SECTION& s : ReportSections) count += s.pages;
-    return count;
-}
 
 // The menu's sections from the slots: ST is the three channel slots.
 void TakeSections(const REPORT_SLOT (&slots)[kReportSlots]) {
@@ -38,9 +28,8 @@ void TakeSections(const REPORT_SLOT (&slots)[kReportSlots]) {
         ReportSections[s] = {slot.pages, slot.firstPage};
     }
 }
-}  // namespace
 
-REPORT_SLOT ReportSlots[kReportSlots];
+}  // namespace
 
 REPORT_LAYOUT CurrentReportLayout() {
     REPORT_INPUT in;
@@ -53,35 +42,10 @@ REPORT_LAYOUT CurrentReportLayout() {
     return LayoutReport(in);
 }
 
-void PrintReport(int recount) { ++ReportCalls[recount ? "PrintReport(1)" : "PrintReport(0)"]; }
-
 void TakeReportSections(const REPORT_SLOT (&slots)[kReportSlots]) {
     std::copy(std::begin(slots), std::end(slots), std::begin(ReportSlots));
     TakeSections(slots);
 }
-
-void HidePrintPreview() {
-    ++ReportCalls["HidePrintPreview"];
-    if (PreviewWindow) plat::ShowWindow(PreviewWindow, plat::SW_HIDE);
-}
-
-void PreviewZoom(int command) {
-    if (command >= 4030 && command <= 4034) {
-        PreviewZoomValue = kZoomValues[command - 4030];
-    } else if (command == 4039) {
-        int next = 0;
-        for (int i = 0; i < 5; ++i)
-            if (kZoomValues[i] == PreviewZoomValue) next = (i + 1) % 5;
-        PreviewZoomValue = kZoomValues[next];
-    }
-}
-
-void PreviewGotoPage(int page) {
-    if (page < 0 || page >= PageCount()) return;
-    PreviewPage = page;
-}
-void PreviewNextPage() { PreviewGotoPage(PreviewPage + 1); }
-void PreviewPrevPage() { PreviewGotoPage(PreviewPage - 1); }
 
 plat::INT_PTR PrintSelectionDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);

@@ -1,15 +1,13 @@
-// What the command dispatcher reaches of the report pages, the print worker and the
-// preview, until they are built.
+// What the command dispatcher reaches of the report: the sections of the menu, the page
+// sequencer, printing and the preview's pages and zoom.
 //   REPORT_SECTION / ReportSections   page count and first page of each report section
 //   kSection...                       the sections in the order of the menu
-//   PrintReport / RenderReportPage / ReportSlots / CurrentReportLayout / HidePrintPreview / PreviewZoom / PreviewZoomValue /
-//   PreviewGotoPage / PreviewNextPage / PreviewPrevPage / PreviewPage
+//   RenderReportPage / ReportSlots / TakeReportSections / CurrentReportLayout (report_sequencer.cpp)
+//   PrintReport (print_worker.cpp)
+//   HidePrintPreview / PreviewZoom / PreviewGotoPage / PreviewNextPage / PreviewPrevPage /
+//   PreviewPage                       the preview's pages and zoom (print_preview.cpp)
 //   PrintSelectionDlgProc / FullDisclosurePagesDlgProc
-//   ReportCalls                       how often each service ran (the dispatcher's tests)
 #pragma once
-
-#include <map>
-#include <string>
 
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_page_list.h"
@@ -37,13 +35,12 @@ struct REPORT_SECTION {
 };
 
 extern REPORT_SECTION ReportSections[kSectionCount];
-extern int PreviewZoomValue;
-extern int PreviewPage;
-extern std::map<std::string, int> ReportCalls;
+extern int PreviewPage;  // the page the preview shows, from 0
 
 struct PRINT_PAGE_TYPE;
 
-void PrintReport(int recount);
+// all = 1: the whole report by the print worker; all = 0: the preview's current page.
+int PrintReport(int all);
 // Walks the report with the current option set, the open record and the current page list:
 // fills ReportSlots and ReportSections and returns the page count; with a DC it draws the
 // page numbered `page` into it (the window is the preview's, handed to the bodies).

@@ -1,12 +1,15 @@
 // hx-report: the report of an analysed recording, printed headless in a scratch copy of the
 // runtime tree (HOLDRIX_RUNTIME or the built-in one) as one PDF.
-//   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--list] RECORDING [OUT.pdf]
+//   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--preview PAGE[,ZOOM] PNG]
+//             [--list] RECORDING [OUT.pdf]
 // One line "N section" per page, then "pages=N"; --list only counts. The PDF is printed by
 // the tree's default printer (params/win.ini) and moved to OUT.pdf, by default the job's
 // own name ("<recording file name>.pdf") in the current folder; its path is the last line.
 // --options takes that option file instead of the defaults; --fd adds a full-disclosure
 // stretch as the page-list dialog reads it (PRESET 0..9, 6 when left out); a refused
-// stretch gives "out of range" and exit 1.
+// stretch gives "out of range" and exit 1. --preview shows page PAGE (from 1) in a preview
+// window of 640 x 520 pixels as the Print Preview command does, fitted, or zoomed to ZOOM
+// percent by a click in its middle, and saves the window as PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +29,14 @@
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/print_page_list.h"
+#include "holdrix/reports/print_preview.h"
 #include "holdrix/reports/print_run.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/review_services.h"
+#include "platform/gdi/window_paint.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
+#include "platform/ui/window.h"
 #include "tools/runtime/scratch_runtime.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +45,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--list] RECORDING "
-                 "[OUT.pdf]\n");
+                 "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... "
+                 "[--preview PAGE[,ZOOM] PNG] [--list] RECORDING [OUT.pdf]\n");
     return 2;
 }
 
@@ -50,7 +57,13 @@ struct Arguments {
     bool list = false;
     std::string recording;
     std::string pdf;
+    int previewPage = 0;  // from 1; 0: no preview
+    int previewZoom = 0;  // 0: fitted
+    std::string previewPng;
 };
+
+constexpr int kPreviewWidth = 640;
+constexpr int kPreviewHeight = 520;
 
 bool Parse(int argc, char** argv, Arguments* a) {
     for (int i = 1; i < argc; ++i) {
@@ -64,6 +77,14 @@ bool Parse(int argc, char** argv, Arguments* a) {
             a->options = argv[++i];
         } else if (arg == "--fd" && more) {
             a->stretches.push_back(argv[++i]);
+        } else if (arg == "--preview" && i + 2 < argc) {
+            const std::string page = argv[++i];
+            const std::size_t comma = page.find(',');
+            a->previewPage = std::atoi(page.c_str());
+            if (comma != std::string::npos) a->previewZoom = std::atoi(page.c_str() + comma + 1);
+            if (a->previewPage < 1 || (comma != std::string::npos && (a->previewZoom < 10 || a->previewZoom > 1000)))
+                return false;
+            a->previewPng = argv[++i];
         } else if (arg == "--list") {
             a->list = true;
         } else if (!arg.empty() && arg[0] != '-' && a->recording.empty()) {
@@ -116,6 +137,43 @@ void ListLayout(const REPORT_LAYOUT& layout) {
     std::printf("pages=%zu\n", layout.pages.size());
 }
 
+plat::LRESULT PreviewHostProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    return plat::DefWindowProc(window, message, wParam, lParam);
+}
+
+// The preview window on page `page` (from 1) as the Print Preview command shows it, saved
+// as PNG; zoom: a click in its middle at that click zoom.
+int SavePreview(int page, int zoom, const fs::path& png, const ScratchRuntime& tree) {
+    plat::WNDCLASS cls;
+    cls.lpfnWndProc = PreviewHostProc;
+    cls.lpszClassName = "hx-report preview";
+    plat::RegisterClass(cls);
+    PreviewWindow = plat::CreateWindow(cls.lpszClassName, "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, kPreviewWidth,
+                                       kPreviewHeight, nullptr, nullptr, nullptr, nullptr);
+    if (!PreviewWindow) return tree.Fail("no preview window") ? 0 : 1;
+    const bool xForm = !IsDForm(RecordDoc);
+    if (xForm && PrintOptionsUseDefaultList()) PrintListSelectDefault();
+    RecordDoc->previewState = 1;
+    UpdatePrintPreview(0, 1);
+    int code = 0;
+    if (page > PreviewPageCount) {
+        code = tree.Fail("the report has no page " + std::to_string(page)) ? 0 : 1;
+    } else {
+        PreviewGotoPage(page - 1);
+        if (zoom) {
+            PreviewView.clickZoom = zoom;
+            PreviewClick(PreviewWindow, kPreviewWidth / 2, kPreviewHeight / 2, plat::WM_LBUTTONDOWN);
+        }
+        UpdatePrintPreview(1, 0);
+        if (!plat::SaveWindowPng(PreviewWindow, png.string())) code = tree.Fail("can't write " + png.string()) ? 0 : 1;
+    }
+    HidePrintPreview();
+    if (xForm) PrintListSelectEdited();
+    plat::DestroyWindow(PreviewWindow);
+    PreviewWindow = nullptr;
+    return code;
+}
+
 // Moves the printed job to its place through a temporary file beside it.
 bool PlacePdf(const fs::path& printed, const fs::path& target, const ScratchRuntime& tree) {
     const fs::path temporary = target.string() + ".tmp";
@@ -143,7 +201,7 @@ int PrintPages(bool listOnly, const fs::path& pdf, const fs::path& here, const S
         if (!BeginReportJob(&job, ReportJobName().c_str())) {
             code = 1;
         } else {
-            const int printed = PrintReportPages(&job, PreviewZoomValue, nullptr, PRINT_RUN_HOOKS{});
+            const int printed = PrintReportPages(&job, PreviewView.currentZoom, nullptr, PRINT_RUN_HOOKS{});
             const bool all = printed == static_cast<int>(layout.pages.size());
             if (!EndReportJob(&job, all && printed > 0)) {
                 code = tree.Fail(printed == 0 ? "the report has no page" : "the report was not printed whole") ? 0 : 1;
@@ -164,6 +222,7 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
     ScratchRuntime tree("hx-report");
     const fs::path record = fs::absolute(a.recording);
     const fs::path pdf = a.pdf.empty() ? fs::path() : fs::absolute(a.pdf);
+    const fs::path png = a.previewPng.empty() ? fs::path() : fs::absolute(a.previewPng);
     const fs::path here = fs::current_path();
     const fs::path analysis = MakeResultFileName(record.string(), 'Y');
     if (!fs::is_regular_file(record)) return tree.Fail("no recording " + a.recording) ? 0 : 1;
@@ -201,6 +260,7 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
         if (a.set >= 0) PrintOptions.currentSet = static_cast<std::uint8_t>(a.set);
         code = AddStretches(a.stretches, tree);
     }
+    if (code == 0 && a.previewPage) code = SavePreview(a.previewPage, a.previewZoom, png, tree);
     if (code == 0) code = PrintPages(a.list, pdf, here, tree);
     CloseRecordDocument();
     PrintListDestroy(PrintPageList);

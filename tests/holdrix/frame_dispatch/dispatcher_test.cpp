@@ -244,6 +244,10 @@ TEST_F(DispatcherTest, EachCommandWritesItsJournalLine) {
         {2394, "  -> MIN_SIZE"},   {2395, "  -> MAX_SIZE"},   {2396, "  -> ICON_SIZE"},
     };
     for (const auto& c : cases) {
+        // Print asks "Print all (%d) the pages ?" first: declined here.
+        if (c.id == 4096) {
+            ASSERT_TRUE(plat::SetAutomationScript("timeout 3000\ndialog 262\nclick 2\n", nullptr));
+        }
         Command(c.id);
         Lines lines = Journal();
         ASSERT_FALSE(lines.empty()) << c.id;

@@ -152,10 +152,13 @@ TEST_F(ProgressDialogTest, PrintProgressEndsOnOkOnlyWhenThePrintIsFinished) {
     EXPECT_EQ(PrintJob.dialog.load(), nullptr);
     EXPECT_EQ(PrintJob.dialogUp, 0);
 
+    // A print that finished before its dialog came up: the dialog closes itself with OK.
     PrintJob.state = 2;
-    ASSERT_TRUE(SetAutomationScript("dialog 272\nclick 1\n", nullptr));
+    ClearAutomationScript();
     EXPECT_EQ(RunDialog(GetModuleHandle(nullptr), IDD_PRINT_PROGRESS, owner_, PrintProgressDlgProc), 1);
-    // Closing the box is a cancel.
+    EXPECT_EQ(PrintJob.dialogUp, 0);
+    // Closing the box while the print runs is a cancel.
+    PrintJob.state = 1;
     ASSERT_TRUE(SetAutomationScript("dialog 272\nclose\n", nullptr));
     EXPECT_EQ(RunDialog(GetModuleHandle(nullptr), IDD_PRINT_PROGRESS, owner_, PrintProgressDlgProc), 0);
 }

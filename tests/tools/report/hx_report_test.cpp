@@ -137,4 +137,31 @@ TEST_F(HxReportTest, SetCPrintsOneFourPagePdf) {
     EXPECT_EQ(Run(kBin + "hx-report --list " + Record() + " x.pdf", &out, &errors), 2);
 }
 
+TEST_F(HxReportTest, PreviewWindowIsSavedOnItsPage) {
+    std::string out, errors;
+    const fs::path png = folder_->path() / "preview.png";
+    EXPECT_EQ(Run(kBin + "hx-report --set C --preview 2 '" + png.string() + "' --list " + Record(), &out, &errors), 0)
+        << errors;
+    EXPECT_EQ(out, "1 Summary\n2 Trends\n3 Extremes\n4 Turbulence\npages=4\n");
+    const std::string image = testsupport::ReadWholeFile(png);
+    ASSERT_GT(image.size(), 24u);
+    EXPECT_EQ(image.substr(1, 3), "PNG");
+    // The IHDR's width and height: the 640 x 520 window.
+    auto u32 = [&](std::size_t at) {
+        return static_cast<unsigned char>(image[at]) << 24 | static_cast<unsigned char>(image[at + 1]) << 16 |
+               static_cast<unsigned char>(image[at + 2]) << 8 | static_cast<unsigned char>(image[at + 3]);
+    };
+    EXPECT_EQ(u32(16), 640);
+    EXPECT_EQ(u32(20), 520);
+    const fs::path zoomed = folder_->path() / "zoomed.png";
+    EXPECT_EQ(Run(kBin + "hx-report --set C --preview 1,100 '" + zoomed.string() + "' --list " + Record(), &out, &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(fs::exists(zoomed));
+    EXPECT_NE(testsupport::ReadWholeFile(zoomed), image);
+    EXPECT_EQ(Run(kBin + "hx-report --set C --preview 5 x.png --list " + Record(), &out, &errors), 1);
+    EXPECT_NE(errors.find("no page 5"), std::string::npos) << errors;
+    EXPECT_EQ(Run(kBin + "hx-report --preview 0 x.png --list " + Record(), &out, &errors), 2);
+}
+
 }  // namespace

@@ -1,0 +1,153 @@
+// PrintReport, the print worker, PrintPatientDataPage, PrintDiaryPage
+#include "holdrix/reports/print_worker.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/frame/progress_bars.h"
+#include "holdrix/frame/status_line.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_options.h"
+#include "holdrix/reports/print_page.h"
+#include "holdrix/reports/print_page_list.h"
+#include "holdrix/reports/print_preview.h"
+#include "holdrix/reports/print_run.h"
+#include "holdrix/reports/report_pages.h"
+#include "holdrix/reports/report_services.h"
+#include "holdrix/resources/resource_ids.h"
+#include "holdrix/review/painter_lock.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/thread.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr int kWaitSteps = 21;
+constexpr std::uint32_t kWaitStepMs = 100;
+constexpr std::uint32_t kSettleMs = 200;
+constexpr int kStrPrintingPage = 76;
+constexpr int kStrPageReady = 183;  // "The %d. page ready."
+constexpr int kStrReportPages = 207;
+
+void SetDialogItem(int item, int stringId, int value) {
+    plat::HWND dialog = PrintJob.dialog;
+    if (!dialog) return;
+    char text[200];
+    std::snprintf(text, sizeof text, LoadLangString(stringId), value);
+    plat::SetDlgItemText(dialog, item, text);
+}
+
+// The worker: waits for its dialog, prints the pages into one job, ends the job (aborted
+// when cancelled) and closes the dialog.
+std::uint32_t PrintWorker(plat::Thread& self) {
+    for (int i = 0; i < kWaitSteps && !PrintJob.dialogUp; ++i) plat::Sleep(kWaitStepMs);
+    plat::Sleep(kSettleMs);
+    PrintJob.state = 1;
+    REPORT_JOB job;
+    if (BeginReportJob(&job, ReportJobName().c_str())) {
+        PRINT_RUN_HOOKS hooks;
+        hooks.counted = [](int count) { SetDialogItem(IDC_PRINT_TEXT_1, kStrReportPages, count); };
+        hooks.printed = [](int page) { SetDialogItem(IDC_PRINT_TEXT_2, kStrPageReady, page + 1); };
+        const int pages = PrintReportPages(&job, PreviewView.currentZoom, &PrintJob.cancel, hooks);
+        const bool whole = !self.CancelRequested() && !PrintJob.cancel && pages > 0;
+        EndReportJob(&job, whole);
+        PrintJob.pagesPrinted = whole ? pages : 0;
+        PrintJob.file = job.file;
+    }
+    PrintJob.state = 2;
+    PreviewPage = 0;
+    if (plat::HWND dialog = PrintJob.dialog) plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
+    for (int i = 0; i < kWaitSteps && PrintJob.dialogUp; ++i) plat::Sleep(kWaitStepMs);
+    return 0;
+}
+
+int PrintAllPages() {
+    const bool xForm = !IsDForm(RecordDoc);
+    if (xForm && PrintOptionsUseDefaultList()) PrintListSelectDefault();
+    const int count = RenderReportPage(nullptr, nullptr, -1);
+    char question[64];
+    std::snprintf(question, sizeof question, "Print all (%d) the pages ?", count);
+    if (ShowMessageBox(MainWindow, question, "PRINT", 1) != 1) {
+        RecordDoc->previewState = 0;
+        if (xForm) PrintListSelectEdited();
+        return 1;
+    }
+    RecordDoc->previewState = 1;
+    PrintJob.dialog = nullptr;
+    PrintJob.dialogUp = 0;
+    PrintJob.state = 0;
+    PrintJob.cancel = 0;
+    PrintJob.pagesPrinted = 0;
+    PrintJob.file.clear();
+    {
+        plat::Thread worker(PrintWorker);
+        worker.Resume();
+        RunDialog(ProgramInstance, IDD_PRINT_PROGRESS, MainWindow, PrintProgressDlgProc);
+        // A dialog ended by Cancel (or by the loop) leaves the worker running: it is asked
+        // to stop between pages and the UI thread waits for it, still taking sends.
+        PrintJob.cancel = 1;
+        worker.RequestCancel();
+        while (!worker.Finished()) plat::SleepHandlingSends(10);
+        worker.Join();
+    }
+    PrintJob.dialog = nullptr;
+    PrintJob.dialogUp = 0;
+    if (xForm) PrintListSelectEdited();
+    RecordDoc->previewState = 0;
+    return 0;
+}
+
+int PrintCurrentPage() {
+    RecordDoc->previewState = 1;
+    if (ShowMessageBox(MainWindow, "Print the current page ?", "PRINT", 1) != 1) return 1;
+    PRINT_PAGE_TYPE page;
+    CreatePrintPage(&page, 0);
+    bool printed = false;
+    if (PreviewPage < RenderReportPage(nullptr, nullptr, -1)) {
+        char text[64];
+        std::snprintf(text, sizeof text, LoadLangString(kStrPrintingPage), PreviewPage + 1);
+        SetStatusItem(1, text);
+        std::lock_guard<std::recursive_mutex> lock(PainterLock());
+        printed = RecordReportPage(&page, nullptr, 1, PreviewView.currentZoom) == 1 && page.pageCount > PreviewPage;
+    }
+    // Said only when a page went to the printer.
+    if (printed) ShowMessageBox(MainWindow, "Printing done.", "PRINT", 0);
+    return 1;
+}
+
+// One form page as a job of its own.
+int PrintFormPage(PAGE_DRAWER draw) {
+    PRINT_PAGE_TYPE page;
+    CreatePrintPage(&page, 0);
+    int recorded = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(PainterLock());
+        recorded = RecordPage(&page, nullptr, 1, page.zoom, draw);
+    }
+    if (recorded != 1) return 0;
+    ShowMessageBox(MainWindow, "Printing done.", "PRINT", 0);
+    return 1;
+}
+
+}  // namespace
+
+int PrintReport(int all) {
+    if (!RecordDoc) return 1;
+    return all ? PrintAllPages() : PrintCurrentPage();
+}
+
+int PrintPatientDataPage() {
+    return PrintFormPage(
+        [](PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc) { return DrawAdmissionForm(page, window, dc, 1); });
+}
+
+int PrintDiaryPage() {
+    return PrintFormPage([](PRINT_PAGE_TYPE*, plat::HWND window, plat::HDC dc) { return DrawDiaryForm(window, dc, 0); });
+}

@@ -1,0 +1,84 @@
+// The program run headless on MIT-BIH record 119, converted and analysed: Open Data, then
+// Print writes the whole report as one PDF into the print folder; Cancel in the progress
+// dialog leaves none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+const char kOpenAndPrint[] =
+    "timeout 60000\n"
+    "command 4091\n"
+    "dialog 744\n"
+    "click 1\n"
+    "wait 300\n"
+    "command 4096\n"
+    "dialog 262\n"
+    "click 1\n"
+    "dialog 272\n";
+
+class PrintProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
+        if (!fs::exists(mitdb + ".hea")) return;
+        folder_ = new testsupport::ScratchDir;
+        const std::string dir = folder_->path().string();
+        int code = 0;
+        testsupport::RunCommand(kBin + "hx-wfdb2rec " + mitdb + " " + dir, &code);
+        if (code != 0) return;
+        testsupport::RunCommand("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00 2>/dev/null", &code);
+        ready_ = code == 0;
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+        ready_ = false;
+    }
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
+        release_ = testsupport::InstallRuntimeTree(dir_.path());
+        for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
+            fs::copy_file(folder_->path() / name, dir_.path() / "data" / name);
+    }
+    int Run(const std::string& script) {
+        testsupport::WriteWholeFile(release_ / "print.script", script);
+        return testsupport::RunProgram(release_, "--script print.script");
+    }
+    std::string Output() const { return testsupport::ReadWholeFile(release_ / "program.out"); }
+    fs::path Print() const { return dir_.path() / "print"; }
+
+    static testsupport::ScratchDir* folder_;
+    static bool ready_;
+    testsupport::ScratchDir dir_;
+    fs::path release_;
+};
+testsupport::ScratchDir* PrintProgramTest::folder_ = nullptr;
+bool PrintProgramTest::ready_ = false;
+
+TEST_F(PrintProgramTest, OpenDataThenPrintWritesOnePdf) {
+    ASSERT_EQ(Run(std::string(kOpenAndPrint) + "ended 272\ncommand 4093\n"), 0) << Output();
+    EXPECT_EQ(testsupport::FilesEndingIn(Print(), ".pdf"), "119.X00.pdf") << Output();
+    int code = 0;
+    const std::string info = testsupport::RunCommand("pdfinfo '" + (Print() / "119.X00.pdf").string() + "'", &code);
+    EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
+    const std::string journal = testsupport::ReadWholeFile(dir_.path() / "params" / "journal.txt");
+    EXPECT_NE(journal.find("-> REPORT_PRINT"), std::string::npos);
+}
+
+TEST_F(PrintProgramTest, CancelInTheProgressDialogLeavesNoPdf) {
+    ASSERT_EQ(Run(std::string(kOpenAndPrint) + "click 2\nwait 1500\ncommand 4093\n"), 0) << Output();
+    EXPECT_EQ(testsupport::FilesEndingIn(Print(), ".pdf"), "") << Output();
+    EXPECT_EQ(testsupport::FilesEndingIn(Print(), ".tmp"), "");
+}
+
+}  // namespace
