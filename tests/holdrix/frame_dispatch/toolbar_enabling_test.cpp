@@ -80,7 +80,11 @@ TEST_F(ToolbarEnablingTest, EachScreenSetsItsButtons) {
     if (WideScreen) { EXPECT_EQ(State(kCmdReportSummary), kButtonDisabled); }
     EXPECT_EQ(plat::GetMenu(main_), MainMenu);
     // The preview: only printing, paging, the sections with pages and Close.
-    ReportSections[kSectionTrend].pages = 2;
+    // The preview counts the report as it opens: a report without the summary page.
+    PRINT_OPTION_SET& set = PrintOptions.sets[PrintOptions.currentSet];
+    const std::uint8_t summary = set.bytes[kOptSummary];
+    set.bytes[kOptSummary] = 0;
+    RenderReportPage(nullptr, nullptr, -1);  // the sections as the last count left them
     Command(kCmdPrintPreview);
     EXPECT_EQ(State(kCmdPrintPreview), kButtonDown);
     for (int id : {kCmdPrint, kCmdPreviewPrev, kCmdPreviewNext, kCmdReportClose}) EXPECT_EQ(State(id), kButtonUp) << id;
@@ -92,7 +96,7 @@ TEST_F(ToolbarEnablingTest, EachScreenSetsItsButtons) {
     EXPECT_EQ(plat::GetMenu(main_), PreviewMenu);
     EXPECT_EQ(plat::GetMenuState(PreviewMenu, kCmdReportTrend, 0) & plat::MF_GRAYED, 0);
     EXPECT_NE(plat::GetMenuState(PreviewMenu, kCmdReportSummary, 0) & plat::MF_GRAYED, 0);
-    ReportSections[kSectionTrend].pages = 0;
+    set.bytes[kOptSummary] = summary;
     // The class page: the class kinds; SVES only with the QRS-mix classification.
     Command(kCmdQrsClassification);
     EXPECT_EQ(State(kCmdClassNormal), kButtonDown);
