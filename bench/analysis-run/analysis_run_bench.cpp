@@ -3,9 +3,10 @@
 // regular rhythm with every seventh beat ventricular), or the minutes of RECORDING
 // repeated with lead 1 + lead 2 as the third lead. Prints the wall time and CPU time of
 // the run, the peak memory of the process and the beats written, then the wall seconds of
-// each stage from its report to the next one (RDET summed over its minutes).
-// The goal for the whole analysis: 24 hours, 3 channels in under 10 seconds on one core
-// with under 300 MB of memory.
+// each stage from its report to the next one (RDET summed over its minutes) and the rhythm
+// stages together (SFIB, TREND, EVENT and END).
+// The goals: the whole analysis of 24 hours, 3 channels in under 10 seconds on one core
+// with under 300 MB of memory; the rhythm stages (SFIB to END) under 0.8 s.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
     // Stage numbers as reported: 3 RDET, 4 NVCLASS, 5 RRBUFF, 7 SFIB, 6 TREND, 8 EVENT, 9 END (HRV).
     const double* t = stages.seconds;
     std::printf("stages start+alloc+fill=%.3fs rdet=%.3fs nvclass=%.3fs rrbuff=%.3fs sfib=%.3fs trend=%.3fs event=%.3fs "
-                "end=%.3fs\n",
-                t[0] + t[1] + t[2], t[3], t[4], t[5], t[7], t[6], t[8], t[9]);
+                "end=%.3fs sfib_to_end=%.3fs\n",
+                t[0] + t[1] + t[2], t[3], t[4], t[5], t[7], t[6], t[8], t[9], t[7] + t[6] + t[8] + t[9]);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
     return result == 1 ? 0 : 1;
