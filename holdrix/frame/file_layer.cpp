@@ -42,7 +42,12 @@ FileHandle FileOpen(const char* name, const char* mode) {
         // The old file is deleted first, then a new one is made.
         plat::KFileDelete(name);
         plat::KFile* file = plat::KFileOpen(name, write ? Access::Write : Access::ReadWrite, Creation::CreateAlways);
-        if (!file) ShowFileError("Could not open file (error %d)\n", plat::LastError());
+        if (!file) {
+            // The box names the file: "error 2" alone does not tell the operator which one.
+            char text[400];
+            std::snprintf(text, sizeof text, "Could not open file %s (error %d)\n", name, plat::LastError());
+            plat::SystemMessageBox(text, kCaption);
+        }
         return ToHandle(file);
     }
     if (std::strstr(mode, "ab")) {

@@ -17,6 +17,7 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/plain_dialog.h"
 #include "holdrix/frame/record_load.h"
+#include "holdrix/frame/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/view_enabling.h"
@@ -25,6 +26,7 @@
 #include "holdrix/recordings/download_roads.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_services.h"
+#include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/window.h"
 
@@ -68,10 +70,24 @@ int Browse(plat::HWND main) {
     return OpenChosenRecord(main);
 }
 
+// The data folder must be there and readable before its records can be listed; an empty
+// list would not tell the operator why.
+bool DataFolderReadable(plat::HWND main) {
+    const char* folder = Settings ? Settings->DataPath : "";
+    const int error = plat::FolderError(folder);
+    if (error == 0) return true;
+    char text[400];
+    std::snprintf(text, sizeof text, "The data folder \"%s\" cannot be read (%s); no record can be opened from it.",
+                  folder, std::strerror(error));
+    ShowMessageBox(main, text, "ERROR", 0);
+    return false;
+}
+
 int OpenData(plat::HWND main) {
     SetStatusItem(1, " FILE OPEN");
     ImportFolderMode = 0;
     RecordListMode = 1;
+    if (!DataFolderReadable(main)) return kEndsEarly;
     if (RunRecordBrowser(main) != 1) return kEndsEarly;
     WriteJournalEntry("  -> OPENDATA");
     return OpenChosenRecord(main);

@@ -1,10 +1,12 @@
 #include "holdrix/frame/settings.h"
 
+#include "holdrix/frame/file_layer.h"
 #include "platform/kernel/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 SETTINGS_TYPE* Settings = nullptr;
 
@@ -114,7 +116,57 @@ const INI_KEY_TAB* FindEntry(int id, int type) {
     return nullptr;
 }
 
+// A line a profile reader understands: blank, a comment, a section head or a key line, and
+// no control character but a tab.
+bool SoundIniLine(const std::string& line) {
+    for (unsigned char c : line)
+        if (c < 0x20 && c != '\t') return false;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == ';') return true;
+    if (line[first] == '[') return line.find(']', first) != std::string::npos;
+    const std::size_t equals = line.find('=', first);
+    return equals != std::string::npos && equals > first;
+}
+
 }  // namespace
+
+std::string TidyDamagedIni(const char* iniPath) {
+    std::string bytes;
+    FileHandle file = FileOpen(iniPath, "rb");
+    if (!file) return {};
+    char chunk[4096];
+    for (std::size_t got; (got = FileRead(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+    FileClose(file);
+    std::string kept;
+    int dropped = 0;
+    bool anything = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!SoundIniLine(line)) {
+            ++dropped;
+            continue;
+        }
+        if (line.find_first_not_of(" \t") != std::string::npos) anything = true;
+        kept += line + "\r\n";
+    }
+    if (anything && dropped == 0) return {};
+    char text[400];
+    if (!anything && dropped == 0)
+        std::snprintf(text, sizeof text,
+                      "The settings file %s is empty: it is written anew with the default settings.", iniPath);
+    else
+        std::snprintf(text, sizeof text,
+                      "The settings file %s is damaged: %d unreadable line(s) are left out, it is written anew and "
+                      "the settings it does not hold take their defaults.",
+                      iniPath, dropped);
+    if (dropped && !FileReplaceWhole(iniPath, kept.data(), kept.size()))
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " It could not be rewritten.");
+    return text;
+}
 
 SETTINGS_TYPE::SETTINGS_TYPE(const char* path) {
     std::memset(static_cast<void*>(this), 0, sizeof *this);

@@ -4,10 +4,12 @@
 //   SETTINGS_TYPE      the record; its constructor reads the ini file
 //   INI_KEY_TAB        one entry per key: type, id, section, key, defaults, field
 //   WriteAllIniKeys    writes every integer, string and font key back
+//   TidyDamagedIni     an empty or damaged ini file named, its unreadable lines dropped
 //   GetIniInt / SetIniInt / GetIniString / GetIniConst   access by settings id
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using COLORREF = std::uint32_t;  // 0x00BBGGRR
 
@@ -84,6 +86,11 @@ struct INI_KEY_TAB {
 extern SETTINGS_TYPE* Settings;
 
 void WriteAllIniKeys(const char* iniPath);
+// Before the settings are read: an ini file that is empty, or holds lines no profile reader
+// understands (binary bytes, text without '='), is named in the returned message, which the
+// start-up shows; its unreadable lines are left out of the file (rewritten through a
+// temporary file) so that the keys written next do not land among them. Empty when sound.
+std::string TidyDamagedIni(const char* iniPath);
 // The getters walk the key table, which is bound to the record built last.
 std::int32_t GetIniInt(int id);
 int SetIniInt(const char* iniPath, int id, std::int32_t value);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
@@ -103,6 +104,9 @@ int WinMain(void*, void*, const char*, int) {
     FileClose(ini);
 
     // 3. The settings record, written straight back so that every start normalises the file.
+    // An empty or damaged file is named before it is rewritten.
+    const std::string damage = TidyDamagedIni(kIniPath);
+    if (!damage.empty()) plat::SystemMessageBox(damage.c_str(), "WARNING");
     delete Settings;
     Settings = new SETTINGS_TYPE(kIniPath);
     WriteAllIniKeys(kIniPath);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace plat {
 
@@ -32,6 +33,14 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+int FolderError(std::string_view folder) {
+    std::string native = folder.empty() ? std::string(".") : NativePath(folder);
+    DIR* dir = opendir(native.c_str());
+    if (!dir) return errno ? errno : ENOENT;
+    closedir(dir);
+    return 0;
 }
 
 std::vector<FoundFile> FindFiles(std::string_view pattern) {

@@ -19,6 +19,10 @@ struct FoundFile {
 // "." and ".." are never returned. A missing folder gives an empty list.
 std::vector<FoundFile> FindFiles(std::string_view pattern);
 
+// 0 when the folder exists and its entries can be listed, else the system error number
+// (ENOENT missing, ENOTDIR not a folder, EACCES not readable).
+int FolderError(std::string_view folder);
+
 // The wildcard match itself.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 

@@ -64,7 +64,7 @@ TEST_F(FileLayer, OpenModes) {
     EXPECT_EQ(FileOpen(Path("no/such/folder/f").c_str(), "w+b"), 0);
     shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Could not open file (error 2)\n");
+    EXPECT_EQ(shown[0].text, "Could not open file " + Path("no/such/folder/f") + " (error 2)\n");
 }
 
 TEST_F(FileLayer, ReadsCountWholeItems) {

@@ -20,6 +20,7 @@
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/window_classes.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/paths.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
@@ -200,6 +201,93 @@ TEST_F(StartupTest, AcceleratorReachesTheMainWindowDuringTheRun) {
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
     EXPECT_TRUE(plat::AutomationFinished());
     EXPECT_FALSE(plat::AutomationFailed());
+}
+
+// An ini file no profile reader can take is named in one box before it is rewritten: its
+// unreadable lines go, its sound ones stay, and the missing keys get their defaults. The
+// tree lies where the default paths point ("C:\cvr-work\", drive C mapped to the scratch
+// folder), as on a station installed there.
+TEST_F(StartupTest, AnEmptyOrDamagedIniIsNamedOnceBeforeItIsRewritten) {
+    const struct {
+        const char* name;
+        std::string ini;
+        const char* says;
+        const char* keeps;  // a sound line of it that must survive
+    } cases[] = {
+        {"empty", "", "is empty: it is written anew with the default settings.", nullptr},
+        {"blank lines only", "\r\n  \r\n", "is empty: it is written anew with the default settings.", nullptr},
+        {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\x03\0>\0", 18),
+         "is damaged: 1 unreadable line(s) are left out", nullptr},
+        {"garbage among keys", "[Main]\r\nDispMMX=300\r\nthis is no key\r\n\x01\x02\x03\r\n",
+         "is damaged: 2 unreadable line(s) are left out", "DispMMX=300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir run;
+        fs::path release = testsupport::InstallRuntimeTree(run.path() / "cvr-work");
+        plat::SetDriveRoot('C', run.path().string());
+        const fs::path ini = run.path() / "cvr-work" / "params" / "Corventa.ini";
+        testsupport::WriteWholeFile(ini, c.ini);
+        testsupport::WorkingDir cwd(release);
+        for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
+                                 "StatusLineClass"})
+            plat::UnregisterClass(name);
+        ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+        auto shown = plat::TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "WARNING");
+        EXPECT_EQ(shown[0].text.rfind("The settings file ..\\params\\Corventa.ini ", 0), 0u) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(c.says), std::string::npos) << shown[0].text;
+        const std::string written = testsupport::ReadWholeFile(ini);
+        for (unsigned char byte : written) EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\n') << int(byte);
+        EXPECT_EQ(written.find("this is no key"), std::string::npos);
+        EXPECT_NE(written.find("DispMMY=210"), std::string::npos);
+        if (c.keeps) {
+            EXPECT_NE(written.find(c.keeps), std::string::npos);
+        }
+        // The next start finds a sound file and says nothing.
+        for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
+                                 "StatusLineClass"})
+            plat::UnregisterClass(name);
+        ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+        EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
+        EXPECT_EQ(testsupport::ReadWholeFile(ini), written);
+        plat::SetDriveRoot('C', "");
+    }
+}
+
+// Open Data on a data folder that is missing, or a file where the folder should be, says so
+// and names it instead of showing an empty record list.
+TEST_F(StartupTest, OpenDataOnADataFolderThatCannotBeReadSaysWhich) {
+    const struct {
+        const char* name;
+        bool asFile;
+        const char* reason;
+    } cases[] = {{"missing", false, "No such file or directory"}, {"a file", true, "Not a directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir run;
+        fs::path release = testsupport::InstallRuntimeTree(run.path());
+        fs::remove_all(run.path() / "data");
+        if (c.asFile) testsupport::WriteWholeFile(run.path() / "data", "x");
+        testsupport::WorkingDir cwd(release);
+        for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
+                                 "StatusLineClass"})
+            plat::UnregisterClass(name);
+        plat::TakeAutomationRecord();
+        ASSERT_TRUE(plat::SetAutomationScript("timeout 5000\ncommand 4091\ndialog 277\nclick 1\ncommand 4093\n", nullptr));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+        EXPECT_TRUE(plat::AutomationFinished());
+        std::vector<std::string> record;
+        for (const auto& e : plat::TakeAutomationRecord()) record.push_back(plat::FormatAutomationEntry(e));
+        EXPECT_EQ(record, (std::vector<std::string>{
+                              "command 4091", "dialog 277",
+                              std::string("message-box 277 ERROR | The data folder \"..\\data\\\" cannot be read (") +
+                                  c.reason + "); no record can be opened from it.",
+                              "end 277 1", "command 4093"}));
+    }
 }
 
 }  // namespace
