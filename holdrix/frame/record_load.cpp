@@ -1,12 +1,14 @@
 // LoadEcgRecord and SetMainTitle.
-//   RecordLoading, LoadEcgRecord, SetMainTitle
+//   RecordLoading, LoadEcgRecord (a damaged result file set aside first), SetMainTitle
 #include "holdrix/frame/record_load.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "holdrix/analysis/beats/analysis_claim.h"
+#include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/dispatch_state.h"
@@ -27,6 +29,7 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/review/view_services.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/window.h"
@@ -53,6 +56,37 @@ int RecordUsesQrsMix(const char* recordPath) {
     return read && QrsMixClassificationOn(DecodeAnalParms(parms)) ? 1 : 0;
 }
 
+// A result file ('Y') that fails the checks of its layout is never shown: it is set aside as
+// "<name>.Y00.bad" (kept for whoever looks into it) and the record opens without a result,
+// so the road that opened it analyses it as a record never analysed. The message to show,
+// or an empty text. Not while the working files hold this record: they, not the disk, are
+// what is shown then.
+std::string SetAsideDamagedResult(const char* recordPath) {
+    std::string path = recordPath;
+    if (path.size() < 3 || std::toupper(static_cast<unsigned char>(path[path.size() - 3])) != 'X') return {};
+    std::string upper = path;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (MemFiles.ramMode && upper == MemFiles.file[kMemX].path) return {};
+    path[path.size() - 3] = std::islower(static_cast<unsigned char>(path[path.size() - 3])) ? 'y' : 'Y';
+    const std::string native = plat::NativePath(path);
+    if (!plat::KFileExists(native)) return {};
+    std::string reason;
+    if (CheckResultFile(native, &reason)) return {};
+    const std::string aside = native + ".bad";
+    char text[900];
+    if (plat::KFileReplace(native, aside))
+        std::snprintf(text, sizeof text,
+                      "The analysis result cannot be shown: %s. It is kept as \"%s\" and the record opens "
+                      "without its analysis.",
+                      reason.c_str(), (path + ".bad").c_str());
+    else
+        std::snprintf(text, sizeof text,
+                      "The analysis result cannot be shown: %s. It could not be set aside (error %d); what it "
+                      "holds is shown as far as it can be read.",
+                      reason.c_str(), plat::LastError());
+    return text;
+}
+
 }  // namespace
 
 int LoadEcgRecord(plat::HWND window) {
@@ -67,6 +101,8 @@ int LoadEcgRecord(plat::HWND window) {
     // The leftovers of a killed analysis go, and a result without its QRS-mix file is told.
     const std::string leftovers = CheckResultFilesAtLoad(path);
     if (!leftovers.empty()) ShowMessageBox(window, leftovers.c_str(), "WARNING", 0);
+    const std::string damaged = SetAsideDamagedResult(path);
+    if (!damaged.empty()) ShowMessageBox(window, damaged.c_str(), "WARNING", 0);
     FirstOpenRecord(path, true);
     CheckRecordInfoHeader(path);
     StampRecordOpenDate(path);

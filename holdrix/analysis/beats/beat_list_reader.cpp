@@ -1,8 +1,9 @@
-// Reading a result file's beat list: ReadBeatList.
+// Reading a result file's beat list back and checking the file: ReadBeatList, CheckResultFile.
 #include "holdrix/analysis/beats/beat_list_reader.h"
 
 #include <memory>
 
+#include "holdrix/analysis/rhythm/trend_layout.h"
 #include "platform/kernel/file.h"
 
 bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::vector<BEAT_LIST_ENTRY>* beats,
@@ -57,6 +58,28 @@ bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::ve
             position += (r.rrWord >> 1) & 1023;
             beats->push_back(BEAT_LIST_ENTRY{position, static_cast<int>(b), r});
         }
+    }
+    return true;
+}
+
+bool CheckResultFile(const std::string& path, std::string* error) {
+    ANALYSIS_FILE_HEADER header;
+    std::vector<BEAT_LIST_ENTRY> beats;
+    if (!ReadBeatList(path, &header, &beats, error)) return false;
+    plat::KFile* file = plat::KFileOpen(path, plat::Access::Read, plat::Creation::OpenExisting);
+    std::uint8_t head[kAnalysisHeaderSize];
+    const std::int64_t size = file ? plat::KFileSize(file) : -1;
+    const bool read = file && plat::KFileRead(file, head, sizeof head) == static_cast<std::int64_t>(sizeof head);
+    if (file) plat::KFileClose(file);
+    if (!read) {
+        *error = "cannot read the header of " + path;
+        return false;
+    }
+    for (const RESULT_SECTION& s : ListResultSections(head, static_cast<long>(size))) {
+        if (static_cast<std::uint64_t>(s.offset) + s.size <= static_cast<std::uint64_t>(size)) continue;
+        *error = path + ": its " + s.name + " section (offset " + std::to_string(s.offset) + ", " +
+                 std::to_string(s.size) + " bytes) does not lie inside the file of " + std::to_string(size) + " bytes";
+        return false;
     }
     return true;
 }

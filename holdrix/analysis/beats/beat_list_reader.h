@@ -2,6 +2,7 @@
 // between header words 1 and 5, and each record's position from its block's base.
 //   BEAT_LIST_ENTRY     one record with its position
 //   ReadBeatList        the whole list, checked against the file's size
+//   CheckResultFile     the beat list and every section the header names lie in the file
 #pragma once
 
 #include <cstdint>
@@ -21,3 +22,9 @@ struct BEAT_LIST_ENTRY {
 // header words 1 and 5 do not describe whole blocks inside the file.
 bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::vector<BEAT_LIST_ENTRY>* beats,
                   std::string* error);
+
+// The checks a result file passes before it is shown: those of ReadBeatList, and every
+// section the header names (creation block, minute records, rows, spectra, HRV block,
+// extremes, the tables and the event section) lies whole inside the file. False with the
+// reason (it names the file) when one fails.
+bool CheckResultFile(const std::string& path, std::string* error);
