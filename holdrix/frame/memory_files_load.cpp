@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/frame/copy_progress.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/kernel/file.h"
@@ -110,6 +111,15 @@ int ReloadMemoryFiles() {
 
 int FlushMemoryFiles() {
     if (!MemFiles.ramMode) return 0;
+    // Never over the files of a recording another run analyses now: its writes would go to
+    // the files replaced here, and ours would hide them. The buffers stay modified.
+    const std::string recording = MemFiles.file[kMemX].diskPath;
+    const CLAIM_SCOPE claim(recording.c_str());
+    if (!claim.held && plat::KFileExists(recording)) {
+        for (const MEMFILE_BUFFER& file : MemFiles.file)
+            if (file.modified) return -1;
+        return 1;
+    }
     int result = 1;
     for (int f = kMemX; f <= kMemQ; ++f) {
         MEMFILE_BUFFER& file = MemFiles.file[f];

@@ -103,9 +103,17 @@ int LoadEcgRecord(plat::HWND window) {
     if (!leftovers.empty()) ShowMessageBox(window, leftovers.c_str(), "WARNING", 0);
     const std::string damaged = SetAsideDamagedResult(path);
     if (!damaged.empty()) ShowMessageBox(window, damaged.c_str(), "WARNING", 0);
-    FirstOpenRecord(path, true);
-    CheckRecordInfoHeader(path);
-    StampRecordOpenDate(path);
+    {
+        // Not while another run analyses the recording: the admission check may replace the
+        // file whole, and that run's writes would go to the file it replaced. They are done
+        // at a later open; an analysis asked for now is refused with its own message.
+        const CLAIM_SCOPE claim(path);
+        if (claim.held) {
+            FirstOpenRecord(path, true);
+            CheckRecordInfoHeader(path);
+            StampRecordOpenDate(path);
+        }
+    }
     // 4.
     LoadMemoryFiles(path);
     // 5.

@@ -1,6 +1,6 @@
 // Re-analysis drivers.
 //   ReanalyseClasses, ReanalyseMisc, ReanalyseEvents, PrepareReanalysis, ReleaseReanalysis
-//   (inside: REANALYSIS, CommonStart, RefreshParameterCopy)
+//   (inside: REANALYSIS, Claimed, CommonStart, RefreshParameterCopy)
 #include "holdrix/analysis/beats/reanalysis.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/class_merging.h"
@@ -20,6 +21,7 @@
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/journal.h"
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/block_index.h"
 
 namespace {
@@ -41,6 +43,14 @@ struct REANALYSIS {
 };
 
 REANALYSIS run;
+
+// Every driver holds the recording's lock for its run (kept when the caller holds it): a
+// re-analysis never writes while another run analyses the same recording.
+bool Claimed(const CLAIM_SCOPE& claim) {
+    if (claim.held) return true;
+    ShowMessageBox(MainWindow, claim.refusal.c_str(), "ERROR", 0);
+    return false;
+}
 
 // Steps 1 to 3 of every driver: parameters, stage 0, the channel's levels.
 bool CommonStart(const char* recordName, bool journal) {
@@ -106,6 +116,8 @@ void ReleaseReanalysis() {
 }
 
 int ReanalyseClasses(const char* recordName) {
+    const CLAIM_SCOPE claim(recordName);
+    if (!Claimed(claim)) return 0;
     if (!CommonStart(recordName, false)) return 0;
     const int prepared = PrepareReanalysis(recordName);
     ReleaseReanalysis();
@@ -115,6 +127,8 @@ int ReanalyseClasses(const char* recordName) {
 }
 
 int ReanalyseMisc(const char* recordName) {
+    const CLAIM_SCOPE claim(recordName);
+    if (!Claimed(claim)) return 0;
     if (!CommonStart(recordName, true)) return 0;
     struct Release {
         ~Release() {
@@ -147,6 +161,8 @@ int ReanalyseMisc(const char* recordName) {
 }
 
 int ReanalyseEvents(const char* recordName) {
+    const CLAIM_SCOPE claim(recordName);
+    if (!Claimed(claim)) return 0;
     if (!CommonStart(recordName, false)) return 0;
     run.channel.reset();
     const std::string yName = MakeResultFileName(recordName, 'Y');

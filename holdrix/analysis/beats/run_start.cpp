@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_run.h"
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
@@ -24,6 +25,7 @@
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/recording_check.h"
 #include "holdrix/review/view_services.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
@@ -53,6 +55,21 @@ std::string Request(int mode, const std::string& record) {
     return text;
 }
 
+// Before the parameter block goes into the recording: its lock (another run analysing it
+// refuses this one) and its check (a damaged header or info block refuses it as it is).
+// The claim is kept for the run; false after the refusal was said.
+bool MayAnalyse(const std::string& name, const CLAIM_SCOPE& claim) {
+    std::string refusal = claim.refusal;
+    if (claim.held) {
+        const RECORDING_CHECK check = CheckRecording(name.c_str());
+        if (check.status != kRecordingRefused) return true;
+        refusal = check.message;
+    }
+    WriteJournal("  ->-> anal <FAILED>");
+    ShowMessageBox(MainWindow, refusal.c_str(), "ERROR", 0);
+    return false;
+}
+
 // Runs one analysis; the end is reported as the worker reports it.
 void RunRequest(const std::string& request) {
     AnalysisRuns.push_back(request);
@@ -67,8 +84,10 @@ int StartAnalysis(int quiet) {
     const char* dot = std::strrchr(CurrentRecordPath, '.');
     if (dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D') return 0;
     if (!quiet && PrepareAnalysisParams() <= 0) return 0;
-    AnalysisRunning = 1;
     std::string name = XName();
+    const CLAIM_SCOPE claim(name.c_str());
+    if (!MayAnalyse(name, claim)) return 0;
+    AnalysisRunning = 1;
     char line[400];
     std::snprintf(line, sizeof line, "  ->-> anal:<%s>", name.c_str());
     WriteJournalEntry(line);
@@ -88,10 +107,12 @@ int StartReanalysis(int kind) {
         ShowMessageBox(MainWindow, "Mode Error !", "Error", 0);
         return 0;
     }
+    std::string name = XName();
+    const CLAIM_SCOPE claim(name.c_str());
+    if (!MayAnalyse(name, claim)) return 0;
     AnalysisMode = -1;
     ClassReanalysisNeeded = 0;
     EventReanalysisNeeded = 0;
-    std::string name = XName();
     char line[400];
     std::snprintf(line, sizeof line, "  ->-> reanal_%d:<%s>", kind, name.c_str());
     WriteJournalEntry(line);

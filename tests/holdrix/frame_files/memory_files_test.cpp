@@ -16,6 +16,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/system_message_box.h"
+#include "foreign_lock.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -215,6 +216,28 @@ TEST_F(MemoryFilesTest, WritesGrowTheDataFillGapsAndStopAtTheCapacity) {
 
 // The mode of an open is not looked at: "wb" keeps the buffer and "rb" writes. A writer
 // that makes the file anew empties the buffer itself.
+// While another run holds the recording's lock (it analyses it), nothing is written back
+// over its files; the buffers stay modified and go back once the lock is gone.
+TEST_F(MemoryFilesTest, NoWriteBackOverARecordingAnotherRunAnalyses) {
+    std::string q = "0123456789";
+    std::string x = MakeRecord("X", "Y", &q);
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    const std::string qPath = (dir.path() / "rec.qab").string();
+    FileHandle h = xFileOpen(qPath.c_str(), "rb");
+    EXPECT_EQ(f_FileWrite("ab", 1, 2, h), 2u);
+    xFileClose(h);
+    {
+        testsupport::FOREIGN_LOCK other(x);
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(FlushMemoryFiles(), -1);
+        EXPECT_EQ(testsupport::ReadWholeFile(qPath), q);
+        EXPECT_EQ(MemFiles.file[kMemQ].modified, 1);
+    }
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(qPath), "ab23456789");
+    EXPECT_EQ(testsupport::FilesEndingIn(dir.path(), ".__q"), "");
+}
+
 TEST_F(MemoryFilesTest, OpenModesAreNotLookedAtAndEmptyingIsExplicit) {
     std::string q = "0123456789";
     std::string x = MakeRecord("X", "Y", &q);

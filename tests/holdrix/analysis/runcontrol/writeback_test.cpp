@@ -13,6 +13,7 @@
 #include "holdrix/frame/settings.h"
 #include "holdrix/recordings/block_index.h"
 #include "platform/kernel/file.h"
+#include "foreign_lock.h"
 #include "tests/holdrix/analysis/mixer/mixer_fixture.h"
 #include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"
@@ -151,6 +152,36 @@ TEST_F(WriteBackTest, EachReanalysisRunsThroughItsStagesOnTheStoredClassTable) {
     stages_.clear();
     ASSERT_EQ(ReanalyseEvents(rec_.c_str()), 1);
     EXPECT_EQ(stages_, (std::vector<int>{0, 8, 10}));
+}
+
+// While another process analyses the recording (it holds the recording's lock), every
+// re-analysis refuses with the lock's message and leaves the recording and its result
+// file byte for byte; once the lock is gone it runs.
+TEST_F(WriteBackTest, AReanalysisOfARecordingAnotherRunHoldsIsRefusedAndChangesNothing) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string yName = MakeResultFileName(rec_, 'Y');
+    const std::string x = testsupport::ReadWholeFile(rec_), y = testsupport::ReadWholeFile(yName);
+    const struct {
+        const char* name;
+        int (*run)(const char*);
+    } drivers[] = {{"class", ReanalyseClasses}, {"misc", ReanalyseMisc}, {"event", ReanalyseEvents}};
+    {
+        testsupport::FOREIGN_LOCK other(rec_);
+        ASSERT_TRUE(other.held());
+        for (const auto& d : drivers) {
+            SCOPED_TRACE(d.name);
+            ExpectBoxes(1);
+            stages_.clear();
+            EXPECT_EQ(d.run(rec_.c_str()), 0);
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{"ERROR | The recording \"" + rec_ +
+                                                         "\" is being analysed by another run; it was not changed."}));
+            EXPECT_TRUE(stages_.empty()) << "no stage ran";
+            EXPECT_EQ(testsupport::ReadWholeFile(rec_), x);
+            EXPECT_EQ(testsupport::ReadWholeFile(yName), y);
+        }
+    }
+    for (const auto& d : drivers) EXPECT_EQ(d.run(rec_.c_str()), 1) << d.name;
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(WriteBackTest, ClassReanalysisKeepsTheLabelsTheOperatorSet) {

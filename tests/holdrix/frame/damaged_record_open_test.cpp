@@ -1,16 +1,22 @@
-// Open Data on a recording whose result file ('Y') is damaged, in the whole program over a
-// scratch runtime tree: one message says what is wrong and where the file was kept, the
-// damaged file is kept byte for byte beside the recording, the record opens without it, and
-// the road analyses the record anew into a sound result file.
+// Open Data on a damaged record, in the whole program over a scratch runtime tree.
+// A damaged result file ('Y'): one message says what is wrong and where the file was kept,
+// the damaged file is kept byte for byte beside the recording, the record opens without it,
+// and the road analyses the record anew into a sound result file.
+// A recording the analysis must refuse (a damaged offset, another run holding it): the
+// refusal is said before the parameter block is written, and the block and the signal stay
+// byte for byte (the load's open stamps in the header and the info block's fixed fields are
+// all that changes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../frame_files/probe_listener.h"
+#include "foreign_lock.h"
 #include "headless_ui.h"
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/frame/instance_probe.h"
@@ -38,7 +44,7 @@ void PutU32(std::string& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-class DamagedResultOpenTest : public ::testing::Test {
+class DamagedRecordOpenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::ResetHeadlessUi();
@@ -51,10 +57,12 @@ protected:
         const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
         int code = -1;
         testsupport::RunCommand("cd '" + work.string() + "' && '" + bin + "hx-synthrec' --minutes 2 --v-every 7 . " +
-                                    kName + " >/dev/null && '" + bin + "hx-analyse' " + kName + ".X00",
+                                    kName + " >/dev/null && cp " + kName + ".X00 fresh && '" + bin + "hx-analyse' " +
+                                    kName + ".X00",
                                 &code, work / "made.err");
         ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(work / "made.err");
         analysedX = testsupport::ReadWholeFile(work / (std::string(kName) + ".X00"));
+        freshX = testsupport::ReadWholeFile(work / "fresh");
         soundY = testsupport::ReadWholeFile(work / (std::string(kName) + ".Y00"));
         soundQ = testsupport::ReadWholeFile(work / (std::string(kName) + ".Q00"));
         ASSERT_GT(soundY.size(), 338u);
@@ -68,11 +76,17 @@ protected:
     // A runtime tree whose data folder holds the recording with `y` as its result file; the
     // program runs `script` there. The automation record, as text.
     std::vector<std::string> RunProgram(const fs::path& root, const std::string& y, const std::string& script) {
-        release = testsupport::InstallRuntimeTree(root);
-        for (const fs::path& f : fs::directory_iterator(root / "data")) fs::remove_all(f);
-        testsupport::WriteWholeFile(X(root), analysedX);
+        Install(root, analysedX);
         testsupport::WriteWholeFile(Y(root), y);
         testsupport::WriteWholeFile(root / "data" / (std::string(kName) + ".Q00"), soundQ);
+        return RunScript(script);
+    }
+    void Install(const fs::path& root, const std::string& x) {
+        release = testsupport::InstallRuntimeTree(root);
+        for (const fs::path& f : fs::directory_iterator(root / "data")) fs::remove_all(f);
+        testsupport::WriteWholeFile(X(root), x);
+    }
+    std::vector<std::string> RunScript(const std::string& script) {
         testsupport::WorkingDir cwd(release);
         for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
                                  "StatusLineClass"})
@@ -91,10 +105,10 @@ protected:
     static constexpr const char* kName = "12011230";
     testsupport::ScratchDir scratch;
     fs::path release;
-    std::string analysedX, soundY, soundQ;
+    std::string analysedX, freshX, soundY, soundQ;
 };
 
-TEST_F(DamagedResultOpenTest, ADamagedResultIsToldOnceKeptAsideAndTheRecordIsAnalysedAnew) {
+TEST_F(DamagedRecordOpenTest, ADamagedResultIsToldOnceKeptAsideAndTheRecordIsAnalysedAnew) {
     const std::uint32_t beatsAt = GetU32(soundY, 1), beatsEnd = GetU32(soundY, 5);
     const struct {
         const char* name;
@@ -171,7 +185,7 @@ TEST_F(DamagedResultOpenTest, ADamagedResultIsToldOnceKeptAsideAndTheRecordIsAna
 }
 
 // A sound result file opens as it is: no message, nothing set aside, nothing analysed.
-TEST_F(DamagedResultOpenTest, ASoundResultOpensWithoutAMessage) {
+TEST_F(DamagedRecordOpenTest, ASoundResultOpensWithoutAMessage) {
     std::string error;
     ASSERT_TRUE(CheckResultFile((scratch.path() / "made" / (std::string(kName) + ".Y00")).string(), &error)) << error;
     const fs::path root = scratch.path() / "sound";
@@ -181,6 +195,62 @@ TEST_F(DamagedResultOpenTest, ASoundResultOpensWithoutAMessage) {
     EXPECT_EQ(std::count(record.begin(), record.end(), "dialog 101"), 0) << "no analysis ran";
     EXPECT_EQ(testsupport::ReadWholeFile(Y(root)), soundY);
     EXPECT_FALSE(fs::exists(root / "data" / (std::string(kName) + ".Y00.bad")));
+}
+
+constexpr std::size_t kParamsBlockAt = 161, kParamsBlockSize = 136, kDataEndAt = 132 + 1104, kFirstBlockAt = 14;
+
+// With working files too small for the record (the road on which the parameter block used
+// to reach the disk before the driver's check), a recording the analysis refuses keeps its
+// block and signal; the refusal is the one message, and no analysis starts.
+TEST_F(DamagedRecordOpenTest, ARecordingTheAnalysisRefusesKeepsItsParameterBlockAndSignal) {
+    SetMemoryFileSizes(1 << 16, 1 << 16, 1 << 16);
+    struct Restore {
+        ~Restore() { SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize); }
+    } restore;
+    std::string damaged = freshX;
+    PutU32(damaged, kDataEndAt, 0xFFFFFFFFu);
+    const struct {
+        const char* name;
+        const std::string& x;
+        bool locked;
+        std::string says;
+    } cases[] = {
+        {"data end past the file", damaged, false,
+         "its data end (4294967295) lies behind the end of the file (" + std::to_string(damaged.size()) +
+             " bytes); it was not changed."},
+        {"another run holds it", freshX, true, "is being analysed by another run; it was not changed."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = scratch.path() / ("refused" + std::to_string(n++));
+        Install(root, c.x);
+        std::unique_ptr<testsupport::FOREIGN_LOCK> other;
+        if (c.locked) {
+            other = std::make_unique<testsupport::FOREIGN_LOCK>(X(root).string());
+            ASSERT_TRUE(other->held());
+        }
+        const std::vector<std::string> record =
+            RunScript("timeout 30000\ncommand 4091\ndialog 744\nclick 1\ndialog 277\nclick 1\ncommand 4093\n");
+        other.reset();
+        std::vector<std::string> boxes;
+        for (const std::string& line : record)
+            if (line.rfind("message-box", 0) == 0) boxes.push_back(line);
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(record);
+        EXPECT_EQ(boxes[0].rfind("message-box 277 ERROR | ", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
+        EXPECT_EQ(std::count(record.begin(), record.end(), "dialog 101"), 0) << "no analysis ran";
+        const std::string after = testsupport::ReadWholeFile(X(root));
+        ASSERT_EQ(after.size(), c.x.size());
+        EXPECT_EQ(after.substr(kParamsBlockAt, kParamsBlockSize), c.x.substr(kParamsBlockAt, kParamsBlockSize));
+        const std::uint32_t signal = GetU32(c.x, kFirstBlockAt);
+        EXPECT_EQ(after.substr(signal), c.x.substr(signal)) << "the signal and what follows it";
+        EXPECT_EQ(GetU32(after, kDataEndAt), GetU32(c.x, kDataEndAt));
+        EXPECT_FALSE(fs::exists(Y(root)));
+        EXPECT_EQ(testsupport::FilesEndingIn(root / "data", ".tmp"), "");
+        const std::string journal = testsupport::ReadWholeFile(root / "params" / "journal.txt");
+        EXPECT_NE(journal.find("anal <FAILED>"), std::string::npos);
+    }
 }
 
 }  // namespace
