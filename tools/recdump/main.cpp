@@ -112,6 +112,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hx-recdump: %s is too short for a recording header\n", path);
         return 1;
     }
+    // An unwritten word (0xFFFF, as erased memory reads) is no amplitude scale.
+    if (header.scaleWord[0] == 0xFFFF || header.scaleWord[1] == 0xFFFF || header.scaleWord[2] == 0xFFFF) {
+        std::fprintf(stderr, "hx-recdump: %s: its amplitude scale words (%u %u %u) are not a recording's\n", path,
+                     header.scaleWord[0], header.scaleWord[1], header.scaleWord[2]);
+        return 1;
+    }
     std::printf("recording %s\n", path);
     PrintHeader(header);
     if (haveBlock)

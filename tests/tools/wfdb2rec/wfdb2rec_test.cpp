@@ -203,3 +203,80 @@ TEST(Wfdb2RecTool, PrintsThePathAndTheDumpShowsThirtyMinutes) {
     run(bin + "hx-wfdb2rec 2>&1", &status);
     EXPECT_NE(status, 0);
 }
+
+// A conversion that fails after the recording was written (its reference file cannot be
+// made), or before (the annotations cannot be read), leaves no recording without its
+// reference file in the folder.
+TEST(Wfdb2RecTool, AFailedConversionLeavesNoRecordingWithoutItsReference) {
+    REQUIRE_MITDB();
+    testsupport::ScratchDir dir;
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    const std::filesystem::path source = dir.path() / "src";
+    std::filesystem::create_directories(source);
+    for (const char* ext : {".hea", ".dat", ".atr"})
+        std::filesystem::copy_file(MitdbFolder() + "/100" + ext, source / (std::string("100") + ext));
+    const struct {
+        const char* name;
+        void (*damage)(const std::filesystem::path& source, const std::filesystem::path& out);
+        const char* says;
+        const char* stays;  // what the test put into the output folder
+    } cases[] = {
+        {"no annotation file", [](const std::filesystem::path& s, const std::filesystem::path&) {
+             std::filesystem::rename(s / "100.atr", s / "100.atr.away");
+         },
+         "100.atr", nullptr},
+        {"reference file cannot be made", [](const std::filesystem::path& s, const std::filesystem::path& o) {
+             if (std::filesystem::exists(s / "100.atr.away")) std::filesystem::rename(s / "100.atr.away", s / "100.atr");
+             std::filesystem::create_directories(o / "100.ref");
+         },
+         "cannot create", "100.ref"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path out = dir.path() / ("out" + std::to_string(n++));
+        std::filesystem::create_directories(out);
+        c.damage(source, out);
+        int code = -1;
+        const std::string printed =
+            testsupport::RunCommand(bin + "hx-wfdb2rec " + (source / "100").string() + " " + out.string(), &code,
+                                    dir.path() / "err.txt");
+        const std::string err = testsupport::ReadWholeFile(dir.path() / "err.txt");
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(err.rfind("hx-wfdb2rec: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(out)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, c.stays ? std::vector<std::string>{c.stays} : std::vector<std::string>{});
+    }
+}
+
+// hx-recdump refuses a header whose amplitude scale words are unwritten (0xFFFF), with the
+// words in its message, and leaves the file as it was.
+TEST(Wfdb2RecTool, TheDumpRefusesUnwrittenScaleWords) {
+    testsupport::ScratchDir dir;
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    int code = -1;
+    testsupport::RunCommand(bin + "hx-synthrec --minutes 1 " + dir.str() + " s", &code);
+    ASSERT_EQ(code, 0);
+    const std::string clean = testsupport::ReadWholeFile(dir.path() / "s.X00");
+    for (int word = 0; word < 3; ++word) {
+        SCOPED_TRACE(word);
+        std::string damaged = clean;
+        damaged[18 + 2 * word] = damaged[19 + 2 * word] = static_cast<char>(0xFF);
+        const std::filesystem::path file = dir.path() / ("w" + std::to_string(word) + ".X00");
+        testsupport::WriteWholeFile(file, damaged);
+        const std::string printed = testsupport::RunCommand(bin + "hx-recdump " + file.string(), &code,
+                                                            dir.path() / "err.txt");
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(printed, "");
+        const std::string err = testsupport::ReadWholeFile(dir.path() / "err.txt");
+        EXPECT_NE(err.find(file.string() + ": its amplitude scale words ("), std::string::npos) << err;
+        EXPECT_NE(err.find("65535"), std::string::npos) << err;
+        EXPECT_NE(err.find(") are not a recording's"), std::string::npos) << err;
+        EXPECT_EQ(testsupport::ReadWholeFile(file), damaged);
+    }
+    testsupport::RunCommand(bin + "hx-recdump " + (dir.path() / "s.X00").string(), &code);
+    EXPECT_EQ(code, 0);
+}
