@@ -182,6 +182,14 @@ bool KFileReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool KFileLink(const std::string& from, const std::string& to) {
+    if (link(NativePath(from).c_str(), NativePath(to).c_str()) != 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
 bool KFileDelete(const std::string& path) {
     if (unlink(NativePath(path).c_str()) != 0) {
         Remember();

@@ -57,6 +57,9 @@ bool KFileInfo(KFile* file, KFileInformation* info);
 bool KFileMove(const std::string& from, const std::string& to);
 // Replaces `to` with `from` in one step (the safe rewrite's last step).
 bool KFileReplace(const std::string& from, const std::string& to);
+// A second name `to` for the file `from` (a hard link; `to` must not exist): the file stays
+// reachable under it when `from` is replaced.
+bool KFileLink(const std::string& from, const std::string& to);
 bool KFileDelete(const std::string& path);
 bool KFileExists(const std::string& path);
 bool KMakeDirectory(const std::string& path);

@@ -1,5 +1,6 @@
 // The recording lock of an analysis run and its temporary names.
-//   ClaimRecording, ReleaseRecording, RecordingClaimed, ResultTempName, RemoveLeftoverTemps,
+//   ClaimRecording, ReleaseRecording, RecordingClaimed, ResultTempName, ResultKeepName,
+//   RemoveLeftoverTemps,
 //   CheckResultFilesAtLoad, CLAIM_SCOPE
 #include "holdrix/analysis/beats/analysis_claim.h"
 
@@ -60,12 +61,16 @@ std::string ResultTempName(const char* recordName, char letter) {
     return name.empty() ? name : name + ".tmp";
 }
 
+std::string ResultKeepName(const char* recordName) {
+    const std::string name = MakeResultFileName(recordName ? recordName : "", 'Y');
+    return name.empty() ? name : name + ".old";
+}
+
 int RemoveLeftoverTemps(const char* recordName) {
     int removed = 0;
-    for (char letter : {'Y', 'Q'}) {
-        const std::string temp = ResultTempName(recordName, letter);
+    for (const std::string& temp :
+         {ResultTempName(recordName, 'Y'), ResultTempName(recordName, 'Q'), ResultKeepName(recordName)})
         if (!temp.empty() && plat::KFileExists(temp) && plat::KFileDelete(temp)) ++removed;
-    }
     return removed;
 }
 
@@ -79,17 +84,24 @@ std::string CheckResultFilesAtLoad(const char* recordName) {
     std::vector<std::string> temps = {ResultTempName(recordName, 'Y'), ResultTempName(recordName, 'Q')};
     const std::string folder = plat::SplitDirectory(recordName);
     for (const char* name : {"tmp_x.__x", "tmp_y.__y", "tmp_q.__q"}) temps.push_back(folder + name);
-    std::string removed;
+    temps.push_back(ResultKeepName(recordName));
+    std::string removed, restored;
+    // Killed between the two renames with an earlier result kept: it goes back beside its
+    // own QRS-mix file, which the killed run had not replaced yet.
+    const std::string earlier = ResultKeepName(recordName);
+    if (plat::KFileExists(earlier) && plat::KFileExists(temps[1]) && plat::KFileReplace(earlier, yName))
+        restored = "\nThe earlier result \"" + yName + "\" was put back beside its QRS-mix file.";
     bool mixLeft = false;
     for (std::size_t i = 0; i < temps.size(); ++i) {
         if (!plat::KFileExists(temps[i]) || !plat::KFileDelete(temps[i])) continue;
         removed += " \"" + temps[i] + "\"";
         mixLeft = mixLeft || i == 1 || i == 4;
     }
-    if (removed.empty()) return std::string();
+    if (removed.empty() && restored.empty()) return std::string();
     WriteJournal(("  ->-> removed leftover analysis files:" + removed).c_str());
     std::string text = "An analysis or a write-back of this recording was cut short; its temporary files were removed:" +
                        removed + ".";
+    text += restored;
     // Killed between the renames of the result and the QRS-mix file.
     if (mixLeft && plat::KFileExists(yName) && !plat::KFileExists(qName))
         text += "\nThe recording \"" + std::string(recordName) + "\" has a result file without its QRS-mix file \"" +

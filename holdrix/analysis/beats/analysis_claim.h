@@ -8,6 +8,7 @@
 //   ReleaseRecording      gives it up
 //   RecordingClaimed      whether this process holds the lock of that recording
 //   ResultTempName        the temporary name of the result file ('Y') or the QRS-mix file ('Q')
+//   ResultKeepName        the earlier result's second name while the pair is replaced
 //   RemoveLeftoverTemps   deletes the temporary files a killed run left
 //   CheckResultFilesAtLoad   a record's load: leftovers removed, a result without its 'Q' told
 //   CLAIM_SCOPE           a claim that a function takes and gives up on every way out
@@ -22,7 +23,10 @@ void ReleaseRecording();
 bool RecordingClaimed(const char* recordName);
 
 std::string ResultTempName(const char* recordName, char letter);
-// Only under the claim: removes "<Y name>.tmp" and "<Q name>.tmp"; the number removed.
+// The second name the earlier result file keeps while a run replaces the pair ("100.Y00.old").
+std::string ResultKeepName(const char* recordName);
+// Only under the claim: removes "<Y name>.tmp", "<Q name>.tmp" and "<Y name>.old"; the
+// number removed.
 int RemoveLeftoverTemps(const char* recordName);
 
 // At a record's load, when no run holds the recording: the temporaries a killed run left

@@ -412,16 +412,28 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
         // follows it: a failure at any point leaves the previous files whole, and a kill
         // between the two renames leaves the new 'Q' under its temporary name, which the
         // next run removes.
+        // The earlier result keeps a second name until its QRS-mix file is replaced too, so
+        // that a failed rename of the QRS-mix file can put it back: the recording never keeps
+        // a new result beside the earlier QRS-mix file, or without one.
+        const std::string earlier = ResultKeepName(recordName);
+        plat::KFileDelete(earlier);
+        const bool kept = plat::KFileExists(yName) && plat::KFileLink(yName, earlier);
         if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
+            if (kept) plat::KFileDelete(earlier);
             WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
             return Fail(mainWindow, "The analysis result could not be stored!");
         }
         files.tempPath.clear();
         if (!plat::KFileReplace(plat::NativePath(files.mixTempPath), plat::NativePath(qName))) {
             WriteJournal("  ->-> !!! Wrename( QRSMIX_TMP_NAME, q_fn) error!!");
-            return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" could not be stored!");
+            const bool back = kept ? plat::KFileReplace(earlier, yName) : plat::KFileDelete(yName);
+            return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" could not be stored!" +
+                                        (!back     ? ""
+                                         : kept    ? " The recording keeps its earlier result."
+                                                   : " The recording stays without a result."));
         }
         files.mixTempPath.clear();
+        if (kept) plat::KFileDelete(earlier);
     }
     // A result in the 'Y' working-file buffer stays there; the end of the run writes it back
     // over the old file in one step, so the old file is not deleted here.

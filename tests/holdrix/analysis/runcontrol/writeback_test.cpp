@@ -239,10 +239,62 @@ TEST_F(WriteBackTest, AFailedWriteBackFailsTheRunBeforeItsEnd) {
     EXPECT_EQ(RunAnalysis(owner_, rec_.c_str()), 0);
     const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "ERROR | The QRS-mix file \"" + MakeResultFileName(rec_, 'Q') + "\" could not be stored!");
+    EXPECT_EQ(boxes[0], "ERROR | The QRS-mix file \"" + MakeResultFileName(rec_, 'Q') +
+                            "\" could not be stored! The recording stays without a result.");
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
     EXPECT_TRUE(stages_.empty() || stages_.back() != 10);
     EXPECT_FALSE(fs::exists(MakeResultFileName(rec_, 'Y')) && IH_RR_test(rec_.c_str()) == 0);
+}
+
+// A QRS-mix file that cannot be stored after the new result was: the earlier result goes
+// back beside its own QRS-mix file, and with no earlier result none is left; nothing of the
+// run stays behind.
+TEST_F(WriteBackTest, AFailedQrsMixRenamePutsTheEarlierResultBack) {
+    const std::string yName = MakeResultFileName(rec_, 'Y'), qName = MakeResultFileName(rec_, 'Q');
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string earlierY = testsupport::ReadWholeFile(yName);
+    // The 'Q' name taken by a folder (the earlier QRS-mix file moved aside): its rename fails.
+    fs::rename(qName, qName + ".aside");
+    fs::create_directory(qName);
+    ExpectBoxes(1);
+    EXPECT_EQ(RunAnalysis(owner_, rec_.c_str()), 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"ERROR | The QRS-mix file \"" + qName +
+                                                 "\" could not be stored! The recording keeps its earlier result."}));
+    EXPECT_EQ(testsupport::ReadWholeFile(yName), earlierY);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".old"), "");
+
+    // No earlier result.
+    fs::remove(yName);
+    ExpectBoxes(1);
+    EXPECT_EQ(RunAnalysis(owner_, rec_.c_str()), 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"ERROR | The QRS-mix file \"" + qName +
+                                                 "\" could not be stored! The recording stays without a result."}));
+    EXPECT_FALSE(fs::exists(yName));
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+}
+
+// A run killed between the renames of the result and the QRS-mix file, with an earlier
+// result kept under its second name: the next load puts the earlier result back beside its
+// own QRS-mix file and says so.
+TEST_F(WriteBackTest, ALoadAfterAKillBetweenTheRenamesPutsTheEarlierResultBack) {
+    const std::string yName = MakeResultFileName(rec_, 'Y'), qName = MakeResultFileName(rec_, 'Q');
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string earlierY = testsupport::ReadWholeFile(yName), earlierQ = testsupport::ReadWholeFile(qName);
+    // What the kill left: the earlier result under its second name, a new result, the new
+    // QRS-mix file under its temporary name.
+    fs::copy_file(yName, ResultKeepName(rec_.c_str()));
+    testsupport::WriteWholeFile(yName, "new result");
+    testsupport::WriteWholeFile(ResultTempName(rec_.c_str(), 'Q'), "new mix");
+    const std::string text = CheckResultFilesAtLoad(rec_.c_str());
+    EXPECT_NE(text.find("\nThe earlier result \"" + yName + "\" was put back beside its QRS-mix file."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("without its QRS-mix file"), std::string::npos) << text;
+    EXPECT_EQ(testsupport::ReadWholeFile(yName), earlierY);
+    EXPECT_EQ(testsupport::ReadWholeFile(qName), earlierQ);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".old"), "");
 }
 
 }  // namespace
