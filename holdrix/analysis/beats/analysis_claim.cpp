@@ -80,11 +80,15 @@ std::string CheckResultFilesAtLoad(const char* recordName) {
     const std::string qName = MakeResultFileName(recordName, 'Q');
     CLAIM_SCOPE claim(recordName);
     if (!claim.held) return std::string();  // a run is writing them now
-    // The run's own temporaries, and those of the working files' write-back in the folder.
+    // The run's own temporaries, those of the working files' write-back in the folder, the
+    // earlier result's second name.
     std::vector<std::string> temps = {ResultTempName(recordName, 'Y'), ResultTempName(recordName, 'Q')};
     const std::string folder = plat::SplitDirectory(recordName);
     for (const char* name : {"tmp_x.__x", "tmp_y.__y", "tmp_q.__q"}) temps.push_back(folder + name);
     temps.push_back(ResultKeepName(recordName));
+    // The copy through which the admission check, a conversion or the summary transfer
+    // rewrites a recording whole.
+    temps.push_back(folder + "xtmp.tmp");
     std::string removed, restored;
     // Killed between the two renames with an earlier result kept: it goes back beside its
     // own QRS-mix file, which the killed run had not replaced yet.

@@ -30,11 +30,13 @@ std::string ResultKeepName(const char* recordName);
 int RemoveLeftoverTemps(const char* recordName);
 
 // At a record's load, when no run holds the recording: the temporaries a killed run left
-// ("<Y name>.tmp", "<Q name>.tmp", and the working files' "tmp_x.__x", "tmp_y.__y",
-// "tmp_q.__q" in its folder) are removed; when a QRS-mix temporary was among them and the
-// result file ('Y') has no QRS-mix file ('Q') - a run killed between the two renames - that
-// is told too. The message to show (naming what was removed; the journal has it too), or
-// an empty text when nothing was left.
+// ("<Y name>.tmp", "<Q name>.tmp", the working files' "tmp_x.__x", "tmp_y.__y" and
+// "tmp_q.__q", the recording copy "xtmp.tmp" in its folder, and "<Y name>.old") are
+// removed; when a QRS-mix temporary was among them and the result file ('Y') has no QRS-mix
+// file ('Q') - a run killed between the two renames - that is told too, and an earlier
+// result kept under "<Y name>.old" is put back beside its own QRS-mix file. The message to
+// show (naming what was removed; the journal has it too), or an empty text when nothing was
+// left.
 std::string CheckResultFilesAtLoad(const char* recordName);
 
 // Takes the claim unless this process holds it already, and releases only what it took.

@@ -276,7 +276,7 @@ TEST_F(WriteBackTest, AFailedQrsMixRenamePutsTheEarlierResultBack) {
 
 // A run killed between the renames of the result and the QRS-mix file, with an earlier
 // result kept under its second name: the next load puts the earlier result back beside its
-// own QRS-mix file and says so.
+// own QRS-mix file and says so; every leftover goes.
 TEST_F(WriteBackTest, ALoadAfterAKillBetweenTheRenamesPutsTheEarlierResultBack) {
     const std::string yName = MakeResultFileName(rec_, 'Y'), qName = MakeResultFileName(rec_, 'Q');
     ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
@@ -286,7 +286,11 @@ TEST_F(WriteBackTest, ALoadAfterAKillBetweenTheRenamesPutsTheEarlierResultBack) 
     fs::copy_file(yName, ResultKeepName(rec_.c_str()));
     testsupport::WriteWholeFile(yName, "new result");
     testsupport::WriteWholeFile(ResultTempName(rec_.c_str(), 'Q'), "new mix");
+    // And a copy of the recording that a whole rewrite (the admission check at an earlier
+    // load) left when it was killed.
+    testsupport::WriteWholeFile(dir_.path() / "xtmp.tmp", "half a recording");
     const std::string text = CheckResultFilesAtLoad(rec_.c_str());
+    EXPECT_NE(text.find("\"" + (dir_.path() / "xtmp.tmp").string() + "\""), std::string::npos) << text;
     EXPECT_NE(text.find("\nThe earlier result \"" + yName + "\" was put back beside its QRS-mix file."),
               std::string::npos)
         << text;
