@@ -76,7 +76,11 @@ bool CheckResultFile(const std::string& path, std::string* error) {
         return false;
     }
     for (const RESULT_SECTION& s : ListResultSections(head, static_cast<long>(size))) {
-        if (static_cast<std::uint64_t>(s.offset) + s.size <= static_cast<std::uint64_t>(size)) continue;
+        // A file that ends where a section would begin holds no such section (the readers
+        // take it as missing); one that starts behind the end, or is cut inside, is damaged.
+        if (static_cast<std::uint64_t>(s.offset) == static_cast<std::uint64_t>(size) ||
+            static_cast<std::uint64_t>(s.offset) + s.size <= static_cast<std::uint64_t>(size))
+            continue;
         *error = path + ": its " + s.name + " section (offset " + std::to_string(s.offset) + ", " +
                  std::to_string(s.size) + " bytes) does not lie inside the file of " + std::to_string(size) + " bytes";
         return false;

@@ -25,6 +25,6 @@ bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::ve
 
 // The checks a result file passes before it is shown: those of ReadBeatList, and every
 // section the header names (creation block, minute records, rows, spectra, HRV block,
-// extremes, the tables and the event section) lies whole inside the file. False with the
-// reason (it names the file) when one fails.
+// extremes, the tables and the event section) lies whole inside the file, or begins just at
+// its end (not there). False with the reason (it names the file) when one fails.
 bool CheckResultFile(const std::string& path, std::string* error);

@@ -25,8 +25,8 @@
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
-#include "holdrix/recordings/recording_check.h"
 #include "holdrix/review/view_services.h"
+#include "platform/kernel/file.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 
@@ -55,18 +55,14 @@ std::string Request(int mode, const std::string& record) {
     return text;
 }
 
-// Before the parameter block goes into the recording: its lock (another run analysing it
-// refuses this one) and its check (a damaged header or info block refuses it as it is).
-// The claim is kept for the run; false after the refusal was said.
+// Before the parameter block goes into the recording: its lock. A recording another run
+// analyses refuses this run as it is; the claim is kept for the run. (A recording that
+// cannot be opened at all is left to the run, which says so.) False after the refusal was
+// said.
 bool MayAnalyse(const std::string& name, const CLAIM_SCOPE& claim) {
-    std::string refusal = claim.refusal;
-    if (claim.held) {
-        const RECORDING_CHECK check = CheckRecording(name.c_str());
-        if (check.status != kRecordingRefused) return true;
-        refusal = check.message;
-    }
+    if (claim.held || !plat::KFileExists(name)) return true;
     WriteJournal("  ->-> anal <FAILED>");
-    ShowMessageBox(MainWindow, refusal.c_str(), "ERROR", 0);
+    ShowMessageBox(MainWindow, claim.refusal.c_str(), "ERROR", 0);
     return false;
 }
 

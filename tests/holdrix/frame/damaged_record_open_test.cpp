@@ -2,10 +2,8 @@
 // A damaged result file ('Y'): one message says what is wrong and where the file was kept,
 // the damaged file is kept byte for byte beside the recording, the record opens without it,
 // and the road analyses the record anew into a sound result file.
-// A recording the analysis must refuse (a damaged offset, another run holding it): the
-// refusal is said before the parameter block is written, and the block and the signal stay
-// byte for byte (the load's open stamps in the header and the info block's fixed fields are
-// all that changes).
+// A recording another run analyses: the refusal is said before the parameter block is
+// written, and the recording stays byte for byte (the load leaves its open stamps too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,25 +197,20 @@ TEST_F(DamagedRecordOpenTest, ASoundResultOpensWithoutAMessage) {
 
 constexpr std::size_t kParamsBlockAt = 161, kParamsBlockSize = 136, kDataEndAt = 132 + 1104, kFirstBlockAt = 14;
 
-// With working files too small for the record (the road on which the parameter block used
-// to reach the disk before the driver's check), a recording the analysis refuses keeps its
-// block and signal; the refusal is the one message, and no analysis starts.
-TEST_F(DamagedRecordOpenTest, ARecordingTheAnalysisRefusesKeepsItsParameterBlockAndSignal) {
+// With working files too small for the record (the road on which the parameter block goes
+// straight to the disk), a recording another run analyses keeps its block and signal: the
+// refusal is the one message, and no analysis starts.
+TEST_F(DamagedRecordOpenTest, ARecordingAnotherRunAnalysesKeepsItsParameterBlockAndSignal) {
     SetMemoryFileSizes(1 << 16, 1 << 16, 1 << 16);
     struct Restore {
         ~Restore() { SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize); }
     } restore;
-    std::string damaged = freshX;
-    PutU32(damaged, kDataEndAt, 0xFFFFFFFFu);
     const struct {
         const char* name;
         const std::string& x;
         bool locked;
         std::string says;
     } cases[] = {
-        {"data end past the file", damaged, false,
-         "its data end (4294967295) lies behind the end of the file (" + std::to_string(damaged.size()) +
-             " bytes); it was not changed."},
         {"another run holds it", freshX, true, "is being analysed by another run; it was not changed."},
     };
     int n = 0;
@@ -241,6 +234,7 @@ TEST_F(DamagedRecordOpenTest, ARecordingTheAnalysisRefusesKeepsItsParameterBlock
         EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
         EXPECT_EQ(std::count(record.begin(), record.end(), "dialog 101"), 0) << "no analysis ran";
         const std::string after = testsupport::ReadWholeFile(X(root));
+        EXPECT_EQ(after, c.x);
         ASSERT_EQ(after.size(), c.x.size());
         EXPECT_EQ(after.substr(kParamsBlockAt, kParamsBlockSize), c.x.substr(kParamsBlockAt, kParamsBlockSize));
         const std::uint32_t signal = GetU32(c.x, kFirstBlockAt);

@@ -68,10 +68,16 @@ inline void WriteTrendAnalysis(const fs::path& file) {
     FileClose(f);
 }
 
-// An analysis result file whose header says analysed ('3') or not.
+// An analysis result file whose header says analysed ('3': a sound result of a few beats,
+// as a record load checks it) or not.
 inline void WriteAnalysis(const fs::path& file, bool analysed) {
+    if (analysed) {
+        const std::uint8_t parms[92] = {};
+        BuildResultFile(file.string(), Beats(20, BuiltBeat{}), 0, parms);
+        return;
+    }
     std::string bytes(400, '\0');
-    bytes[0] = analysed ? '3' : '1';
+    bytes[0] = '1';
     testsupport::WriteWholeFile(file, bytes);
 }
 
