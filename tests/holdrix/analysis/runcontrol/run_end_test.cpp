@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "tests/holdrix/analysis/mixer/record_params_fixture.h"
@@ -78,6 +79,9 @@ TEST_F(RunEndTest, AFailedRunClosesTheDialogAndEndsAsAnAbortedRun) {
     static fs::path locked;
     locked = rec_;
     AnalysisRunner = [](const char* request) {
+        // The start of the run took the lock already; it gives it up here, so that the lock
+        // the worker meets is another's, taken after the start's own check.
+        ReleaseRecording();
         plat::KFile* other = plat::KFileOpen(locked.string(), plat::Access::Read, plat::Creation::OpenExisting);
         const bool held = other && plat::KFileTryLock(other);
         const int result = held ? RunAnalysisThread(request) : -1;
