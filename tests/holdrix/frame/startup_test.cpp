@@ -216,7 +216,7 @@ TEST_F(StartupTest, AnEmptyOrDamagedIniIsNamedOnceBeforeItIsRewritten) {
     } cases[] = {
         {"empty", "", "is empty: it is written anew with the default settings.", nullptr},
         {"blank lines only", "\r\n  \r\n", "is empty: it is written anew with the default settings.", nullptr},
-        {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\x03\0>\0", 18),
+        {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\x03\0>\0", 15),
          "is damaged: 1 unreadable line(s) are left out", nullptr},
         {"garbage among keys", "[Main]\r\nDispMMX=300\r\nthis is no key\r\n\x01\x02\x03\r\n",
          "is damaged: 2 unreadable line(s) are left out", "DispMMX=300"},
