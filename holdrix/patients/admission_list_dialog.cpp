@@ -10,8 +10,10 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/dialog_common.h"
 #include "holdrix/frame/message_box.h"
+#include "holdrix/frame/progress_bars.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/read_progress.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
@@ -25,6 +27,9 @@ plat::INT_PTR AdmissionListDlgProc(plat::HWND dialog, plat::UINT message, plat::
     switch (message) {
     case WM_INITDIALOG:
         AdmissionListChoice = -1;
+        // While a recording is downloaded the list shows the download's status (752).
+        ReadDialogWindow = dialog;
+        ReadDialogUp = 1;
         SendDlgItemMessage(dialog, IDC_CHOSEN_LINES, LB_SETHORIZONTALEXTENT, 1000, 0);
         for (const ADMISS_SORT_TYPE& e : AdmissionListEntries) {
             const std::string line = AnsiToUtf8(AdmissionListLine(e.identity));
@@ -39,16 +44,18 @@ plat::INT_PTR AdmissionListDlgProc(plat::HWND dialog, plat::UINT message, plat::
                 return 1;
             }
             AdmissionListChoice = static_cast<int>(line);
+            if (ReadDialogWindow == dialog) ReadDialogWindow = nullptr;
             EndDialog(dialog, 1);
             return 1;
         }
         if (LOWORD(wParam) == IDCANCEL) {
+            if (ReadDialogWindow == dialog) ReadDialogWindow = nullptr;
             EndDialog(dialog, 0);
             return 1;
         }
         return 0;
     default:
-        return DialogTail(dialog, message, wParam, lParam, {});
+        return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{-1, IDCANCEL, DrawPercentBar});
     }
 }
 

@@ -1,6 +1,6 @@
 // The least of the patient and archive dialogs that the dispatcher runs: the record browser
-// lists the records of its folder; the archive, service and admission dialogs are plain
-// OK/Cancel dialogs until they are built.
+// lists the records of its folder; the archive and service dialogs are plain OK/Cancel
+// dialogs until they are built.
 //   ServiceInfo, DBWatchdogStarted, and every call of record_services.h
 #include "holdrix/patients/record_services.h"
 
@@ -32,8 +32,6 @@ std::string BrowserFolder() {
 std::vector<std::string> g_names;
 
 }  // namespace
-
-int ConfirmInfoHeaderForAnalysis(plat::HWND) { return 1; }
 
 plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (message == plat::WM_INITDIALOG) {
@@ -85,9 +83,6 @@ plat::INT_PTR ServiceDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::L
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }
-
-void PatientAdmissionMenu(plat::HWND) {}
-void InfoHeaderDialog(plat::HWND) {}
 
 int LoadServiceInfo() {
     if (!ServiceInfo) ServiceInfo = new std::uint8_t[688]();

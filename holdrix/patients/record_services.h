@@ -1,11 +1,10 @@
 // What the command dispatcher and the analysis start reach of the patients, the record
 // browser, the archive and the service dialogs, until those are built.
-//   ConfirmInfoHeaderForAnalysis   0 means do not analyse
 //   RecordBrowserDlgProc           dialog 744: the records of a folder in combo 1016; OK makes
 //                                  the chosen one the current record path
 //   GetRecordFromDB                the archive read; nonzero when a record was fetched
 //   ArchiveManagerDlgProc / ServicePasswordDlgProc / ServiceDlgProc / ServiceInfoDlgProc
-//   PatientAdmissionMenu / InfoHeaderDialog (SaveSelectedAdmission: admission_list_dialog.h)
+//   (the admission roads: admission_roads.h; SaveSelectedAdmission: admission_list_dialog.h)
 //   LoadServiceInfo / FreeServiceInfo / ServiceInfo / StartDBWatchdog / DBWatchdogStarted
 //   kDlg...                        the dialog ids
 #pragma once
@@ -13,6 +12,7 @@
 #include <cstdint>
 
 #include "holdrix/patients/admission_list_dialog.h"
+#include "holdrix/patients/admission_roads.h"
 #include "platform/ui/ui_types.h"
 
 constexpr int kDlgRecordBrowser = 744;
@@ -25,15 +25,12 @@ constexpr int kRecordNameCombo = 1016;
 extern std::uint8_t* ServiceInfo;
 extern int DBWatchdogStarted;
 
-int ConfirmInfoHeaderForAnalysis(plat::HWND main);
 plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
 plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServicePasswordDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-void PatientAdmissionMenu(plat::HWND owner);
-void InfoHeaderDialog(plat::HWND owner);
 int LoadServiceInfo();
 void FreeServiceInfo();
 void StartDBWatchdog();

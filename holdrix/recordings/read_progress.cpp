@@ -1,6 +1,6 @@
 // ShowReadProgress: the transfer state text in item 1037 of the read dialog and a repaint
 // of its bar, item 1039.
-//   ReadDialogWindow, TransferStatus, ShowReadProgress
+//   ReadDialogWindow, TransferStatus, ReadDialogUp, DownloadedIdentity, ShowReadProgress
 #include "holdrix/recordings/read_progress.h"
 
 #include "holdrix/frame/lang_strings.h"
@@ -8,6 +8,8 @@
 
 plat::HWND ReadDialogWindow = nullptr;
 int TransferStatus = 0;
+int ReadDialogUp = 0;
+std::uint8_t DownloadedIdentity[kDownloadedIdentitySize] = {};
 
 int ShowReadProgress() {
     if (!ReadDialogWindow) return 1;

@@ -1,5 +1,7 @@
 // The dialogs of the patients and the archive: "PATIENT ID", the archive manager, the
-// service information, Load Patient ID, the admission list and the code-list choosers.
+// service information, Load Patient ID, the admission list, the code-list choosers, the
+// admission menu and the admission dialog on its four templates with the group code and the
+// diary.
 #include <iterator>
 
 #include "holdrix/resources/dialog_templates.h"
@@ -75,6 +77,146 @@ const RES_DIALOG_ITEM kSelectList[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 210, 240, 60, 16, 0, 0},
 };
 
+// The admission menu (750): the roads of one admission.
+const RES_DIALOG_ITEM kAdmissionMenu[] = {
+    {kResStatic, IDC_HEADING, "PATIENT ADMISSION", kResCentre, 10, 6, 280, 12, 0, 0},
+    {kResButton, IDC_ADMIT_NEW, "Admission of NEW patient", 0, 20, 24, 260, 18, 0, 0},
+    {kResButton, IDC_ADMIT_MODIFY, "Data modification of admissed patient", 0, 20, 46, 260, 18, 0, 0},
+    {kResButton, IDC_ADMIT_FROM_DB, "Admission from CVR-DB", 0, 20, 68, 260, 18, 0, 0},
+    {kResButton, IDC_PRINT_ADMISSION, "Print the admission page", 0, 20, 90, 260, 18, 0, 0},
+    {kResButton, IDC_PRINT_DIARY, "Print the patient diary", 0, 20, 112, 260, 18, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 120, 142, 60, 16, 0, 0},
+};
+
+// One coded field of the admission dialog: label, check mark, the code (a read-only edit for
+// one code, a combo box for several) and its "Setting" button; a row is 20 units high.
+#define HX_FIELD_MARK(x, y, check) {kResCheckBox, check, "", kResDisabled, (x) + 106, y, 14, 14, 0, 0}
+#define HX_FIELD_TEXT(x, y, label, box, button)                                   \
+    {kResStatic, IDC_LABEL, label, 0, x, (y) + 2, 104, 12, 0, 0},                \
+    {kResEdit, box, "", kResReadOnly, (x) + 122, y, 130, 14, 13, 0},              \
+    {kResButton, button, "Setting", 0, (x) + 256, y, 52, 16, 0, 0}
+#define HX_FIELD_LIST(x, y, label, box, button)                                   \
+    {kResStatic, IDC_LABEL, label, 0, x, (y) + 2, 104, 12, 0, 0},                \
+    {kResComboBox, box, "", 0, (x) + 122, y, 130, 16, 0, 0},                      \
+    {kResButton, button, "Setting", 0, (x) + 256, y, 52, 16, 0, 0}
+#define HX_ADMISSION_FIELDS(y)                                                                  \
+    HX_FIELD_TEXT(10, (y) + 0, "Sex:", 1261, 1262), HX_FIELD_MARK(10, (y) + 0, 1260),            \
+    HX_FIELD_TEXT(10, (y) + 20, "Weight [kg]:", 1264, 1265), HX_FIELD_MARK(10, (y) + 20, 1263),  \
+    HX_FIELD_TEXT(10, (y) + 40, "Height [cm]:", 1267, 1268), HX_FIELD_MARK(10, (y) + 40, 1266),  \
+    HX_FIELD_TEXT(10, (y) + 60, "Race:", 1270, 1271), HX_FIELD_MARK(10, (y) + 60, 1269),         \
+    HX_FIELD_TEXT(10, (y) + 80, "Collection ID:", 1256, 1318), HX_FIELD_MARK(10, (y) + 80, 1273), \
+    HX_FIELD_TEXT(10, (y) + 100, "Spec. condition:", 1427, 1428), HX_FIELD_MARK(10, (y) + 100, 1276), \
+    HX_FIELD_TEXT(10, (y) + 120, "Group ID:", 1431, 1429), HX_FIELD_MARK(10, (y) + 120, 1279),   \
+    HX_FIELD_TEXT(10, (y) + 140, "Date of death:", 1274, 1275),                                 \
+    HX_FIELD_TEXT(10, (y) + 160, "Cause of death:", 1277, 1278),                                \
+    HX_FIELD_TEXT(10, (y) + 180, "LVEF:", 1294, 1302), HX_FIELD_MARK(10, (y) + 180, 1301),       \
+    HX_FIELD_TEXT(10, (y) + 200, "Pacemaker type:", 1295, 1333), HX_FIELD_MARK(10, (y) + 200, 1332), \
+    HX_FIELD_LIST(330, (y) + 0, "Cardiac disease:", 1299, 1300), HX_FIELD_MARK(330, (y) + 0, 1298), \
+    HX_FIELD_LIST(330, (y) + 20, "Cardiac operation:", 1357, 1356), HX_FIELD_MARK(330, (y) + 20, 1354), \
+    HX_FIELD_LIST(330, (y) + 40, "Findings:", 1347, 1414), HX_FIELD_MARK(330, (y) + 40, 1344),   \
+    HX_FIELD_LIST(330, (y) + 60, "Date of AMI:", 1306, 1305), HX_FIELD_MARK(330, (y) + 60, 1304), \
+    HX_FIELD_LIST(330, (y) + 80, "Other disease:", 1309, 1308), HX_FIELD_MARK(330, (y) + 80, 1307), \
+    HX_FIELD_LIST(330, (y) + 100, "Blood pressure:", 1364, 1363), HX_FIELD_MARK(330, (y) + 100, 1362), \
+    HX_FIELD_LIST(330, (y) + 120, "Passion:", 1358, 1355), HX_FIELD_MARK(330, (y) + 120, 1352), \
+    HX_FIELD_TEXT(330, (y) + 140, "Electrode pos.:", 1436, 1435), HX_FIELD_MARK(330, (y) + 140, 1437), \
+    HX_FIELD_LIST(330, (y) + 160, "Continuously:", 1312, 1311), HX_FIELD_MARK(330, (y) + 160, 1310), \
+    HX_FIELD_LIST(330, (y) + 180, "Before the rec.:", 1316, 1315), HX_FIELD_MARK(330, (y) + 180, 1314), \
+    HX_FIELD_LIST(330, (y) + 200, "During the rec.:", 1351, 1350), HX_FIELD_MARK(330, (y) + 200, 1349)
+
+// The admission dialog of the menu (748): the identity, the send switches and the fields.
+const RES_DIALOG_ITEM kAdmission[] = {
+    {kResStatic, IDC_HEADING, "PATIENT ADMISSION", kResCentre, 10, 4, 640, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "Name:", 0, 10, 22, 46, 12, 0, 0},
+    {kResEdit, IDC_ID_NAME, "", 0, 58, 20, 250, 14, 40, 0},
+    {kResStatic, IDC_LABEL, "Patient code", 0, 330, 22, 72, 12, 0, 0},
+    {kResEdit, IDC_CODE_TEXT, "", 0, 404, 20, 90, 14, 10, 0},
+    {kResStatic, IDC_LABEL, "Place", 0, 10, 40, 46, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_PLACE, "", 0, 58, 38, 130, 14, 20, 0},
+    {kResStatic, IDC_LABEL, "Year", 0, 196, 40, 30, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_YEAR, "", 0, 228, 38, 40, 14, 4, 0},
+    {kResStatic, IDC_LABEL, "Month", 0, 276, 40, 34, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_MONTH, "", 0, 312, 38, 24, 14, 2, 0},
+    {kResStatic, IDC_LABEL, "Day", 0, 344, 40, 24, 12, 0, 0},
+    {kResEdit, IDC_ID_BIRTH_DAY, "", 0, 370, 38, 24, 14, 2, 0},
+    {kResStatic, IDC_LABEL, "Addr:", 0, 10, 58, 46, 12, 0, 0},
+    {kResEdit, IDC_ID_ADDRESS, "", 0, 58, 56, 360, 14, 60, 0},
+    {kResStatic, IDC_LABEL, "Phone:", 0, 428, 58, 40, 12, 0, 0},
+    {kResEdit, IDC_ID_PHONE, "", 0, 470, 56, 130, 14, 20, 0},
+    {kResCheckBox, IDC_RESEARCHABLE, "researchable (patient consent)", 0, 10, 74, 190, 14, 0, 0},
+    {kResCheckBox, IDC_SEND_VENTRIX, "Send to Ventrix", 0, 210, 74, 120, 14, 0, 0},
+    {kResCheckBox, IDC_SEND_CVR4, "Send to CVR-4 recorder.", 0, 336, 74, 150, 14, 0, 0},
+    {kResCheckBox, IDC_SEND_CVR5, "Send to CVR-5 recorder.", 0, 492, 74, 150, 14, 0, 0},
+    HX_ADMISSION_FIELDS(96),
+    {kResButton, IDOK, "OK", kResDefault, 230, 340, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 370, 340, 60, 16, 0, 0},
+};
+
+// The info header of a recording (742, 749, 776): the name, the record's database id and the
+// e-mail address, the fields, and the diary's event times.
+#define HX_DIARY_TIMES(x, y, label, combo)                            \
+    {kResStatic, IDC_LABEL, label, 0, x, (y) + 2, 76, 12, 0, 0}, \
+    {kResComboBox, combo, "", 0, (x) + 78, y, 70, 16, 0, 0}
+#define HX_INFO_HEADER_ITEMS                                                                     \
+    {kResStatic, IDC_HEADING, "PATIENT INFORMATION", kResCentre, 10, 4, 640, 12, 0, 0},          \
+    {kResStatic, IDC_LABEL, "Name:", 0, 10, 22, 46, 12, 0, 0},                                   \
+    {kResEdit, IDC_ID_NAME, "", kResReadOnly, 58, 20, 250, 14, 40, 0},                           \
+    {kResStatic, IDC_LABEL, "Record ID   p:", 0, 10, 40, 70, 12, 0, 0},                          \
+    {kResStatic, IDC_CODE_TEXT, "", 0, 82, 40, 76, 12, 0, 0},                                    \
+    {kResStatic, IDC_LABEL, "t:", 0, 166, 40, 12, 12, 0, 0},                                     \
+    {kResStatic, IDC_RECORD_ID_T, "", 0, 180, 40, 76, 12, 0, 0},                                 \
+    {kResStatic, IDC_LABEL, "s:", 0, 264, 40, 12, 12, 0, 0},                                     \
+    {kResStatic, IDC_RECORD_ID_S, "", 0, 278, 40, 40, 12, 0, 0},                                 \
+    {kResStatic, IDC_LABEL, "E-mail address:", 0, 330, 40, 90, 12, 0, 0},                        \
+    {kResStatic, IDC_EMAIL, "", 0, 422, 40, 228, 12, 0, 0},                                      \
+    HX_ADMISSION_FIELDS(58),                                                                     \
+    HX_DIARY_TIMES(10, 284, "Medicine (1):", 1321), HX_DIARY_TIMES(170, 284, "Medicine (2):", 1324), \
+    HX_DIARY_TIMES(330, 284, "Medicine (3):", 1327), HX_DIARY_TIMES(490, 284, "Cigarette:", 1330), \
+    HX_DIARY_TIMES(10, 304, "Coffee:", 1336), HX_DIARY_TIMES(170, 304, "Alcoholic:", 1339),      \
+    HX_DIARY_TIMES(330, 304, "Chest pain:", 1334), HX_DIARY_TIMES(490, 304, "Palpitation:", 1486), \
+    HX_DIARY_TIMES(10, 324, "Dyspnoea:", 1487), HX_DIARY_TIMES(170, 324, "Indisposition:", 1345), \
+    HX_DIARY_TIMES(330, 324, "Faint:", 1348),                                                    \
+    {kResCheckBox, IDC_DIARY_CHECK, "", kResDisabled, 490, 324, 14, 14, 0, 0},                   \
+    {kResButton, IDC_DIARY_EVENTS, "Events during the record", 0, 506, 324, 100, 16, 0, 0},      \
+    {kResButton, IDC_DIARY_SETTING, "View", 0, 610, 324, 44, 16, 0, 0}
+#define HX_INFO_HEADER_STATUS                                                       \
+    {kResStatic, IDC_READ_STATUS, "", 0, 10, 346, 400, 10, 0, 0},                   \
+    {kResStatic, IDC_PERCENT_BAR, "", kResOwnerDraw, 10, 358, 400, 8, 0, 0}
+const RES_DIALOG_ITEM kInfoHeader[] = {
+    HX_INFO_HEADER_ITEMS,
+    {kResCheckBox, IDC_RESEARCHABLE_INFO, "Researchable:", 0, 330, 20, 110, 14, 0, 0},
+    HX_INFO_HEADER_STATUS,
+    {kResButton, IDOK, "OK", kResDefault, 450, 348, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 560, 348, 60, 16, 0, 0},
+};
+const RES_DIALOG_ITEM kViewInfoHeader[] = {
+    HX_INFO_HEADER_ITEMS,
+    {kResStatic, IDC_LABEL, "Birth:", 0, 450, 22, 40, 12, 0, 0},
+    {kResStatic, IDC_BIRTH_AGE, "", 0, 492, 22, 60, 12, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 450, 348, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 560, 348, 60, 16, 0, 0},
+};
+
+// The group code (758) and the patient diary (753): a caption and a strip per event.
+const RES_DIALOG_ITEM kGroupCode[] = {
+    {kResStatic, IDC_LABEL, "Code:", 0, 10, 12, 40, 12, 0, 0},
+    {kResEdit, IDC_CODE_TEXT, "", 0, 54, 10, 150, 14, 12, 0},
+    {kResButton, IDOK, "OK", kResDefault, 30, 40, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 130, 40, 60, 16, 0, 0},
+};
+#define HX_DIARY_EVENT(y, caption, strip)                             \
+    {kResStatic, caption, "", 0, 10, (y) + 10, 150, 12, 0, 0},        \
+    {kResStatic, strip, "", kResOwnerDraw, 164, y, 466, 34, 0, 0}
+const RES_DIALOG_ITEM kDiary[] = {
+    {kResStatic, IDC_HEADING, "PATIENT DIARY", kResCentre, 10, 4, 620, 12, 0, 0},
+    HX_DIARY_EVENT(24, 1422, 1419),  HX_DIARY_EVENT(60, 1426, 1423),  HX_DIARY_EVENT(96, 1430, 1427),
+    HX_DIARY_EVENT(132, 1431, 1428), HX_DIARY_EVENT(168, 1432, 1429), HX_DIARY_EVENT(204, 1434, 1433),
+    HX_DIARY_EVENT(240, 1442, 1435), HX_DIARY_EVENT(276, 1443, 1436), HX_DIARY_EVENT(312, 1444, 1441),
+    HX_DIARY_EVENT(348, 1438, 1437), HX_DIARY_EVENT(384, 1440, 1439),
+    {kResCheckBox, IDC_ALL_EVENTS, "All events checked", 0, 10, 426, 150, 14, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 400, 424, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 500, 424, 60, 16, 0, 0},
+};
+
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
     HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Import-Export", 280, 64, kOkCancelItems),
@@ -86,6 +228,13 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_MULTI_CODE_LIST, "PARAMETER LIST", 380, 264, kMultiCodeList),
     HOLDRIX_DIALOG(IDD_VIEW_LIST, "VIEW LIST", 380, 160, kViewList),
     HOLDRIX_DIALOG(IDD_SELECT_LIST, "SELECT LIST", 380, 264, kSelectList),
+    HOLDRIX_DIALOG(IDD_ADMISSION_MENU, "PATIENT ADMISSION", 300, 166, kAdmissionMenu),
+    HOLDRIX_DIALOG(IDD_ADMISSION, "PATIENT ADMISSION", 660, 364, kAdmission),
+    HOLDRIX_DIALOG(IDD_INFO_HEADER_READ, "INFO-HEADER SETTING", 660, 372, kInfoHeader),
+    HOLDRIX_DIALOG(IDD_INFO_HEADER, "INFO-HEADER SETTING", 660, 372, kInfoHeader),
+    HOLDRIX_DIALOG(IDD_VIEW_INFO_HEADER, "VIEW  INFO-HEADER", 660, 372, kViewInfoHeader),
+    HOLDRIX_DIALOG(IDD_GROUP_CODE, "GROUP CODE", 220, 64, kGroupCode),
+    HOLDRIX_DIALOG(IDD_DIARY, "INPUT EVENTS", 640, 448, kDiary),
 };
 
 }  // namespace

@@ -31,6 +31,16 @@ constexpr int IDD_ADMISSION_LIST = 751;       // "ADMISSION LIST"
 constexpr int IDD_ADMISSION_LIST_READ = 752;  // "ADMISSION LIST" while a recording is downloaded
 constexpr int IDD_VIEW_LIST = 754;            // "VIEW LIST": the chosen codes, read only
 constexpr int IDD_SELECT_LIST = 755;          // "SELECT LIST": the station's drug and diagnosis lists
+constexpr int IDD_INFO_HEADER = 742;          // "INFO-HEADER SETTING": the open recording's admission
+constexpr int IDD_ADMISSION = 748;            // "PATIENT ADMISSION": a new or modified admission
+constexpr int IDD_VIEW_INFO_HEADER = 749;     // "VIEW  INFO-HEADER": a read-only recording's admission
+constexpr int IDD_ADMISSION_MENU = 750;       // "PATIENT ADMISSION": the admission menu
+constexpr int IDD_DIARY = 753;                // "INPUT EVENTS": the patient diary
+constexpr int IDD_ADMISSION_PARAMS = 756;     // "MODIFICATION of Parameters of Patient Admission"
+constexpr int IDD_CHECK_LIST = 757;           // "Check the most important parameters"
+constexpr int IDD_GROUP_CODE = 758;           // "GROUP CODE"
+constexpr int IDD_DB_PARAMS = 772;            // "MODIFICATION of Data Base Parameters"
+constexpr int IDD_INFO_HEADER_READ = 776;     // "INFO-HEADER SETTING" while a recording is downloaded
 
 // Dialog items.
 constexpr int IDC_PERCENT_BAR = 1039;
@@ -67,6 +77,27 @@ constexpr int IDC_LIST_CLEAR = 1397;
 constexpr int IDC_LIST_ADD_ALL = 1398;
 constexpr int IDC_LIST_DELETE_ALL = 1399;
 constexpr int IDC_LABEL = -1;            // labels nobody addresses
+// The admission dialogs (the field items are listed with the admission dialog's procedure).
+constexpr int IDC_CODE_TEXT = 1046;      // patient code (748), record id p: (742/749/776), group code (758),
+                                         // default e-mail (756), holding days (772)
+constexpr int IDC_RECORD_ID_T = 1243;
+constexpr int IDC_RECORD_ID_S = 1245;
+constexpr int IDC_RESEARCHABLE = 1658;   // "researchable (patient consent)" (748)
+constexpr int IDC_RESEARCHABLE_INFO = 1663;  // "Researchable:" (742/749/776)
+constexpr int IDC_SEND_VENTRIX = 1575;
+constexpr int IDC_SEND_CVR4 = 1666;
+constexpr int IDC_SEND_CVR5 = 1667;
+constexpr int IDC_EMAIL = 1484;
+constexpr int IDC_BIRTH_AGE = 1514;
+constexpr int IDC_DIARY_CHECK = 1478;
+constexpr int IDC_DIARY_EVENTS = 1317;   // "Events during the record"
+constexpr int IDC_DIARY_SETTING = 1320;
+constexpr int IDC_ALL_EVENTS = 1424;     // "All events checked" (753)
+constexpr int IDC_ADMIT_NEW = 1701;      // the admission menu's buttons (750)
+constexpr int IDC_ADMIT_MODIFY = 1702;
+constexpr int IDC_ADMIT_FROM_DB = 1703;
+constexpr int IDC_PRINT_ADMISSION = 1704;
+constexpr int IDC_PRINT_DIARY = 1705;
 
 // Menus (the language libraries hold them under the same ids).
 constexpr int IDM_MAIN = 105;

@@ -9,6 +9,7 @@
 
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/frame/dispatch_state.h"
+#include "holdrix/recordings/recording_patient.h"
 #include "holdrix/review/review_services.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/window_paint.h"
@@ -136,3 +137,13 @@ void SelectQtPlot(int) { Count("SelectQtPlot"); }
 void RebuildQtScatter(int) { Count("RebuildQtScatter"); }
 
 void ReadPatientIdBlock(RECORD_DOC_TYPE*, std::uint8_t out[102]) { std::memset(out, 0, 102); }
+
+int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t block[102]) {
+    const char* path = CurrentRecordPath[0] ? CurrentRecordPath : (doc ? doc->path : "");
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::toupper(static_cast<unsigned char>(dot[1])) != 'X') return 0;
+    return WriteRecordingPatient(path, block, nullptr, true);
+}
+
+// The trend readers are not built yet: no series.
+std::uint8_t* ReadTrendSeries(RECORD_DOC_TYPE*, int) { return nullptr; }

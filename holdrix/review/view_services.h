@@ -12,6 +12,8 @@
 //   MergeMixClasses / NextMixBeatPage / PrevMixBeatPage / NextMixClassPage / PrevMixClassPage
 //   RebuildBeatMarks / MarkArtefactBeats
 //   LoadQtAnalysis / SelectQtPlot / RebuildQtScatter / ReadPatientIdBlock / ClassPageReturn
+//   WritePatientIdBlock             the 102-byte patient block into the record's header
+//   ReadTrendSeries                 a new 1,500-byte trend series (delete[]), null when none
 //   PaneCalls                       how often each pane service ran (the dispatcher's tests)
 #pragma once
 
@@ -100,3 +102,7 @@ int LoadQtAnalysis();
 void SelectQtPlot(int index);
 void RebuildQtScatter(int command);
 void ReadPatientIdBlock(RECORD_DOC_TYPE* doc, std::uint8_t out[102]);
+// 1 when written into the X-form recording named by the current record path (the document's
+// when none is set), through the working files when they hold it; 0 otherwise.
+int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t block[102]);
+std::uint8_t* ReadTrendSeries(RECORD_DOC_TYPE* doc, int kind);

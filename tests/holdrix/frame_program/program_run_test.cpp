@@ -26,6 +26,33 @@ TEST(HoldrixProgram, ShippedIdleScriptRunsFromStartToStop) {
     EXPECT_EQ(journal.substr(journal.size() - stop.size()), stop);
 }
 
+// A new user admits a patient in the shipped runtime tree: PATIENT ADMISSION, "Admission of
+// NEW patient", the admission dialog filled (the year refused once) and OK; the admission file
+// and the index are written and hx-admission lists the patient.
+TEST(HoldrixProgram, AdmitsANewPatientFromTheMenu) {
+    testsupport::ScratchDir dir;
+    fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    testsupport::WriteWholeFile(release / "admit.script",
+                                "command 2453\ndialog 750\nclick 1701\ndialog 748\n"
+                                "set 1021 Kiss Péter\nset 1491 Debrecen\nset 1492 1889\nset 1493 5\nset 1494 17\n"
+                                "set 1033 Piac utca 20.\nclick 1\ndialog 277\nclick 1\nset 1492 1956\nclick 1\n"
+                                "ended 750\ncommand 4093\n");
+    EXPECT_EQ(RunProgram(release, "--script admit.script"), 0) << testsupport::ReadWholeFile(release / "program.out");
+    int files = 0;
+    for (const auto& f : fs::directory_iterator(dir.path() / "adm"))
+        if (f.path().filename().string().find(".S") == 10) ++files;
+    EXPECT_EQ(files, 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "adm" / "adm.idx"));
+    int code = -1;
+    const std::string listed = testsupport::RunCommand(
+        "cd '" + release.string() + "' && " + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-admission list ..", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(listed.find("Kiss P\xC3\xA9ter"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("1956517 "), std::string::npos) << listed;
+    const std::string journal = testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt");
+    EXPECT_NE(journal.find("  -> ADMISSION"), std::string::npos);
+}
+
 TEST(HoldrixProgram, ScriptThatCannotBeReadStopsBeforeStartUp) {
     testsupport::ScratchDir dir;
     fs::path release = testsupport::InstallRuntimeTree(dir.path());

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../frame/frame_ui_fixture.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/settings.h"
@@ -21,6 +20,7 @@
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
+#include "patient_ui_fixture.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -30,112 +30,28 @@ namespace fs = std::filesystem;
 using testsupport::ReadWholeFile;
 using testsupport::WriteWholeFile;
 
-// The list box lines of an item.
-std::vector<std::string> ListLines(HWND dialog, int item) {
-    std::vector<std::string> lines;
-    const LRESULT n = SendDlgItemMessage(dialog, item, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char text[512] = {};
-        SendDlgItemMessage(dialog, item, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        lines.emplace_back(text);
-    }
-    return lines;
-}
+using patienttest::Entry;
+using patienttest::ListLines;
 
-// A procedure that runs the real one and then notes what its list boxes show, so a test sees
-// the lines after the dialog opened and after each command.
-DLGPROC g_inner = nullptr;
+// The list boxes' lines after the dialog opened and after each command.
 std::vector<std::vector<std::string>> g_code, g_chosen;
-INT_PTR Observed(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    const INT_PTR result = g_inner(dialog, message, wParam, lParam);
-    if (message == WM_INITDIALOG || message == WM_COMMAND) {
-        g_code.push_back(ListLines(dialog, IDC_CODE_LINES));
-        g_chosen.push_back(ListLines(dialog, IDC_CHOSEN_LINES));
-    }
-    return result;
-}
 
-CODE_LIST_ENTRY Entry(const std::string& code, const std::string& description, int kind = 0, int indent = 0,
-                      int listed = 1, int firstPage = 0) {
-    CODE_LIST_ENTRY e;
-    std::memset(&e, 0, sizeof e);
-    std::snprintf(e.code, sizeof e.code, "%s", code.c_str());
-    std::snprintf(e.description, sizeof e.description, "%s", description.c_str());
-    e.kind = static_cast<std::uint16_t>(kind);
-    e.indent = static_cast<std::uint16_t>(indent);
-    e.listed = static_cast<std::uint8_t>(listed);
-    e.firstPage = static_cast<std::uint8_t>(firstPage);
-    return e;
-}
-
-class PatientDialogsTest : public frametest::FrameUiTest {
+class PatientDialogsTest : public patienttest::PatientUiTest {
 protected:
     void SetUp() override {
-        FrameUiTest::SetUp();
-        SetMessageBoxEcho(false);
-        ProgramInstance = GetModuleHandle(nullptr);
-        settings = std::make_unique<SETTINGS_TYPE>((dir.str() + "/absent.ini").c_str());
-        std::snprintf(settings->CorventaPath, sizeof settings->CorventaPath, "%s/", dir.str().c_str());
-        std::snprintf(settings->progPaths.path[kPathSelectedPatient], kIniStringLength, "%sPARAMS/selected_pat.dat",
-                      settings->CorventaPath);
-        Settings = settings.get();
-        for (const char* sub : {"adm", "ih_codes", "PARAMS"}) fs::create_directories(dir.path() / sub);
+        PatientUiTest::SetUp();
         g_code.clear();
         g_chosen.clear();
-    }
-    void TearDown() override {
-        FreeCodeLists();
-        UseRealClock();
-        Settings = nullptr;
-        SetMessageBoxEcho(true);
-        FrameUiTest::TearDown();
+        patienttest::g_after = [](HWND dialog, UINT, WPARAM) {
+            g_code.push_back(ListLines(dialog, IDC_CODE_LINES));
+            g_chosen.push_back(ListLines(dialog, IDC_CHOSEN_LINES));
+        };
     }
     INT_PTR Run(int dialogId, DLGPROC procedure, const std::string& script) {
-        std::string error;
-        EXPECT_TRUE(SetAutomationScript(script, &error)) << error;
-        g_inner = procedure;
         g_code.clear();
         g_chosen.clear();
-        const INT_PTR result = RunDialog(ProgramInstance, dialogId, owner_, Observed);
-        EXPECT_TRUE(AutomationFinished()) << script;
-        return result;
+        return PatientUiTest::Run(dialogId, procedure, script);
     }
-    // Writes the code lists with list k replaced and loads them.
-    void UseLists(int k, const std::vector<CODE_LIST_ENTRY>& entries) {
-        CODE_LISTS lists;
-        std::string error;
-        ASSERT_TRUE(ParseCodeListText(ReadWholeFile(fs::path(HOLDRIX_SOURCE_DIR) / "runtime" / "ih_codes" / "codes.txt"),
-                                      &lists, &error))
-            << error;
-        lists.list[k] = entries;
-        const std::string file = EncodeCodeLists(lists);
-        WriteWholeFile(dir.path() / "ih_codes" / "codes.v01", file);
-        ASSERT_EQ(LoadCodeLists(), 1);
-    }
-    std::string Store(const char* name, const char* year, const char* address, int day) {
-        SetTestClock([&] {
-            LocalTime t;
-            t.year = 2026, t.month = 12, t.day = day, t.hour = 10;
-            return t;
-        }());
-        auto t = std::make_unique<IH_TAB>();
-        ClearAdmissionTable(t.get());
-        t->identity.state = 0;
-        std::snprintf(t->identity.name, sizeof t->identity.name, "%s", name);
-        std::snprintf(t->identity.birthYear, sizeof t->identity.birthYear, "%s", year);
-        std::snprintf(t->identity.birthMonth, sizeof t->identity.birthMonth, "01");
-        std::snprintf(t->identity.birthDay, sizeof t->identity.birthDay, "09");
-        std::snprintf(t->identity.address, sizeof t->identity.address, "%s", address);
-        std::string path;
-        ADMISS_FILE_HEAD head;
-        MakeAdmissionFileName(&path, &head);
-        EXPECT_EQ(WriteAdmissionFile(path, head, *t), 1);
-        EXPECT_EQ(RebuildAdmissionIndex(), 1);
-        return path;
-    }
-
-    testsupport::ScratchDir dir;
-    std::unique_ptr<SETTINGS_TYPE> settings;
 };
 
 const std::string kComment = "message-box 277 Warning | This is a comment line! Please select other line!";
