@@ -244,11 +244,17 @@ TEST_F(DispatcherTest, EachCommandWritesItsJournalLine) {
         {2394, "  -> MIN_SIZE"},   {2395, "  -> MAX_SIZE"},   {2396, "  -> ICON_SIZE"},
     };
     for (const auto& c : cases) {
-        // Print asks "Print all (%d) the pages ?" first: declined here.
+        // Print asks "Print all (%d) the pages ?" first: declined here. The info header and
+        // the admission menu are dialogs: the operator cancels them.
         if (c.id == 4096) {
             ASSERT_TRUE(plat::SetAutomationScript("timeout 3000\ndialog 262\nclick 2\n", nullptr));
         }
-        Command(c.id);
+        if (c.id == kCmdInfoHeader)
+            Run("command 2452\ndialog 742\nclick 2\n");
+        else if (c.id == kCmdAdmission)
+            Run("command 2453\ndialog 750\nclick 2\n");
+        else
+            Command(c.id);
         Lines lines = Journal();
         ASSERT_FALSE(lines.empty()) << c.id;
         EXPECT_EQ(lines.front(), c.word) << c.id;
