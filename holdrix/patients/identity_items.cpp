@@ -1,5 +1,5 @@
 // The shared identity items.
-//   kIdentityItems, SetItemStoredText, GetItemStoredText, StoreItemText, ShowIdentityItems,
+//   kIdentityItems, SetItemStoredText, GetItemStoredText, StoreItemText, GetItemNumber, ShowIdentityItems,
 //   ReadIdentityItems, CheckIdentity
 #include "holdrix/patients/identity_items.h"
 
@@ -45,6 +45,18 @@ void StoreItemText(plat::HWND dialog, int item, char* field, std::size_t size) {
     const std::string text = GetItemStoredText(dialog, item, size - 1);
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), text.size());
+}
+
+bool GetItemNumber(plat::HWND dialog, int item, int* value) {
+    const std::string text = plat::GetDlgItemTextString(dialog, item);
+    if (text.empty() || text.size() > 9) return false;
+    int number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+    }
+    *value = number;
+    return true;
 }
 
 void ShowIdentityItems(plat::HWND dialog, const std::uint8_t* block) {

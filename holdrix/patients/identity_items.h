@@ -4,6 +4,7 @@
 // is counted in stored bytes.
 //   IDENTITY_ITEM, kIdentityItems   edit item -> field of the 177-byte identity block
 //   SetItemStoredText / GetItemStoredText   one item's text from / into a stored field
+//   GetItemNumber                   an item's whole text as a number
 //   ShowIdentityItems / ReadIdentityItems   all identity items from / into a block
 //   CheckIdentity                   the refusals of name and birth, in their order
 #pragma once
@@ -30,6 +31,10 @@ std::string GetItemStoredText(plat::HWND dialog, int item, std::size_t maxBytes)
 // Writes the item's stored text into a field of `size` bytes: the text (at most size - 1
 // bytes) and zeros behind it.
 void StoreItemText(plat::HWND dialog, int item, char* field, std::size_t size);
+
+// The item's whole text as a decimal number of one to nine digits; false for an empty text
+// or any other character ("3x", " 3").
+bool GetItemNumber(plat::HWND dialog, int item, int* value);
 
 void ShowIdentityItems(plat::HWND dialog, const std::uint8_t* block);
 void ReadIdentityItems(plat::HWND dialog, std::uint8_t* block);

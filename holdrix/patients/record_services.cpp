@@ -1,7 +1,7 @@
 // The least of the patient and archive dialogs that the dispatcher runs: the record browser
-// lists the records of its folder; the archive and service dialogs are plain OK/Cancel
-// dialogs until they are built.
-//   ServiceInfo, DBWatchdogStarted, and every call of record_services.h
+// lists the records of its folder; the archive dialogs are plain OK/Cancel dialogs until
+// they are built.
+//   DBWatchdogStarted, and every call of record_services.h
 #include "holdrix/patients/record_services.h"
 
 #include <cstring>
@@ -18,7 +18,6 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 
-std::uint8_t* ServiceInfo = nullptr;
 int DBWatchdogStarted = 0;
 
 namespace {
@@ -74,22 +73,8 @@ int GetRecordFromDB(plat::HWND, char* pathOut, int size) {
 plat::INT_PTR ArchiveManagerDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }
-plat::INT_PTR ServicePasswordDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    return PlainDialogProc(d, m, w, l);
-}
-plat::INT_PTR ServiceDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    return PlainDialogProc(d, m, w, l);
-}
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }
 
-int LoadServiceInfo() {
-    if (!ServiceInfo) ServiceInfo = new std::uint8_t[688]();
-    return 1;
-}
-void FreeServiceInfo() {
-    delete[] ServiceInfo;
-    ServiceInfo = nullptr;
-}
 void StartDBWatchdog() { DBWatchdogStarted = 1; }

@@ -3,9 +3,10 @@
 //   RecordBrowserDlgProc           dialog 744: the records of a folder in combo 1016; OK makes
 //                                  the chosen one the current record path
 //   GetRecordFromDB                the archive read; nonzero when a record was fetched
-//   ArchiveManagerDlgProc / ServicePasswordDlgProc / ServiceDlgProc / ServiceInfoDlgProc
+//   ArchiveManagerDlgProc / ServiceInfoDlgProc
 //   (the admission roads: admission_roads.h; SaveSelectedAdmission: admission_list_dialog.h)
-//   LoadServiceInfo / FreeServiceInfo / ServiceInfo / StartDBWatchdog / DBWatchdogStarted
+//   StartDBWatchdog / DBWatchdogStarted
+//   (the service dialogs: service_dialogs.h; the service information: service_info.h)
 //   kDlg...                        the dialog ids
 #pragma once
 
@@ -13,6 +14,8 @@
 
 #include "holdrix/patients/admission_list_dialog.h"
 #include "holdrix/patients/admission_roads.h"
+#include "holdrix/patients/service_dialogs.h"
+#include "holdrix/patients/service_info.h"
 #include "platform/ui/ui_types.h"
 
 constexpr int kDlgRecordBrowser = 744;
@@ -22,15 +25,10 @@ constexpr int kDlgService = 285;
 constexpr int kDlgServiceInfo = 281;
 constexpr int kRecordNameCombo = 1016;
 
-extern std::uint8_t* ServiceInfo;
 extern int DBWatchdogStarted;
 
 plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
 plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-plat::INT_PTR ServicePasswordDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-plat::INT_PTR ServiceDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-int LoadServiceInfo();
-void FreeServiceInfo();
 void StartDBWatchdog();

@@ -211,6 +211,11 @@ struct RECORD_DOC_TYPE {
     int diagnosisLine = 0;
     int diagnosisColumn = 0;
     int diagnosisField = 1;                // 1 the diagnosis text, any other value the short line
+    // What the recording tells of its recorder (the service dialog shows it).
+    std::uint8_t recorderSoftware = 0;
+    std::uint32_t recorderHardwareId = 0;  // 0xFFFFFFFF: read back from the archive database
+    std::uint16_t measurementNumber = 0;
+    std::uint8_t stopMode = 0;             // 1 battery, 2 24 hours, 3 user, 4 memory
 };
 
 // The program's one document: null until the first successful open.

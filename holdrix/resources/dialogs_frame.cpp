@@ -54,8 +54,6 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_MESSAGE_ONE, "", 280, 98, kMessageOne),
     HOLDRIX_DIALOG(IDD_COPY_PROGRESS, "", 220, 64, kCopyProgress),
     HOLDRIX_DIALOG(IDD_DB_CHECK, "", 220, 80, kDbCheck),
-    HOLDRIX_DIALOG(IDD_SERVICE, "Port Address", 280, 64, kOkCancelItems),
-    HOLDRIX_DIALOG(IDD_SERVICE_PASSWORD, "Password", 280, 64, kOkCancelItems),
 };
 
 }  // namespace

@@ -217,6 +217,84 @@ const RES_DIALOG_ITEM kDiary[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 500, 424, 60, 16, 0, 0},
 };
 
+// The station's parameters: the admission parameters (756), the check list (757) and the
+// database parameters (772).
+const RES_DIALOG_ITEM kAdmissionParams[] = {
+    {kResStatic, IDC_LABEL, "Default e-mail address:", 0, 10, 12, 130, 12, 0, 0},
+    {kResEdit, IDC_CODE_TEXT, "", 0, 144, 10, 300, 14, 80, 0},
+    {kResStatic, IDC_LABEL, " TOTAL  LIST -->> SYSTEM", 0, 10, 38, 200, 12, 0, 0},
+    {kResButton, IDC_TOTAL_MEDICINE, "Medicine", 0, 10, 54, 130, 16, 0, 0},
+    {kResButton, IDC_TOTAL_CARDIAC, "Cardiac Disease", 0, 160, 54, 130, 16, 0, 0},
+    {kResButton, IDC_TOTAL_OTHER, "Other Disease", 0, 310, 54, 130, 16, 0, 0},
+    {kResStatic, IDC_LABEL, " SYSTEM -->> 1. PAGE", 0, 10, 80, 200, 12, 0, 0},
+    {kResButton, IDC_PAGE_MEDICINE, "Medicine", 0, 10, 96, 130, 16, 0, 0},
+    {kResButton, IDC_PAGE_CARDIAC, "Cardiac Disease", 0, 160, 96, 130, 16, 0, 0},
+    {kResButton, IDC_PAGE_OTHER, "Other Disease", 0, 310, 96, 130, 16, 0, 0},
+    {kResButton, IDC_CHECK_LIST_BUTTON, "Modification of Check List", 0, 10, 124, 200, 16, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 130, 152, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 260, 152, 60, 16, 0, 0},
+};
+#define HX_CHECK_BOX(x, y, text, sw) {kResCheckBox, 1800 + (sw), text, 0, x, y, 140, 14, 0, 0}
+const RES_DIALOG_ITEM kCheckList[] = {
+    HX_CHECK_BOX(10, 10, "Sex:", 0),                 HX_CHECK_BOX(160, 10, "Cardiac disease:", 9),
+    HX_CHECK_BOX(10, 28, "Weight [kg]:", 1),         HX_CHECK_BOX(160, 28, "Cardiac operation:", 10),
+    HX_CHECK_BOX(10, 46, "Height [cm]:", 2),         HX_CHECK_BOX(160, 46, "Date of AMI:", 11),
+    HX_CHECK_BOX(10, 64, "Race:", 3),                HX_CHECK_BOX(160, 64, "LVEF:", 12),
+    HX_CHECK_BOX(10, 82, "Findings:", 4),            HX_CHECK_BOX(160, 82, "pacemaek type:", 13),
+    HX_CHECK_BOX(10, 100, "Collection ID:", 5),      HX_CHECK_BOX(160, 100, "Electrode pos.:", 14),
+    HX_CHECK_BOX(10, 118, "Spec. condition:", 6),    HX_CHECK_BOX(160, 118, "Other disease:", 15),
+    HX_CHECK_BOX(10, 136, "Group ID:", 48),          HX_CHECK_BOX(160, 136, "Blood pressure:", 16),
+    HX_CHECK_BOX(10, 154, "Patient diary:", 49),     HX_CHECK_BOX(160, 154, "Passion:", 17),
+    HX_CHECK_BOX(310, 10, "Continuously:", 18),      HX_CHECK_BOX(310, 28, "Before the rec.:", 19),
+    HX_CHECK_BOX(310, 46, "During the rec.:", 20),
+    {kResButton, IDOK, "OK", kResDefault, 120, 180, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 280, 180, 60, 16, 0, 0},
+};
+const RES_DIALOG_ITEM kDbParams[] = {
+    {kResStatic, IDC_LABEL, "holding day (3-90):", 0, 10, 12, 110, 12, 0, 0},
+    {kResEdit, IDC_CODE_TEXT, "", 0, 124, 10, 30, 14, 2, 0},
+    {kResStatic, IDC_LABEL, "DB address:", 0, 10, 34, 110, 12, 0, 0},
+    {kResEdit, IDC_DB_ADDRESS, "", 0, 124, 32, 180, 14, 60, 0},
+    {kResButton, IDC_DB_CREATE, "Create data base", 0, 10, 56, 120, 16, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 60, 84, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 190, 84, 60, 16, 0, 0},
+};
+
+// The service password (777) and the service dialog (285).
+const RES_DIALOG_ITEM kServicePassword[] = {
+    {kResStatic, IDC_HEADING, "Holdrix", kResCentre, 10, 6, 200, 30, 0, 0},
+    {kResStatic, IDC_LABEL, "Password:", 0, 10, 46, 60, 12, 0, 0},
+    {kResEdit, IDC_CODE_TEXT, "", kResPassword, 74, 44, 100, 14, 7, 0},
+    {kResButton, IDOK, "OK", kResDefault, 30, 70, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 130, 70, 60, 16, 0, 0},
+};
+#define HX_RECORDER_LINE(y, label, item) \
+    {kResStatic, IDC_LABEL, label, 0, 10, y, 80, 12, 0, 0}, {kResStatic, item, "-", 0, 92, y, 90, 12, 0, 0}
+const RES_DIALOG_ITEM kService[] = {
+    {kResStatic, IDC_LABEL, "Port address:", 0, 10, 10, 80, 12, 0, 0},
+    {kResComboBox, IDC_PORT_LIST, "", 0, 92, 8, 120, 16, 0, 0},
+    HX_RECORDER_LINE(32, "SW-version:", IDC_SW_VERSION),
+    HX_RECORDER_LINE(48, "HW-ID:", IDC_HW_ID),
+    HX_RECORDER_LINE(64, "Meas. num.:", IDC_MEAS_NUM),
+    HX_RECORDER_LINE(80, "STOP-mode:", IDC_STOP_MODE),
+    {kResStatic, IDC_BATTERY_CHART, "", kResOwnerDraw, 230, 8, 400, 150, 0, 0},
+    {kResStatic, IDC_LABEL, "Brevel import path:", 0, 10, 170, 160, 12, 0, 0},
+    {kResEdit, IDC_IMPORT_PATH, "", 0, 174, 168, 456, 14, 80, 0},
+    {kResStatic, IDC_LABEL, "Ventrix path:", 0, 10, 188, 160, 12, 0, 0},
+    {kResEdit, IDC_VENTRIX_PATH, "", 0, 174, 186, 456, 14, 100, 0},
+    {kResStatic, IDC_LABEL, "Memory card path:", 0, 10, 206, 160, 12, 0, 0},
+    {kResEdit, IDC_CARD_PATH, "", 0, 174, 204, 456, 14, 80, 0},
+    {kResStatic, IDC_LABEL, "Printer grid dot size (2-10):", 0, 10, 224, 160, 12, 0, 0},
+    {kResEdit, IDC_DOT_SIZE, "", 0, 174, 222, 30, 14, 2, 0},
+    {kResCheckBox, IDC_SAVE_BREVEL, "Save the original Brevel record", 0, 230, 222, 200, 14, 0, 0},
+    {kResButton, IDC_ADMISSION_PARAMS, "Modification of Pat. Admiss.", 0, 10, 100, 200, 16, 0, 0},
+    {kResButton, IDC_DB_PARAMS, "Modification of DB Parameters", 0, 10, 118, 200, 16, 0, 0},
+    {kResButton, IDC_CLOCK_CVR4, "Load Time/Date to CVR-4 ", 0, 10, 136, 200, 16, 0, 0},
+    {kResButton, IDC_CLOCK_CVR5, "Load Time/Date to CVR-5 ", 0, 10, 154, 200, 16, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 220, 246, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 360, 246, 60, 16, 0, 0},
+};
+
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
     HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Import-Export", 280, 64, kOkCancelItems),
@@ -235,6 +313,11 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_VIEW_INFO_HEADER, "VIEW  INFO-HEADER", 660, 372, kViewInfoHeader),
     HOLDRIX_DIALOG(IDD_GROUP_CODE, "GROUP CODE", 220, 64, kGroupCode),
     HOLDRIX_DIALOG(IDD_DIARY, "INPUT EVENTS", 640, 448, kDiary),
+    HOLDRIX_DIALOG(IDD_ADMISSION_PARAMS, "MODIFICATION of Parameters of Patient Admission", 460, 176, kAdmissionParams),
+    HOLDRIX_DIALOG(IDD_CHECK_LIST, "Check the most important parameters", 460, 204, kCheckList),
+    HOLDRIX_DIALOG(IDD_DB_PARAMS, "MODIFICATION of Data Base Parameters", 320, 108, kDbParams),
+    HOLDRIX_DIALOG(IDD_SERVICE_PASSWORD, "Password", 220, 94, kServicePassword),
+    HOLDRIX_DIALOG(IDD_SERVICE, "Service Information", 640, 270, kService),
 };
 
 }  // namespace

@@ -98,6 +98,31 @@ constexpr int IDC_ADMIT_MODIFY = 1702;
 constexpr int IDC_ADMIT_FROM_DB = 1703;
 constexpr int IDC_PRINT_ADMISSION = 1704;
 constexpr int IDC_PRINT_DIARY = 1705;
+// The station's parameter dialogs (756, 772) and the service dialog (285).
+constexpr int IDC_TOTAL_MEDICINE = 1751;   // " TOTAL  LIST -->> SYSTEM"
+constexpr int IDC_TOTAL_CARDIAC = 1752;
+constexpr int IDC_TOTAL_OTHER = 1753;
+constexpr int IDC_PAGE_MEDICINE = 1754;    // " SYSTEM -->> 1. PAGE"
+constexpr int IDC_PAGE_CARDIAC = 1755;
+constexpr int IDC_PAGE_OTHER = 1756;
+constexpr int IDC_CHECK_LIST_BUTTON = 1757;
+constexpr int IDC_DB_ADDRESS = 1047;
+constexpr int IDC_DB_CREATE = 1048;
+constexpr int IDC_PORT_LIST = 1034;
+constexpr int IDC_SW_VERSION = 1221;
+constexpr int IDC_HW_ID = 1222;
+constexpr int IDC_MEAS_NUM = 1223;
+constexpr int IDC_STOP_MODE = 1224;
+constexpr int IDC_IMPORT_PATH = 1060;
+constexpr int IDC_VENTRIX_PATH = 1061;
+constexpr int IDC_CARD_PATH = 1062;
+constexpr int IDC_DOT_SIZE = 1063;
+constexpr int IDC_ADMISSION_PARAMS = 1071;
+constexpr int IDC_DB_PARAMS = 1072;
+constexpr int IDC_CLOCK_CVR4 = 1073;
+constexpr int IDC_CLOCK_CVR5 = 1074;
+constexpr int IDC_SAVE_BREVEL = 1075;
+constexpr int IDC_BATTERY_CHART = 1217;
 
 // Menus (the language libraries hold them under the same ids).
 constexpr int IDM_MAIN = 105;

@@ -1,0 +1,47 @@
+// Dialog 777: the service password. The code is built from the station number, so each
+// installation has its own.
+//   ServiceCode, StationServiceCode, ServicePasswordDlgProc
+#include <string>
+
+#include "holdrix/frame/dialog_common.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/patients/archive_settings.h"
+#include "holdrix/patients/identity_items.h"
+#include "holdrix/patients/service_dialogs.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/messages.h"
+
+long ServiceCode(long station) {
+    // Seven digits: 1,000,000 to 9,999,999.
+    const long mixed = (station % 9000000 + 9000000) % 9000000;
+    return 1000000 + (mixed * 4447 + 2741) % 9000000;
+}
+
+long StationServiceCode() {
+    std::string ini = Settings ? Settings->iniPath : "..\\params\\Corventa.ini";
+    const std::size_t slash = ini.find_last_of("\\/");
+    ini = (slash == std::string::npos ? std::string() : ini.substr(0, slash + 1)) + "archive.ini";
+    return ServiceCode(ReadArchiveSettings(ini).station);
+}
+
+plat::INT_PTR ServicePasswordDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    using namespace plat;
+    switch (message) {
+    case WM_INITDIALOG:
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            int code = 0;
+            const bool number = GetItemNumber(dialog, IDC_CODE_TEXT, &code);
+            EndDialog(dialog, number && code == StationServiceCode() ? 1 : 0);
+            return 1;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return 1;
+        }
+        return 0;
+    default:
+        return DialogTail(dialog, message, wParam, lParam, {});
+    }
+}
