@@ -278,21 +278,21 @@ const RES_DIALOG_ITEM kService[] = {
     HX_RECORDER_LINE(64, "Meas. num.:", IDC_MEAS_NUM),
     HX_RECORDER_LINE(80, "STOP-mode:", IDC_STOP_MODE),
     {kResStatic, IDC_BATTERY_CHART, "", kResOwnerDraw, 230, 8, 400, 150, 0, 0},
-    {kResStatic, IDC_LABEL, "Brevel import path:", 0, 10, 170, 160, 12, 0, 0},
-    {kResEdit, IDC_IMPORT_PATH, "", 0, 174, 168, 456, 14, 80, 0},
-    {kResStatic, IDC_LABEL, "Ventrix path:", 0, 10, 188, 160, 12, 0, 0},
-    {kResEdit, IDC_VENTRIX_PATH, "", 0, 174, 186, 456, 14, 100, 0},
-    {kResStatic, IDC_LABEL, "Memory card path:", 0, 10, 206, 160, 12, 0, 0},
-    {kResEdit, IDC_CARD_PATH, "", 0, 174, 204, 456, 14, 80, 0},
-    {kResStatic, IDC_LABEL, "Printer grid dot size (2-10):", 0, 10, 224, 160, 12, 0, 0},
-    {kResEdit, IDC_DOT_SIZE, "", 0, 174, 222, 30, 14, 2, 0},
-    {kResCheckBox, IDC_SAVE_BREVEL, "Save the original Brevel record", 0, 230, 222, 200, 14, 0, 0},
+    {kResStatic, IDC_LABEL, "Brevel import path:", 0, 10, 180, 160, 12, 0, 0},
+    {kResEdit, IDC_IMPORT_PATH, "", 0, 174, 178, 456, 14, 80, 0},
+    {kResStatic, IDC_LABEL, "Ventrix path:", 0, 10, 198, 160, 12, 0, 0},
+    {kResEdit, IDC_VENTRIX_PATH, "", 0, 174, 196, 456, 14, 100, 0},
+    {kResStatic, IDC_LABEL, "Memory card path:", 0, 10, 216, 160, 12, 0, 0},
+    {kResEdit, IDC_CARD_PATH, "", 0, 174, 214, 456, 14, 80, 0},
+    {kResStatic, IDC_LABEL, "Printer grid dot size (2-10):", 0, 10, 234, 160, 12, 0, 0},
+    {kResEdit, IDC_DOT_SIZE, "", 0, 174, 232, 30, 14, 2, 0},
+    {kResCheckBox, IDC_SAVE_BREVEL, "Save the original Brevel record", 0, 230, 232, 200, 14, 0, 0},
     {kResButton, IDC_ADMISSION_PARAMS, "Modification of Pat. Admiss.", 0, 10, 100, 200, 16, 0, 0},
     {kResButton, IDC_DB_PARAMS, "Modification of DB Parameters", 0, 10, 118, 200, 16, 0, 0},
     {kResButton, IDC_CLOCK_CVR4, "Load Time/Date to CVR-4 ", 0, 10, 136, 200, 16, 0, 0},
     {kResButton, IDC_CLOCK_CVR5, "Load Time/Date to CVR-5 ", 0, 10, 154, 200, 16, 0, 0},
-    {kResButton, IDOK, "OK", kResDefault, 220, 246, 60, 16, 0, 0},
-    {kResButton, IDCANCEL, "Cancel", 0, 360, 246, 60, 16, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 220, 256, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 360, 256, 60, 16, 0, 0},
 };
 
 const RES_DIALOG kDialogs[] = {
@@ -317,7 +317,7 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_CHECK_LIST, "Check the most important parameters", 460, 204, kCheckList),
     HOLDRIX_DIALOG(IDD_DB_PARAMS, "MODIFICATION of Data Base Parameters", 320, 108, kDbParams),
     HOLDRIX_DIALOG(IDD_SERVICE_PASSWORD, "Password", 220, 94, kServicePassword),
-    HOLDRIX_DIALOG(IDD_SERVICE, "Service Information", 640, 270, kService),
+    HOLDRIX_DIALOG(IDD_SERVICE, "Service Information", 640, 280, kService),
 };
 
 }  // namespace
