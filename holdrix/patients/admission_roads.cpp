@@ -24,7 +24,7 @@
 #include "holdrix/recordings/read_progress.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/ventrix_export.h"
-#include "holdrix/reports/form_prints.h"
+#include "holdrix/reports/print_worker.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
@@ -174,10 +174,10 @@ plat::INT_PTR AdmissionMenuDlgProc(plat::HWND dialog, plat::UINT message, plat::
         if (GetAdmissionFromDB(dialog, table)) RunAdmissionDialog(dialog);
         return 1;
     case IDC_PRINT_ADMISSION:
-        PrintPatientDataPage(dialog);
+        PrintPatientDataPage();
         return 1;
     case IDC_PRINT_DIARY:
-        PrintDiaryPage(dialog);
+        PrintDiaryPage();
         return 1;
     case IDCANCEL:
         EndDialog(dialog, 0);
