@@ -1,6 +1,6 @@
 // The memory-file table and its operations on the RAM buffers.
 //   MemFiles, SetMemoryFileSizes, AllocMemoryFiles, FreeMemoryFiles, ClearMemFileHandles,
-//   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
+//   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, ShortenMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
 #include "holdrix/frame/memory_files.h"
 
 #include <cctype>
@@ -111,6 +111,20 @@ int EmptyMemoryFile(FileHandle handle) {
     file.modified = 1;
     MemFiles.slot[handle].position = file.start;
     return 1;
+}
+
+int ShortenMemoryFile(const char* name, std::size_t length) {
+    if (!MemFiles.ramMode || !name) return 0;
+    char upper[kMemFilePathLength + 1];
+    UpperCopy(name, upper, sizeof upper);
+    for (MEMFILE_BUFFER& file : MemFiles.file) {
+        if (!file.path[0] || std::strcmp(upper, file.path) != 0) continue;
+        if (length > DataLength(file)) return 0;
+        file.dataEnd = file.start + length;
+        file.modified = 1;
+        return 1;
+    }
+    return 0;
 }
 
 int xFileSeek(FileHandle handle, long offset, int origin) {

@@ -6,7 +6,7 @@
 //   SetMemoryFileSizes              buffer sizes (40/50/25 MB by default; tests make them small)
 //   AllocMemoryFiles / FreeMemoryFiles / ClearMemFileHandles
 //   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose, IsMemoryFileHandle,
-//   EmptyMemoryFile
+//   EmptyMemoryFile, ShortenMemoryFile
 //   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles   (memory_files_load.cpp)
 // A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
 // The table has no lock: the command gate keeps it to one thread at a time.
@@ -68,6 +68,10 @@ FileHandle xFileOpen(const char* name, const char* mode);
 // Empties the buffer behind an open slot (its data end becomes its start) and marks it
 // modified, for a writer that makes the file anew; 1, or 0 for any other handle.
 int EmptyMemoryFile(FileHandle handle);
+// When `name` is a loaded working file (matched as xFileOpen matches it) no shorter than
+// `length`: its data end becomes start + length and it is marked modified; 1. Otherwise 0
+// and nothing changes.
+int ShortenMemoryFile(const char* name, std::size_t length);
 // Whether a handle of xFileOpen is a slot of the working files (the file is loaded in RAM).
 bool IsMemoryFileHandle(FileHandle handle);
 // Origin 0 from the start, 2 from the data end. 0, or -1 when refused (position unchanged).

@@ -24,6 +24,8 @@ constexpr std::size_t kEventKindOffset = 0;
 constexpr std::size_t kEventSubKindOffset = 1;
 constexpr std::size_t kEventPositionOffset = 2;
 constexpr std::size_t kEventByte6 = 6;
+// Event table (104 bytes): ten u16 thresholds, then a u32 count per kind from byte 20.
+constexpr std::size_t kEventCountsOffset = 20;
 // D form: the stored strips begin on the first page behind the header's page.
 constexpr long kDFirstStrip = 4096;
 constexpr std::size_t kStripHeadSize = 8;
@@ -67,7 +69,7 @@ int BuildXEventIndex(RECORD_DOC_TYPE* doc) {
     if (xFileSeek(doc->file, static_cast<long>(section), 0) != 0 || xFileRead(table, kEventTableSize, 1, doc->file) != 1)
         return 1;
     std::uint64_t records = 0;
-    for (int k = 0; k < kEventKinds; ++k) records += GetU32(table + 4 * k);
+    for (int k = 0; k < kEventKinds; ++k) records += GetU32(table + kEventCountsOffset + 4 * k);
     // Only the records the file holds are indexed.
     const std::uint64_t room =
         static_cast<std::uint64_t>(doc->analysisSize - static_cast<long>(section + kEventTableSize)) / kEventRecordSize;

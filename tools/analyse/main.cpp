@@ -1,12 +1,14 @@
-// hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] RECORDING: runs the
-// full analysis of a recording ('X' file) without the user interface and writes its result
-// file ('Y') and QRS-mix file ('Q') beside it. Before the run the recording's parameter
-// block gets the default analysis parameters, as the program writes them before every
-// analysis; --keep-params analyses with the block as it stands. --reanalyse runs that
-// re-analysis of an analysed recording as the analysis worker does (misc then trims the
-// event section). Stage reports go to stderr as "stage N VALUE SECONDS", SECONDS the time
-// since the run began (--verbose: every minute); the journal lines go to journal.txt in the
-// current folder.
+// hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] [--param NAME=VALUE ...]
+// RECORDING: runs the full analysis of a recording ('X' file) without the user interface and
+// writes its result file ('Y') and QRS-mix file ('Q') beside it. Before the run the
+// recording's parameter block gets the default analysis parameters, as the program writes
+// them before every analysis; --keep-params analyses with the block as it stands. --param
+// (repeatable) then sets one of the ten event thresholds, by its field name in the
+// parameter record (bradyRate=60), in that block. --reanalyse runs that re-analysis of an
+// analysed recording as the analysis worker does (misc then trims the event section).
+// Stage reports go to stderr as "stage N VALUE SECONDS", SECONDS the time since the run
+// began (--verbose: every minute); the journal lines go to journal.txt in the current
+// folder.
 //
 // The recording is locked and checked before anything is written into it: a recording
 // that another run is analysing, or whose header or info block fails the check, is left
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_driver.h"
@@ -58,8 +61,18 @@ int main(int argc, char** argv) {
     bool keep = false, bad = false;
     REPORTER reporter;
     std::string recording, reanalyse;
+    std::vector<THRESHOLD_SETTING> thresholds;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep-params") == 0) keep = true;
+        else if (std::strcmp(argv[i], "--param") == 0 && i + 1 < argc) {
+            std::string error;
+            THRESHOLD_SETTING setting{};
+            if (!ParseThresholdSetting(argv[++i], &setting, &error)) {
+                std::fprintf(stderr, "hx-analyse: %s\n", error.c_str());
+                return 2;
+            }
+            thresholds.push_back(setting);
+        }
         else if (std::strcmp(argv[i], "--verbose") == 0) reporter.verbose = true;
         else if (std::strcmp(argv[i], "--reanalyse") == 0 && i + 1 < argc) reanalyse = argv[++i];
         else if (recording.empty()) recording = argv[i];
@@ -67,7 +80,8 @@ int main(int argc, char** argv) {
     }
     if (!reanalyse.empty() && reanalyse != "class" && reanalyse != "misc" && reanalyse != "event") bad = true;
     if (bad || recording.empty()) {
-        std::fprintf(stderr, "usage: hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] RECORDING\n");
+        std::fprintf(stderr, "usage: hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] "
+                             "[--param NAME=VALUE ...] RECORDING\n");
         return 2;
     }
     // Without a settings record the journal is journal.txt in the current folder.
@@ -88,6 +102,10 @@ int main(int argc, char** argv) {
     if (!keep && !WriteDefaultParameters(recording)) {
         std::fprintf(stderr, "hx-analyse: cannot write the parameter block of %s; the recording was not changed\n",
                      recording.c_str());
+        return 1;
+    }
+    if (!WriteThresholdSettings(recording, thresholds)) {
+        std::fprintf(stderr, "hx-analyse: cannot write the thresholds into the parameter block of %s\n", recording.c_str());
         return 1;
     }
     SetAnalysisProgressHook(Report, &reporter);

@@ -1,5 +1,5 @@
-// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW] |
-// --hrt] YFILE: prints an
+// hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --events | --extremes |
+// --hrv | --spectra [ROW] | --hrt] YFILE: prints an
 // analysis result file. Without an option: the header (with the start minute of the
 // recording beside the file) and the beat list, one beat a line: number, position (sample
 // index), RR, label word, class index, lead words, peak-to-peak, QRS duration / 2, attached
@@ -9,7 +9,11 @@
 //                  "af_beats=N of M"
 //   --layout       one line NAME OFFSET SIZE per section in offset order, then file SIZE
 //   --trends WORD  the row of header word WORD (9 .. 169): one line "m value" per minute
-//   --minutes      each minute record with beats: m and all its fields
+//   --minutes      each minute record with beats: m and all its fields, the eleven event
+//                  counters among them (brady asy long vbeats ves vcou vsal sbeats sves scou ssal)
+//   --events       "thresholds" and the ten thresholds, "kind K count N NAME" for the 21
+//                  kinds, then "event I kind K position P selected S" per event record
+//   --extremes     "extremes W VALUE" for the 90 words of the extremes block
 //   --st LEAD      the lead's ST points, its six stored rows per minute (rows 0, 2, 4, 12,
 //                  11, 8), then each run of beats with an ST episode code:
 //                  "episode CODE FROM TO BEATS" (FROM, TO minute places of the rows)
@@ -38,6 +42,7 @@
 #include "holdrix/analysis/rhythm/trend_records.h"
 #include "tools/ydump/af_stretches.h"
 #include "tools/ydump/hrv_dump.h"
+#include "tools/ydump/event_listing.h"
 
 namespace {
 
@@ -104,7 +109,7 @@ int PrintTrendRow(const std::vector<std::uint8_t>& file, int word) {
 int PrintMinutes(const std::vector<std::uint8_t>& file) {
     const std::uint8_t* records = Section(file, TrendWord::kMinuteRecords, kMinuteRecordCount * kMinuteRecordSize);
     if (!records) return Fail("the minute records do not lie in the file");
-    std::printf("# m beats max mean min events(11) pacemaker st1 st2 st3\n");
+    std::printf("# m beats max mean min brady asy long vbeats ves vcou vsal sbeats sves scou ssal pacemaker st1 st2 st3\n");
     for (int m = 0; m < kTrendMinutes; ++m) {
         const MINUTE_RECORD r = DecodeMinuteRecord(records + m * kMinuteRecordSize);
         if (!r.beats) continue;
@@ -166,7 +171,8 @@ int main(int argc, char** argv) {
             argument = -1;
             if (i + 1 < argc && std::strspn(argv[i + 1], "0123456789") == std::strlen(argv[i + 1]) && argv[i + 1][0])
                 argument = std::atoi(argv[++i]);
-        } else if (a == "--layout" || a == "--minutes" || a == "--af" || a == "--hrv" || a == "--hrt") {
+        } else if (a == "--layout" || a == "--minutes" || a == "--af" || a == "--hrv" || a == "--hrt" ||
+                   a == "--events" || a == "--extremes") {
             mode = a;
         } else if (path.empty() && a[0] != '-') {
             path = a;
@@ -177,8 +183,8 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) {
         std::fprintf(stderr,
-                     "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --hrv | --spectra [ROW] | "
-                     "--hrt] YFILE\n");
+                     "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --events | --extremes | "
+                     "--hrv | --spectra [ROW] | --hrt] YFILE\n");
         return 2;
     }
     ANALYSIS_FILE_HEADER h;
@@ -191,6 +197,8 @@ int main(int argc, char** argv) {
     if (mode == "--layout") return PrintLayout(file);
     if (mode == "--trends") return PrintTrendRow(file, argument);
     if (mode == "--minutes") return PrintMinutes(file);
+    if (mode == "--events") return PrintEventSection(file);
+    if (mode == "--extremes") return PrintExtremesBlock(file);
     if (mode == "--st") return PrintSt(path, file, argument, startMinute, beats);
     if (mode == "--hrv") return PrintHrv(file) ? 0 : Fail("the variability block does not lie in " + path);
     if (mode == "--spectra") {

@@ -91,7 +91,8 @@ inline std::string AnalysisFileBytes(const std::vector<TEST_BEAT>& beats, const 
     table(193, kClassRecordSize, 68, classes);
     PutU32(&f[205], static_cast<std::uint32_t>(f.size()));
     std::vector<std::uint8_t> counts(kEventTableSize, 0);
-    for (const auto& e : events) PutU32(&counts[4 * e.kind], GetU32(&counts[4 * e.kind]) + 1);
+    // Ten thresholds, then the counts by kind from byte 20.
+    for (const auto& e : events) PutU32(&counts[20 + 4 * e.kind], GetU32(&counts[20 + 4 * e.kind]) + 1);
     f.insert(f.end(), counts.begin(), counts.end());
     for (const auto& e : events) {
         std::vector<std::uint8_t> r(kEventRecordSize, 0);

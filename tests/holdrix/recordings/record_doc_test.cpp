@@ -257,9 +257,10 @@ TEST_F(RecordDocTest, DamagedAnalysisFilesAreReadWithinTheirBounds) {
     const std::string clean = AnalysisFileBytes(beats, {{1, 0, 500, 0}, {2, 0, 900, 0}}, {}, {});
     const std::string y = RecordSiblingName(path, 'Y');
 
-    // The event table claims more records than the file holds: only those are indexed.
+    // The event table claims more records than the file holds: only those are indexed (the
+    // count of kind 1 lies behind the ten thresholds, at 20 + 4).
     std::string bytes = clean;
-    PutU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 205) + 4,
+    PutU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 205) + 24,
            1000000);
     WriteWholeFile(y, bytes);
     plat::TakeShownMessageBoxes();
