@@ -17,6 +17,7 @@
 #include "holdrix/resources/program_resources.h"
 #include "platform/kernel/memory.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -238,6 +239,47 @@ TEST_F(EventTrim, TheLoadedWorkingFileIsCutInRamAndReachesTheDiskAtTheWriteBack)
     FreeMemoryFiles();
     SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
     plat::SetPhysicalMemoryOverride(0);
+    plat::ResetThreadUi();
+}
+
+TEST_F(EventTrim, RecordsThatDoNotFitTheWorkingFileAreNeitherWrittenNorCounted) {
+    EVENT_SETUP setup;
+    setup.parms = ParmsWith([](ANAL_PARMS_TYPE& p) { p.longRr = 13; });
+    const EVENT_RUN full = Run(Beats(), setup);
+    ASSERT_EQ(full.table.counts[kEventLongRr], 20u);
+    // The file as the stage found it, in a working-file buffer with room for two records.
+    testsupport::WriteWholeFile(path_, std::string(full.bytes.begin(), full.bytes.begin() + full.sectionAt));
+    testsupport::WriteWholeFile(record_, std::string(200, 'x'));
+    plat::ResetThreadUi();
+    InstallProgramResources();
+    plat::SetMessageBoxEcho(false);
+    plat::TakeShownMessageBoxes();
+    plat::SetPhysicalMemoryOverride(512ull << 20);
+    SetMemoryFileSizes(1 << 16, full.sectionAt + kEventTableBytes + 2 * kEventRecordBytes + 1, 1 << 16);
+    AllocMemoryFiles();
+    ASSERT_EQ(LoadMemoryFiles(record_.c_str()), 1);
+    FileHandle f = xFileOpen(path_.c_str(), "r+b");
+    ASSERT_TRUE(IsMemoryFileHandle(f));
+    const std::vector<std::uint8_t> header = TestRecordingHeader();
+    EXPECT_EQ(AnalyseEvents(f, "", header.data()), 0);
+    xFileClose(f);
+    ASSERT_EQ(FlushMemoryFiles(), 1);
+    std::vector<std::string> boxes;
+    for (const auto& b : plat::TakeShownMessageBoxes()) boxes.push_back(b.caption + " | " + b.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"f_FileWrite | Not enough memory!"}));
+    const EVENT_RUN run = ReadEventRun(ReadFileBytes(path_));
+    EXPECT_EQ(run.table.counts[kEventLongRr], 2u);
+    EXPECT_EQ(run.bytes.size(), run.sectionAt + kEventTableBytes + 2 * kEventRecordBytes);
+    const auto expected = full.Pairs();
+    EXPECT_EQ(run.Pairs(), decltype(expected)(expected.begin(), expected.begin() + 2));
+    // The walk went on: the minute counters count all twenty.
+    EXPECT_EQ(run.minutes[0].eventCounters[MinuteCounter::kLongRr] + run.minutes[1].eventCounters[MinuteCounter::kLongRr] +
+                  run.minutes[2].eventCounters[MinuteCounter::kLongRr] + run.minutes[3].eventCounters[MinuteCounter::kLongRr],
+              20);
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    plat::SetPhysicalMemoryOverride(0);
+    plat::SetMessageBoxEcho(true);
     plat::ResetThreadUi();
 }
 
