@@ -93,7 +93,7 @@ void FocusPaneOfButton(COMMAND_CONTEXT& c) {
             doc->focusedPane = (doc->focusedPane + 1) % kDocPaneCount;
         }
         DRAW_WIN_TYPE* focused = doc->panes[doc->focusedPane];
-        c.lParam = focused ? reinterpret_cast<plat::LPARAM>(focused->window) : 0;
+        c.lParam = focused ? reinterpret_cast<plat::LPARAM>(focused->hwnd) : 0;
     }
     for (int i = 0; i < kDocPaneCount; ++i) {
         DRAW_WIN_TYPE* pane = doc->panes[i];
@@ -101,7 +101,7 @@ void FocusPaneOfButton(COMMAND_CONTEXT& c) {
         int state = GetButtonState(pane->toolbar, kCmdFocus);
         if (state == 0 || state == kButtonHidden) continue;
         SetButtonState(pane->toolbar, kCmdFocus, kButtonUp);
-        if (reinterpret_cast<plat::LPARAM>(pane->window) == c.lParam) {
+        if (reinterpret_cast<plat::LPARAM>(pane->hwnd) == c.lParam) {
             doc->focusedPane = i;
             SetButtonState(pane->toolbar, kCmdFocus, kButtonDown);
         }

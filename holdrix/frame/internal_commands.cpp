@@ -42,7 +42,7 @@ int AdmissionInProgress = 0;
 DRAW_WIN_TYPE* PaneOf(plat::LPARAM lParam) {
     if (!RecordDoc || !lParam) return nullptr;
     for (DRAW_WIN_TYPE* p : RecordDoc->panes)
-        if (p && reinterpret_cast<plat::LPARAM>(p->window) == lParam) return p;
+        if (p && reinterpret_cast<plat::LPARAM>(p->hwnd) == lParam) return p;
     return nullptr;
 }
 
@@ -84,18 +84,18 @@ void RelabelBeats(const COMMAND_CONTEXT& c) {
     for (int i = 0; i < kDocPaneCount; ++i) {
         DRAW_WIN_TYPE* p = RecordDoc->panes[i];
         if (!p) continue;
-        if (p->insertMode) {
+        if (p->markC) {
             RecordDoc->focusedPane = i;
-            p->insertMode = 0;
-            p->marks[0] = p->marks[1] = -1;
+            p->markC = 0;
+            p->markB = 0;
             InsertBeatAtCursor(RecordDoc, kCodes[k]);
-            p->cursorFlag = 0;
+            p->markA = 0;
             RepaintAllPanes();
             return;
         }
-        if (p->cursorFlag) {
-            p->cursorFlag = p->cursorFlag2 = 0;
-            p->insertMode = 0;
+        if (p->markA) {
+            p->markA = p->markB = 0;
+            p->markC = 0;
             break;
         }
     }
@@ -412,12 +412,12 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
         return kEndsNormally;
     case kCmdBeatInsert: {
         DRAW_WIN_TYPE* pane = PaneOf(c.lParam);
-        if (pane && pane->viewType == 1 && pane->cursor[0] >= 0) {
-            pane->cursor[0] = -1;
-            pane->insertMode = 1;
+        if (pane && pane->viewType == 1 && pane->markB == 1) {
+            pane->markB = 0;
+            pane->markC = 1;
             if (pane->toolbar) SetButtonState(pane->toolbar, kCmdBeatInsert, kButtonDisabled);
-            pane->cursorFlag = 1;
-            SetStripClassButtons(pane->window);
+            pane->markA = 1;
+            SetStripClassButtons(pane->hwnd);
         }
         return kEndsNormally;
     }

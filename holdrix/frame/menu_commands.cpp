@@ -209,7 +209,7 @@ int ClassPage() {
     if (DRAW_WIN_TYPE* p = RecordDoc->panes[0]) {
         p->pageKind = 5;
         p->classFilter = 2;
-        p->shownPosition = 0;
+        p->shownPos = 0;
     }
     SendLayoutSize();
     int code = FindDominantClass(RecordDoc);
@@ -224,7 +224,7 @@ void MovePane(const COMMAND_CONTEXT& c) {
     plat::HWND window = reinterpret_cast<plat::HWND>(c.lParam);
     DRAW_WIN_TYPE* pane = nullptr;
     for (DRAW_WIN_TYPE* p : RecordDoc->panes)
-        if (p && window && p->window == window) pane = p;
+        if (p && window && p->hwnd == window) pane = p;
     int view = pane ? pane->viewType : 0;
     if ((view == 25 || view == 87 || view == 88) && RecordDoc->screenMode == 24)
         StepHrtCursor(c.id, window);

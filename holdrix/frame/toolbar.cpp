@@ -19,6 +19,7 @@
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/review_services.h"
+#include "holdrix/review/view_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/message_loop.h"
@@ -404,7 +405,11 @@ plat::LRESULT ToolbarWndProc(plat::HWND window, plat::UINT message, plat::WPARAM
         case plat::WM_PAINT: {
             plat::PAINTSTRUCT ps;
             plat::HDC dc = plat::BeginPaint(window, &ps);
-            PaintToolbar(FindToolbarByWindow(window), dc);
+            // A pane's toolbar paints through the review screens (menu check marks first).
+            if (RecordDoc != nullptr && IsPaneToolbarWindow(window))
+                PaintPaneToolbar(window, dc);
+            else
+                PaintToolbar(FindToolbarByWindow(window), dc);
             plat::EndPaint(window, &ps);
             return 0;
         }
@@ -422,8 +427,14 @@ plat::LRESULT ToolbarWndProc(plat::HWND window, plat::UINT message, plat::WPARAM
             // start screen's toolbar is how a record gets opened.
             if (AnalysisMode != 0) break;
             MarkUserActivity(lParam);
-            ToolbarMouse(FindToolbarByWindow(window), static_cast<std::int16_t>(plat::LOWORD(static_cast<std::uintptr_t>(lParam))),
-                         static_cast<std::int16_t>(plat::HIWORD(static_cast<std::uintptr_t>(lParam))), message);
+            {
+                const int x = static_cast<std::int16_t>(plat::LOWORD(static_cast<std::uintptr_t>(lParam)));
+                const int y = static_cast<std::int16_t>(plat::HIWORD(static_cast<std::uintptr_t>(lParam)));
+                if (RecordDoc != nullptr && IsPaneToolbarWindow(window))
+                    PaneToolbarMouse(window, x, y, message);
+                else
+                    ToolbarMouse(FindToolbarByWindow(window), x, y, message);
+            }
             break;
         default: break;
     }

@@ -218,9 +218,9 @@ void ResetViewPanes(int id) {
     } else {
         for (DRAW_WIN_TYPE* p : doc->panes) {
             if (!p) continue;
-            p->cursor[0] = p->cursor[1] = -1;
+            p->markA = p->markB = 0;
             p->shownItem = 0;
-            p->marks[0] = p->marks[1] = -1;
+            p->rangeStart = p->rangeEnd = 0;
         }
     }
     StepPanes(doc, 0);

@@ -216,6 +216,18 @@ struct RECORD_DOC_TYPE {
     std::uint32_t recorderHardwareId = 0;  // 0xFFFFFFFF: read back from the archive database
     std::uint16_t measurementNumber = 0;
     std::uint8_t stopMode = 0;             // 1 battery, 2 24 hours, 3 user, 4 memory
+    // The review screens' view side: the pressed select button, the chosen small pane of
+    // the extreme grid, the diagnosis form's record and field rectangles, the ST value span
+    // of the pane being painted, the extreme a strip pane shows.
+    int selectedPane = 0;
+    int selectedGridPane = 0;
+    std::uint8_t diagnosisRecord[935] = {};
+    int diagnosisSelection[3] = {-1, -1, -1};
+    int diagnosisOrigin[2] = {};
+    int diagnosisFieldRects[4][4] = {};
+    int stValueSpan = 1200;
+    int lastSelection = -1;
+    int extremeIndex = 0;
 };
 
 // The program's one document: null until the first successful open.

@@ -1,7 +1,7 @@
-// The review screens' state that start-up resets and shutdown closes. No pane exists before
-// the review screens are built, so the pane calls find nothing to act on.
+// The review screens' state that start-up resets and shutdown closes, in their least forms
+// until the QRS-mix list, the QT view and the pane mouse are built.
 //   QrsMixOpen, QtViewReady, IsQrsMixOpen, CloseQrsMix, ResetQtView, FreeQtAnalysis,
-//   CloseRecordDocument, PaintPane, LayoutPanes, HandlePanelMouse, PaneToolbarMouse, ShowEventKind
+//   HandlePanelMouse, ShowEventKind
 #include "holdrix/review/review_services.h"
 
 #include "holdrix/recordings/record_doc.h"
@@ -15,19 +15,9 @@ void CloseQrsMix() { QrsMixOpen = 0; }
 void ResetQtView() { QtViewReady = 0; }
 void FreeQtAnalysis() { QtViewReady = 0; }
 
-void CloseRecordDocument() {
-    if (!RecordDoc) return;
-    DestroyRecordDoc(RecordDoc);
-    for (DRAW_WIN_TYPE*& pane : RecordDoc->panes) {
-        delete pane;
-        pane = nullptr;
-    }
-    delete RecordDoc;
-    RecordDoc = nullptr;
-}
-
-void PaintPane(plat::HWND, plat::HDC) {}
-void LayoutPanes(int, int, int, int) {}
 void HandlePanelMouse(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {}
-void PaneToolbarMouse(plat::HWND, int, int, plat::UINT) {}
-void ShowEventKind(int) {}
+void ShowEventKind(int kind) {
+    if (!RecordDoc) return;
+    RecordDoc->shownEventKind = kind;
+    StepPanes(RecordDoc, 0);
+}

@@ -1,5 +1,4 @@
-// What the frame reaches of the review screens at start-up, shutdown and in the main
-// window, until the review screens are built.
+// What the frame reaches of the review screens at start-up, shutdown and in the main window.
 //   QrsMixOpen / IsQrsMixOpen / CloseQrsMix       the QRS-mix editing state
 //   ResetQtView / FreeQtAnalysis                  the QT view
 //   CloseRecordDocument                           destroys the open-record document
@@ -17,8 +16,12 @@ void CloseQrsMix();
 void ResetQtView();
 void FreeQtAnalysis();
 void CloseRecordDocument();
-void PaintPane(plat::HWND pane, plat::HDC dc);
-void LayoutPanes(int left, int top, int right, int bottom);
+// 1 when the window is one of the document's panes (it was painted).
+int PaintPane(plat::HWND pane, plat::HDC dc);
+// 0 without a document.
+int LayoutPanes(int left, int top, int right, int bottom);
 void HandlePanelMouse(plat::HWND pane, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 void PaneToolbarMouse(plat::HWND window, int x, int y, plat::UINT message);
+// Whether the window is the toolbar of one of the document's panes.
+bool IsPaneToolbarWindow(plat::HWND window);
 void ShowEventKind(int kind);

@@ -1,7 +1,7 @@
-// What the frame's command dispatcher reaches of the review screens, until they are built:
-// the document's panes and view modes, pane stepping and buttons, the class pages, the
-// QRS-mix list and the QT view.
-//   DRAW_WIN_TYPE                   one review pane (30 per document)
+// What the frame's command dispatcher reaches of the review screens: the document's panes
+// and view modes, pane stepping and buttons, the class pages, the QRS-mix list and the QT
+// view (the stepping, edits, class pages, QRS-mix list and QT view in their least forms
+// until their screens are built).
 //   OpenRecordDocument / SetViewMode / HideAllPanes / RestoreRememberedScreenMode
 //   ScrollPaneByButton / StepPanes / StepPanesForward / StepPanesBack / ResetPanePositions
 //   OpenStripSaveDialog / PrintFromPane / SetPaneDoubleScale / SetStripClassButtons
@@ -23,35 +23,8 @@
 
 #include "holdrix/frame/toolbar.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/draw_pane.h"
 #include "platform/ui/ui_types.h"
-
-struct DRAW_WIN_TYPE {
-    plat::HWND window = nullptr;
-    TOOLBAR_TYPE* toolbar = nullptr;
-    int viewType = 0;
-    int printState = 0;
-    int reportReturn = 0;
-    int classPage = 0;
-    int classPage2 = 0;
-    int pageKind = 0;
-    int classFilter = 0;
-    int selectedClass = -1;
-    int pageSize = 5;
-    int gridRows = 2, gridCols = 20, grid2Rows = 1, grid2Cols = 20;
-    int pageIndex = 0;
-    int selectionIndex = 0;
-    int insertMode = 0;
-    int cursorFlag = 0;
-    int cursorFlag2 = 0;
-    int cursor[2] = {-1, -1};
-    int marks[2] = {-1, -1};
-    int classMarks[4] = {};
-    int shownItem = 0;
-    int environment = 0;
-    int startIndex = 0;
-    long shownPosition = 0;
-    int firstShow = 0;
-};
 
 extern std::map<std::string, int> PaneCalls;
 extern std::uint32_t ClassEditStamp;
@@ -61,7 +34,8 @@ extern int ClassPageReturn[2];
 // Creates the document on first use, loads the record into it, builds its panes and shows
 // screen mode 6; 1 when opened.
 int OpenRecordDocument(plat::HINSTANCE instance, plat::HWND main, const char* recordPath);
-void SetViewMode(RECORD_DOC_TYPE* doc, int mode);
+// Leaves the mode being left and gives every pane its view type for the new mode; 1.
+int SetViewMode(RECORD_DOC_TYPE* doc, int mode);
 void HideAllPanes(RECORD_DOC_TYPE* doc);
 void RestoreRememberedScreenMode();
 
@@ -73,7 +47,7 @@ void ResetPanePositions();
 void OpenStripSaveDialog(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
 void PrintFromPane(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
 void SetPaneDoubleScale(RECORD_DOC_TYPE* doc, plat::WPARAM command, plat::HWND pane);
-void SetStripClassButtons(plat::HWND pane);
+int SetStripClassButtons(plat::HWND pane);
 void PaintPaneToolbar(plat::HWND window, plat::HDC dc);
 void RepaintAllPanes();
 void RepaintPane(int index);
@@ -102,7 +76,6 @@ int LoadQtAnalysis();
 void SelectQtPlot(int index);
 void RebuildQtScatter(int command);
 void ReadPatientIdBlock(RECORD_DOC_TYPE* doc, std::uint8_t out[102]);
-// 1 when written into the X-form recording named by the current record path (the document's
-// when none is set), through the working files when they hold it; 0 otherwise.
+// Defined with the view-side readers (view_readers.h).
 int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t block[102]);
 std::uint8_t* ReadTrendSeries(RECORD_DOC_TYPE* doc, int kind);

@@ -562,7 +562,7 @@ TEST_F(DispatcherTest, ClassPageRelabelBecomesTheClassPageCommand) {
     OpenRecord();
     plat::HWND pane = plat::CreateWindow(kDrawClassName, "", plat::WS_CHILD, 0, 0, 10, 10, main_, nullptr,
                                          ProgramInstance, nullptr);
-    RecordDoc->panes[3]->window = pane;
+    RecordDoc->panes[3]->hwnd = pane;
     RecordDoc->panes[3]->viewType = 59;
     PaneCalls.clear();
     Command(2374, reinterpret_cast<plat::LPARAM>(pane));  // TO_V
@@ -572,7 +572,7 @@ TEST_F(DispatcherTest, ClassPageRelabelBecomesTheClassPageCommand) {
     EXPECT_EQ(Journal(), (Lines{"  -> TO_S"}));
     EXPECT_EQ(PaneCalls["ChangeMarkedClasses"], 1);
     EXPECT_EQ(PaneCalls["RelabelBeatsInRange"], 0);
-    RecordDoc->panes[3]->window = nullptr;
+    RecordDoc->panes[3]->hwnd = nullptr;
 }
 
 TEST_F(DispatcherTest, AcceleratorsWithoutEntryStillSaveAPendingStTrendEdit) {

@@ -1,0 +1,23 @@
+// The painters' shared geometry.
+//   PanelGeom, ScreenLeftMargin, SetChartGeometry, PainterLock
+#include "holdrix/review/panel_geometry.h"
+
+#include "holdrix/frame/settings.h"
+
+PANEL_GEOM_TAB PanelGeom;
+int ScreenLeftMargin = 50;
+
+void SetChartGeometry(int leftMargin) {
+    PanelGeom.leftMargin = leftMargin;
+    PanelGeom.bottomMargin = 19;
+    PanelGeom.rightMargin = 20;
+    PanelGeom.topMargin = 13;
+    PanelGeom.textHeight = 14;
+    PanelGeom.tickLength = 3;
+    PanelGeom.colour1 = SettingsColor(9 + 4);
+}
+
+std::recursive_mutex& PainterLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}

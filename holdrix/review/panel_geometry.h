@@ -1,0 +1,33 @@
+// The geometry every painter shares (screen panes and report pages alike), the screen
+// mode's left plot margin and the one lock around painting.
+//   PANEL_GEOM_TAB / PanelGeom    margins, colours, text height, tick, row height, line mode
+//   ScreenLeftMargin              the current screen mode's left margin (50 before any mode)
+//   SetChartGeometry              what every chart pane sets before its axes
+//   PainterLock                   held while a pane (or a report page) is painted: the
+//                                 geometry is shared and pages may be drawn on the print worker
+#pragma once
+
+#include <mutex>
+
+#include "platform/gdi/gdi_types.h"
+
+struct PANEL_GEOM_TAB {
+    int leftMargin = 0;
+    int bottomMargin = 0;
+    int rightMargin = 0;
+    int topMargin = 0;
+    plat::COLORREF colour1 = 0, colour2 = 0, colour3 = 0, colour4 = 0;
+    int textHeight = 0;
+    int tickLength = 0;
+    int rowHeight = 0;
+    int lineMode = 0;   // bit 0: per-beat curves as a polyline
+    int pointStep = 0;
+};
+
+extern PANEL_GEOM_TAB PanelGeom;
+extern int ScreenLeftMargin;
+
+// Left margin as given, bottom 19, right 20, top 13, text height 14, tick 3, colour 1 the
+// settings colour 4.
+void SetChartGeometry(int leftMargin);
+std::recursive_mutex& PainterLock();

@@ -1,0 +1,55 @@
+// The readers the painters and report pages take the analysis results through, the patient
+// identity block and diagnosis record, and the event kinds' names.
+//   kHrvTimeBlockSize / kSpectrumBlockSize / kMinuteRecordSize / kTrendPlaces ...
+//   ReadHrvTimeBlock / ReadSpectrumBlock / AverageSpectra / ReadMinuteRecord
+//   ReadSectionBlock / ReadSummaryValues
+//   ReadTrendSeries / ReadScaledTrend / ReadLogTrend    new 1,500-byte series (caller frees: delete[])
+//   ReadPatientIdBlock (view_services.h) / WritePatientIdBlock
+//   ReadDiagnosisRecord / WriteDiagnosisRecord
+//   GetEventKindName
+// Every reader clears its output first and reads a section that lies outside the file as
+// "no value": the HRV block all 0xFF (-1), spectra and the other sections all 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "holdrix/recordings/record_doc.h"
+
+constexpr std::size_t kHrvTimeBlockSize = 127836;
+constexpr int kSpectrumRows = 1500;
+constexpr int kSpectrumBins = 256;
+constexpr std::size_t kSpectrumBlockSize = kSpectrumRows * kSpectrumBins * 2;
+constexpr std::size_t kMinuteRecordSize = 35;
+constexpr std::size_t kSectionBlockBytes = 558;
+constexpr std::size_t kSummaryValuesSize = 360;
+constexpr int kTrendPlaces = 1500;
+constexpr std::size_t kPatientIdBlockSize = 102;
+constexpr std::size_t kDiagnosisRecordSize = 935;
+constexpr long kDiagnosisRecordOffset = 297;
+constexpr long kDFormPatientBlockOffset = 15872;
+constexpr std::uint8_t kNoTrendValue = 254;
+static_assert(kSpectrumBlockSize == 768000);
+
+int ReadHrvTimeBlock(RECORD_DOC_TYPE* doc, std::uint8_t* buffer);
+int ReadSpectrumBlock(RECORD_DOC_TYPE* doc, std::uint16_t* buffer);
+// Times in samples, clamped and written back; sums: total, bins 0..21, 22..77, 78..205, each
+// divided by 10.
+void AverageSpectra(const RECORD_DOC_TYPE* doc, const std::uint16_t* spectra, int* start, int* end, int sums[4],
+                    int result[kSpectrumBins]);
+// kind 1: the hour `minuteOrHour` summed onto the caller's record (the number of minutes with
+// beats, 0 when none); any other kind: the record halfHour x 30 + minuteOrHour (1 when it
+// holds beats and was read whole).
+int ReadMinuteRecord(RECORD_DOC_TYPE* doc, int kind, int halfHour, int minuteOrHour, std::uint8_t* record);
+int ReadSectionBlock(RECORD_DOC_TYPE* doc, int entry, std::uint8_t* block);
+int ReadSummaryValues(RECORD_DOC_TYPE* doc, std::uint8_t* buffer);
+std::uint8_t* ReadTrendSeries(RECORD_DOC_TYPE* doc, int kind);
+std::uint8_t* ReadScaledTrend(RECORD_DOC_TYPE* doc, int which);
+std::uint8_t* ReadLogTrend(RECORD_DOC_TYPE* doc);
+
+// 1 when written (the record of the patient dialogs while a record is taken in, else the
+// open document), 0 when nothing could be opened or written.
+int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t* block);
+int ReadDiagnosisRecord(std::uint8_t* record);
+int WriteDiagnosisRecord(const std::uint8_t* record);
+int GetEventKindName(char* buffer, std::size_t size, int kind);
