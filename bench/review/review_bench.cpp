@@ -1,0 +1,129 @@
+// hx-bench-review [MINUTES] [--from RECORDING]: the review screens over a 24-hour (or
+// MINUTES-long), 3-channel analysed recording, made as hx-bench-analysis makes it (synthetic,
+// every seventh beat ventricular, or the minutes of RECORDING repeated). In a scratch copy of
+// the runtime tree the program's frame opens it with Open Data (timed), then each screen mode
+// is entered by its command with its panes painted (timed), and each shown pane is painted
+// once more alone (the slowest is printed).
+// The goals: each entry and each pane under 50 ms; entering modes 24, 28 and 37, which compute
+// their state, under 250 ms.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/draw_pane.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+#include "tools/analyse/default_parameters.h"
+#include "tools/runtime/scratch_runtime.h"
+#include "tools/screen/headless_frame.h"
+#include "tools/synthrec/synthetic_recording.h"
+
+namespace {
+
+double Since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+const int kModes[] = {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 28, 30, 31, 34, 37};
+
+bool StatefulMode(int mode) { return mode == 24 || mode == 28 || mode == 37; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int minutes = 1440;
+    std::string from;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
+        else minutes = std::atoi(argv[i]);
+    }
+    if (minutes < 1) minutes = 1440;
+    ScratchRuntime tree("hx-bench-review");
+    if (!tree.Make(std::string(HOLDRIX_SOURCE_DIR) + "/runtime")) return 1;
+    const std::string data = (tree.root() / "data").string();
+    std::string error;
+    SYNTHETIC_OPTIONS o;
+    o.minutes = minutes;
+    o.leads = 3;
+    o.ventricularEvery = 7;
+    std::vector<SYNTHETIC_BEAT> beats;
+    const bool made = from.empty() ? WriteSyntheticRecording(o, data, "bench", &beats, &error)
+                                   : WriteRepeatedRecording(from, minutes, 3, data, "bench", &error);
+    const std::string recording = data + "/bench.X00";
+    if (!made || !WriteDefaultParameters(recording)) {
+        std::fprintf(stderr, "hx-bench-review: %s\n", made ? "cannot write the parameters" : error.c_str());
+        return 1;
+    }
+    if (!tree.Enter()) return 1;
+    {
+        auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+        Settings = settings.get();
+        const int analysed = RunAnalysis(nullptr, recording.c_str());
+        Settings = nullptr;
+        if (analysed != 1) {
+            std::fprintf(stderr, "hx-bench-review: the analysis did not finish\n");
+            return 1;
+        }
+    }
+
+    plat::HWND main = StartHeadlessFrame(1280, 1024);
+    if (!main) return 1;
+    auto t0 = std::chrono::steady_clock::now();
+    if (!OpenDataRecord()) {
+        std::fprintf(stderr, "hx-bench-review: the recording can't be opened\n");
+        StopHeadlessFrame();
+        return 1;
+    }
+    const double open = Since(t0);
+    std::printf("minutes=%d leads=3 open=%.1fms (Open Data with its record browser, the record load and mode 6)\n",
+                minutes, open);
+    bool met = true;
+    for (int mode : kModes) {
+        const int command = ModeCommand(mode, IsDForm(RecordDoc));
+        t0 = std::chrono::steady_clock::now();
+        plat::SendMessage(main, plat::WM_COMMAND, static_cast<plat::WPARAM>(command), 0);
+        DrainFrameQueue();
+        const double entry = Since(t0);
+        SettleFrame();
+        if (!ModeEntered(mode)) {
+            std::printf("mode %d not entered\n", mode);
+            met = false;
+            continue;
+        }
+        double slowest = 0;
+        int slowestPane = -1, shown = 0;
+        for (int i = 0; i < kDocPaneCount; ++i) {
+            DRAW_WIN_TYPE* pane = RecordDoc->panes[i];
+            if (!pane || !pane->hwnd || !plat::IsWindowVisible(pane->hwnd)) continue;
+            ++shown;
+            t0 = std::chrono::steady_clock::now();
+            plat::InvalidateRect(pane->hwnd, nullptr, true);
+            plat::UpdateWindow(pane->hwnd);
+            const double paint = Since(t0);
+            if (paint > slowest) {
+                slowest = paint;
+                slowestPane = i;
+            }
+        }
+        const double goal = StatefulMode(mode) ? 250 : 50;
+        const bool ok = entry < goal && slowest < 50;
+        met = met && ok;
+        std::printf("mode %2d entry=%.1fms panes=%d slowest pane %d (view %d) %.2fms%s\n", mode, entry, shown,
+                    slowestPane, slowestPane >= 0 ? RecordDoc->panes[slowestPane]->viewType : 0, slowest,
+                    ok ? "" : "  (over the goal)");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("goals %s peak_rss=%.1fMB\n", met ? "met" : "missed", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    StopHeadlessFrame();
+    return 0;
+}

@@ -1,0 +1,165 @@
+// hx-screen as a user runs it on MIT-BIH record 119, converted and analysed: the layout of
+// the review modes in a 1280 x 1024 main window (client area 0, 30 to 1280, 1002 below the
+// toolbar and above the status line), a PNG of the event screen, the recording's files left
+// byte for byte as they were, steps, the drawing calls of a pane and a mode no command enters.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+// The Part's layout of each mode for the client area (0, 30, 1280, 1002): W 1280, H 972.
+const struct {
+    int mode;
+    const char* layout;
+} kLayouts[] = {
+    {5, "pane 0 view 2 rect 30 30 1280 1002 toolbar 0\npane 20 view 58 rect 0 30 30 1002 toolbar 30\n"},
+    {6, "pane 0 view 1 rect 100 30 1280 354 toolbar 32\npane 1 view 1 rect 100 354 1280 678 toolbar 32\npane 2 view 1 rect 100 678 1280 1002 toolbar 32\npane 20 view 58 rect 0 30 100 1002 toolbar 100\n"},
+    {8, "pane 0 view 4 rect 0 30 640 134 toolbar 0\npane 1 view 4 rect 640 30 1280 134 toolbar 0\npane 2 view 4 rect 0 134 640 238 toolbar 0\npane 3 view 4 rect 640 134 1280 238 toolbar 0\npane 4 view 4 rect 0 238 640 342 toolbar 0\npane 5 view 4 rect 640 238 1280 342 toolbar 0\npane 6 view 4 rect 0 342 640 446 toolbar 0\npane 7 view 4 rect 640 342 1280 446 toolbar 0\npane 8 view 4 rect 0 446 640 550 toolbar 0\npane 9 view 4 rect 640 446 1280 550 toolbar 0\npane 10 view 4 rect 0 550 640 654 toolbar 0\npane 11 view 4 rect 640 550 1280 654 toolbar 0\npane 12 view 4 rect 0 654 640 758 toolbar 0\npane 13 view 4 rect 640 654 1280 758 toolbar 0\npane 15 view 1 rect 0 758 1280 1002 toolbar 54\n"},
+    {9, "pane 0 view 5 rect 0 30 1280 516 toolbar 0\npane 1 view 10 rect 0 516 1280 759 toolbar 0\npane 2 view 11 rect 0 759 1280 1002 toolbar 0\n"},
+    {13, "pane 0 view 5 rect 0 30 640 294 toolbar 0\npane 1 view 10 rect 0 294 640 470 toolbar 0\npane 2 view 11 rect 0 470 640 646 toolbar 0\npane 3 view 13 rect 0 646 640 822 toolbar 0\npane 4 view 14 rect 0 822 640 1002 toolbar 0\npane 5 view 18 rect 640 646 1280 822 toolbar 0\npane 6 view 24 rect 640 822 1280 1002 toolbar 0\npane 16 view 16 rect 640 30 1280 646 toolbar 40\n"},
+    {14, "pane 0 view 6 rect 0 30 640 212 toolbar 0\npane 1 view 34 rect 0 212 640 379 toolbar 0\npane 2 view 18 rect 0 379 640 606 toolbar 0\npane 3 view 35 rect 0 606 640 742 toolbar 0\npane 4 view 36 rect 0 742 640 878 toolbar 0\npane 5 view 33 rect 640 30 1280 546 toolbar 0\npane 6 view 37 rect 640 546 960 713 toolbar 0\npane 7 view 38 rect 960 546 1280 713 toolbar 0\npane 8 view 39 rect 640 713 960 880 toolbar 0\npane 9 view 40 rect 960 713 1280 880 toolbar 0\npane 10 view 25 rect 0 880 1280 1002 toolbar 0\n"},
+    {15, "pane 0 view 24 rect 0 333 1280 728 toolbar 0\npane 1 view 6 rect 0 728 1280 1002 toolbar 0\npane 2 view 23 rect 0 30 320 333 toolbar 0\npane 3 view 19 rect 320 30 640 333 toolbar 0\npane 4 view 20 rect 640 30 960 333 toolbar 0\npane 5 view 21 rect 960 30 1280 333 toolbar 0\n"},
+    {17, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
+    {18, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
+    {19, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
+    {20, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
+    {21, "pane 0 view 28 rect 0 30 1280 455 toolbar 78\npane 1 view 25 rect 0 455 1280 591 toolbar 78\npane 2 view 27 rect 0 591 1280 743 toolbar 78\npane 3 view 1 rect 0 743 1280 1002 toolbar 78\n"},
+    {22, "pane 0 view 28 rect 0 30 1280 485 toolbar 78\npane 1 view 27 rect 0 485 1280 667 toolbar 0\npane 2 view 31 rect 0 667 1280 834 toolbar 0\npane 3 view 32 rect 0 834 1280 1002 toolbar 0\n"},
+    {30, "pane 0 view 64 rect 0 30 1280 1002 toolbar 0\npane 1 view 65 rect 210 342 1070 690 toolbar 0\npane 2 view 66 rect 330 407 1050 587 toolbar 0\npane 3 view 67 rect 330 607 490 625 toolbar 0\npane 4 view 68 rect 330 645 430 670 toolbar 0\npane 5 view 69 rect 480 645 580 670 toolbar 0\n"},
+    {31, "pane 2 view 1 rect 0 729 1280 1002 toolbar 78\npane 21 view 28 rect 0 30 1280 729 toolbar 78\n"},
+    {34, "pane 0 view 30 rect 64 30 1280 727 toolbar 0\npane 1 view 59 rect 0 30 32 727 toolbar 32\npane 2 view 1 rect 0 727 1280 1002 toolbar 64\npane 3 view 60 rect 32 30 64 494 toolbar 32\npane 4 view 61 rect 32 494 64 727 toolbar 32\n"},
+};
+
+class HxScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
+        if (!fs::exists(mitdb + ".hea")) return;
+        folder_ = new testsupport::ScratchDir;
+        const std::string dir = folder_->path().string();
+        if (Run(kBin + "hx-wfdb2rec " + mitdb + " " + dir, nullptr) != 0) return;
+        if (Run("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00", nullptr) != 0) return;
+        ready_ = true;
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+        ready_ = false;
+    }
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
+    }
+    static int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
+        const fs::path o = folder_->path() / "out.txt", e = folder_->path() / "err.txt";
+        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
+        if (out) *out = testsupport::ReadWholeFile(o);
+        if (errors) *errors = testsupport::ReadWholeFile(e);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Record() { return (folder_->path() / "119.X00").string(); }
+    static std::string Files() {
+        std::string all;
+        for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
+            all += testsupport::ReadWholeFile(folder_->path() / name) + "|";
+        return all;
+    }
+    static std::string Png(const std::string& name) { return (folder_->path() / name).string(); }
+
+    static inline testsupport::ScratchDir* folder_ = nullptr;
+    static inline bool ready_ = false;
+};
+
+TEST_F(HxScreenTest, EachModeIsEnteredWithTheLayoutOfItsModeAndLeavesTheFilesAsTheyWere) {
+    std::string out, errors;
+    // The first open stamps the day's open date into the recording: that is the open's, not
+    // a screen's; every visit after it must leave the three files byte for byte.
+    ASSERT_EQ(Run(kBin + "hx-screen --save " + Record() + " 6 " + Png("first.png"), &out, &errors), 0) << errors;
+    const std::string before = Files();
+    for (const auto& m : kLayouts) {
+        SCOPED_TRACE("mode " + std::to_string(m.mode));
+        const std::string png = Png("mode" + std::to_string(m.mode) + ".png");
+        ASSERT_EQ(Run(kBin + "hx-screen --layout --save " + Record() + " " + std::to_string(m.mode) + " " + png, &out,
+                      &errors),
+                  0)
+            << errors;
+        EXPECT_EQ(out, m.layout);
+        EXPECT_GT(fs::file_size(png), 1000u);
+        EXPECT_TRUE(Files() == before) << "the recording's files changed";
+    }
+    EXPECT_EQ(testsupport::FilesEndingIn(folder_->path(), ".tmp"), "");
+}
+
+TEST_F(HxScreenTest, TheEventScreenOfRecord119AsAPng) {
+    const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(folder);
+    const fs::path png = folder / "hx-screen-119-mode6.png";
+    fs::remove(png);
+    std::string out, errors;
+    const std::string before = Files();
+    ASSERT_EQ(Run(kBin + "hx-screen " + Record() + " 6 " + png.string(), &out, &errors), 0) << errors;
+    const std::string bytes = testsupport::ReadWholeFile(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    // 1280 x 1024: the width and height words of the header chunk.
+    auto word = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    EXPECT_EQ(word(16), 1280);
+    EXPECT_EQ(word(20), 1024);
+    EXPECT_TRUE(Files() == before) << "without --save nothing changes";
+}
+
+TEST_F(HxScreenTest, StepsRunAfterTheModeAndTheSizeIsTheWindows) {
+    std::string out, errors;
+    // The event screen, then the trend command: the trend screen's layout in an 800 x 600 window.
+    ASSERT_EQ(Run(kBin + "hx-screen --size 800x600 --layout --do command:4101 " + Record() + " 6 " + Png("steps.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_NE(out.find("pane 0 view 5 rect 0 "), std::string::npos) << out;
+    EXPECT_NE(out.find(" 800 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("view 58"), std::string::npos) << out;
+    // A mouse step with a point counted from the right and bottom edges, and a pane command.
+    EXPECT_EQ(Run(kBin + "hx-screen --do mouse:0:ldown:-1:-1 --do mouse:0:lup:-1:-1 --do command:4020:0 " + Record() +
+                      " 6 " + Png("mouse.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_EQ(Run(kBin + "hx-screen --do mouse:0:middle:1:1 " + Record() + " 6 " + Png("bad.png"), &out, &errors), 2);
+}
+
+TEST_F(HxScreenTest, CallsListAPanesDrawing) {
+    std::string out, errors;
+    const std::string calls = (folder_->path() / "calls.txt").string();
+    ASSERT_EQ(Run(kBin + "hx-screen --calls 0 " + calls + " " + Record() + " 9 " + Png("calls.png"), &out, &errors), 0)
+        << errors;
+    const std::string listing = testsupport::ReadWholeFile(calls);
+    EXPECT_FALSE(listing.empty());
+    EXPECT_NE(listing.find("LineTo"), std::string::npos) << listing;
+}
+
+TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {
+    std::string out, errors;
+    for (const char* mode : {"23", "7", "40"}) {
+        EXPECT_EQ(Run(kBin + "hx-screen " + Record() + " " + mode + " " + Png("none.png"), &out, &errors), 1) << mode;
+        EXPECT_NE(errors.find(std::string("mode ") + mode + " not entered"), std::string::npos) << errors;
+    }
+    EXPECT_EQ(Run(kBin + "hx-screen " + (folder_->path() / "missing.X00").string() + " 6 " + Png("none.png"), &out,
+                  &errors),
+              1);
+    EXPECT_NE(errors.find("no recording"), std::string::npos) << errors;
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The headless frame of hx-screen and the review benchmark.
+//   StartHeadlessFrame, StopHeadlessFrame, SettleFrame, DrainFrameQueue, OpenDataRecord,
+//   ModeCommand, ModeEntered
+#include "tools/screen/headless_frame.h"
+
+#include <cstdio>
+#include <string>
+
+#include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/rhythm/hrt.h"
+#include "holdrix/frame/command_ids.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/info_window.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/frame/startup.h"
+#include "holdrix/frame/window_classes.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_options.h"
+#include "holdrix/reports/print_preview.h"
+#include "holdrix/resources/program_resources.h"
+#include "holdrix/resources/resource_ids.h"
+#include "holdrix/review/review_services.h"
+#include "holdrix/script/prg_editor.h"
+#include "holdrix/script/prg_program.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr char kIni[] = "..\\params\\Corventa.ini";
+constexpr char kWatchClass[] = "HxScreenWatch";
+constexpr std::uintptr_t kWatchTimer = 1;
+
+// The program's message boxes are answered OK as they open, and said on stderr.
+plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    static plat::HWND answered = nullptr;
+    if (message == plat::WM_TIMER) {
+        plat::HWND dialog = plat::CurrentModalDialog();
+        const int id = dialog ? plat::ModalDialogTemplateId(dialog) : 0;
+        if (dialog && dialog != answered && (id == IDD_MESSAGE_ONE || id == IDD_MESSAGE_TWO)) {
+            answered = dialog;
+            std::fprintf(stderr, "hx-screen: message box %s: %s\n", plat::GetWindowTextString(dialog).c_str(),
+                         plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT).c_str());
+            plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
+        }
+        return 0;
+    }
+    return plat::DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Handles what is queued (paints included) and runs the script's steps until nothing is left.
+void SettleFrame() {
+    plat::MSG msg;
+    for (int idle = 0, guard = 0; idle < 3 && guard < 200000; ++guard) {
+        if (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+            idle = 0;
+            if (msg.message == plat::WM_QUIT) return;
+            plat::TranslateMessage(&msg);
+            plat::DispatchMessage(&msg);
+        } else if (plat::AutomationActive()) {
+            idle = 0;
+            if (!plat::RunAutomationStep()) plat::SleepHandlingSends(5);
+        } else {
+            ++idle;
+            plat::SleepHandlingSends(5);
+        }
+    }
+}
+
+
+void DrainFrameQueue() {
+    plat::MSG msg;
+    for (int guard = 0; guard < 200000 && plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE); ++guard) {
+        if (msg.message == plat::WM_QUIT) return;
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+    }
+}
+
+bool OpenDataRecord() {
+    std::string error;
+    plat::SetAutomationScript("timeout 30000\ncommand 4091\ndialog 744\nclick 1\n", &error);
+    SettleFrame();
+    return !plat::AutomationFailed() && RecordDoc != nullptr;
+}
+
+// The frame as the program's start brings it up (without the instance probe, the recorder
+// search and the hover labels).
+plat::HWND StartHeadlessFrame(int width, int height) {
+    plat::SetScreenSize(width, height);
+    Settings = new SETTINGS_TYPE(kIni);
+    CreateParamsFile();
+    LoadLanguageLibrary(Settings->Language);
+    CreatePrintOptionFile();
+    ProgramInstance = plat::GetModuleHandle(nullptr);
+    InstallProgramResources();
+    LoadLanguageMenus();
+    if (!RegisterProgramClasses(ProgramInstance)) return nullptr;
+    plat::WNDCLASS watch{};
+    watch.lpfnWndProc = WatchProc;
+    watch.lpszClassName = kWatchClass;
+    plat::RegisterClass(watch);
+    QrsMixOpen = 0;
+    ResetQtView();
+    ResetHrt2();
+    InitPrgEditor();
+    AllocMemoryFiles();
+    plat::HWND main = plat::CreateWindow(kMainClassName, kMainClassName, 0x80040000u, plat::CW_USEDEFAULT,
+                                         plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, nullptr,
+                                         nullptr, ProgramInstance, nullptr);
+    if (!main) return nullptr;
+    PreviewWindow = plat::CreateWindow(kPrintClassName, "", 0x42000000u, 0, 0, 0, 0, main, nullptr, ProgramInstance,
+                                       nullptr);
+    InfoWindow.window = plat::CreateWindow(kInfoWindowClass, "", 0x42000000u, 1, 1, 2, 2, main, nullptr,
+                                           ProgramInstance, nullptr);
+    plat::HWND watcher = plat::CreateWindow(kWatchClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, ProgramInstance, nullptr);
+    plat::SetTimer(watcher, kWatchTimer, 20, nullptr);
+    plat::SetAutomationMainWindow(main);
+    plat::ShowWindow(main, plat::SW_SHOWMAXIMIZED);
+    plat::UpdateWindow(main);
+    WaitCursor = plat::LoadCursor(ProgramInstance, IDCUR_WAIT);
+    return main;
+}
+
+void StopHeadlessFrame() {
+    if (RecordDoc) {
+        if (RecordDoc->screenMode == 37) CloseQrsMix();
+        if (RecordDoc->screenMode == 28) FreeQtAnalysis();
+        if (RecordDoc->screenMode == 24) FreeHrt2();
+        if (RecordDoc->screenMode == 29) ClosePrgProgram();
+    }
+    CloseRecordDocument();
+    FreeMemoryFiles();
+    plat::ResetThreadUi();
+    MainWindow = nullptr;
+    PreviewWindow = nullptr;
+    InfoWindow = INFO_WINDOW_TYPE{};
+    DestroyLanguageMenus();
+    FreeLanguageLibrary();
+    delete Settings;
+    Settings = nullptr;
+}
+
+int ModeCommand(int mode, bool singleFileForm) {
+    switch (mode) {
+    case 5: return kCmdEventTotals;
+    case 6: return kCmdEvent;
+    case 7: return singleFileForm ? kCmdExtreme : 0;
+    case 8: return singleFileForm ? 0 : kCmdExtreme;
+    case 9: return kCmdTrend;
+    case 10: return kCmdStTrend;
+    case 11: return kCmdPmTrend;
+    case 12: return kCmdQtTrend;
+    case 13: return kCmdAllTrends;
+    case 14: return singleFileForm ? 0 : kCmdHrvT;
+    case 15: return kCmdHrvF;
+    case 16: return singleFileForm ? kCmdHrvT : 0;
+    case 17: case 18: case 19: case 20: return kCmdBarSves + mode - 17;
+    case 21: return kCmdSFib;
+    case 22: return kCmdArtefact;
+    case 24: return kCmdTurbulence;
+    case 25: return kCmdTurbulenceFile;
+    case 28: return kCmdQtAnalysis;
+    case 29: return kCmdScript;
+    case 30: return kCmdDiagnosis;
+    case 31: return kCmdFullDisclosure;
+    case 34: return kCmdQrsClassification;
+    case 36: return kCmdPrintPreview;
+    case 37: return kCmdQrsMix;
+    default: return 0;
+    }
+}
+
+bool ModeEntered(int mode) {
+    if (mode == 36) return PreviewWindow && plat::IsWindowVisible(PreviewWindow);
+    return RecordDoc && RecordDoc->screenMode == mode;
+}

@@ -1,0 +1,21 @@
+// The program's frame brought up headless in the current working folder (a runtime tree's
+// RELEASE folder), as the program's start does it, for tools and benchmarks that show
+// review screens.
+//   StartHeadlessFrame / StopHeadlessFrame   the frame with a WxH main window, and its end
+//   SettleFrame        handles what is queued (paints included) and the script, until idle
+//   DrainFrameQueue    handles what is queued now, without waiting (timing)
+//   OpenDataRecord     Open Data with the record browser's first record
+//   ModeCommand / ModeEntered   the command that enters a screen mode, and whether it is shown
+// The program's message boxes are answered OK as they open and said on stderr.
+#pragma once
+
+#include "platform/ui/ui_types.h"
+
+plat::HWND StartHeadlessFrame(int width, int height);
+void StopHeadlessFrame();
+void SettleFrame();
+void DrainFrameQueue();
+bool OpenDataRecord();
+// 0 for a number no command enters, or one the recording's form does not have.
+int ModeCommand(int mode, bool singleFileForm);
+bool ModeEntered(int mode);

@@ -1,0 +1,75 @@
+// hx-screen: a screen of the review shown headless and saved as PNG.
+//   hx-screen [--size WxH] [--layout] [--calls PANE FILE] [--do STEP]... [--save] RECORDING MODE OUT.png
+// The analysed recording is opened in a scratch copy of the runtime tree (HOLDRIX_RUNTIME or
+// the built-in one) as Open Data opens it, screen mode MODE is entered by its command, the
+// panes paint, the steps run (each followed by the paints it causes) and the main window is
+// written as OUT.png. --layout prints "pane I view V rect L T R B toolbar W" per shown pane;
+// --calls writes the drawing calls of one more paint of pane PANE; --save writes the working
+// files back over the recording's files as closing the record does (else nothing changes).
+// Message boxes are answered OK and echoed on stderr.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/screen/screen_run.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: hx-screen [--size WxH] [--layout] [--calls PANE FILE] [--do STEP]... [--save] RECORDING MODE "
+                 "OUT.png\n"
+                 "STEP: command:ID[:PANE] | mouse:PANE:ldown|lup|rdown|rup:X:Y\n");
+    return 2;
+}
+
+bool Number(const std::string& text, int* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end || v < -100000 || v > 100000) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SCREEN_REQUEST r;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--size" && more) {
+            const std::string size = argv[++i];
+            const std::size_t x = size.find('x');
+            if (x == std::string::npos || !Number(size.substr(0, x), &r.width) ||
+                !Number(size.substr(x + 1), &r.height) || r.width < 100 || r.height < 100)
+                return Usage();
+        } else if (arg == "--layout") {
+            r.layout = true;
+        } else if (arg == "--calls" && i + 2 < argc) {
+            if (!Number(argv[++i], &r.callsPane) || r.callsPane < 0 || r.callsPane > 29) return Usage();
+            r.callsFile = argv[++i];
+        } else if (arg == "--do" && more) {
+            SCREEN_STEP step;
+            if (!ParseStep(argv[++i], &step)) {
+                std::fprintf(stderr, "hx-screen: step %s is neither command:ID[:PANE] nor mouse:PANE:BUTTON:X:Y\n",
+                             argv[i]);
+                return 2;
+            }
+            r.steps.push_back(step);
+        } else if (arg == "--save") {
+            r.save = true;
+        } else if (!arg.empty() && arg[0] != '-') {
+            positional.push_back(arg);
+        } else {
+            return Usage();
+        }
+    }
+    if (positional.size() != 3 || !Number(positional[1], &r.mode)) return Usage();
+    r.recording = positional[0];
+    r.out = positional[2];
+    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    return RunScreen(r, runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR);
+}

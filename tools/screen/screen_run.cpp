@@ -1,0 +1,198 @@
+// hx-screen's run.
+//   ModeCommand, ParseStep, RunScreen
+#include "tools/screen/screen_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/paint_dispatch.h"
+#include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/review_services.h"
+#include "platform/gdi/metafile.h"
+#include "platform/gdi/window_paint.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+#include "tools/runtime/scratch_runtime.h"
+#include "tools/screen/headless_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fail(const std::string& text) {
+    std::fprintf(stderr, "hx-screen: %s\n", text.c_str());
+    return false;
+}
+
+// The files of the recording (X, Y and the Q when there is one).
+std::vector<fs::path> RecordFiles(const fs::path& record) {
+    std::vector<fs::path> files = {record};
+    for (char letter : {'Y', 'Q'}) {
+        const fs::path f = MakeResultFileName(record.string(), letter);
+        if (!f.empty() && fs::is_regular_file(f)) files.push_back(f);
+    }
+    return files;
+}
+
+// A file copied over another through a temporary file beside it, renamed when whole.
+bool ReplaceFile(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    const fs::path temporary = to.string() + ".tmp";
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(temporary, to, error);
+    if (error) {
+        fs::remove(temporary);
+        return Fail("can't write " + to.string() + " back: " + error.message());
+    }
+    return true;
+}
+
+void PrintLayout() {
+    const RECORD_DOC_TYPE* doc = RecordDoc;
+    for (int i = 0; i < kDocPaneCount; ++i) {
+        const DRAW_WIN_TYPE* p = doc->panes[i];
+        if (!p || !p->hwnd || !plat::IsWindowVisible(p->hwnd)) continue;
+        const bool toolbarShown = p->toolbar && p->toolbar->window && plat::IsWindowVisible(p->toolbar->window);
+        const int width = toolbarShown ? PanelToolbarWidth(doc->screenMode, p->viewType, ScreenLeftMargin) : 0;
+        std::printf("pane %d view %d rect %d %d %d %d toolbar %d\n", i, p->viewType, p->rect.left, p->rect.top,
+                    p->rect.right, p->rect.bottom, width);
+    }
+}
+
+bool WriteCalls(int paneIndex, const std::string& file) {
+    DRAW_WIN_TYPE* pane = RecordDoc->panes[paneIndex];
+    if (!pane) return Fail("no pane " + std::to_string(paneIndex));
+    plat::HDC dc = plat::CreateMetaFile(nullptr);
+    PaintDrawPanel(pane, pane->hwnd, dc);
+    const std::vector<std::string> calls = plat::MetaFileListing(dc);
+    plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& line : calls) out << line << "\n";
+    out.close();
+    return out ? true : Fail("can't write " + file);
+}
+
+bool RunStep(plat::HWND main, const SCREEN_STEP& step) {
+    if (step.kind == SCREEN_STEP::kCommand) {
+        plat::LPARAM lParam = 0;
+        if (step.pane >= 0) {
+            if (!RecordDoc || !RecordDoc->panes[step.pane]) return Fail("no pane " + std::to_string(step.pane));
+            lParam = reinterpret_cast<plat::LPARAM>(RecordDoc->panes[step.pane]->hwnd);
+        }
+        plat::SendMessage(main, plat::WM_COMMAND, static_cast<plat::WPARAM>(step.id), lParam);
+        SettleFrame();
+        return true;
+    }
+    if (!RecordDoc || !RecordDoc->panes[step.id] || !RecordDoc->panes[step.id]->hwnd)
+        return Fail("no pane " + std::to_string(step.id));
+    plat::HWND pane = RecordDoc->panes[step.id]->hwnd;
+    plat::RECT client{};
+    plat::GetClientRect(pane, &client);
+    const int x = step.x < 0 ? client.right + step.x : step.x;
+    const int y = step.y < 0 ? client.bottom + step.y : step.y;
+    plat::WPARAM buttons = 0;
+    if (step.message == plat::WM_LBUTTONDOWN) buttons = plat::MK_LBUTTON;
+    if (step.message == plat::WM_RBUTTONDOWN) buttons = plat::MK_RBUTTON;
+    plat::PostMessage(pane, static_cast<plat::UINT>(step.message), buttons,
+                      plat::MAKELPARAM(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)));
+    SettleFrame();
+    return true;
+}
+
+
+}  // namespace
+
+bool ParseStep(const std::string& text, SCREEN_STEP* step) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ':');) parts.push_back(part);
+    auto number = [](const std::string& s, int* out) {
+        if (s.empty()) return false;
+        char* end = nullptr;
+        const long v = std::strtol(s.c_str(), &end, 10);
+        if (*end || v < -65535 || v > 65535) return false;
+        *out = static_cast<int>(v);
+        return true;
+    };
+    if (parts.size() >= 2 && parts.size() <= 3 && parts[0] == "command") {
+        step->kind = SCREEN_STEP::kCommand;
+        if (!number(parts[1], &step->id) || step->id <= 0) return false;
+        step->pane = -1;
+        return parts.size() == 2 || (number(parts[2], &step->pane) && step->pane >= 0 && step->pane < kDocPaneCount);
+    }
+    if (parts.size() == 5 && parts[0] == "mouse") {
+        step->kind = SCREEN_STEP::kMouse;
+        const std::string& b = parts[2];
+        step->message = b == "ldown" ? plat::WM_LBUTTONDOWN
+                      : b == "lup"   ? plat::WM_LBUTTONUP
+                      : b == "rdown" ? plat::WM_RBUTTONDOWN
+                      : b == "rup"   ? plat::WM_RBUTTONUP
+                                     : 0;
+        return step->message != 0 && number(parts[1], &step->id) && step->id >= 0 && step->id < kDocPaneCount &&
+               number(parts[3], &step->x) && number(parts[4], &step->y);
+    }
+    return false;
+}
+
+int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
+    const fs::path record = fs::absolute(r.recording);
+    const fs::path analysis = MakeResultFileName(record.string(), 'Y');
+    if (!fs::is_regular_file(record)) return Fail("no recording " + r.recording) ? 0 : 1;
+    if (analysis.empty() || !fs::is_regular_file(analysis))
+        return Fail(r.recording + " is not analysed (its result file " + analysis.string() + " is missing)") ? 0 : 1;
+    ScratchRuntime tree("hx-screen");
+    if (!tree.Make(runtimeTree)) return 1;
+    const std::vector<fs::path> files = RecordFiles(record);
+    std::error_code error;
+    for (const fs::path& file : files)
+        if (!error) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
+    if (error) return Fail("can't copy into the scratch tree: " + error.message()) ? 0 : 1;
+    if (!tree.Enter()) return 1;
+
+    plat::HWND main = StartHeadlessFrame(r.width, r.height);
+    int code = 0;
+    if (!main) {
+        Fail("the program's frame can't be made");
+        code = 1;
+    }
+    if (code == 0) {
+        // Open Data: the record browser lists the one recording of the data folder.
+        if (!OpenDataRecord()) {
+            Fail("the recording " + r.recording + " can't be opened");
+            code = 1;
+        }
+    }
+    if (code == 0) {
+        const int command = ModeCommand(r.mode, IsDForm(RecordDoc));
+        if (command) {
+            plat::SendMessage(main, plat::WM_COMMAND, static_cast<plat::WPARAM>(command), 0);
+            SettleFrame();
+        }
+        if (!command || !ModeEntered(r.mode)) {
+            Fail("mode " + std::to_string(r.mode) + " not entered");
+            code = 1;
+        }
+    }
+    for (std::size_t i = 0; code == 0 && i < r.steps.size(); ++i)
+        if (!RunStep(main, r.steps[i])) code = 1;
+    if (code == 0 && !RecordDoc) code = Fail("the record was closed by the steps") ? 0 : 1;
+    if (code == 0 && r.layout) PrintLayout();
+    if (code == 0 && r.callsPane >= 0 && !WriteCalls(r.callsPane, r.callsFile)) code = 1;
+    if (code == 0 && !plat::SaveWindowPng(main, r.out)) code = Fail("can't write " + r.out) ? 0 : 1;
+    if (code == 0 && r.save) {
+        // As closing the record does: the changed working files written back, here over the
+        // recording's own files.
+        if (FlushMemoryFiles() < 0) code = Fail("the working files can't be written back") ? 0 : 1;
+        for (const fs::path& file : files)
+            if (code == 0 && !ReplaceFile(tree.root() / "data" / file.filename(), file)) code = 1;
+    }
+    StopHeadlessFrame();
+    return code;
+}
