@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/frame/command_ids.h"
+#include "holdrix/frame/record_load.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "tools/analyse/default_parameters.h"
@@ -50,6 +53,10 @@ int main(int argc, char** argv) {
     ScratchRuntime tree("hx-bench-review");
     if (!tree.Make(std::string(HOLDRIX_SOURCE_DIR) + "/runtime")) return 1;
     const std::string data = (tree.root() / "data").string();
+    if (!tree.Enter()) return 1;
+    // The recording is written and analysed with the tree's settings.
+    auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+    Settings = settings.get();
     std::string error;
     SYNTHETIC_OPTIONS o;
     o.minutes = minutes;
@@ -61,31 +68,42 @@ int main(int argc, char** argv) {
     const std::string recording = data + "/bench.X00";
     if (!made || !WriteDefaultParameters(recording)) {
         std::fprintf(stderr, "hx-bench-review: %s\n", made ? "cannot write the parameters" : error.c_str());
+        Settings = nullptr;
         return 1;
     }
-    if (!tree.Enter()) return 1;
-    {
-        auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
-        Settings = settings.get();
-        const int analysed = RunAnalysis(nullptr, recording.c_str());
-        Settings = nullptr;
-        if (analysed != 1) {
-            std::fprintf(stderr, "hx-bench-review: the analysis did not finish\n");
-            return 1;
-        }
+    const auto a0 = std::chrono::steady_clock::now();
+    const int analysed = RunAnalysis(nullptr, recording.c_str());
+    const double analysis = Since(a0) / 1000.0;
+    Settings = nullptr;
+    settings.reset();
+    if (analysed != 1) {
+        std::fprintf(stderr, "hx-bench-review: the analysis did not finish\n");
+        return 1;
     }
 
     plat::HWND main = StartHeadlessFrame(1280, 1024);
     if (!main) return 1;
-    auto t0 = std::chrono::steady_clock::now();
     if (!OpenDataRecord()) {
         std::fprintf(stderr, "hx-bench-review: the recording can't be opened\n");
         StopHeadlessFrame();
         return 1;
     }
+    // Timed: the record opened again as Open Data opens the record its browser chose (the
+    // load with its working files, the document and its panes), with mode 6 painted.
+    auto t0 = std::chrono::steady_clock::now();
+    RecordDoc->rebuildPanes = 1;
+    const int loaded = LoadEcgRecord(main);
+    plat::SendMessage(main, plat::WM_COMMAND, kCmdEvent, 0);
+    DrainFrameQueue();
     const double open = Since(t0);
-    std::printf("minutes=%d leads=3 open=%.1fms (Open Data with its record browser, the record load and mode 6)\n",
-                minutes, open);
+    SettleFrame();
+    if (!loaded || !RecordDoc) {
+        std::fprintf(stderr, "hx-bench-review: the recording can't be opened again\n");
+        StopHeadlessFrame();
+        return 1;
+    }
+    std::printf("minutes=%d leads=3 analysis=%.1fs open=%.1fms (the record load, its panes and mode 6 painted)\n",
+                minutes, analysis, open);
     bool met = true;
     for (int mode : kModes) {
         const int command = ModeCommand(mode, IsDForm(RecordDoc));
@@ -114,11 +132,17 @@ int main(int argc, char** argv) {
                 slowestPane = i;
             }
         }
+        const int slowestView = slowestPane >= 0 ? RecordDoc->panes[slowestPane]->viewType : 0;
+        if (mode == 30) {
+            // The diagnosis form holds every other command until it is left.
+            plat::SendMessage(main, plat::WM_COMMAND, kCmdLeaveDiagnosis, 0);
+            SettleFrame();
+        }
         const double goal = StatefulMode(mode) ? 250 : 50;
         const bool ok = entry < goal && slowest < 50;
         met = met && ok;
         std::printf("mode %2d entry=%.1fms panes=%d slowest pane %d (view %d) %.2fms%s\n", mode, entry, shown,
-                    slowestPane, slowestPane >= 0 ? RecordDoc->panes[slowestPane]->viewType : 0, slowest,
+                    slowestPane, slowestView, slowest,
                     ok ? "" : "  (over the goal)");
     }
     rusage usage{};
