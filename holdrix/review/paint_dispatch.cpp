@@ -9,6 +9,7 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/doc_panes.h"
+#include "holdrix/review/painter_lock.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"

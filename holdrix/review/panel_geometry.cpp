@@ -1,5 +1,5 @@
 // The painters' shared geometry.
-//   PanelGeom, ScreenLeftMargin, SetChartGeometry, PainterLock
+//   PanelGeom, ScreenLeftMargin, SetChartGeometry
 #include "holdrix/review/panel_geometry.h"
 
 #include "holdrix/frame/settings.h"
@@ -15,9 +15,4 @@ void SetChartGeometry(int leftMargin) {
     PanelGeom.textHeight = 14;
     PanelGeom.tickLength = 3;
     PanelGeom.colour1 = SettingsColor(9 + 4);
-}
-
-std::recursive_mutex& PainterLock() {
-    static std::recursive_mutex lock;
-    return lock;
 }

@@ -1,13 +1,10 @@
 // The geometry every painter shares (screen panes and report pages alike), the screen
-// mode's left plot margin and the one lock around painting.
+// mode's left plot margin.
 //   PANEL_GEOM_TAB / PanelGeom    margins, colours, text height, tick, row height, line mode
 //   ScreenLeftMargin              the current screen mode's left margin (50 before any mode)
 //   SetChartGeometry              what every chart pane sets before its axes
-//   PainterLock                   held while a pane (or a report page) is painted: the
-//                                 geometry is shared and pages may be drawn on the print worker
+// Painters set and read it under the painter lock (painter_lock.h).
 #pragma once
-
-#include <mutex>
 
 #include "platform/gdi/gdi_types.h"
 
@@ -30,4 +27,3 @@ extern int ScreenLeftMargin;
 // Left margin as given, bottom 19, right 20, top 13, text height 14, tick 3, colour 1 the
 // settings colour 4.
 void SetChartGeometry(int leftMargin);
-std::recursive_mutex& PainterLock();
