@@ -1,13 +1,47 @@
-// The program's entry point: takes an optional automation script that drives a headless
-// run ("holdrix --script FILE"), then hands over to WinMain.
+// The program's entry point: chooses the display (the X11 display when DISPLAY is set, or
+// headless), takes an optional automation script ("holdrix --script FILE"), then hands over
+// to WinMain.
+//   holdrix [--headless | --display x11] [--script FILE] [--record FILE]
+// --record writes the automation record (the dialogs, message boxes, commands and snapshots
+// of the run, one a line) to FILE when the program ends.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "holdrix/frame/startup.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/x11/x11_backend.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: holdrix [--headless | --display x11] [--script FILE] [--record FILE]\n");
+    return 2;
+}
+
+// Written whole: a temporary file beside it, renamed over the name.
+bool WriteRecord(const std::string& path) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const plat::AutomationEntry& entry : plat::TakeAutomationRecord())
+            out << plat::FormatAutomationEntry(entry) << '\n';
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    return !ec;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    enum class Display { kChosenByEnvironment, kHeadless, kX11 } display = Display::kChosenByEnvironment;
+    std::string recordPath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
             std::string error;
@@ -15,10 +49,33 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "holdrix: automation script %s: %s\n", argv[i], error.c_str());
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            recordPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--headless") == 0 && display != Display::kX11) {
+            display = Display::kHeadless;
+        } else if (std::strcmp(argv[i], "--display") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "x11") == 0 &&
+                   display != Display::kHeadless) {
+            display = Display::kX11;
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: holdrix [--script FILE]\n");
-            return 2;
+            return Usage();
         }
     }
-    return WinMain(nullptr, nullptr, "", 0);
+    const char* environment = std::getenv("DISPLAY");
+    const bool haveDisplay = environment && *environment;
+    if (display == Display::kX11 || (display == Display::kChosenByEnvironment && haveDisplay)) {
+        std::string error;
+        if (!plat::InstallX11Backend(nullptr, &error)) {
+            std::fprintf(stderr, "holdrix: %s\n", error.c_str());
+            if (display == Display::kX11) return 1;  // the display was asked for by name
+            std::fprintf(stderr, "holdrix: running headless\n");
+        }
+    }
+    int code = WinMain(nullptr, nullptr, "", 0);
+    plat::RemoveX11Backend();
+    if (!recordPath.empty() && !WriteRecord(recordPath)) {
+        std::fprintf(stderr, "holdrix: cannot write the record %s\n", recordPath.c_str());
+        if (code == 0) code = 1;
+    }
+    return code;
 }

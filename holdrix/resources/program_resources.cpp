@@ -10,6 +10,7 @@
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const RES_ACCEL_TABLE kAccelerators[] = {
 };
 
 const int kCursors[] = {IDCUR_PROGRAM, IDCUR_WAIT};
+const int kCursorShapes[] = {plat::IDC_ARROW, plat::IDC_WAIT};
 const int kIcons[] = {IDI_PROGRAM};
 
 }  // namespace
@@ -55,6 +57,7 @@ const RES_TABLE* ProgramResourceTable() {
         t.acceleratorCount = static_cast<int>(std::size(kAccelerators));
         t.cursorIds = kCursors;
         t.cursorCount = static_cast<int>(std::size(kCursors));
+        t.cursorShapes = kCursorShapes;
         t.iconIds = kIcons;
         t.iconCount = static_cast<int>(std::size(kIcons));
         return t;

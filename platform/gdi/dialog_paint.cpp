@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/window_paint.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -127,6 +128,44 @@ unsigned AlignOf(std::uint32_t style) {
     return a == SS_CENTER ? TA_CENTER : a == SS_RIGHT ? TA_RIGHT : TA_LEFT;
 }
 
+int Width(HDC dc, const std::string& s) {
+    SIZE e{};
+    GetTextExtentPoint32(dc, s.data(), static_cast<int>(s.size()), &e);
+    return e.cx;
+}
+
+// The selection (white on the selection colour) or, with none, the caret of a focused
+// single-line edit whose text was drawn at (x, y) with `align`.
+void DrawEditCaret(HDC dc, const std::string& text, const std::string& shown, bool password, int caret, int anchor,
+                   int x, int y, unsigned align, const RECT& clip, const TEXTMETRIC& tm) {
+    // Offsets in the text become offsets in what is shown ('*' for each character of a password).
+    auto shownOffset = [&](int at) {
+        if (!password) return at;
+        int chars = 0;
+        for (int i = 0; i < at; ++i) chars += (static_cast<unsigned char>(text[static_cast<size_t>(i)]) & 0xC0) != 0x80;
+        return chars;
+    };
+    const int from = shownOffset(std::min(caret, anchor));
+    const int to = shownOffset(std::max(caret, anchor));
+    const int total = Width(dc, shown);
+    const int left = align == TA_CENTER ? x - total / 2 : align == TA_RIGHT ? x - total : x;
+    const int fromX = left + Width(dc, shown.substr(0, static_cast<size_t>(from)));
+    const int toX = left + Width(dc, shown.substr(0, static_cast<size_t>(to)));
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    if (from != to) {
+        Fill(dc, RECT{fromX, y, toX, y + tm.tmHeight}, kSelection);
+        SetTextColor(dc, kLight);
+        const std::string part = shown.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        TextOut(dc, fromX, y, part.data(), static_cast<int>(part.size()));
+        SetTextColor(dc, RGB(0, 0, 0));
+    } else {
+        const int cx = shownOffset(caret) == from ? fromX : toX;
+        Line(dc, cx, y, cx, y + tm.tmHeight - 1, RGB(0, 0, 0));
+    }
+    RestoreDC(dc, saved);
+}
+
 // Draws one control on `dc` (its own client coordinates) as it looks now.
 void DrawControl(HWND parent, HWND item, HDC dc) {
     RECT r{};
@@ -163,10 +202,14 @@ void DrawControl(HWND parent, HWND item, HDC dc) {
                 const RECT clip{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
                 const unsigned align = AlignOf(style);
                 const int x = align == TA_CENTER ? (r.left + r.right) / 2 : align == TA_RIGHT ? r.right - 3 : r.left + 3;
+                const int y = (r.top + r.bottom - tm.tmHeight) / 2;
                 SetTextAlign(dc, align | TA_TOP);
-                ExtTextOut(dc, x, (r.top + r.bottom - tm.tmHeight) / 2, ETO_CLIPPED, &clip, shown.data(),
-                           static_cast<int>(shown.size()));
+                ExtTextOut(dc, x, y, ETO_CLIPPED, &clip, shown.data(), static_cast<int>(shown.size()));
                 SetTextAlign(dc, 0);
+                int caret = 0;
+                int anchor = 0;
+                if (GetFocus() == item && enabled && GetEditCaret(item, &caret, &anchor))
+                    DrawEditCaret(dc, text, shown, (style & ES_PASSWORD) != 0, caret, anchor, x, y, align, clip, tm);
             }
             break;
         }
@@ -267,8 +310,10 @@ void DrawControl(HWND parent, HWND item, HDC dc) {
                     const int y = 2 + static_cast<int>(i - top) * rowHeight;
                     const RECT row{2, y, r.right - 2, std::min<int>(y + rowHeight, r.bottom - 2)};
                     if (ownerDraw) {
-                        AskToDraw(parent, item, dc, ODT_LISTBOX, row, static_cast<int>(i),
-                                  disabledState | (i == sel ? ODS_SELECTED : 0));
+                        // A combo box's dropped list is drawn as the combo box's own entries.
+                        const HWND combo = DropListCombo(item);
+                        AskToDraw(parent, combo ? combo : item, dc, combo ? ODT_COMBOBOX : ODT_LISTBOX, row,
+                                  static_cast<int>(i), disabledState | (i == sel ? ODS_SELECTED : 0));
                         continue;
                     }
                     const std::string s = EntryText(item, true, i);
@@ -369,6 +414,16 @@ int DrawAlignedText(HDC dc, const char* text, const RECT& box, unsigned align) {
     }
     SetTextAlign(dc, oldAlign);
     return y - box.top;
+}
+
+int DialogTextWidth(const std::string& text) {
+    HSURFACE scratch = CreateImageSurface(1, 1, RGB(255, 255, 255));
+    HDC dc = CreateSurfaceDC(scratch, 0, 0, RECT{0, 0, 1, 1});
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const int width = Width(dc, text);
+    ReleaseSurfaceDC(dc);
+    DestroyImageSurface(scratch);
+    return width;
 }
 
 bool PaintDialog(HWND dialog, HINSTANCE) {

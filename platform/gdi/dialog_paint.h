@@ -9,11 +9,17 @@
 //                      draw themselves (WM_DRAWITEM with a DC clipped to the item, one per entry
 //                      of an owner-drawn list)
 //   DrawWrappedText / DrawAlignedText   text broken into lines at blanks to fit a width
+//   DialogTextWidth    the width of a text in the dialogs' font
+// An edit holding the focus shows its caret (a line at the caret) or its selection; a
+// combo box's dropped list is drawn as a list, owner-drawn entries asked of the dialog as
+// the combo box's own (ODT_COMBOBOX, the combo's id).
 // The dialog procedure chooses colours as usual: WM_CTLCOLORDLG for the dialog and
 // WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORBTN, WM_CTLCOLORLISTBOX for items, with the
 // item's DC in wParam; a brush it returns fills the background and the text colour it sets
 // on the DC is used.
 #pragma once
+
+#include <string>
 
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
@@ -28,5 +34,6 @@ void PaintControl(HWND window);
 // Return the height used. `align` is TA_LEFT, TA_CENTER or TA_RIGHT.
 int DrawWrappedText(HDC dc, const char* text, const RECT& box, bool centred);
 int DrawAlignedText(HDC dc, const char* text, const RECT& box, unsigned align);
+int DialogTextWidth(const std::string& text);
 
 }  // namespace plat

@@ -140,6 +140,7 @@ struct DeviceContext {
     int originX = 0;
     int originY = 0;
     RECT area;
+    HWND window = nullptr;            // window DC: the top-level window whose image it draws on
     HGDIOBJ bitmap = nullptr;         // memory DC: the selected bitmap
     HGDIOBJ defaultBitmap = nullptr;  // memory DC: its own one-pixel bitmap
     // Vector targets (printer) and the cairo context of any target.

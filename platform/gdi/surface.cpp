@@ -89,6 +89,14 @@ COLORREF SurfacePixel(HSURFACE surface, int x, int y) {
     return gdi::FromPixel(gdi::RasterRow(r, y)[x]);
 }
 
+const std::uint32_t* SurfaceBits(HSURFACE surface, int* stride) {
+    if (surface == nullptr) return nullptr;
+    gdi::Raster* r = surface->raster;
+    gdi::RasterBeginPixels(r);
+    if (stride) *stride = cairo_image_surface_get_stride(r->surface);
+    return gdi::RasterRow(r, 0);
+}
+
 HDC CreateSurfaceDC(HSURFACE surface, int originX, int originY, const RECT& area) {
     if (surface == nullptr) return nullptr;
     HDC dc = gdi::NewDc(gdi::DcKind::kSurface, gdi::DisplayCaps());

@@ -3,9 +3,11 @@
 //   CreateSurfaceDC       a DC drawing on an area of the surface, device (0,0) at an origin
 //   ReleaseSurfaceDC
 //   SurfacePixel / SurfaceSize
+//   SurfaceBits           the pixels, for a display to present
 //   SaveSurfacePng / SaveBitmapPng   written whole: a temporary file renamed over the name
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gdi/gdi_types.h"
@@ -21,6 +23,9 @@ bool ResizeImageSurface(HSURFACE surface, int width, int height, COLORREF fill);
 void DestroyImageSurface(HSURFACE surface);
 SIZE SurfaceSize(HSURFACE surface);
 COLORREF SurfacePixel(HSURFACE surface, int x, int y);
+// The pixels as 32-bit words 0x00RRGGBB, `stride` bytes a row (null for no surface); valid
+// until the surface is drawn on, resized or destroyed.
+const std::uint32_t* SurfaceBits(HSURFACE surface, int* stride);
 
 // `area` is in surface coordinates (clipped to it); device (0,0) is at (originX, originY).
 HDC CreateSurfaceDC(HSURFACE surface, int originX, int originY, const RECT& area);

@@ -13,6 +13,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting_hook.h"
 #include "platform/ui/window.h"
@@ -25,6 +26,7 @@ const bool g_paintingInstalled = [] {
     UI_PAINTING painting;
     painting.paintControl = PaintControl;
     painting.saveWindowPng = SaveWindowPng;
+    painting.textWidth = DialogTextWidth;
     SetUiPainting(painting);
     return true;
 }();
@@ -200,14 +202,21 @@ HDC WindowDC(HWND hwnd) {
     if (!visible || area.right < area.left || area.bottom < area.top) area = RECT{0, 0, 0, 0};
     HDC dc = CreateSurfaceDC(surface, x, y, area);
     dc->caps = WindowCaps();
+    dc->window = top;
     if (visible) KeepChildPixels(dc, hwnd, x, y);
     return dc;
 }
 
+// The display hears which part of the window's image changed (an empty area: none).
 bool ReleaseWindowDC(HDC dc) {
     if (dc == nullptr) return false;
     PutBackChildPixels(dc);
-    return ReleaseSurfaceDC(dc);
+    const HWND top = dc->kind == gdi::DcKind::kSurface ? dc->window : nullptr;
+    const RECT changed = dc->area;
+    const bool released = ReleaseSurfaceDC(dc);
+    if (released && top != nullptr && changed.right > changed.left && changed.bottom > changed.top)
+        CurrentUiBackend().ImageChanged(top, changed);
+    return released;
 }
 
 }  // namespace

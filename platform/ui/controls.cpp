@@ -151,12 +151,9 @@ LRESULT ListMessage(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!combo) break;
         w->textLimit = static_cast<int>(wParam);
         return 1;
-    case CB_SHOWDROPDOWN:
-        if (!combo) break;
-        return 1;  // the list is not shown as a pop-up here; the selection stays in the box
     case CB_GETDROPPEDSTATE:
         if (!combo) break;
-        return 0;
+        return w->dropList ? 1 : 0;
     default:
         break;
     }
@@ -164,7 +161,7 @@ LRESULT ListMessage(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Edit messages; false when the message is no edit message.
-bool EditMessage(Window* w, UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+bool EditMessage(Window* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
     case EM_LIMITTEXT:
         w->textLimit = static_cast<int>(wParam);
@@ -190,9 +187,7 @@ bool EditMessage(Window* w, UINT message, WPARAM wParam, LPARAM, LRESULT* result
     case EM_GETSEL:
     case EM_SETSEL:
     case EM_REPLACESEL:
-        // No caret or selection is kept: the operator's text arrives whole.
-        *result = 0;
-        return message != EM_REPLACESEL;
+        return EditSelectionMessage(w, message, wParam, lParam, result);
     default:
         return false;
     }
@@ -253,10 +248,35 @@ void SetUpControl(Window* w) {
     w->ownerDraw = ownerDraw;
 }
 
+namespace {
+
+// Messages of the operator's input, handled outside the lock by control_input.cpp.
+bool IsInputMessage(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_SETFOCUS: case WM_KILLFOCUS:
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP: case WM_MOUSEMOVE: case CB_SHOWDROPDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND parent = nullptr;
     int id = 0;
     ControlKind kind;
+    if (IsInputMessage(message)) {
+        {
+            Lock lock(UiMutex());
+            Window* w = FindWin(hwnd);
+            if (!w) return 0;
+            kind = w->control;
+        }
+        // Keys, clicks and the drop-down make windows and call procedures: not under the lock.
+        if (ControlInput(hwnd, kind, message, wParam, lParam)) return message == CB_SHOWDROPDOWN ? 1 : 0;
+    }
     {
         Lock lock(UiMutex());
         Window* w = FindWin(hwnd);
@@ -327,6 +347,11 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
+        if (kind == ControlKind::kEdit) {
+            // The caret goes after the new text, nothing selected.
+            Lock lock(UiMutex());
+            if (Window* w = FindWin(hwnd)) w->caret = w->anchor = static_cast<int>(w->title.size());
+        }
         InvalidateRect(hwnd, nullptr, true);  // a control shows its text in its client area
         return result;
     }

@@ -128,7 +128,13 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
     ++g_openModal;
     RecordAutomationEntry({"dialog", templateId, 0, "", ""});
 
+    // The focus goes first to the first item the Tab key stops at (the first item when none does).
     HWND firstItem = nullptr;
+    for (int i = 0; i < t->itemCount && !firstItem; ++i) {
+        HWND item = GetDlgItem(dialog, t->items[i].id);
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        if (Window* w = FindWin(item); w && w->visible && w->enabled && (w->style & WS_TABSTOP)) firstItem = item;
+    }
     for (int i = 0; i < t->itemCount && !firstItem; ++i) firstItem = GetDlgItem(dialog, t->items[i].id);
     if (CallProc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstItem), initParam) && firstItem)
         SetFocus(firstItem);
@@ -151,6 +157,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 break;
             }
+            if (DialogKey(dialog, msg)) continue;
             DispatchMessage(&msg);
             continue;
         }

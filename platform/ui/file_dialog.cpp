@@ -1,4 +1,4 @@
-// The file-open dialog: its template in the common-dialog module and its procedure.
+// The file-open dialog's procedure (its template is one of the common dialogs).
 //   GetOpenFileName
 #include "platform/ui/file_dialog.h"
 
@@ -9,6 +9,7 @@
 
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
@@ -17,30 +18,6 @@
 namespace plat {
 
 namespace {
-
-const RES_DIALOG_ITEM kItems[] = {
-    {kResStatic, kFileDialogFolderText, "", 0, 8, 6, 260, 12, 0, 0},
-    {kResEdit, kFileDialogName, "", 0, 8, 22, 180, 14, 255, 0},
-    {kResListBox, kFileDialogFiles, "", 0, 8, 40, 130, 100, 0, 0},
-    {kResListBox, kFileDialogFolders, "", 0, 144, 40, 124, 100, 0, 0},
-    {kResComboBox, kFileDialogFilter, "", 0, 8, 146, 180, 60, 0, 0},
-    {kResButton, IDOK, "Open", 0, 200, 22, 68, 16, 0, 0},
-    {kResButton, IDCANCEL, "Cancel", 0, 200, 146, 68, 16, 0, 0},
-    {kResButton, kFileDialogHelp, "Help", kResHidden, 200, 166, 68, 16, 0, 0},
-};
-const RES_DIALOG kDialogs[] = {
-    {kFileDialogId, "Open", 276, 186, kItems, static_cast<int>(std::size(kItems))},
-};
-
-const RES_TABLE* Table() {
-    static const RES_TABLE table = [] {
-        RES_TABLE t{};
-        t.dialogs = kDialogs;
-        t.dialogCount = static_cast<int>(std::size(kDialogs));
-        return t;
-    }();
-    return &table;
-}
 
 struct FileDialogState {
     OPENFILENAME* ofn = nullptr;
@@ -179,7 +156,7 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 bool GetOpenFileName(OPENFILENAME* ofn) {
     if (!ofn || !ofn->file || ofn->maxFile <= 0) return false;
-    SetCommonDialogResources(Table());
+    SetCommonDialogResources(CommonDialogTable());
     FileDialogState state;
     state.ofn = ofn;
     state.folder = WithSeparator(ofn->initialDir ? ofn->initialDir : "");

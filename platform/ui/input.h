@@ -6,6 +6,10 @@
 //                    window of that thread holding the capture, else to the deepest shown and
 //                    enabled window under the point, in that window's client coordinates,
 //                    with the MK_ flags of the key state in wParam
+//   PostWindowMouseInput   the same for a display's pointer on one top-level window: only that
+//                    window's tree is hit (another window lying over the point on the
+//                    display is a window of its own there)
+//   FocusWithin      where a display sends the keys typed into a top-level window
 // The automation and a display backend both deliver input through these, so a window
 // procedure cannot tell a scripted click from a real one.
 #pragma once
@@ -23,5 +27,8 @@ constexpr int kInputRButton = 16;
 bool PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int keyState);
 // Returns the window that got the message, null when no window takes input there.
 HWND PostMouseInput(HWND top, UINT message, int x, int y, int keyState);
+HWND PostWindowMouseInput(HWND top, UINT message, int x, int y, int keyState);
+// The window holding the focus when it lies in `top`'s tree, else `top`.
+HWND FocusWithin(HWND top);
 
 }  // namespace plat

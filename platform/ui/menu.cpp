@@ -110,6 +110,21 @@ int GetMenuItemTotal(HMENU menu) {
     return CountItems(menu->items);
 }
 
+namespace {
+std::vector<MENU_ENTRY> CopyEntries(const std::vector<MenuItem>& items) {
+    std::vector<MENU_ENTRY> out;
+    out.reserve(items.size());
+    for (const MenuItem& item : items) out.push_back({item.id, item.text, item.flags, CopyEntries(item.children)});
+    return out;
+}
+}  // namespace
+
+std::vector<MENU_ENTRY> GetMenuEntries(HMENU menu) {
+    if (!menu) return {};
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return CopyEntries(menu->items);
+}
+
 HACCEL LoadAccelerators(HINSTANCE instance, int id) {
     const RES_ACCEL_TABLE* t = FindAcceleratorTable(instance, id);
     if (!t) return nullptr;

@@ -15,6 +15,8 @@ namespace plat {
 struct UI_PAINTING {
     void (*paintControl)(HWND window) = nullptr;
     bool (*saveWindowPng)(HWND window, const std::string& path) = nullptr;
+    // The width of a text in the dialogs' font (an edit places its caret by it).
+    int (*textWidth)(const std::string& text) = nullptr;
 };
 
 void SetUiPainting(const UI_PAINTING& painting);

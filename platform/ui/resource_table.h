@@ -94,6 +94,9 @@ struct RES_TABLE {
     int cursorCount;
     const int* iconIds;
     int iconCount;
+    // For each of cursorIds, the standard cursor (IDC_ARROW, IDC_WAIT, ...) a display shows
+    // for it; null: the arrow for every one.
+    const int* cursorShapes = nullptr;
 };
 
 // The symbol every language library exports (C linkage) and its type.

@@ -116,4 +116,12 @@ bool HasCursorResource(HINSTANCE module, int id) {
     return false;
 }
 
+int CursorResourceShape(HINSTANCE module, int id) {
+    constexpr int kArrow = 32512;  // IDC_ARROW
+    const RES_TABLE* table = TableOf(module);
+    for (int i = 0; table && i < table->cursorCount; ++i)
+        if (table->cursorIds[i] == id) return table->cursorShapes ? table->cursorShapes[i] : kArrow;
+    return kArrow;
+}
+
 }  // namespace plat

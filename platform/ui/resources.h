@@ -32,5 +32,8 @@ const RES_DIALOG* FindDialogTemplate(HINSTANCE module, int id);
 const RES_MENU* FindMenuTemplate(HINSTANCE module, int id);
 const RES_ACCEL_TABLE* FindAcceleratorTable(HINSTANCE module, int id);
 bool HasCursorResource(HINSTANCE module, int id);
+// The standard cursor a display shows for cursor resource `id` of the module (IDC_ARROW when
+// the module says nothing of it).
+int CursorResourceShape(HINSTANCE module, int id);
 
 }  // namespace plat

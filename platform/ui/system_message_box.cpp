@@ -2,6 +2,11 @@
 #include "platform/ui/system_message_box.h"
 
 #include "platform/ui/automation.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/window.h"
 
 #include <cstdio>
 #include <deque>
@@ -15,15 +20,48 @@ std::deque<int> g_answers;
 bool g_echo = true;
 }  // namespace
 
+namespace {
+
+struct BoxTexts {
+    const std::string* text;
+    const std::string* caption;
+};
+
+INT_PTR BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        const auto* texts = reinterpret_cast<const BoxTexts*>(lParam);
+        SetWindowText(dialog, texts->caption->c_str());
+        SetDlgItemText(dialog, kSystemMessageText, texts->text->c_str());
+        return 1;
+    }
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, IDOK);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int SystemMessageBox(const std::string& text, const std::string& caption) {
     RecordMessageBox(0, caption, text);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_echo) std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    g_shown.push_back({caption, text});
-    if (g_answers.empty()) return IDOK;
-    int answer = g_answers.front();
-    g_answers.pop_front();
-    return answer;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_echo) std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+        g_shown.push_back({caption, text});
+        if (!g_answers.empty()) {
+            int answer = g_answers.front();
+            g_answers.pop_front();
+            return answer;
+        }
+    }
+    // An operator at a display reads it and answers; a scripted run goes on as headless.
+    if (!CurrentUiBackend().Interactive() || AutomationActive() || AutomationFinished()) return IDOK;
+    SetCommonDialogResources(CommonDialogTable());
+    BoxTexts texts{&text, &caption};
+    DialogBoxParam(GetModuleHandle(kCommonDialogModule), kSystemMessageBoxId, GetForegroundWindow(), BoxProc,
+                   reinterpret_cast<LPARAM>(&texts));
+    return IDOK;
 }
 
 std::vector<ShownMessageBox> TakeShownMessageBoxes() {

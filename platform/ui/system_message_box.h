@@ -1,7 +1,9 @@
 // The plain system message box: used where the program's own message box cannot run
-// (start-up, the file layer, the copy helpers). Headless, it writes "caption: text" to
-// stderr, adds the box to a capture that tests read and to the automation record
-// ("message-box 0 ..."); the answer is OK unless a test queued another.
+// (start-up, the file layer, the copy helpers). It writes "caption: text" to stderr, adds
+// the box to a capture that tests read and to the automation record ("message-box 0 ...").
+// Headless (or while an automation script drives the program) the answer is OK unless a test
+// queued another; at a display with an operator it is a modal dialog with the text and OK
+// (the common dialog kSystemMessageBoxId), answered there.
 #pragma once
 
 #include <string>

@@ -62,6 +62,16 @@ struct Window {
     int topIndex = 0;
     int curSel = -1;
     int horizontalExtent = 0;
+    // Edit: the caret and the other end of the selection (byte offsets in the title, on
+    // character boundaries), and the bytes of a character still being typed.
+    int caret = 0;
+    int anchor = 0;
+    std::string partialChar;
+    // List and combo box: the letters typed for the search, and when the last came.
+    std::string typed;
+    std::uint32_t typedTick = 0;
+    // Combo box: its dropped list (a list box child of the dialog whose owner is the combo).
+    HWND dropList = nullptr;
     // Dialogs.
     DLGPROC dlgProc = nullptr;
     int templateId = 0;
@@ -146,5 +156,12 @@ void WaitForWork(int milliseconds);
 void WaitForQueue(int milliseconds);
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The operator's keys and clicks in a control (control_input.cpp); true when it took them.
+bool ControlInput(HWND hwnd, ControlKind kind, UINT message, WPARAM wParam, LPARAM lParam);
+// EM_GETSEL / EM_SETSEL / EM_REPLACESEL (under the lock); false for other messages.
+bool EditSelectionMessage(Window* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// The dialog's keys (dialog_keys.cpp): Tab and Shift+Tab through the WS_TABSTOP items,
+// Enter for the focused or default push button, Esc for Cancel; true when it took the key.
+bool DialogKey(HWND dialog, const MSG& msg);
 
 }  // namespace plat::detail

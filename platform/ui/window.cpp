@@ -653,10 +653,13 @@ HMENU GetMenu(HWND hwnd) {
 }
 
 bool SetMenu(HWND hwnd, HMENU menu) {
-    std::lock_guard<std::recursive_mutex> lock(UiMutex());
-    Window* w = FindWin(hwnd);
-    if (!w) return false;
-    w->menu = menu;
+    {
+        std::lock_guard<std::recursive_mutex> lock(UiMutex());
+        Window* w = FindWin(hwnd);
+        if (!w) return false;
+        w->menu = menu;
+    }
+    CurrentUiBackend().WindowChanged(hwnd);  // a display shows the new menu bar
     return true;
 }
 
@@ -761,13 +764,43 @@ std::atomic<int> g_beeps{0};
 HCURSOR CursorHandle(int id) { return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(id) + 1); }
 }  // namespace
 
+namespace {
+// Which module each loaded resource cursor came from (its handle carries only its id).
+std::mutex g_cursorMutex;
+std::map<int, HINSTANCE> g_cursorModules;
+}  // namespace
+
 HCURSOR LoadCursor(HINSTANCE instance, int id) {
-    if (!instance) return (id == IDC_ARROW || id == IDC_WAIT) ? CursorHandle(id) : nullptr;
-    return HasCursorResource(instance, id) ? CursorHandle(id) : nullptr;
+    if (!instance)
+        return (id == IDC_ARROW || id == IDC_WAIT || id == IDC_CROSS || id == IDC_SIZEALL || id == IDC_SIZEWE ||
+                id == IDC_SIZENS)
+                   ? CursorHandle(id)
+                   : nullptr;
+    if (!HasCursorResource(instance, id)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_cursorMutex);
+    g_cursorModules[id] = instance;
+    return CursorHandle(id);
+}
+
+int CursorShape(HCURSOR cursor) {
+    const int id = cursor ? CursorId(cursor) : 0;
+    if (!cursor || id == IDC_ARROW || id == IDC_WAIT || id == IDC_CROSS || id == IDC_SIZEALL || id == IDC_SIZEWE ||
+        id == IDC_SIZENS)
+        return id;
+    HINSTANCE module;
+    {
+        std::lock_guard<std::mutex> lock(g_cursorMutex);
+        auto it = g_cursorModules.find(id);
+        if (it == g_cursorModules.end()) return IDC_ARROW;
+        module = it->second;
+    }
+    return CursorResourceShape(module, id);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    return reinterpret_cast<HCURSOR>(g_cursor.exchange(reinterpret_cast<std::uintptr_t>(cursor)));
+    auto previous = reinterpret_cast<HCURSOR>(g_cursor.exchange(reinterpret_cast<std::uintptr_t>(cursor)));
+    if (previous != cursor) CurrentUiBackend().CursorChanged(cursor);
+    return previous;
 }
 
 HCURSOR GetCursor() { return reinterpret_cast<HCURSOR>(g_cursor.load()); }

@@ -130,11 +130,18 @@ void GetScreenSize(int* width, int* height);
 
 constexpr int IDC_ARROW = 32512;
 constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_SIZEALL = 32646;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
 // A cursor of the module's resources (or a standard cursor with a null module); null when unknown.
 HCURSOR LoadCursor(HINSTANCE instance, int id);
 HCURSOR SetCursor(HCURSOR cursor);  // returns the previous one
 HCURSOR GetCursor();
 int CursorId(HCURSOR cursor);
+// The standard cursor (IDC_ARROW, IDC_WAIT, IDC_CROSS, IDC_SIZE...) a display shows for it:
+// a program cursor by what its module says of it; 0 for none.
+int CursorShape(HCURSOR cursor);
 
 bool MessageBeep(UINT type);
 int BeepCount();

@@ -1,0 +1,15 @@
+// What the drawing layer asks of a control beyond its messages.
+//   GetEditCaret     the caret and the other end of the selection of an edit (byte offsets)
+//   DropListCombo    the combo box a dropped list belongs to (null: not a dropped list)
+//   IsComboDropped
+#pragma once
+
+#include "platform/ui/ui_types.h"
+
+namespace plat {
+
+bool GetEditCaret(HWND edit, int* caret, int* anchor);
+HWND DropListCombo(HWND list);
+bool IsComboDropped(HWND combo);
+
+}  // namespace plat

@@ -1,0 +1,164 @@
+// A dialog driven by the operator's real keys and pointer on the display: an edit box with
+// its caret, Backspace and text limit, Tab to the next item, a combo entry picked from its
+// dropped list with the mouse, Enter for the default button; the dialog procedure hears the
+// same commands as when the automation fills the dialog, and the owner takes no input
+// while the dialog is open.
+#include <string>
+
+#include "platform/ui/resources.h"
+#include "x11_fixture.h"
+
+namespace x11test {
+namespace {
+
+constexpr int kDialog = 900;
+constexpr int kName = 10;
+constexpr int kKind = 11;
+const RES_DIALOG_ITEM kItems[] = {
+    {kResStatic, -1, "Name:", 0, 10, 10, 46, 12, 0, 0},
+    {kResEdit, kName, "", 0, 60, 8, 120, 14, 6, 0},
+    {kResStatic, -1, "Kind:", 0, 10, 32, 46, 12, 0, 0},
+    {kResComboBox, kKind, "", 0, 60, 30, 120, 14, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 40, 120, 60, 18, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 110, 120, 60, 18, 0, 0},
+};
+const RES_DIALOG kDialogs[] = {{kDialog, "Entry", 200, 150, kItems, static_cast<int>(std::size(kItems))}};
+const RES_TABLE kTable = {kDialogs, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+
+struct Outcome {
+    std::vector<std::pair<int, int>> commands;  // (item, notification), repeats folded
+    std::string name;
+    LRESULT kind = -1;
+};
+Outcome g_outcome;
+std::atomic<HWND> g_dialog{nullptr};
+
+INT_PTR EntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        g_dialog = dialog;
+        for (const char* kind : {"alpha", "beta", "gamma", "delta"})
+            SendDlgItemMessage(dialog, kKind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
+        SendDlgItemMessage(dialog, kKind, CB_SETCURSEL, 0, 0);
+        return 1;
+    }
+    if (message != WM_COMMAND) return 0;
+    const std::pair<int, int> command{LOWORD(wParam), HIWORD(wParam)};
+    if (g_outcome.commands.empty() || g_outcome.commands.back() != command) g_outcome.commands.push_back(command);
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        g_outcome.name = GetDlgItemTextString(dialog, kName);
+        g_outcome.kind = SendDlgItemMessage(dialog, kKind, CB_GETCURSEL, 0, 0);
+        EndDialog(dialog, LOWORD(wParam));
+    }
+    return 1;
+}
+
+// The dialog once it is shown on the display (null after 5 s without).
+HWND WaitForDialog(RECT* place) {
+    for (int i = 0; i < 500; ++i) {
+        if (HWND dialog = g_dialog.load(); dialog && X11WindowPlace(dialog, place, nullptr)) return dialog;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+}
+
+std::string At(const RECT& place, int x, int y) {
+    return std::to_string(place.left + x) + " " + std::to_string(place.top + y);
+}
+
+class X11DialogTest : public X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped()) return;
+        SetProgramResources(&kTable);
+        g_outcome = Outcome{};
+        g_dialog = nullptr;
+        owner_ = CreateWindow("X11Picture", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                              nullptr);
+        SetAutomationMainWindow(owner_);
+        PlaceOf(owner_);
+    }
+    HWND owner_ = nullptr;
+};
+
+TEST_F(X11DialogTest, TypedTextTabAndAComboPickedWithTheMouseGiveTheCommandsOfTheAutomation) {
+    // The same dialog filled by the automation.
+    ASSERT_TRUE(SetAutomationScript("dialog 900\nset 10 abcXde\nselect 11 2\nclick 1\n", nullptr));
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), kDialog, owner_, EntryProc, 0), IDOK);
+    const Outcome scripted = g_outcome;
+    ClearAutomationScript();
+    g_outcome = Outcome{};
+    g_dialog = nullptr;
+    TakeLog();
+
+    int ownerInput = -1;
+    int differ = -1;
+    testsupport::Screen shot;
+    RECT dialogPlace{};
+    Operator op([&] {
+        const HWND dialog = WaitForDialog(&dialogPlace);
+        if (!dialog) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // A click on the owner beside the dialog: the owner is held by the modal dialog.
+        testsupport::Xdotool("mousemove 5 5 click 1");
+        // The edit has the focus: eight letters against a limit of six, Backspace, the caret
+        // two to the left, one more letter.
+        testsupport::Xdotool("mousemove " + At(dialogPlace, 150, 60));
+        testsupport::Xdotool("type --delay 40 abcdefgh");
+        testsupport::Xdotool("key --delay 40 BackSpace Left Left");
+        testsupport::Xdotool("type --delay 40 X");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ownerInput = static_cast<int>(Of(TakeLog(), WM_LBUTTONDOWN).size());
+        std::string error;
+        if (testsupport::CaptureScreen(&shot, &error)) differ = DifferingPixels(shot, dialog, dialogPlace, 0);
+        // Tab to the combo box, drop it with the mouse and pick "gamma", Enter for OK.
+        testsupport::Xdotool("key Tab");
+        testsupport::Xdotool("mousemove " + At(dialogPlace, 100, 37) + " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testsupport::Screen dropped;
+        if (testsupport::CaptureScreen(&dropped, &error))
+            SaveScreenPng(dropped, dialogPlace, "x11_dialog_combo_dropped.png");
+        testsupport::Xdotool("mousemove " + At(dialogPlace, 100, 44 + 2 + 2 * 14 + 7) + " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        testsupport::Xdotool("key Return");
+        // A dialog that did not end by now never will: end it so the test reports.
+        for (int i = 0; i < 300 && IsWindow(dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (IsWindow(dialog)) EndDialog(dialog, 99);
+    });
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), kDialog, owner_, EntryProc, 0), IDOK);
+    while (!op.done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    EXPECT_EQ(ownerInput, 0);
+    EXPECT_EQ(differ, 0);  // the dialog on the screen is its kept image, caret and all
+    EXPECT_TRUE(SaveScreenPng(shot, dialogPlace, "x11_dialog.png"));
+    EXPECT_EQ(g_outcome.name, "abcXde");
+    EXPECT_EQ(g_outcome.kind, 2);
+    EXPECT_EQ(g_outcome.name, scripted.name);
+    EXPECT_EQ(g_outcome.kind, scripted.kind);
+    const std::vector<std::pair<int, int>> want = {{kName, EN_CHANGE}, {kKind, CBN_SELCHANGE}, {IDOK, BN_CLICKED}};
+    EXPECT_EQ(scripted.commands, want);
+    EXPECT_EQ(g_outcome.commands, want);
+}
+
+TEST_F(X11DialogTest, EscapeCancelsAndTheFocusComesBackToTheOwner) {
+    Operator op([&] {
+        RECT place{};
+        const HWND dialog = WaitForDialog(&place);
+        if (!dialog) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testsupport::Xdotool("key Escape");
+        for (int i = 0; i < 300 && IsWindow(dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (IsWindow(dialog)) EndDialog(dialog, 99);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testsupport::Xdotool("key q");
+    });
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), kDialog, owner_, EntryProc, 0), IDCANCEL);
+    PumpUntil([&] { return op.done() && !Of(g_log, WM_CHAR).empty(); });
+    const auto chars = Of(TakeLog(), WM_CHAR);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].hwnd, owner_);
+    EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('q'));
+}
+
+}  // namespace
+}  // namespace x11test
