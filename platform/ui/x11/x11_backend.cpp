@@ -418,13 +418,12 @@ void RemoveX11Backend() {
     }
     if (x.reader.joinable()) x.reader.join();
     std::lock_guard<std::mutex> lock(x.lock);
-    if (x.dpy) {
-        if (!x.lost) {
-            for (auto& [hwnd, top] : x.tops) DestroyXWindowLocked(top);
-            for (Cursor c : x.cursors)
-                if (c) XFreeCursor(x.dpy, c);
-            XFreeGC(x.dpy, x.gc);
-        }
+    // A connection that broke is left as it is: Xlib would wait on it for ever.
+    if (x.dpy && !x.lost) {
+        for (auto& [hwnd, top] : x.tops) DestroyXWindowLocked(top);
+        for (Cursor c : x.cursors)
+            if (c) XFreeCursor(x.dpy, c);
+        XFreeGC(x.dpy, x.gc);
         XCloseDisplay(x.dpy);
     }
     x.tops.clear();

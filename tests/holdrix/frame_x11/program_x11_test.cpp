@@ -10,6 +10,12 @@
 #include <string>
 #include <thread>
 
+#include <cairo.h>
+
+#include <cstring>
+#include <regex>
+#include <sstream>
+
 #include "program_run.h"
 #include "scratch_dir.h"
 #include "x11_display.h"
@@ -77,6 +83,217 @@ TEST_F(HoldrixOnX11, StartsOnTheDisplayWhenOneIsSetAndHeadlessWhenAsked) {
     EXPECT_EQ(testsupport::RunProgram(release_, "--display x11 --script short.script"), 1);
     EXPECT_NE(testsupport::ReadWholeFile(release_ / "program.out").find("no display"), std::string::npos);
     EXPECT_EQ(testsupport::RunProgram(release_, "--headless --display x11"), 2);
+}
+
+// A PNG the program wrote, as 0x00RRGGBB words.
+struct Png {
+    explicit Png(const fs::path& path) : surface(cairo_image_surface_create_from_png(path.string().c_str())) {}
+    ~Png() { cairo_surface_destroy(surface); }
+    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface); }
+    int height() const { return cairo_image_surface_get_height(surface); }
+    std::uint32_t at(int x, int y) const {
+        std::uint32_t p;
+        std::memcpy(&p, cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
+        return p & 0xFFFFFF;
+    }
+    cairo_surface_t* surface;
+};
+
+// Pixels of the program's image of its main window that the screen shows otherwise (the
+// client area lies below the 20-pixel menu bar); -1 when the sizes do not fit.
+int DifferingPixels(const testsupport::Screen& screen, const Png& image) {
+    if (!image.ok() || image.width() != screen.width || image.height() + 20 != screen.height) return -1;
+    int differ = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) differ += screen.at(x, y + 20) != image.at(x, y);
+    return differ;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+fs::path TestOutput() {
+    const fs::path dir = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Writes the screen as PNG for a person to look at.
+void SaveScreen(const testsupport::Screen& screen, const std::string& name) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen.width, screen.height);
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < screen.height; ++y)
+        std::memcpy(data + y * stride, screen.pixels.data() + static_cast<size_t>(y) * screen.width,
+                    static_cast<size_t>(screen.width) * 4);
+    cairo_surface_mark_dirty(image);
+    cairo_surface_write_to_png(image, (TestOutput() / name).string().c_str());
+    cairo_surface_destroy(image);
+}
+
+bool MakeRecording(const fs::path& root, const std::string& record) {
+    const std::string shared = testsupport::SharedDataDir();
+    const std::string convert = "'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-wfdb2rec' '" + shared + "/mitdb/" +
+                                record + "' '" + (root / "data").string() + "' > '" + (root / "convert.out").string() +
+                                "' 2>&1";
+    return std::system(convert.c_str()) == 0;
+}
+
+// The journal without its time stamps.
+std::string JournalLines(const fs::path& root) {
+    static const std::regex stamp(R"(^/\d{4}\.\d{2}\.\d{2}/ <\d{2}:\d{2}\.\d{2}>)");
+    std::istringstream in(testsupport::ReadWholeFile(root / "params" / "journal.txt"));
+    std::string line, out;
+    while (std::getline(in, line)) out += std::regex_replace(line, stamp, "") + "\n";
+    return out;
+}
+
+std::string LastLine(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+TEST_F(HoldrixOnX11, OpenDataFromTheMenuBarAnalysesTheTypedRecordingAndTheScreenIsTheProgramsImage) {
+    const std::string shared = testsupport::SharedDataDir();
+    if (!fs::exists(fs::path(shared) / "mitdb" / "100.hea") || !fs::exists(fs::path(shared) / "mitdb" / "119.hea"))
+        GTEST_SKIP() << "no MIT-BIH data in " << shared;
+    ASSERT_TRUE(MakeRecording(dir_.path(), "119"));
+    ASSERT_TRUE(MakeRecording(dir_.path(), "100"));
+    // The operator acts through the display; the script only takes the program's own
+    // snapshots at the moments the test compares the screen with them.
+    testsupport::WriteWholeFile(release_ / "look.script",
+                                "timeout 300000\n"
+                                "dialog 744\n"
+                                "dialog 101\n"
+                                "until 1004 Percent: \n"
+                                "snapshot analysis.png\n"
+                                "ended 101\n"
+                                "wait 500\n"
+                                "snapshot main after1.png\n"
+                                "wait 1100\n"
+                                "snapshot main after2.png\n"
+                                "wait 1100\n"
+                                "snapshot main after3.png\n");
+    bool menuOpen = false;
+    int matching = 0;
+    std::vector<int> differing;
+    const int code = RunWhile(release_, "--script look.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
+        if (!WaitFor([&] { return ended || MainWindowShown(); }, 60000) || ended) return;
+        // The first menu of the bar ("Patient" in English) drops down.
+        testsupport::Xdotool("mousemove 20 10 click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        testsupport::Screen screen;
+        std::string error;
+        if (testsupport::CaptureScreen(&screen, &error)) {
+            SaveScreen(screen, "x11_main_menu_open.png");
+            // The open title wears the highlight colour; its list lies over the toolbar.
+            menuOpen = screen.at(8, 5) == 0x0A246Au && screen.at(60, 60) != screen.at(600, 60);
+        }
+        // Its second item is Open Data.
+        testsupport::Xdotool("mousemove 50 49 click 1");
+        if (testsupport::Xdotool("search --sync --onlyvisible --name '^File Open$'") != 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The name typed into the list of recordings chooses it; Enter loads it.
+        testsupport::Xdotool("type --delay 80 100");
+        testsupport::Xdotool("key Return");
+        if (WaitFor([&] { return ended || fs::exists(release_ / "analysis.png"); }, 120000) && !ended &&
+            testsupport::CaptureScreen(&screen, &error))
+            SaveScreen(screen, "x11_analysis.png");
+        for (const char* name : {"after1.png", "after2.png", "after3.png"}) {
+            if (!WaitFor([&] { return ended || fs::exists(release_ / name); }, 120000) || ended) return;
+            // The clock of the status line may tick between the two pictures: one of three
+            // pairs must agree to the pixel.
+            if (!testsupport::CaptureScreen(&screen, &error)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int d = DifferingPixels(screen, Png(release_ / name));
+            differing.push_back(d);
+            matching += d == 0;
+            if (d == 0) SaveScreen(screen, "x11_main_after_analysis.png");
+        }
+        // Alt+F4 ends the program.
+        testsupport::Xdotool("key alt+F4");
+        WaitFor([&] { return ended.load(); }, 60000);
+    });
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    EXPECT_TRUE(menuOpen);
+    EXPECT_GE(matching, 1) << "differing pixels per pair: " << ::testing::PrintToString(differing);
+    for (int d : differing) EXPECT_GE(d, 0);
+    // The typed name was the recording loaded, its analysis ran, and the journal ends with
+    // the stop line.
+    const std::string journal = JournalLines(dir_.path());
+    EXPECT_NE(journal.find("load ECG record:<..\\data\\100.X00>"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("anal_end"), std::string::npos);
+    EXPECT_NE(LastLine(journal).find("W8 stop"), std::string::npos) << journal;
+    // The analysis dialog showed its moving bar (the program's own picture of it).
+    Png analysis(release_ / "analysis.png");
+    ASSERT_TRUE(analysis.ok());
+    int dark = 0;
+    for (int y = 0; y < std::min(analysis.height(), 70); ++y)
+        for (int x = 0; x < analysis.width(); ++x) dark += analysis.at(x, y) < 0x404040;
+    EXPECT_GT(dark, 50);
+}
+
+TEST_F(HoldrixOnX11, ARunOnTheDisplayGivesTheHeadlessRunsRecordAndJournal) {
+    const std::string shared = testsupport::SharedDataDir();
+    if (!fs::exists(fs::path(shared) / "mitdb" / "100.hea")) GTEST_SKIP() << "no MIT-BIH data in " << shared;
+    std::string records[2];
+    std::string journals[2];
+    for (int run = 0; run < 2; ++run) {
+        fs::remove_all(dir_.path());
+        release_ = testsupport::InstallRuntimeTree(dir_.path());
+        ASSERT_TRUE(MakeRecording(dir_.path(), "100"));
+        fs::copy_file(fs::path(HOLDRIX_SOURCE_DIR) / "runtime" / "RELEASE" / "analyse.script", release_ / "run.script",
+                      fs::copy_options::overwrite_existing);
+        const std::string arguments = std::string(run == 0 ? "--headless" : "--display x11") +
+                                      " --script run.script --record record.txt";
+        ASSERT_EQ(testsupport::RunProgram(release_, arguments, DisplayEnvironment()), 0)
+            << testsupport::ReadWholeFile(release_ / "program.out");
+        records[run] = testsupport::ReadWholeFile(release_ / "record.txt");
+        journals[run] = JournalLines(dir_.path());
+    }
+    EXPECT_NE(records[0].find("dialog 101"), std::string::npos) << records[0];
+    EXPECT_EQ(records[0], records[1]);
+    EXPECT_EQ(journals[0], journals[1]);
+}
+
+TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramEndsAsOnExit) {
+    // A display of its own, to be taken away.
+    const fs::path own = dir_.path() / "own-display";
+    ASSERT_EQ(std::system(("'" + std::string(HOLDRIX_SOURCE_DIR) + "/scripts/xvfb' start '" + own.string() + "'").c_str()), 0);
+    std::string display, xauthority;
+    {
+        std::istringstream env(testsupport::ReadWholeFile(own / "env"));
+        std::string line;
+        while (std::getline(env, line)) {
+            if (line.rfind("export DISPLAY=", 0) == 0) display = line.substr(15);
+            if (line.rfind("export XAUTHORITY=", 0) == 0) xauthority = line.substr(18);
+        }
+    }
+    ASSERT_FALSE(display.empty());
+    bool shown = false;
+    const int code = RunWhile(release_, "--display x11", "DISPLAY=" + display + " XAUTHORITY=" + xauthority,
+                              [&](const std::atomic<bool>& ended) {
+                                  const std::string search = "DISPLAY=" + display + " XAUTHORITY=" + xauthority +
+                                                             " xdotool search --onlyvisible --name '^ Corventa $' > /dev/null 2>&1";
+                                  shown = WaitFor([&] { return ended || std::system(search.c_str()) == 0; }, 60000) && !ended;
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                  std::system(("'" + std::string(HOLDRIX_SOURCE_DIR) + "/scripts/xvfb' stop '" + own.string() + "'").c_str());
+                                  WaitFor([&] { return ended.load(); }, 60000);
+                              });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    const std::string journal = JournalLines(dir_.path());
+    EXPECT_NE(journal.find("W8 start"), std::string::npos);
+    EXPECT_NE(LastLine(journal).find("W8 stop"), std::string::npos) << journal;
 }
 
 }  // namespace
