@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/resources.h"
+#include "platform/ui/system_message_box.h"
 #include "x11_fixture.h"
 
 namespace x11test {
@@ -158,6 +159,29 @@ TEST_F(X11DialogTest, EscapeCancelsAndTheFocusComesBackToTheOwner) {
     ASSERT_EQ(chars.size(), 1u);
     EXPECT_EQ(chars[0].hwnd, owner_);
     EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('q'));
+}
+
+TEST_F(X11DialogTest, TheSystemMessageBoxIsADialogTheOperatorAnswers) {
+    SetMessageBoxEcho(false);
+    int before = -1;
+    Operator op([&] {
+        // Up on the screen under its caption, until Enter answers it.
+        before = testsupport::Xdotool("search --sync --onlyvisible --name '^Disk full$'");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::Xdotool("key Return");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SystemMessageBox("The recording could not be written.", "Disk full"), IDOK);
+    while (!op.done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(before, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    const auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Disk full");
+    // While a script drives the program the box answers itself, as headless.
+    ASSERT_TRUE(SetAutomationScript("wait 10000\n", nullptr));
+    EXPECT_EQ(SystemMessageBox("scripted", "Note"), IDOK);
+    SetMessageBoxEcho(true);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The menu bar of a window on the display: the mouse, Alt with the underlined letters, Alt
+// alone and the arrows; greyed items are not chosen; a chosen item arrives as WM_COMMAND.
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
+#include "x11_fixture.h"
+
+namespace x11test {
+namespace {
+
+const RES_MENU_ITEM kItems[] = {
+    {0, 0, "&File", MF_POPUP},
+    {1, 4091, "&Open\tCtrl+F1", 0},
+    {1, 4092, "&Read", MF_GRAYED},
+    {1, 0, "", MF_SEPARATOR},
+    {1, 0, "&More", MF_POPUP},
+    {2, 4093, "E&xit", 0},
+    {0, 0, "&Help", MF_POPUP},
+    {1, 4052, "&Content", MF_CHECKED},
+};
+const RES_MENU kMenus[] = {{600, kItems, static_cast<int>(std::size(kItems))}};
+const RES_TABLE kTable = {nullptr, 0, kMenus, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+
+class X11MenuTest : public X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped()) return;
+        SetProgramResources(&kTable);
+        menu_ = LoadMenu(GetModuleHandle(nullptr), 600);
+        ASSERT_NE(menu_, nullptr);
+        window_ = CreateWindow("X11Picture", "menu", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, menu_, nullptr,
+                               nullptr);
+        place_ = PlaceOf(window_, &bar_);
+        PumpUntil([] { return false; }, 200);
+        TakeLog();
+    }
+    void TearDown() override {
+        if (window_) DestroyWindow(window_);
+        if (menu_) DestroyMenu(menu_);
+        X11Test::TearDown();
+    }
+    // Runs xdotool steps, then returns the commands the window got.
+    std::vector<WPARAM> Commands(const std::vector<std::string>& steps) {
+        {
+            Operator op([&] {
+                for (const std::string& step : steps) {
+                    testsupport::Xdotool(step);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+                }
+            });
+            PumpUntil([&] { return op.done(); }, 15000);
+            PumpUntil([] { return false; }, 150);
+        }
+        std::vector<WPARAM> out;
+        for (const Logged& l : Of(TakeLog(), WM_COMMAND)) out.push_back(l.wParam);
+        return out;
+    }
+    HMENU menu_ = nullptr;
+    HWND window_ = nullptr;
+    RECT place_{};
+    int bar_ = 0;
+};
+
+TEST_F(X11MenuTest, TheMouseOpensATitleAndChoosesAnItem) {
+    EXPECT_EQ(bar_, kMenuBarHeight);
+    EXPECT_EQ(place_.bottom - place_.top, 300 + kMenuBarHeight);  // the bar lies above the client
+    std::vector<WPARAM> got;
+    {
+        Operator op([&] {
+            testsupport::Xdotool("mousemove 20 10 click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            testsupport::Screen screen;
+            std::string error;
+            if (testsupport::CaptureScreen(&screen, &error)) SaveScreenPng(screen, RECT{0, 0, 300, 160}, "x11_menu.png");
+            // The greyed item: the click chooses nothing and the list stays.
+            testsupport::Xdotool("mousemove 50 49 click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            testsupport::Xdotool("mousemove 50 31 click 1");  // Open
+        });
+        PumpUntil([&] { return op.done() && !Of(g_log, WM_COMMAND).empty(); });
+    }
+    for (const Logged& l : Of(TakeLog(), WM_COMMAND)) got.push_back(l.wParam);
+    EXPECT_EQ(got, std::vector<WPARAM>{4091});
+}
+
+TEST_F(X11MenuTest, AltWithTheUnderlinedLettersReachesItemsAndGreyedOnesAreNotChosen) {
+    const std::string at = "mousemove " + std::to_string(place_.left + 250) + " " + std::to_string(place_.top + 150);
+    // Alt+F opens File; R names the greyed Read: nothing; Esc closes.
+    EXPECT_TRUE(Commands({at, "key alt+f", "key r", "key Escape"}).empty());
+    // Alt+F, M opens More, X chooses Exit.
+    EXPECT_EQ(Commands({"key alt+f", "key m", "key x"}), std::vector<WPARAM>{4093});
+    // Alt alone takes the bar; Right to Help, Down drops it, Enter chooses Content.
+    EXPECT_EQ(Commands({"key alt", "key Right", "key Down", "key Return"}), std::vector<WPARAM>{4052});
+}
+
+}  // namespace
+}  // namespace x11test
