@@ -251,8 +251,10 @@ TEST_F(HoldrixOnX11, ARunOnTheDisplayGivesTheHeadlessRunsRecordAndJournal) {
         fs::remove_all(dir_.path());
         release_ = testsupport::InstallRuntimeTree(dir_.path());
         ASSERT_TRUE(MakeRecording(dir_.path(), "100"));
-        fs::copy_file(fs::path(HOLDRIX_SOURCE_DIR) / "runtime" / "RELEASE" / "analyse.script", release_ / "run.script",
-                      fs::copy_options::overwrite_existing);
+        // Open Data on the recording, its analysis to the end, Exit.
+        testsupport::WriteWholeFile(release_ / "run.script",
+                                    "timeout 300000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
+                                    "wait 300\ncommand 4093\n");
         const std::string arguments = std::string(run == 0 ? "--headless" : "--display x11") +
                                       " --script run.script --record record.txt";
         ASSERT_EQ(testsupport::RunProgram(release_, arguments, DisplayEnvironment()), 0)
