@@ -44,25 +44,41 @@ void CopyToWindowLocked(XTop& top, int x, int y, int width, int height) {
               x, y);
 }
 
+void PutImageLocked(Drawable target, const std::uint32_t* bits, int stride, int imageWidth, int imageHeight, int srcX,
+                    int srcY, int dstX, int dstY, int width, int height) {
+    // The kept image's words are the display's 24-bit true-colour pixels as they stand.
+    XImage image{};
+    image.width = imageWidth;
+    image.height = imageHeight;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(bits));
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = X().depth;
+    image.bytes_per_line = stride;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0x00FF00;
+    image.blue_mask = 0x0000FF;
+    if (!XInitImage(&image)) return;
+    XPutImage(X().dpy, target, X().gc, &image, srcX, srcY, dstX, dstY, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+}
+
 void PresentLocked(XTop& top, const std::uint32_t* bits, int stride, int imageWidth, int imageHeight, RECT area) {
-    if (!top.backingSurface || !bits) return;
+    if (!top.backing || !bits) return;
     area.left = std::max<int>(area.left, 0);
     area.top = std::max<int>(area.top, 0);
     area.right = std::min({static_cast<int>(area.right), imageWidth, top.width});
     area.bottom = std::min({static_cast<int>(area.bottom), imageHeight, top.height - top.bar});
     if (area.right <= area.left || area.bottom <= area.top) return;
-    cairo_surface_t* image = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bits)), CAIRO_FORMAT_RGB24, imageWidth,
-        imageHeight, stride);
-    cairo_t* cr = cairo_create(top.backingSurface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, image, 0, top.bar);
-    cairo_rectangle(cr, area.left, area.top + top.bar, area.right - area.left, area.bottom - area.top);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(image);
-    cairo_surface_flush(top.backingSurface);
-    CopyToWindowLocked(top, area.left, area.top + top.bar, area.right - area.left, area.bottom - area.top);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    PutImageLocked(top.backing, bits, stride, imageWidth, imageHeight, area.left, area.top, area.left,
+                   area.top + top.bar, width, height);
+    CopyToWindowLocked(top, area.left, area.top + top.bar, width, height);
     XFlush(X().dpy);
     WakeReaderLocked();
 }
@@ -121,9 +137,7 @@ LayerView AskLayer(HWND hwnd) {
 }
 
 void FreeBackingLocked(XTop& top) {
-    if (top.backingSurface) cairo_surface_destroy(top.backingSurface);
     if (top.backing) XFreePixmap(X().dpy, top.backing);
-    top.backingSurface = nullptr;
     top.backing = 0;
 }
 
@@ -131,8 +145,6 @@ void MakeBackingLocked(XTop& top) {
     FreeBackingLocked(top);
     top.backing = XCreatePixmap(X().dpy, top.xid, static_cast<unsigned>(std::max(top.width, 1)),
                                 static_cast<unsigned>(std::max(top.height, 1)), static_cast<unsigned>(X().depth));
-    top.backingSurface = cairo_xlib_surface_create(X().dpy, top.backing, X().visual, std::max(top.width, 1),
-                                                   std::max(top.height, 1));
     XSetForeground(X().dpy, X().gc, WhitePixel(X().dpy, X().screen));
     XFillRectangle(X().dpy, top.backing, X().gc, 0, 0, static_cast<unsigned>(std::max(top.width, 1)),
                    static_cast<unsigned>(std::max(top.height, 1)));
@@ -394,8 +406,9 @@ bool InstallX11Backend(const char* displayName, std::string* error) {
         XSetErrorHandler(OnError);
         if (pipe2(x.wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) x.wakeFds[0] = x.wakeFds[1] = -1;
     }
-    if (x.depth != 24 && x.depth != 32) {
-        if (error) *error = "the display's depth is " + std::to_string(x.depth) + " bits; 24 are needed";
+    if ((x.depth != 24 && x.depth != 32) || x.visual->red_mask != 0xFF0000 || x.visual->green_mask != 0xFF00 ||
+        x.visual->blue_mask != 0xFF) {
+        if (error) *error = "the display is not 24-bit true colour (depth " + std::to_string(x.depth) + ")";
         RemoveX11Backend();
         return false;
     }

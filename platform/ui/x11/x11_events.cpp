@@ -180,12 +180,9 @@ void OnConfigure(const XConfigureEvent& e) {
         if (resized) {
             top->width = e.width;
             top->height = e.height;
-            if (top->backingSurface) cairo_surface_destroy(top->backingSurface);
             if (top->backing) XFreePixmap(X().dpy, top->backing);
             top->backing = XCreatePixmap(X().dpy, top->xid, static_cast<unsigned>(std::max(e.width, 1)),
                                          static_cast<unsigned>(std::max(e.height, 1)), static_cast<unsigned>(X().depth));
-            top->backingSurface = cairo_xlib_surface_create(X().dpy, top->backing, X().visual, std::max(e.width, 1),
-                                                            std::max(e.height, 1));
             XSetForeground(X().dpy, X().gc, WhitePixel(X().dpy, X().screen));
             XFillRectangle(X().dpy, top->backing, X().gc, 0, 0, static_cast<unsigned>(std::max(e.width, 1)),
                            static_cast<unsigned>(std::max(e.height, 1)));

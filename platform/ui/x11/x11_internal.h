@@ -10,8 +10,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo-xlib.h>
-#include <cairo.h>
 // X.h names a query class CursorShape; the window layer's function of that name is meant here.
 #undef CursorShape
 
@@ -31,8 +29,7 @@ namespace plat::x11 {
 struct XTop {
     HWND hwnd = nullptr;
     ::Window xid = 0;
-    Pixmap backing = 0;                         // what the window shows, menu bar and image
-    cairo_surface_t* backingSurface = nullptr;  // cairo-xlib over the backing pixmap
+    Pixmap backing = 0;  // what the window shows, menu bar and image
     int x = 0;
     int y = 0;
     int width = 0;   // of the X window
@@ -101,6 +98,10 @@ void PresentLocked(XTop& top, const std::uint32_t* bits, int stride, int imageWi
 void CopyToWindowLocked(XTop& top, int x, int y, int width, int height);
 void DrawMenuBarLocked(XTop& top);
 void ShowCursorLocked(XTop& top);
+// Copies a rectangle of a kept image (32-bit 0x00RRGGBB words, `stride` bytes a row) onto
+// an X drawable.
+void PutImageLocked(Drawable target, const std::uint32_t* bits, int stride, int imageWidth, int imageHeight, int srcX,
+                    int srcY, int dstX, int dstY, int width, int height);
 // Wakes the reader when events wait in Xlib's queue.
 void WakeReaderLocked();
 

@@ -93,18 +93,7 @@ struct Canvas {
         int stride = 0;
         const std::uint32_t* bits = SurfaceBits(surface, &stride);
         const SIZE size = SurfaceSize(surface);
-        cairo_surface_t* image = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bits)), CAIRO_FORMAT_RGB24, size.cx, size.cy, stride);
-        cairo_surface_t* xs = cairo_xlib_surface_create(X().dpy, target, X().visual, x + width, y + height);
-        cairo_t* cr = cairo_create(xs);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, image, x, y);
-        cairo_rectangle(cr, x, y, width, height);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(xs);
-        cairo_surface_destroy(xs);
-        cairo_surface_destroy(image);
+        PutImageLocked(target, bits, stride, size.cx, size.cy, 0, 0, x, y, width, height);
     }
 };
 

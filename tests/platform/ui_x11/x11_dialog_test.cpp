@@ -184,5 +184,29 @@ TEST_F(X11DialogTest, TheSystemMessageBoxIsADialogTheOperatorAnswers) {
     SetMessageBoxEcho(true);
 }
 
+TEST_F(X11DialogTest, AWorkersModalDialogTakesTheOperatorsKeysWhileTheUiThreadRuns) {
+    // The print and database workers run dialogs of their own: one connection serves both threads.
+    std::atomic<INT_PTR> result{-100};
+    std::thread worker([&] {
+        result = DialogBoxParam(GetModuleHandle(nullptr), kDialog, owner_, EntryProc, 0);
+        ResetThreadUi();
+    });
+    Operator op([&] {
+        RECT place{};
+        const HWND dialog = WaitForDialog(&place);
+        if (!dialog) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testsupport::Xdotool("type --delay 40 w1");
+        testsupport::Xdotool("key Return");
+        for (int i = 0; i < 300 && IsWindow(dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (IsWindow(dialog)) EndDialog(dialog, 99);
+    });
+    // The UI thread keeps painting and handling its own window meanwhile.
+    PumpUntil([&] { return op.done() && result.load() != -100; }, 15000);
+    worker.join();
+    EXPECT_EQ(result.load(), IDOK);
+    EXPECT_EQ(g_outcome.name, "w1");
+}
+
 }  // namespace
 }  // namespace x11test
