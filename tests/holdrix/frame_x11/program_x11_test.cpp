@@ -263,7 +263,18 @@ TEST_F(HoldrixOnX11, ARunOnTheDisplayGivesTheHeadlessRunsRecordAndJournal) {
         journals[run] = JournalLines(dir_.path());
     }
     EXPECT_NE(records[0].find("dialog 101"), std::string::npos) << records[0];
-    EXPECT_EQ(records[0], records[1]);
+    // Where the script's own command falls among the dialogs the program opens after the
+    // analysis depends on the moment it runs, not on the display: the commands are compared
+    // apart from the dialogs.
+    auto split = [](const std::string& record, bool commands) {
+        std::istringstream in(record);
+        std::string line, out;
+        while (std::getline(in, line))
+            if ((line.rfind("command ", 0) == 0) == commands) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(split(records[0], false), split(records[1], false));
+    EXPECT_EQ(split(records[0], true), split(records[1], true));
     EXPECT_EQ(journals[0], journals[1]);
 }
 
