@@ -17,6 +17,7 @@
 
 #include <mysql.h>
 
+#include "holdrix/patients/ansi_text.h"
 #include "holdrix/patients/table_desc.h"
 
 extern std::atomic<int> DBUseUtf8;
@@ -45,8 +46,6 @@ std::size_t ValueToSqlLiteral(MYSQL* connection, std::string* out, const FIELD_D
 // A null `value` changes nothing. Texts are cut to the field's capacity.
 void DBToObject(const char* value, unsigned long length, const FIELD_DESC_TYPE* field, const DbFieldRef& destination);
 
-std::string AnsiToUtf8(const std::string& text);
-std::string Utf8ToAnsi(const std::string& text);
 
 int DBUtf8Table(MYSQL* connection, const char* database, const char* table);
 

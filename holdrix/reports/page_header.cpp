@@ -7,6 +7,7 @@
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/patients/ansi_text.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/review/view_services.h"
@@ -72,7 +73,8 @@ void DrawPageHeader(plat::HDC dc, std::time_t printTime, int page, int pageCount
     Select(dc, GetFontById(21));
     DrawBoxText(dc, 69, 9, 139, 17, kCentreBaseline, PrintOptions.institute);
     Select(dc, GetFontById(12));
-    DrawBoxTextFOwned(dc, 19, 9, 189, 17, kRightBaseline, DupLangString(kStrPatient), ReportPatientName);
+    DrawBoxTextFOwned(dc, 19, 9, 189, 17, kRightBaseline, DupLangString(kStrPatient),
+                      AnsiToUtf8(ReportPatientName).c_str());
     Select(dc, GetFontById(24));
     int first = 0, second = 0;
     ReportIdNumbers(RecordDoc, &first, &second);

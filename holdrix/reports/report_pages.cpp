@@ -1,6 +1,6 @@
-// The page bodies as far as they are built: header and title box of every page kind, the
+// The page bodies as far as they are built (the summary, trend and ST pages in their own files): header and title box of every page kind, the
 // boxes of the event-strip pages and the frame of the full-disclosure pages.
-//   DrawSummaryPage, DrawTrendPage, DrawPacemakerTrendPage, DrawExtremesPage, DrawStPage,
+//   DrawExtremesPage,
 //   DrawHrvTimePage, DrawHrvFrequencyPage, DrawTurbulencePage, DrawEmptyPage,
 //   DrawEventStripItem, DrawStripPageBoxes, DrawFullDisclosurePrintPage,
 //   DrawAdmissionForm, DrawDiaryForm
@@ -21,15 +21,11 @@ constexpr int kFontTitle = 21;
 constexpr int kTurbulenceTop = 28;
 
 enum StringId {
-    kStrPatientIdentification = 21,
-    kStrTrends = 22,
     kStrExtremes = 23,
     kStrSelectedEvents = 24,
     kStrHrvTime = 167,
     kStrHrvFrequency = 168,
-    kStrStCh1 = 224,
     kStrTurbulence = 235,
-    kStrPacemakerTrends = 236,
     kStrAdmission = 263,
     kStrDiary = 320,
 };
@@ -52,35 +48,10 @@ void TitleBoxText(plat::HDC dc, int top, const char* text) {
 
 }  // namespace
 
-int DrawSummaryPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
-    Header(page, dc);
-    // The patient box's title: (14, 21)-(194, 27), its caption's baseline at 25.
-    DrawFrameRect(dc, 14, 21, 194, 27);
-    if (plat::HFONT font = GetFontById(kFontPrnDim)) plat::SelectObject(dc, font);
-    DrawBoxStringId(dc, 14, 23, 194, 27, kCentreBaseline, kStrPatientIdentification);
-    return 1;
-}
-
-void DrawTrendPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
-    Header(page, dc);
-    TitleBox(dc, 20, kStrTrends);
-}
-
-void DrawPacemakerTrendPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
-    Header(page, dc);
-    TitleBox(dc, 20, kStrPacemakerTrends);
-}
-
 int DrawExtremesPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc, int requestedPage) {
     if (page->page != requestedPage) return 1;
     Header(page, dc);
     TitleBox(dc, 20, kStrExtremes);
-    return 1;
-}
-
-int DrawStPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc, int lead) {
-    Header(page, dc);
-    TitleBox(dc, 19, kStrStCh1 + (lead - 1));
     return 1;
 }
 

@@ -9,6 +9,8 @@
 //   DrawAdmissionForm / DrawDiaryForm   the single-page forms under the logo block
 #pragma once
 
+#include <cstdint>
+
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/report_layout.h"
 #include "platform/gdi/gdi_types.h"
@@ -30,3 +32,7 @@ void DrawFullDisclosurePrintPage(PRINT_PAGE_TYPE* page, plat::HDC dc, const REPO
 
 int DrawAdmissionForm(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc, int loadFlag);
 int DrawDiaryForm(plat::HWND window, plat::HDC dc, int flag);
+
+// The ST page's vertical range of the ST panels from the calibration (G, D) and the lead's
+// largest deviation: 200 + 200 k within 400..1400; 400 without a scale factor.
+int StPageRange(double gain, double scale, std::int32_t deviation);
