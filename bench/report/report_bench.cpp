@@ -1,7 +1,8 @@
-// The set-'B' report of a 24-hour, 3-channel recording printed as one PDF, timed: makes the
-// recording (hx-synthrec, MINUTES minutes, default 1440, or the minutes of --from RECORDING
-// repeated), analyses it (hx-analyse), then runs hx-report --set B on it and prints its
-// pages, wall and CPU time and peak memory (the tools beside this program in bin/).
+// The set-'A' and set-'B' reports of a 24-hour, 3-channel recording printed as one PDF each,
+// timed: makes the recording (hx-synthrec, MINUTES minutes, default 1440, or the minutes of
+// --from RECORDING repeated), analyses it (hx-analyse), then runs hx-report --times --set A
+// and --set B on it and prints for each its pages, PDF size, wall and CPU time, peak memory
+// and the seconds of each section (the tools beside this program in bin/).
 //   hx-bench-report [MINUTES] [--from RECORDING] [--keep FOLDER]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -100,17 +101,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hx-bench-report: hx-analyse failed (%d)\n", a.status);
     } else {
         std::printf("analysed in %.1f s\n", a.wall);
-        const fs::path pdf = folder / "day-report.pdf";
-        const Outcome r = Run({bin + "hx-report", "--set", "B", recording.string(), pdf.string()}, log);
-        const std::string out = FileText(log);
-        const std::size_t at = out.find("pages=");
-        if (r.status != 0 || at == std::string::npos || !fs::exists(pdf)) {
-            std::fprintf(stderr, "hx-bench-report: hx-report failed (%d): %s\n", r.status, out.c_str());
-        } else {
-            std::printf("report set B: %s pages, PDF %ju bytes\n", out.substr(at + 6, out.find('\n', at) - at - 6).c_str(),
+        code = 0;
+        for (const char* set : {"A", "B"}) {
+            const fs::path pdf = folder / (std::string("day-report-") + set + ".pdf");
+            const Outcome r = Run({bin + "hx-report", "--times", "--set", set, recording.string(), pdf.string()}, log);
+            const std::string out = FileText(log);
+            const std::size_t at = out.find("pages=");
+            if (r.status != 0 || at == std::string::npos || !fs::exists(pdf)) {
+                std::fprintf(stderr, "hx-bench-report: hx-report --set %s failed (%d): %s\n", set, r.status, out.c_str());
+                code = 1;
+                continue;
+            }
+            std::printf("report set %s: %s pages, PDF %ju bytes\n", set,
+                        out.substr(at + 6, out.find('\n', at) - at - 6).c_str(),
                         static_cast<std::uintmax_t>(fs::file_size(pdf)));
-            std::printf("hx-report: wall %.2f s, cpu %.2f s, peak memory %.1f MB\n", r.wall, r.cpu, r.peakKb / 1024.0);
-            code = 0;
+            std::printf("hx-report --set %s: wall %.2f s, cpu %.2f s, peak memory %.1f MB\n", set, r.wall, r.cpu,
+                        r.peakKb / 1024.0);
+            // The section times hx-report measured, one line each.
+            std::istringstream lines(out);
+            for (std::string line; std::getline(lines, line);)
+                if (line.compare(0, 5, "time ") == 0) std::printf("  %s\n", line.c_str());
         }
     }
     if (keep.empty()) fs::remove_all(folder);

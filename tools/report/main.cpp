@@ -1,8 +1,10 @@
 // hx-report: the report of an analysed recording, printed headless in a scratch copy of the
 // runtime tree (HOLDRIX_RUNTIME or the built-in one) as one PDF.
 //   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--preview PAGE[,ZOOM] PNG]
-//             [--list] RECORDING [OUT.pdf]
-// One line "N section" per page, then "pages=N"; --list only counts. The PDF is printed by
+//             [--list] [--times] RECORDING [OUT.pdf]
+// One line "N section" per page, then "pages=N"; --list only counts. --times prints, after
+// the pages are printed, "time SECTION SECONDS" for each section (its pages drawn and
+// played onto the printer, summed) and "time all SECONDS". The PDF is printed by
 // the tree's default printer (params/win.ini) and moved to OUT.pdf, by default the job's
 // own name ("<recording file name>.pdf") in the current folder; its path is the last line.
 // --options takes that option file instead of the defaults; --fd adds a full-disclosure
@@ -10,12 +12,14 @@
 // stretch gives "out of range" and exit 1. --preview shows page PAGE (from 1) in a preview
 // window of 640 x 520 pixels as the Print Preview command does, fitted, or zoomed to ZOOM
 // percent by a click in its middle, and saves the window as PNG.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
@@ -46,7 +50,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... "
-                 "[--preview PAGE[,ZOOM] PNG] [--list] RECORDING [OUT.pdf]\n");
+                 "[--preview PAGE[,ZOOM] PNG] [--list] [--times] RECORDING [OUT.pdf]\n");
     return 2;
 }
 
@@ -55,6 +59,7 @@ struct Arguments {
     std::string options;
     std::vector<std::string> stretches;
     bool list = false;
+    bool times = false;
     std::string recording;
     std::string pdf;
     int previewPage = 0;  // from 1; 0: no preview
@@ -87,6 +92,8 @@ bool Parse(int argc, char** argv, Arguments* a) {
             a->previewPng = argv[++i];
         } else if (arg == "--list") {
             a->list = true;
+        } else if (arg == "--times") {
+            a->times = true;
         } else if (!arg.empty() && arg[0] != '-' && a->recording.empty()) {
             a->recording = arg;
         } else if (!arg.empty() && arg[0] != '-' && a->pdf.empty()) {
@@ -187,10 +194,36 @@ bool PlacePdf(const fs::path& printed, const fs::path& target, const ScratchRunt
     return true;
 }
 
+// The seconds each page took, by the print loop's hooks.
+std::vector<double> PageSeconds;
+std::chrono::steady_clock::time_point PageStart;
+
+void PageStarts(int) { PageStart = std::chrono::steady_clock::now(); }
+void PageEnds(int page) {
+    if (page < 0) return;
+    if (PageSeconds.size() <= static_cast<std::size_t>(page)) PageSeconds.resize(static_cast<std::size_t>(page) + 1);
+    PageSeconds[static_cast<std::size_t>(page)] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - PageStart).count();
+}
+
+// "time SECTION SECONDS" per section in the order of the pages, then the whole.
+void PrintTimes(const REPORT_LAYOUT& layout) {
+    std::vector<std::pair<std::string, double>> sections;
+    double all = 0;
+    for (std::size_t p = 0; p < layout.pages.size() && p < PageSeconds.size(); ++p) {
+        const std::string name = ReportSlotName(layout.pages[p].slot);
+        if (sections.empty() || sections.back().first != name) sections.emplace_back(name, 0.0);
+        sections.back().second += PageSeconds[p];
+        all += PageSeconds[p];
+    }
+    for (const auto& s : sections) std::printf("time %s %.3f\n", s.first.c_str(), s.second);
+    std::printf("time all %.3f\n", all);
+}
+
 // The whole report as the Print command makes it: set 'B' on an X-form record prints the
 // default page list. Lists its pages; unless listOnly, prints them into one job.
 // pdf: the target, or empty for the job's own name in the folder `here`.
-int PrintPages(bool listOnly, const fs::path& pdf, const fs::path& here, const ScratchRuntime& tree) {
+int PrintPages(bool listOnly, bool times, const fs::path& pdf, const fs::path& here, const ScratchRuntime& tree) {
     const bool xForm = !IsDForm(RecordDoc);
     if (xForm && PrintOptionsUseDefaultList()) PrintListSelectDefault();
     const REPORT_LAYOUT layout = CurrentReportLayout();
@@ -201,7 +234,13 @@ int PrintPages(bool listOnly, const fs::path& pdf, const fs::path& here, const S
         if (!BeginReportJob(&job, ReportJobName().c_str())) {
             code = 1;
         } else {
-            const int printed = PrintReportPages(&job, PreviewView.currentZoom, nullptr, PRINT_RUN_HOOKS{});
+            PRINT_RUN_HOOKS hooks;
+            if (times) {
+                hooks.printing = PageStarts;
+                hooks.printed = PageEnds;
+            }
+            const int printed = PrintReportPages(&job, PreviewView.currentZoom, nullptr, hooks);
+            if (times) PrintTimes(layout);
             const bool all = printed == static_cast<int>(layout.pages.size());
             if (!EndReportJob(&job, all && printed > 0)) {
                 code = tree.Fail(printed == 0 ? "the report has no page" : "the report was not printed whole") ? 0 : 1;
@@ -261,7 +300,7 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
         code = AddStretches(a.stretches, tree);
     }
     if (code == 0 && a.previewPage) code = SavePreview(a.previewPage, a.previewZoom, png, tree);
-    if (code == 0) code = PrintPages(a.list, pdf, here, tree);
+    if (code == 0) code = PrintPages(a.list, a.times, pdf, here, tree);
     CloseRecordDocument();
     PrintListDestroy(PrintPageList);
     PrintPageList = nullptr;

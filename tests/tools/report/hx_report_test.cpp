@@ -164,4 +164,93 @@ TEST_F(HxReportTest, PreviewWindowIsSavedOnItsPage) {
     EXPECT_EQ(Run(kBin + "hx-report --preview 0 x.png --list " + Record(), &out, &errors), 2);
 }
 
+// The record's summary values and hour rows against the beat list of its result file.
+struct BEAT_COUNTS {
+    long ves = 0;         // V beats (no artefact) after the ninth N, B or P beat (no artefact)
+    long hourTotal = 0;   // beats without the artefact bit, less one per unbroken run of them
+};
+
+BEAT_COUNTS CountBeats(const std::string& ydump) {
+    BEAT_COUNTS c;
+    long normals = 0;
+    bool previousGood = false;
+    std::size_t at = 0;
+    while (at < ydump.size()) {
+        const std::size_t end = ydump.find('\n', at);
+        const std::string line = ydump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? ydump.size() : end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        char label[16] = {};
+        long n = 0, position = 0, rr = 0;
+        if (std::sscanf(line.c_str(), "%ld %ld %ld %15s", &n, &position, &rr, label) != 4) continue;
+        const unsigned word = static_cast<unsigned>(std::strtoul(label, nullptr, 16));
+        const bool good = (word & 0x1000) == 0;
+        if (good && previousGood) ++c.hourTotal;
+        previousGood = good;
+        if (!good) continue;
+        if (word & (0x0002 | 0x0010 | 0x0040)) ++normals;
+        if ((word & 0x0008) && normals >= 9) ++c.ves;
+    }
+    return c;
+}
+
+TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
+    testsupport::ScratchDir work;
+    for (const char* name : {"119.X00", "119.Y00", "119.Q00"}) fs::copy_file(folder_->path() / name, work.path() / name);
+    // The patient's name in the identity block, in the recording's code page (byte 24 no
+    // longer marks the name, ID and address blank).
+    std::string recording = testsupport::ReadWholeFile(work.path() / "119.X00");
+    const std::string name = "Pr\xF3" "ba \xD6" "d\xF6" "n";
+    recording[24] = 0;
+    recording.replace(25, 21, name + std::string(21 - name.size(), '\0'));
+    testsupport::WriteWholeFile(work.path() / "119.X00", recording);
+    const std::string record = (work.path() / "119.X00").string();
+    const std::string pdf = (work.path() / "119-B.pdf").string();
+
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-report --set B " + record + " " + pdf, &out, &errors), 0) << errors;
+    for (const char* section : {"1 Summary\n", "2 Trends\n", "3 Extremes\n", "4 ST 1\n", "5 ST 2\n", "6 HRV-T\n",
+                                "7 HRV-F\n", "8 Pacemaker\n", "9 Turbulence\n"})
+        EXPECT_NE(out.find(section), std::string::npos) << section << out;
+    const std::size_t pagesAt = out.find("pages=");
+    ASSERT_NE(pagesAt, std::string::npos);
+    const int pages = std::atoi(out.c_str() + pagesAt + 6);
+
+    // Every page for a person to look at.
+    const fs::path shown = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(shown);
+    EXPECT_EQ(Run("pdftoppm -png -r 80 " + pdf + " " + (shown / "hx-report-119-setB").string(), nullptr), 0);
+
+    // The name reads back from the header of a later page and from the identity box.
+    std::string text;
+    ASSERT_EQ(Run("pdftotext -f 2 -l 2 " + pdf + " -", &text), 0);
+    EXPECT_NE(text.find("patient: Próba Ödön"), std::string::npos) << text;
+    ASSERT_EQ(Run("pdftotext -r 254 -x 540 -y 270 -W 600 -H 60 -f 1 -l 1 " + pdf + " -", &text), 0);
+    EXPECT_NE(text.find("Próba Ödön"), std::string::npos) << text;
+
+    // The summary read where the page puts it (254 dpi: 10 pixels a millimetre).
+    std::string ydump;
+    ASSERT_EQ(Run(kBin + "hx-ydump " + (work.path() / "119.Y00").string(), &ydump), 0);
+    const BEAT_COUNTS counts = CountBeats(ydump);
+    ASSERT_EQ(Run("pdftotext -r 254 -x 640 -y 2040 -W 200 -H 60 -f 1 -l 1 " + pdf + " -", &text), 0);
+    EXPECT_EQ(std::atol(text.c_str()), counts.ves) << text;
+    ASSERT_EQ(Run("pdftotext -layout -r 254 -x 360 -y 1210 -W 106 -H 700 -f 1 -l 1 " + pdf + " -", &text), 0);
+    long sum = 0;
+    int rows = 0;
+    for (const char* p = text.c_str(); *p;) {
+        char* next = nullptr;
+        const long v = std::strtol(p, &next, 10);
+        if (next == p) {
+            ++p;
+            continue;
+        }
+        sum += v;
+        ++rows;
+        p = next;
+    }
+    EXPECT_GE(rows, 1) << text;
+    EXPECT_EQ(sum, counts.hourTotal) << text;
+    EXPECT_GT(pages, 9);
+}
+
 }  // namespace

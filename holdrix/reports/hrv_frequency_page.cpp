@@ -1,0 +1,137 @@
+// The HRV frequency-domain page (page kind 9): averaged RR power spectra of the whole
+// recording, the awake and the asleep period, 25 hourly spectra, the heart rate and the
+// spectromap.
+//   AwakeAsleepBounds / HourCellWindow / DrawHrvFrequencyPage
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "holdrix/reports/page_primitives.h"
+#include "holdrix/reports/report_page_parts.h"
+#include "holdrix/reports/report_pages.h"
+#include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/report_painters.h"
+#include "holdrix/review/view_readers.h"
+
+namespace {
+
+constexpr std::size_t kWorkBuffer = 768010;
+constexpr int kStrHrvFrequency = 168;
+constexpr int kWholeRecordingEnd = 11257500;
+constexpr int kSpectrumScale = 5000;
+constexpr int kCells = 25;
+
+enum StringId { kStr24Hours = 180, kStrAwake = 181, kStrAsleep = 182 };
+
+struct SPECTRUM {
+    int boxLeft, boxRight, plotLeft, plotRight;
+    int viewType;
+    int titleId;
+    int titleX, valueX;
+};
+const SPECTRUM kSpectra[] = {
+    {14, 72, 24, 70, 19, kStr24Hours, 54, 56},
+    {74, 133, 84, 131, 20, kStrAwake, 114, 116},
+    {135, 194, 145, 192, 21, kStrAsleep, 175, 177},
+};
+
+// Axes, the window's average and its curve in the plot (page units); the four band powers.
+void Spectrum(plat::HDC dc, BorrowedPane& pane, int viewType, int l, int t, int r, int b, const std::uint16_t* spectra,
+              int start, int end, int power[4], int* averaged) {
+    SetPaperGeometry(1);
+    pane->viewType = viewType;
+    SelectPoolFont(dc, kFontPrnHead2);
+    DrawSpectrumAxes(dc, l, t, r, b, kSpectrumScale);
+    AverageSpectra(RecordDoc, spectra, &start, &end, power, averaged);
+    DrawSpectrumCurve(dc, l, t, r, b);
+}
+
+void Text(plat::HDC dc, int font, double x, double y, const std::string& text) {
+    SelectPoolFont(dc, font);
+    const int ux = static_cast<int>(x * 100 + (x >= 0 ? 0.5 : -0.5)), uy = static_cast<int>(y * 100 + 0.5);
+    DrawBoxTextFUnits(dc, ux, uy, ux, uy, kLeftTop, "%s", text.c_str());
+}
+
+const char* const kBands[] = {"Pow:", "VLF:", "LF:", "HF:"};
+
+}  // namespace
+
+void AwakeAsleepBounds(int startHour, int startMinute, int* a6, int* a22) {
+    const int s = startHour * 60 + startMinute;
+    *a6 = kTicksPerMinute * ((s < 360 ? 360 : 1800) - s);
+    *a22 = kTicksPerMinute * ((s < 1320 ? 1320 : 2760) - s);
+}
+
+void HourCellWindow(int startMinute, int cell, int* start, int* end) {
+    *start = 0;
+    *end = (60 - startMinute) * kTicksPerMinute;
+    for (int n = 1; n <= cell; ++n) {
+        *start = *end + kTicksPerMinute;
+        *end += 60 * kTicksPerMinute;
+    }
+}
+
+int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    std::unique_ptr<std::uint16_t[]> spectra(new (std::nothrow) std::uint16_t[kWorkBuffer / 2]);
+    std::unique_ptr<int[]> averaged(new (std::nothrow) int[kSpectrumBins]);
+    if (!spectra || !averaged) return 0;
+    ReadSpectrumBlock(doc, spectra.get());
+    DrawBodyHeader(page, dc);
+    DrawTitleBox(dc, 19, kStrHrvFrequency);
+    BorrowedPane pane;
+
+    const int startHour = RecordStartHour(doc), startMinute = RecordStartMinute(doc);
+    int a6 = 0, a22 = 0;
+    AwakeAsleepBounds(startHour, startMinute, &a6, &a22);
+    const int windows[3][2] = {{-1, kWholeRecordingEnd}, {a6, a22}, {a22, a6}};
+    for (int i = 0; i < 3; ++i) {
+        const SPECTRUM& s = kSpectra[i];
+        DrawFrameRect(dc, s.boxLeft, 27, s.boxRight, 65);
+        int power[4] = {};
+        Spectrum(dc, pane, s.viewType, s.plotLeft * 100, 2900, s.plotRight * 100, 6200, spectra.get(), windows[i][0],
+                 windows[i][1], power, averaged.get());
+        SelectPoolFont(dc, kFontPrnHead1);
+        DrawStringIdAt(dc, s.titleX * 100, 3100, kLeftTop, s.titleId);
+        for (int k = 0; k < 4; ++k)
+            Text(dc, kFontPrnHead1, s.valueX, 34 + 2.5 * k, kBands[k] + std::to_string(power[k]));
+        Text(dc, kFontPrnHead2, s.boxLeft + 3, 30, "ms2");
+        Text(dc, kFontPrnHead2, s.plotRight - 3, 62.8, "Hz");
+    }
+
+    // The hourly grid: cell n covers the n-th clock hour from the start.
+    DrawFrameRect(dc, 14, 67, 194, 197);
+    for (int n = 0; n < kCells; ++n) {
+        const int x = 14 + 36 * (n % 5), y = 67 + 26 * (n / 5);
+        const int pl = x + 5, pt = y + 2, pr = x + 36 - 2, pb = y + 26 - 3;
+        int from = 0, to = 0;
+        HourCellWindow(startMinute, n, &from, &to);
+        int power[4] = {};
+        Spectrum(dc, pane, 22, pl * 100, pt * 100, pr * 100, pb * 100, spectra.get(), from, to, power, averaged.get());
+        SelectPoolFont(dc, kFontPrnHead2);
+        const int hour = (startHour + n) % 24;
+        DrawBoxTextFUnits(dc, (pl + 16) * 100, pt * 100 + 150, (pl + 16) * 100, pt * 100 + 150, kLeftTop, "%dh-%dh",
+                          hour, (hour + 1) % 24);
+        for (int k = 0; k < 4; ++k)
+            Text(dc, kFontPrnHead2, pl + 18, pt + 3.5 + 1.5 * k, kBands[k] + std::to_string(power[k]));
+        Text(dc, kFontPrnHead2, pl - 4, pt + 1.2, "ms2");
+        Text(dc, kFontPrnHead2, pr - 3, pb + 0.8, "Hz");
+    }
+
+    static const TREND_PANEL kHeartRate = {199, 223, 30, 201, 190, 220, 6, false};
+    DrawTrendPanel(dc, pane, kHeartRate);
+    DrawCaption(dc, kFontPrnHead1, 16, 201, "HR");
+    DrawCaption(dc, kFontPrnEe, 16, 201 + 2.8, "[BPM]");
+
+    DrawFrameRect(dc, 14, 225, 194, 259);
+    DrawFrameRect(dc, 30, 227, 190, 256);
+    SetPaperGeometry(1);
+    pane->viewType = 24;
+    SelectPoolFont(dc, kFontPrnHead2);
+    DrawHourAxis(pane.get(), nullptr, dc, 3000, 22700, 19000, 25600);
+    DrawSpectromapPrint(dc, 3000, 22700, 19000, 25600);
+    DrawCaption(dc, kFontPrnHead1, 16, 228, "spectromap");
+    DrawCaption(dc, kFontPrnEe, 16, 228 + 3.8, "[Hz]");
+    return 1;
+}
