@@ -251,6 +251,13 @@ TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
     EXPECT_GE(rows, 1) << text;
     EXPECT_EQ(sum, counts.hourTotal) << text;
     EXPECT_GT(pages, 9);
+
+    // The ST page of lead 1 measured its lead: the J-ST distance and the table are numbers.
+    ASSERT_EQ(Run("pdftotext -f 4 -l 4 " + pdf + " -", &text), 0);
+    const std::size_t js = text.find("J <-> ST : ");
+    ASSERT_NE(js, std::string::npos) << text;
+    EXPECT_GE(std::atoi(text.c_str() + js + 11), 80) << text.substr(js, 30);
+    EXPECT_NE(text.find("ST Analisys: Ch1"), std::string::npos);
 }
 
 }  // namespace
