@@ -13,7 +13,7 @@
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 
-constexpr int kSavedLinePixels = 200;
+constexpr int kSavedLinePixels = 1024;  // a pane column of the 1280x1024 screen
 constexpr int kPaneKindCount = 30;
 
 struct DRAW_WIN_TYPE {

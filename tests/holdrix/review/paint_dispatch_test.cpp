@@ -77,25 +77,25 @@ const struct {
     {{2}, "PaintHourlyTable"},
     {{3}, "PaintStStripPane"},
     {{4}, "PaintExtremeStripPane"},
-    {{5, 6, 10, 11, 12}, "PlotTrend"},
-    {{13, 14, 15, 83, 84}, "PlotQtTrend"},
+    {{5, 6, 10, 11, 12}, "PaintTrendPane"},
+    {{13, 14, 15, 83, 84}, "PaintQtTrendPane"},
     {{16}, "PaintEmptyPane"},
     {{18}, "PaintSdnnPane"},
-    {{19, 20, 21}, "PaintAveragedSpectrum"},
-    {{23}, "PaintPeriodSpectrum"},
-    {{24}, "PaintSpectromap"},
+    {{19, 20, 21}, "PaintSpectrumPane"},
+    {{23}, "PaintSpectrumRangePane"},
+    {{24}, "PaintSpectromapPane"},
     {{25}, "PaintRrStrip"},
     {{26}, "PaintEventOverview"},
-    {{27}, "PaintEventHeartRate"},
+    {{27}, "PaintEventHrPane"},
     {{28}, "PaintFullDisclosure"},
     {{30}, "PaintClassGrid"},
-    {{31, 32}, "PlotArtefactShare"},
+    {{31, 32}, "PaintArtefactPane"},
     {{33}, "PaintHrvTimeTable"},
-    {{34}, "PaintHrvTrend"},
-    {{35}, "PaintPnn50Bars"},
-    {{36}, "PaintRmssdBars"},
-    {{37, 38}, "PaintRrHistogram"},
-    {{39, 40}, "PaintLorenzPlot"},
+    {{34}, "PaintHrvTrendPane"},
+    {{35}, "PaintPnn50Pane"},
+    {{36}, "PaintRmssdPane"},
+    {{37, 38}, "PaintRrHistogramPane"},
+    {{39, 40}, "PaintLorenzPane"},
     {{41}, "PaintStEpisodeTable"},
     {{42}, "PaintStTrend"},
     {{43}, "PaintStTemplate"},
@@ -103,7 +103,7 @@ const struct {
     {{45, 46, 47}, "PaintStTrendPanes"},
     {{48, 49, 50, 51, 100, 101}, "PaintHrtTachogram"},
     {{52, 87, 88, 104, 105}, "PaintHrtNavigator"},
-    {{53}, "PaintHourTrend"},
+    {{53}, "PaintHourTrendPane"},
     {{64}, "PaintDiagnosisForm"},
     {{65, 66, 67, 68, 69}, "PaintFormPanel"},
     {{71, 72, 73}, "PaintClassPageImage"},
@@ -141,8 +141,15 @@ TEST_F(PaintDispatchTest, EveryViewTypeReachesItsPainterAndTheOthersPaintNothing
         PaintDrawPanel(pane, pane->hwnd, dc);
         const std::vector<std::string> calls = plat::MetaFileListing(dc);
         plat::DeleteMetaFile(plat::CloseMetaFile(dc));
-        // Every pane paint resets the ST value span, painter or not.
-        EXPECT_EQ(RecordDoc->stValueSpan, 1200) << view;
+        // Every pane paint resets the ST value span, painter or not; the ST trend panes then
+        // choose their own between 400 and 1400.
+        const bool stTrend = view == 10 || view == 11 || view == 12 || (view >= 45 && view <= 47) || view == 42;
+        if (stTrend) {
+            EXPECT_GE(RecordDoc->stValueSpan, 400) << view;
+            EXPECT_LE(RecordDoc->stValueSpan, 1400) << view;
+        } else {
+            EXPECT_EQ(RecordDoc->stValueSpan, 1200) << view;
+        }
         if (want.empty() || want == "PaintEmptyPane")
             EXPECT_TRUE(calls.empty()) << "view " << view << " drew " << calls.size();
         else

@@ -1,0 +1,27 @@
+// The pieces of the hour axes: plot corners, positions at screen or print precision, the
+// 25 hour ticks, dotted grid rows and value labels.
+//   CHART_BOX / ChartBox   plot corners from a rectangle and the panel margins
+//   GridX / ValueY         positions (1/1024 pixel on screen, the print precision on paper)
+//   DrawAxisLines          value axis and time axis in colour 1
+//   DrawHourTicks          25 hour ticks labelled with the clock hour, "[hour]"
+//   DrawDotRow             a row of dots at the positions of n steps per hour
+//   DrawValueLabel         a tick on the value axis with its label right of it
+#pragma once
+
+#include "platform/gdi/gdi_types.h"
+
+struct CHART_BOX {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    long precision = 1024;
+};
+
+CHART_BOX ChartBox(int left, int top, int right, int bottom, long precision);
+// Position i of n steps across the plot.
+int GridX(const CHART_BOX& box, long i, long n);
+// Value v of the range low..high, low on the time axis.
+int ValueY(const CHART_BOX& box, long v, long low, long high);
+void DrawAxisLines(plat::HDC dc, const CHART_BOX& box);
+void DrawHourTicks(plat::HDC dc, const CHART_BOX& box, int startHour);
+// Dots at the positions of stepsPerHour steps in each of the 25 hours (stepsPerHour x 25 + 1).
+void DrawDotRow(plat::HDC dc, const CHART_BOX& box, int y, int stepsPerHour, plat::COLORREF colour);
+void DrawValueLabel(plat::HDC dc, const CHART_BOX& box, int y, const char* text);

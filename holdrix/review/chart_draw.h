@@ -1,0 +1,45 @@
+// What the chart, table and strip painters share: settings colours by number, the pooled
+// pens, brushes and fonts, lines, dots, labels and the text cell.
+//   SettingsColour     settings colour k (0..79)
+//   ChartPrinting      a report page draws (window handle 0)
+//   UsePen / UseBrush / UseFont / UseTextColour   select from the GDI pool (painters create nothing)
+//   Line / Dot         one-pixel lines and single pixels
+//   Label              text at a point with an alignment, background kept or transparent
+//   DrawTextCell       the cell writer of the tables
+//   ClientSize         the client rectangle of a pane window (the caller's when there is none)
+//   DrawChartFrame     the chart frame (2, 1)-(w - 2, h - 1) in settings colour 0
+//   StartHour / StartMinute   the recording's start, of either storage form
+//   RecordingMinutes   the recording's minutes, from its first minute in the 1,500-minute row
+#pragma once
+
+#include <cstdint>
+
+#include "holdrix/recordings/record_doc.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/ui/ui_types.h"
+
+constexpr int kTrendMinutes = 1500;
+
+plat::COLORREF SettingsColour(int k);
+bool ChartPrinting(plat::HWND window);
+void UsePen(plat::HDC dc, plat::COLORREF colour);
+void UseBrush(plat::HDC dc, plat::COLORREF colour);
+void UseFont(plat::HDC dc, int fontId);
+void Line(plat::HDC dc, int x1, int y1, int x2, int y2);
+void Dot(plat::HDC dc, int x, int y, plat::COLORREF colour);
+void Label(plat::HDC dc, int x, int y, unsigned align, const char* text);
+// printf rules into 200 bytes; a null format draws nothing. Alignment flags choose the
+// anchor: centre (x1 + x2) / 2, right x2, else x1; baseline (y1 + y2) / 2, bottom y2, else y1.
+void DrawTextCell(plat::HDC dc, int x1, int y1, int x2, int y2, unsigned align, const char* format, ...)
+    __attribute__((format(printf, 7, 8)));
+plat::RECT ClientSize(plat::HWND window);
+void DrawChartFrame(plat::HWND window, plat::HDC dc);
+int StartHour(const RECORD_DOC_TYPE* doc);
+int StartMinute(const RECORD_DOC_TYPE* doc);
+int StartSecond(const RECORD_DOC_TYPE* doc);
+// First minute and the count of minutes that fit the 1,500-minute row.
+void RecordingMinutes(const RECORD_DOC_TYPE* doc, int* first, int* count);
+// A report page is being counted or drawn (the routines that take no window ask this).
+bool DocumentPrinting();
+// A rectangle two pixels inside the pane in settings colour 0.
+void DrawPaneBorder(plat::HWND window, plat::HDC dc);
