@@ -228,6 +228,7 @@ struct RECORD_DOC_TYPE {
     int stValueSpan = 1200;
     int lastSelection = -1;
     int extremeIndex = 0;
+    int minuteTablePage = -1;              // the page the minute table shows, -1 the hourly rows
 };
 
 // The program's one document: null until the first successful open.

@@ -1,6 +1,6 @@
 // The painters' shared drawing helpers.
 //   SettingsColour, ChartPrinting, UsePen, UseBrush, UseFont, Line, Dot, Label, DrawTextCell,
-//   ClientSize, DrawChartFrame, StartHour, StartMinute, StartSecond, RecordingMinutes
+//   ClientSize, DrawInsetFrame, DrawChartFrame, StartHour, StartMinute, StartSecond, RecordingMinutes
 #include "holdrix/review/chart_draw.h"
 
 #include <algorithm>
@@ -65,16 +65,18 @@ plat::RECT ClientSize(plat::HWND window) {
     return client;
 }
 
-void DrawChartFrame(plat::HWND window, plat::HDC dc) {
+void DrawInsetFrame(plat::HWND window, plat::HDC dc, int x0, int y0, int right, int bottom, plat::COLORREF colour) {
     const plat::RECT c = ClientSize(window);
-    if (c.right < 4 || c.bottom < 2) return;
-    UsePen(dc, SettingsColour(0));
-    plat::MoveToEx(dc, 2, 1, nullptr);
-    plat::LineTo(dc, c.right - 2, 1);
-    plat::LineTo(dc, c.right - 2, c.bottom - 1);
-    plat::LineTo(dc, 2, c.bottom - 1);
-    plat::LineTo(dc, 2, 1);
+    if (c.right - right <= x0 || c.bottom - bottom <= y0) return;
+    UsePen(dc, colour);
+    plat::MoveToEx(dc, x0, y0, nullptr);
+    plat::LineTo(dc, c.right - right, y0);
+    plat::LineTo(dc, c.right - right, c.bottom - bottom);
+    plat::LineTo(dc, x0, c.bottom - bottom);
+    plat::LineTo(dc, x0, y0);
 }
+
+void DrawChartFrame(plat::HWND window, plat::HDC dc) { DrawInsetFrame(window, dc, 2, 1, 2, 1, SettingsColour(0)); }
 
 int StartHour(const RECORD_DOC_TYPE* doc) {
     if (!doc) return 0;
@@ -97,13 +99,4 @@ void RecordingMinutes(const RECORD_DOC_TYPE* doc, int* first, int* count) {
 
 bool DocumentPrinting() { return RecordDoc && RecordDoc->previewState != 0; }
 
-void DrawPaneBorder(plat::HWND window, plat::HDC dc) {
-    const plat::RECT c = ClientSize(window);
-    if (c.right < 5 || c.bottom < 5) return;
-    UsePen(dc, SettingsColour(0));
-    plat::MoveToEx(dc, 2, 2, nullptr);
-    plat::LineTo(dc, c.right - 2, 2);
-    plat::LineTo(dc, c.right - 2, c.bottom - 2);
-    plat::LineTo(dc, 2, c.bottom - 2);
-    plat::LineTo(dc, 2, 2);
-}
+void DrawPaneBorder(plat::HWND window, plat::HDC dc) { DrawInsetFrame(window, dc, 2, 2, 2, 2, SettingsColour(0)); }

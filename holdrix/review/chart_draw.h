@@ -7,6 +7,7 @@
 //   Label              text at a point with an alignment, background kept or transparent
 //   DrawTextCell       the cell writer of the tables
 //   ClientSize         the client rectangle of a pane window (the caller's when there is none)
+//   DrawInsetFrame     a rectangle inside the client area: (x0, y0)-(w - right, h - bottom)
 //   DrawChartFrame     the chart frame (2, 1)-(w - 2, h - 1) in settings colour 0
 //   StartHour / StartMinute   the recording's start, of either storage form
 //   RecordingMinutes   the recording's minutes, from its first minute in the 1,500-minute row
@@ -33,6 +34,7 @@ void Label(plat::HDC dc, int x, int y, unsigned align, const char* text);
 void DrawTextCell(plat::HDC dc, int x1, int y1, int x2, int y2, unsigned align, const char* format, ...)
     __attribute__((format(printf, 7, 8)));
 plat::RECT ClientSize(plat::HWND window);
+void DrawInsetFrame(plat::HWND window, plat::HDC dc, int x0, int y0, int right, int bottom, plat::COLORREF colour);
 void DrawChartFrame(plat::HWND window, plat::HDC dc);
 int StartHour(const RECORD_DOC_TYPE* doc);
 int StartMinute(const RECORD_DOC_TYPE* doc);

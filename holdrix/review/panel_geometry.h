@@ -19,6 +19,17 @@ struct PANEL_GEOM_TAB {
     int rowHeight = 0;
     int lineMode = 0;   // bit 0: per-beat curves as a polyline
     int pointStep = 0;
+    // The RR strip's extension (its painter sets it): rows, RR divisor (pixels = RR / divisor),
+    // zoom with its width and height fractions (1/1024), the minute tick's length, foot and
+    // label offset; the count of beats the strip drew.
+    int stripRows = 0;
+    int rrDivisor = 0;
+    int zoom = 0;
+    int zoomWidth = 1024, zoomHeight = 1024;
+    int stripTick = 0;
+    int tickFoot = 0;
+    int labelOffset = 0;
+    int beatsDrawn = 0;
 };
 
 extern PANEL_GEOM_TAB PanelGeom;

@@ -1,34 +1,24 @@
-// The painter of each view type. The painters of the strips, trends, tables, class pages,
-// turbulence and QT screens are drawn by their own screens' code; until a screen's drawing
-// is built its painter draws the pane's frame, so the screen's layout shows.
+// The painter of each view type. The painters of the strips, class pages, turbulence and QT
+// screens are drawn by their own screens' code; until a screen's drawing is built its
+// painter draws the pane's frame, so the screen's layout shows.
 //   FindViewPainter
 #include <array>
 
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/review/chart_draw.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/rr_strip.h"
+#include "holdrix/review/table_panes.h"
 #include "holdrix/review/trend_painters.h"
-#include "holdrix/script/prg_panes.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 
 namespace {
 
 // A rectangle one pixel inside the client area in settings colour 2.
-void PaneFrame(plat::HWND window, plat::HDC dc) {
-    plat::RECT client{};
-    if (window) plat::GetClientRect(window, &client);
-    if (client.right < 3 || client.bottom < 3) return;
-    plat::HPEN pen = GetPenByColor(SettingsColor(9 + 2));
-    plat::HGDIOBJ old = plat::SelectObject(dc, pen ? pen : plat::GetStockObject(plat::BLACK_PEN));
-    plat::MoveToEx(dc, 1, 1, nullptr);
-    plat::LineTo(dc, client.right - 2, 1);
-    plat::LineTo(dc, client.right - 2, client.bottom - 2);
-    plat::LineTo(dc, 1, client.bottom - 2);
-    plat::LineTo(dc, 1, 1);
-    plat::SelectObject(dc, old);
-}
+void PaneFrame(plat::HWND window, plat::HDC dc) { DrawInsetFrame(window, dc, 1, 1, 2, 2, SettingsColour(2)); }
 
 int FramedPane(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
     PaneFrame(window, dc);
@@ -43,22 +33,10 @@ int MixClassGrid(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     return -1;
 }
 
-// The script panes: the framed wrapper, then the script screen's painter of the view.
-int ScriptPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
-    PaneFrame(window, dc);
-    plat::RECT client{};
-    if (window) plat::GetClientRect(window, &client);
-    SetChartGeometry(ScreenLeftMargin);
-    switch (pane->viewType) {
-    case 106: DrawSysVarPane(window, dc, client.left, client.top, client.right); break;
-    case 107: DrawSysDefPane(window, dc, client.left, client.top, client.right); break;
-    case 108: DrawUserVarPane(window, dc, client.left, client.top, client.right); break;
-    case 109: DrawSysOutPane(window, dc, client.left, client.top, client.right); break;
-    case 110: DrawFunctionPane(window, dc, client.left, client.top, client.right); break;
-    case 111: DrawPrgMainPane(window, dc, client); break;
-    default: break;
-    }
-    return 0;
+// View 18: the SDNN pane of the record form, or of the single-file form.
+int LogTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
+    if (RecordDoc && IsDForm(RecordDoc)) return PaintLogTrendPane2(pane, window, dc);
+    return PaintLogTrendPane(pane, window, dc);
 }
 
 struct VIEW_PAINTER {
@@ -68,33 +46,35 @@ struct VIEW_PAINTER {
 
 const VIEW_PAINTER kViewPainters[] = {
     {{1}, {"PaintStripPane", FramedPane}},
-    {{2}, {"PaintHourlyTable", FramedPane}},
+    {{2}, {"DrawHourlyTable", DrawHourlyTable}},
     {{3}, {"PaintStStripPane", FramedPane}},
     {{4}, {"PaintExtremeStripPane", FramedPane}},
     {{5, 6, 10, 11, 12}, {"PaintTrendPane", PaintTrendPane}},
     {{13, 14, 15, 83, 84}, {"PaintQtTrendPane", PaintQtTrendPane}},
     {{16}, {"PaintEmptyPane", EmptyPane}},
-    {{18}, {"PaintSdnnPane", FramedPane}},
+    {{18}, {"PaintLogTrendPane", LogTrendPane}},
     {{19, 20, 21}, {"PaintSpectrumPane", PaintSpectrumPane}},
     {{23}, {"PaintSpectrumRangePane", PaintSpectrumRangePane}},
     {{24}, {"PaintSpectromapPane", PaintSpectromapPane}},
-    {{25}, {"PaintRrStrip", FramedPane}},
+    {{25}, {"PaintRrStripPane", PaintRrStripPane}},
     {{26}, {"PaintEventOverview", FramedPane}},
     {{27}, {"PaintEventHrPane", PaintEventHrPane}},
     {{28}, {"PaintFullDisclosure", FramedPane}},
     {{30}, {"PaintClassGrid", FramedPane}},
     {{31, 32}, {"PaintArtefactPane", PaintArtefactPane}},
-    {{33}, {"PaintHrvTimeTable", FramedPane}},
+    {{33}, {"DrawHrvTimeTable", DrawHrvTimeTable}},
     {{34}, {"PaintHrvTrendPane", PaintHrvTrendPane}},
     {{35}, {"PaintPnn50Pane", PaintPnn50Pane}},
     {{36}, {"PaintRmssdPane", PaintRmssdPane}},
     {{37, 38}, {"PaintRrHistogramPane", PaintRrHistogramPane}},
     {{39, 40}, {"PaintLorenzPane", PaintLorenzPane}},
-    {{41}, {"PaintStEpisodeTable", FramedPane}},
-    {{42}, {"PaintStTrend", FramedPane}},
-    {{43}, {"PaintStTemplate", FramedPane}},
+    {{41}, {"DrawStEpisodeTable", DrawStEpisodeTable}},
+    {{42}, {"DrawStTrendPane", DrawStTrendPane}},
+    {{43}, {"DrawJStPane", DrawJStPane}},
     {{44, 82}, {"PaintEventStrip", FramedPane}},
-    {{45, 46, 47}, {"PaintStTrendPanes", FramedPane}},
+    {{45}, {"DrawStTrendPaneB", DrawStTrendPaneB}},
+    {{46}, {"DrawStTrendPaneC", DrawStTrendPaneC}},
+    {{47}, {"DrawStTrendPaneD", DrawStTrendPaneD}},
     {{48, 49, 50, 51, 100, 101}, {"PaintHrtTachogram", FramedPane}},
     {{52, 87, 88, 104, 105}, {"PaintHrtNavigator", FramedPane}},
     {{53}, {"PaintHourTrendPane", PaintHourTrendPane}},
@@ -110,7 +90,7 @@ const VIEW_PAINTER kViewPainters[] = {
     {{93}, {"PaintPrematureCountTrend", FramedPane}},
     {{94}, {"PaintHrtMap", FramedPane}},
     {{95}, {"PaintSlopeLfChart", FramedPane}},
-    {{106, 107, 108, 109, 110, 111, 112}, {"PaintScriptPane", ScriptPane}},
+    {{106, 107, 108, 109, 110, 111, 112}, {"DrawScriptPaneFrame", DrawScriptPaneFrame}},
 };
 
 }  // namespace

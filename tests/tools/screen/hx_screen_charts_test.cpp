@@ -1,0 +1,152 @@
+// The trend, HRV and spectrum screens of MIT-BIH record 119, converted and analysed, as
+// hx-screen shows them: the RR histogram draws one bar per non-empty bin that hx-ydump
+// prints, the Lorenz plot one 2 x 2 square per non-empty cell of the result file's grid,
+// and the screens are saved under test-output/ for a person to look at.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+// Settings colour 12 of the shipped settings, the histogram's pen.
+const std::string kHistogramPen = "color=0x800000";
+
+class HxScreenChartsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
+        if (!fs::exists(mitdb + ".hea")) return;
+        folder_ = new testsupport::ScratchDir;
+        const std::string dir = folder_->path().string();
+        if (Run(kBin + "hx-wfdb2rec --start 23:00 " + mitdb + " " + dir, nullptr) != 0) return;
+        if (Run("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00", nullptr) != 0) return;
+        ready_ = true;
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+        ready_ = false;
+    }
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
+    }
+    static int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
+        const fs::path o = folder_->path() / "out.txt", e = folder_->path() / "err.txt";
+        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
+        if (out) *out = testsupport::ReadWholeFile(o);
+        if (errors) *errors = testsupport::ReadWholeFile(e);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Record() { return (folder_->path() / "119.X00").string(); }
+    static std::string ResultFile() { return (folder_->path() / "119.Y00").string(); }
+    // The drawing calls of a pane of a mode.
+    static std::string Calls(int mode, int pane) {
+        const std::string file = (folder_->path() / "calls.txt").string();
+        std::string out, errors;
+        EXPECT_EQ(Run(kBin + "hx-screen --calls " + std::to_string(pane) + " " + file + " " + Record() + " " +
+                          std::to_string(mode) + " " + (folder_->path() / "calls.png").string(),
+                      &out, &errors),
+                  0)
+            << errors;
+        return testsupport::ReadWholeFile(file);
+    }
+
+    static inline testsupport::ScratchDir* folder_ = nullptr;
+    static inline bool ready_ = false;
+};
+
+TEST_F(HxScreenChartsTest, TheRrHistogramDrawsABarPerNonEmptyBin) {
+    std::string out;
+    ASSERT_EQ(Run(kBin + "hx-ydump --hrv " + ResultFile(), &out), 0);
+    std::set<int> bins;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string word;
+        int bin = 0, count = 0;
+        if (in >> word >> bin >> count && word == "rrhist" && count > 0) bins.insert(bin);
+    }
+    ASSERT_GT(bins.size(), 10u);
+    // Mode 14, pane 6: view 37 in a pane of 320 x 167, a plot 250 wide: bin b at x = 60 + b.
+    const std::string listing = Calls(14, 6);
+    std::set<int> bars;
+    int lines37 = 0;
+    bool pen = false;
+    std::istringstream calls(listing);
+    for (std::string line; std::getline(calls, line);) {
+        if (line.rfind("SelectObject pen", 0) == 0) pen = line.find(kHistogramPen) != std::string::npos;
+        if (pen && line.rfind("MoveToEx ", 0) == 0) {
+            std::istringstream in(line.substr(9));
+            int x = 0;
+            in >> x;
+            bars.insert(x - 60);
+        }
+        if (pen && line.rfind("LineTo ", 0) == 0) ++lines37;
+    }
+    EXPECT_EQ(lines37, static_cast<int>(bins.size()));
+    EXPECT_EQ(bars, bins);
+}
+
+TEST_F(HxScreenChartsTest, TheLorenzPlotDrawsASquarePerNonEmptyCell) {
+    std::string layout;
+    ASSERT_EQ(Run(kBin + "hx-ydump --layout " + ResultFile(), &layout), 0);
+    long offset = -1;
+    std::istringstream lines(layout);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string name;
+        long at = 0, size = 0;
+        if (in >> name >> at >> size && name == "hrv") offset = at;
+    }
+    ASSERT_GT(offset, 0) << layout;
+    const std::string y = testsupport::ReadWholeFile(ResultFile());
+    int cells = 0;
+    for (int i = 0; i < 125 * 125; ++i) {
+        const std::size_t at = static_cast<std::size_t>(offset) + 4 * (709 + static_cast<std::size_t>(i));
+        ASSERT_LE(at + 4, y.size());
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(y[at + static_cast<std::size_t>(k)]);
+        if (static_cast<std::int32_t>(v) > 0) ++cells;
+    }
+    ASSERT_GT(cells, 10);
+    const std::string listing = Calls(14, 8);
+    int squares = 0;
+    std::istringstream calls(listing);
+    for (std::string line; std::getline(calls, line);) {
+        if (line.rfind("Rectangle ", 0) != 0) continue;
+        std::istringstream in(line.substr(10));
+        int l = 0, t = 0, r = 0, b = 0;
+        in >> l >> t >> r >> b;
+        EXPECT_EQ(r - l, 2);
+        EXPECT_EQ(b - t, 2);
+        ++squares;
+    }
+    EXPECT_EQ(squares, cells);
+}
+
+TEST_F(HxScreenChartsTest, TheTrendHrvAndSpectrumScreensAsPngs) {
+    const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(folder);
+    for (int mode : {5, 9, 10, 11, 12, 13, 14, 15, 21, 22}) {
+        const fs::path png = folder / ("hx-screen-119-mode" + std::to_string(mode) + ".png");
+        fs::remove(png);
+        std::string out, errors;
+        EXPECT_EQ(Run(kBin + "hx-screen " + Record() + " " + std::to_string(mode) + " " + png.string(), &out, &errors), 0)
+            << mode << ": " << errors;
+        EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u) << mode;
+    }
+}
+
+}  // namespace
