@@ -148,6 +148,7 @@ TEST_F(TablePaneTest, TheHrvTableHasAnHourlyRowPerPeriodAndThe24HourRow) {
     // A block of -1 (none written): the headings alone.
     bytes_.resize(kRowsStart);
     Open(23, 10, 120);
+    pane = PaneOf(33, 560, 400);  // the document's panes are new
     const std::vector<std::string> none = Texts(Record([&](plat::HDC dc) { DrawHrvTimeTable(pane, pane->hwnd, dc); }));
     EXPECT_TRUE(Has(none, "rMSSD"));
     EXPECT_FALSE(Has(none, "24 Hour"));
