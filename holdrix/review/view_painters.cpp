@@ -6,7 +6,10 @@
 
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/review/event_overview.h"
+#include "holdrix/review/full_disclosure.h"
 #include "holdrix/review/paint_dispatch.h"
+#include "holdrix/review/paint_strips.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/script/prg_panes.h"
 #include "platform/gdi/gdi.h"
@@ -66,10 +69,10 @@ struct VIEW_PAINTER {
 };
 
 const VIEW_PAINTER kViewPainters[] = {
-    {{1}, {"PaintStripPane", FramedPane}},
+    {{1}, {"PaintStripPane", PaintStripPane}},
     {{2}, {"PaintHourlyTable", FramedPane}},
-    {{3}, {"PaintStStripPane", FramedPane}},
-    {{4}, {"PaintExtremeStripPane", FramedPane}},
+    {{3}, {"PaintStStripPane", PaintStStripPane}},
+    {{4}, {"PaintExtremeStripPane", PaintExtremeStripPane}},
     {{5, 6, 10, 11, 12}, {"PlotTrend", FramedPane}},
     {{13, 14, 15, 83, 84}, {"PlotQtTrend", FramedPane}},
     {{16}, {"PaintEmptyPane", EmptyPane}},
@@ -78,9 +81,9 @@ const VIEW_PAINTER kViewPainters[] = {
     {{23}, {"PaintPeriodSpectrum", FramedPane}},
     {{24}, {"PaintSpectromap", FramedPane}},
     {{25}, {"PaintRrStrip", FramedPane}},
-    {{26}, {"PaintEventOverview", FramedPane}},
+    {{26}, {"PaintEventOverview", PaintEventOverviewPane}},
     {{27}, {"PaintEventHeartRate", FramedPane}},
-    {{28}, {"PaintFullDisclosure", FramedPane}},
+    {{28}, {"PaintFullDisclosure", PaintFullDisclosurePane}},
     {{30}, {"PaintClassGrid", FramedPane}},
     {{31, 32}, {"PlotArtefactShare", FramedPane}},
     {{33}, {"PaintHrvTimeTable", FramedPane}},
@@ -92,10 +95,10 @@ const VIEW_PAINTER kViewPainters[] = {
     {{41}, {"PaintStEpisodeTable", FramedPane}},
     {{42}, {"PaintStTrend", FramedPane}},
     {{43}, {"PaintStTemplate", FramedPane}},
-    {{44, 82}, {"PaintEventStrip", FramedPane}},
+    {{44, 82}, {"PaintEventStrip", DrawEventStripPane}},
     {{45, 46, 47}, {"PaintStTrendPanes", FramedPane}},
     {{48, 49, 50, 51, 100, 101}, {"PaintHrtTachogram", FramedPane}},
-    {{52, 87, 88, 104, 105}, {"PaintHrtNavigator", FramedPane}},
+    {{52, 87, 88, 104, 105}, {"PaintHrtNavigator", PaintEventOverviewPane2}},
     {{53}, {"PaintHourTrend", FramedPane}},
     {{64}, {"PaintDiagnosisForm", FramedPane}},
     {{65, 66, 67, 68, 69}, {"PaintFormPanel", FramedPane}},

@@ -41,6 +41,12 @@ const struct {
     {34, "pane 0 view 30 rect 64 30 1280 727 toolbar 0\npane 1 view 59 rect 0 30 32 727 toolbar 32\npane 2 view 1 rect 0 727 1280 1002 toolbar 64\npane 3 view 60 rect 32 30 64 494 toolbar 32\npane 4 view 61 rect 32 494 64 727 toolbar 32\n"},
 };
 
+// The layout lines without the " window F L" the strip panes add.
+std::string WithoutWindows(std::string text) {
+    for (std::size_t at; (at = text.find(" window ")) != std::string::npos;) text.erase(at, text.find('\n', at) - at);
+    return text;
+}
+
 class HxScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -93,7 +99,7 @@ TEST_F(HxScreenTest, EachModeIsEnteredWithTheLayoutOfItsModeAndLeavesTheFilesAsT
                       &errors),
                   0)
             << errors;
-        EXPECT_EQ(out, m.layout);
+        EXPECT_EQ(WithoutWindows(out), m.layout);
         EXPECT_GT(fs::file_size(png), 1000u);
         EXPECT_TRUE(Files() == before) << "the recording's files changed";
     }
