@@ -96,6 +96,15 @@ bool Spiked(const PANE_SIGNAL& beats, int b) {
     return false;
 }
 
+// The samples of a page from the shown position; the reader fills what lies past the
+// recording with its pattern, so a page counts only up to the recording's length.
+int PageSamples(const RECORD_DOC_TYPE* doc, int channel, std::uint16_t* buffer, int shown, int count) {
+    const int read = ReadEcgSamples(doc->recordingPath, channel, buffer, shown, static_cast<long>(shown) + count);
+    if (doc->recordingLength == 0) return read;
+    const long left = static_cast<long>(doc->recordingLength) * 125 - shown;
+    return static_cast<int>(std::max(0L, std::min<long>(read, left)));
+}
+
 void RowLabels(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, int top, int h, int rows) {
     TOOLBAR_TYPE* toolbar = pane->toolbar;
     if (!toolbar) return;
@@ -137,8 +146,7 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
     const int half = static_cast<int>(doc->amplitudeRange / 2);
     static const char* const kNames[] = {"Ch1", "Ch2", "Ch3"};
     for (std::size_t k = 0; k < channels.size(); ++k) {
-        const int read = ReadEcgSamples(doc->recordingPath, channels[k], samples.data(), pane->shownPos,
-                                        pane->shownPos + page.samplesPerPage);
+        const int read = PageSamples(doc, channels[k], samples.data(), pane->shownPos, page.samplesPerPage);
         if (read <= 0) continue;
         const int perRow = page.samplesPerPage / page.rows;
         const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
@@ -358,8 +366,7 @@ void DrawFullDisclosurePage(DRAW_WIN_TYPE* pane, int, plat::HDC dc, int left, in
     }
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const int channel = channels[k];
-        const int read = ReadEcgSamples(doc->recordingPath, channel, samples.get(), pane->shownPos,
-                                        pane->shownPos + page.samplesPerPage);
+        const int read = PageSamples(doc, channel, samples.get(), pane->shownPos, page.samplesPerPage);
         if (read <= 0) continue;
         const int perRow = page.samplesPerPage / page.rows;
         const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;

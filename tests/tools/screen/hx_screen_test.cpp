@@ -8,7 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -154,6 +157,124 @@ TEST_F(HxScreenTest, CallsListAPanesDrawing) {
     const std::string listing = testsupport::ReadWholeFile(calls);
     EXPECT_FALSE(listing.empty());
     EXPECT_NE(listing.find("LineTo"), std::string::npos) << listing;
+}
+
+// The " window F L" of a pane in a layout listing; false when it has none.
+bool PaneWindow(const std::string& layout, int pane, long* first, long* last) {
+    std::istringstream in(layout);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pane " + std::to_string(pane) + " ", 0) != 0) continue;
+        const std::size_t at = line.find(" window ");
+        if (at == std::string::npos) return false;
+        std::istringstream w(line.substr(at + 8));
+        return static_cast<bool>(w >> *first >> *last);
+    }
+    return false;
+}
+
+// The beat letters of a strip pane's drawing calls, in order (the one-letter texts off the
+// strip's top line).
+std::string StripLetters(const std::string& calls) {
+    std::istringstream in(calls);
+    std::string letters;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("TextOut ", 0) != 0) continue;
+        std::istringstream f(line.substr(8));
+        int x = 0, y = 0;
+        std::string text;
+        f >> x >> y >> text;
+        if (y <= 1 || text.size() != 3) continue;
+        const char c = text[1];
+        if (std::string("NSVbfpsx|?").find(c) != std::string::npos) letters += c;
+    }
+    return letters;
+}
+
+// The letters hx-ydump gives the beats of [first, last], as the strip writes them.
+std::string DumpLetters(const std::string& dump, long first, long last) {
+    std::istringstream in(dump);
+    std::string letters;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        for (std::string word; f >> word;) w.push_back(word);
+        if (w.size() < 15) continue;
+        const long position = std::stol(w[1]);
+        if (position < first || position > last) continue;
+        const std::map<std::string, char> map = {{"N", 'N'}, {"S", 'S'}, {"V", 'V'}, {"P", 'p'}, {"A", 'x'}};
+        const auto m = map.find(w[13]);
+        letters += m == map.end() ? '?' : m->second;
+    }
+    return letters;
+}
+
+TEST_F(HxScreenTest, EachEventStripShowsTheLettersOfItsBeatsAndStepsAndZooms) {
+    std::string dump, errors;
+    ASSERT_EQ(Run(kBin + "hx-ydump " + (folder_->path() / "119.Y00").string(), &dump, &errors), 0) << errors;
+    const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(output);
+    std::string layout;
+    for (int pane : {0, 1, 2}) {
+        SCOPED_TRACE("pane " + std::to_string(pane));
+        const std::string calls = (folder_->path() / "strip.txt").string();
+        ASSERT_EQ(Run(kBin + "hx-screen --layout --calls " + std::to_string(pane) + " " + calls + " " + Record() +
+                          " 6 " + (output / "hx-screen-119-mode6-strips.png").string(),
+                      &layout, &errors),
+                  0)
+            << errors;
+        long first = 0, last = 0;
+        ASSERT_TRUE(PaneWindow(layout, pane, &first, &last)) << layout;
+        const std::string letters = StripLetters(testsupport::ReadWholeFile(calls));
+        EXPECT_GT(letters.size(), 5u);
+        EXPECT_EQ(letters, DumpLetters(dump, first, last)) << first << " " << last;
+    }
+    long first = 0, last = 0, stepped = 0, steppedLast = 0;
+    ASSERT_TRUE(PaneWindow(layout, 0, &first, &last));
+    // One second on, then the doubled scale: half as many samples across the pane.
+    ASSERT_EQ(Run(kBin + "hx-screen --layout --do command:4013:0 " + Record() + " 6 " +
+                      (output / "hx-screen-119-mode6-stepped.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    ASSERT_TRUE(PaneWindow(layout, 0, &stepped, &steppedLast)) << layout;
+    EXPECT_EQ(stepped, first + 125);
+    ASSERT_EQ(Run(kBin + "hx-screen --layout --do command:4020:0:1 " + Record() + " 6 " +
+                      (output / "hx-screen-119-mode6-zoomed.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    long zoomed = 0, zoomedLast = 0;
+    ASSERT_TRUE(PaneWindow(layout, 0, &zoomed, &zoomedLast)) << layout;
+    EXPECT_EQ(zoomed, first);
+    EXPECT_NEAR(static_cast<double>(zoomedLast - zoomed), (last - first) / 2.0, 2.0);
+    // The full-disclosure page of mode 31 steps ten minutes less one; its strip follows.
+    long page = 0, pageLast = 0;
+    ASSERT_EQ(Run(kBin + "hx-screen --layout " + Record() + " 31 " + (output / "hx-screen-119-mode31.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    ASSERT_TRUE(PaneWindow(layout, 2, &page, &pageLast)) << layout;
+    EXPECT_EQ(page, 0);
+    ASSERT_EQ(Run(kBin + "hx-screen --layout --do command:4013:21 " + Record() + " 31 " +
+                      (output / "hx-screen-119-mode31-stepped.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    ASSERT_TRUE(PaneWindow(layout, 2, &page, &pageLast)) << layout;
+    EXPECT_EQ(page, 67500);
+    ASSERT_EQ(Run(kBin + "hx-screen --do command:4020:21:1 " + Record() + " 31 " +
+                      (output / "hx-screen-119-mode31-zoomed.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    for (int mode : {8, 17, 18, 19, 20}) {
+        const fs::path png = output / ("hx-screen-119-mode" + std::to_string(mode) + ".png");
+        ASSERT_EQ(Run(kBin + "hx-screen " + Record() + " " + std::to_string(mode) + " " + png.string(), &layout, &errors),
+                  0)
+            << errors;
+        EXPECT_GT(fs::file_size(png), 1000u);
+    }
 }
 
 TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {
