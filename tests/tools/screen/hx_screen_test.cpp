@@ -277,6 +277,72 @@ TEST_F(HxScreenTest, EachEventStripShowsTheLettersOfItsBeatsAndStepsAndZooms) {
     }
 }
 
+// The beat of hx-ydump at a position: its first word, or -1.
+long BeatWord(const std::string& dump, long position) {
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        for (std::string word; f >> word;) w.push_back(word);
+        if (w.size() >= 15 && std::stol(w[1]) == position) return std::stol(w[14], nullptr, 16);
+    }
+    return -1;
+}
+
+TEST_F(HxScreenTest, ThePrintButtonMarksTheEventsBeatAndAUserEventIsMarked) {
+    // A copy of the recording: these steps write into it.
+    const fs::path copy = folder_->path() / "marks";
+    fs::create_directories(copy);
+    for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
+        fs::copy_file(folder_->path() / name, copy / name, fs::copy_options::overwrite_existing);
+    const std::string record = (copy / "119.X00").string(), result = (copy / "119.Y00").string();
+    std::string events, dump, errors, out;
+    ASSERT_EQ(Run(kBin + "hx-ydump --events " + result, &events, &errors), 0) << errors;
+    // The first event of the event screen's kind (VES, kind 7) is pane 0's strip.
+    const std::size_t at = events.find("event 0 kind 7 position ");
+    ASSERT_NE(at, std::string::npos) << events;
+    const long position = std::stol(events.substr(at + 24));
+    auto selected = [&]() {
+        std::string e;
+        Run(kBin + "hx-ydump --events " + result, &e);
+        return e.find("event 0 kind 7 position " + std::to_string(position) + " selected 1") != std::string::npos;
+    };
+    ASSERT_FALSE(selected());
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4015:0:1 " + record + " 6 " + Png("print.png"), &out, &errors),
+              0)
+        << errors;
+    Run(kBin + "hx-ydump " + result, &dump);
+    EXPECT_EQ(BeatWord(dump, position) & 0x8000, 0x8000);
+    EXPECT_TRUE(selected());
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4015:0 " + record + " 6 " + Png("print.png"), &out, &errors), 0)
+        << errors;
+    Run(kBin + "hx-ydump " + result, &dump);
+    EXPECT_EQ(BeatWord(dump, position) & 0x8000, 0);
+    EXPECT_FALSE(selected());
+    // In mode 31 the button asks "User defined 'event'." and OK marks the first beat from
+    // 500 samples into the strip (the page's cursor at its start: the strip from 0).
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4015:2:1 " + record + " 31 " + Png("user.png"), &out, &errors),
+              0)
+        << errors;
+    EXPECT_NE(errors.find("User defined 'event'."), std::string::npos) << errors;
+    Run(kBin + "hx-ydump " + result, &dump);
+    std::istringstream in(dump);
+    long first = -1;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        long index = 0, beat = 0;
+        f >> index >> beat;
+        if (beat >= 500) {
+            first = beat;
+            break;
+        }
+    }
+    ASSERT_GE(first, 500);
+    EXPECT_EQ(BeatWord(dump, first) & 0xC000, 0xC000);
+}
+
 TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {
     std::string out, errors;
     for (const char* mode : {"23", "7", "40"}) {
