@@ -158,7 +158,8 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
     int j = 0, k = 0;
     bool first = true;
     char text[32];
-    for (int i = 0; i < p.n - 2; ++i) {
+    // The pass ends with the loaded samples, as the traces do.
+    for (int i = 0; i < p.n - p.start - 2; ++i) {
         const int x = ((i * p.hs) >> 10) + p.left;
         if (x >= p.right) break;
         const long at = p.start + i;

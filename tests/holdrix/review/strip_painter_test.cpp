@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/frame/memory_files.h"
 #include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/view_services.h"
 #include "holdrix/review/strip_headers.h"
 #include "holdrix/review/strip_painter.h"
 #include "platform/gdi/metafile.h"
@@ -29,6 +31,7 @@ protected:
         doc_->analysisHeader[246 + 12] = 5;  // analysis level
         PanelGeom.textHeight = 14;
         PanelGeom.rowHeight = 100;
+        PanelGeom.leftMargin = PanelGeom.bottomMargin = 0;
         window_ = std::make_unique<STRIP_WINDOW>();
         window_->samples = &window_->signal.samples[0][0];
         window_->sampleCapacity = 3 * kStripWindowSamples;
@@ -272,6 +275,68 @@ TEST_F(StripPainterTest, TheStripHeaderNamesTheKindExceptInTheScreensWithoutOne)
     // Nothing without a loaded strip.
     p->stripLoaded = 0;
     EXPECT_TRUE(header(6).empty());
+}
+
+TEST_F(StripPainterTest, ASingleFileRecordsStoredStripIsDrawnAndItsPrintFlagWritten) {
+    // Version 19, start 10:20:30; two stored strips of two channels: 300 one-byte samples
+    // each after an 8-byte head (position, kind, length, ..., print flag).
+    std::string d(4096, '\0');
+    auto* b = reinterpret_cast<std::uint8_t*>(d.data());
+    b[0] = 19;
+    b[5] = 30;
+    b[6] = 20;
+    b[7] = 10;
+    const int length = 8 + 2 * 300;
+    PutU32(b + 10, static_cast<std::uint32_t>(4096 + 2 * length) >> 12 | ((static_cast<std::uint32_t>(4096 + 2 * length) & 0xFFF) << 16));
+    for (int k = 0; k < 2; ++k) {
+        std::string strip(static_cast<std::size_t>(length), '\0');
+        auto* h = reinterpret_cast<std::uint8_t*>(strip.data());
+        PutU16(h, static_cast<std::uint16_t>(1000 + 5000 * k));
+        h[3] = 7;
+        PutU16(h + 4, static_cast<std::uint16_t>(length));
+        for (int i = 8; i < length; ++i) h[i] = static_cast<std::uint8_t>(100 + i % 50);
+        d += strip;
+    }
+    const std::string path = (dir_.path() / "old.D01").string();
+    testsupport::WriteWholeFile(path, d);
+    RECORD_DOC_TYPE* doc = MakeDocument(false, 2);
+    ASSERT_EQ(LoadRecordDoc(doc, path.c_str()), 1);
+    ASSERT_EQ(doc->eventCount, 2u);
+    doc->screenMode = 6;
+    doc->shownEventKind = 7;
+    doc->screenWidth = 1280;
+    doc->screenHeight = 1024;
+    doc->paneWidth = 256;
+    doc->paneHeight = 192;
+    ASSERT_EQ(StepPanes(doc, 0), 1);
+    EXPECT_EQ(Pane(0)->eventShown, 0);  // the newest strip first
+    EXPECT_EQ(Pane(1)->eventShown, 1);
+    EXPECT_EQ(Pane(2)->eventShown, -1);
+    ResetPanePositions();
+    EXPECT_EQ(Pane(0)->shownPos, 250);
+    // From 250 samples in: n = (608 - 8) / 2 - 1 = 299 a channel, the pass to n - 3.
+    plat::ShowWindow(Pane(0)->hwnd, plat::SW_SHOW);
+    plat::MoveWindow(Pane(0)->hwnd, 0, 0, 1000, 300, false);
+    plat::HDC dc = plat::CreateMetaFile(nullptr);
+    DrawEcgStrip(Pane(0), Pane(0)->hwnd, dc, 0, 0, 1000, 300, 1024, 1024, 0);
+    const std::vector<std::string> calls = plat::MetaFileListing(dc);
+    plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+    EXPECT_EQ(Pane(0)->stripLoaded, 1);
+    EXPECT_EQ(Pane(0)->windowFirst, 6000 + 250);
+    EXPECT_EQ(Pane(0)->windowLast, 6000 + 296);
+    EXPECT_EQ(Count(calls, "MoveToEx 0 "), 2) << "one trace a channel";
+    // The print button writes the head's print flag (byte 7) into the file and back.
+    Pane(0)->viewType = 1;
+    EXPECT_EQ(PrintFromPane(doc, static_cast<int>(plat::MAKEWPARAM(4015, 1)), Pane(0)->hwnd), 1);
+    FlushMemoryFiles();
+    EXPECT_EQ(testsupport::ReadWholeFile(path)[4096 + length + 7], 1);
+    EXPECT_EQ(PrintFromPane(doc, 4015, Pane(0)->hwnd), 1);
+    FlushMemoryFiles();
+    EXPECT_EQ(testsupport::ReadWholeFile(path)[4096 + length + 7], 0);
+    // Nothing for a pane that shows no strip.
+    Pane(0)->eventShown = -1;
+    EXPECT_EQ(PrintFromPane(doc, static_cast<int>(plat::MAKEWPARAM(4015, 1)), Pane(0)->hwnd), 0);
+    EXPECT_EQ(OpenStripSaveDialog(doc, 4998, Pane(0)->hwnd), 0);
 }
 
 }  // namespace
