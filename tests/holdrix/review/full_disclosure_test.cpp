@@ -161,5 +161,28 @@ TEST_F(FullDisclosureTest, TheCursorIsClampedAndItsMarkerRunsOnIntoTheNextRow) {
     EXPECT_TRUE(Filled(Paint(), marker).empty());
 }
 
+TEST_F(FullDisclosureTest, ThePrintFormDrawsNothingBelowAThousandUnitsOfSpan) {
+    doc_->previewState = 1;
+    FULL_DISCLOSURE_PAGE& page = page_->page;
+    page.rows = 10;
+    page.samplesPerPage = 75000;
+    page.gain = 178;
+    page.xStep = 100;
+    auto lines = [&](int span, int right) {
+        page.pixelSpan = span;
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        DrawFullDisclosurePage(page_, 0, dc, 0, 0, right, 20000, 1, 1, 0);
+        const std::vector<std::string> calls = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        int count = 0;
+        for (const std::string& c : calls) count += c.rfind("LineTo ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(lines(999, 99), 0);
+    EXPECT_EQ(lines(0, 0), 0);
+    // 10,000 units of span in rows of 1,000: ten columns a row, two lines each less the move.
+    EXPECT_EQ(lines(10000, 1000), 10 * 2 * (2 * 10 - 1));
+}
+
 }  // namespace
 }  // namespace reviewtest

@@ -339,5 +339,20 @@ TEST_F(StripPainterTest, ASingleFileRecordsStoredStripIsDrawnAndItsPrintFlagWrit
     EXPECT_EQ(OpenStripSaveDialog(doc, 4998, Pane(0)->hwnd), 0);
 }
 
+TEST_F(StripPainterTest, Mode31LabelsTheChannelsOnThePanesToolbar) {
+    doc_->screenMode = 31;
+    Beat(100);
+    Paint(Pane(0)->hwnd);
+    const TOOLBAR_CAPTION* c = Pane(0)->toolbar->captions;
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c[0].text, "Ch1");
+    EXPECT_EQ(c[0].x, 44);
+    EXPECT_EQ(c[0].y, 300 / 3);
+    EXPECT_STREQ(c[1].text, "Ch2");
+    EXPECT_EQ(c[1].y, 2 * 300 / 3);
+    EXPECT_EQ(c[2].x, -1) << "two channels: no third label";
+    EXPECT_EQ(c[3].x, -1);
+}
+
 }  // namespace
 }  // namespace reviewtest
