@@ -4,8 +4,9 @@
 // the runtime tree the program's frame opens it with Open Data (timed), then each screen mode
 // is entered by its command with its panes painted (timed), and each shown pane is painted
 // once more alone (the slowest is printed).
-// The goals: each entry and each pane under 50 ms; entering modes 24, 28 and 37, which compute
-// their state, under 250 ms.
+// The goals: each entry and each pane under 50 ms, the full-disclosure page (view 28) under
+// 100 ms; entering modes 24, 28 and 37, which compute their state, under 250 ms. The strip,
+// overview and full-disclosure panes are listed one by one (view:ms).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
         }
         double slowest = 0;
         int slowestPane = -1, shown = 0;
+        bool panesMet = true;
+        std::string strips;
         for (int i = 0; i < kDocPaneCount; ++i) {
             DRAW_WIN_TYPE* pane = RecordDoc->panes[i];
             if (!pane || !pane->hwnd || !plat::IsWindowVisible(pane->hwnd)) continue;
@@ -127,6 +130,14 @@ int main(int argc, char** argv) {
             plat::InvalidateRect(pane->hwnd, nullptr, true);
             plat::UpdateWindow(pane->hwnd);
             const double paint = Since(t0);
+            // The full-disclosure page draws a whole page of signal: 100 ms; every other pane 50 ms.
+            const int view = pane->viewType;
+            panesMet = panesMet && paint < (view == 28 ? 100 : 50);
+            if (view == 1 || view == 3 || view == 4 || view == 26 || view == 28 || view == 44 || view == 82) {
+                char line[64];
+                std::snprintf(line, sizeof line, " %d:%.1f", view, paint);
+                strips += line;
+            }
             if (paint > slowest) {
                 slowest = paint;
                 slowestPane = i;
@@ -139,10 +150,10 @@ int main(int argc, char** argv) {
             SettleFrame();
         }
         const double goal = StatefulMode(mode) ? 250 : 50;
-        const bool ok = entry < goal && slowest < 50;
+        const bool ok = entry < goal && panesMet;
         met = met && ok;
-        std::printf("mode %2d entry=%.1fms panes=%d slowest pane %d (view %d) %.2fms%s\n", mode, entry, shown,
-                    slowestPane, slowestView, slowest,
+        std::printf("mode %2d entry=%.1fms panes=%d slowest pane %d (view %d) %.2fms%s%s%s\n", mode, entry, shown,
+                    slowestPane, slowestView, slowest, strips.empty() ? "" : " strips view:ms", strips.c_str(),
                     ok ? "" : "  (over the goal)");
     }
     rusage usage{};

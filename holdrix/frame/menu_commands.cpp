@@ -260,7 +260,7 @@ int HandleMenuCommand(COMMAND_CONTEXT& c) {
         int outcome = RunViewCommand(id, v.status, v.journal, v.modeX, v.modeD);
         if (outcome != kEndsNormally) return outcome;
         if (id == kCmdEvent) {
-            RecordDoc->shownEventKind = kind;
+            ShowEventKind(kind);
             EventStep.on = 0;
         } else if (id == kCmdFullDisclosure) {
             DisclosureStep.on = 0;
@@ -299,7 +299,7 @@ int HandleMenuCommand(COMMAND_CONTEXT& c) {
     case kCmdPanePrint:
         if (!RecordDoc) return kEndsEarly;
         if (RecordDoc->screenMode == 33) CurrentViewButton = kCmdTrend;
-        PrintFromPane(RecordDoc, id, reinterpret_cast<plat::HWND>(c.lParam));
+        PrintFromPane(RecordDoc, static_cast<int>(c.wParam), reinterpret_cast<plat::HWND>(c.lParam));
         return kEndsNormally;
     case kCmdZoom:
         if (!RecordDoc) return kEndsEarly;

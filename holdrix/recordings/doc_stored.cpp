@@ -49,6 +49,12 @@ bool WriteBytesAt(RECORD_DOC_TYPE* doc, long at, const void* in, std::size_t siz
 int ReadXWindow(RECORD_DOC_TYPE* doc, std::uint32_t start, STORED_STRIP* strip) {
     strip->start = start;
     strip->sampleCount = 0;
+    // A window of its own is described by its start and size.
+    if (GetU16(strip->head + 4) == 0) {
+        PutU16(strip->head, static_cast<std::uint16_t>(start & 0xFFFF));
+        strip->head[2] = static_cast<std::uint8_t>((start >> 16) & 0xFF);
+        PutU16(strip->head + 4, static_cast<std::uint16_t>(doc->channelCount * kStripWindowSamples));
+    }
     for (std::uint32_t lead = 0; lead < doc->channelCount && lead < 3; ++lead)
         if (ReadEcgSamples(doc->recordingPath, static_cast<int>(lead), strip->samples[lead], start,
                            start + kStripWindowSamples) != kStripWindowSamples)
@@ -84,6 +90,7 @@ int ReadStoredStrip(RECORD_DOC_TYPE* doc, int n, std::uint32_t shownPosition, st
         strip->head[3] = record[0];
         strip->head[6] = record[1] < 22 ? record[1] : 219;
         strip->head[7] = record[6];
+        PutU16(strip->head + 4, static_cast<std::uint16_t>(doc->channelCount * kStripWindowSamples));
         const std::uint32_t start = item.position > kEventWindowBefore ? item.position - kEventWindowBefore : 0;
         return ReadXWindow(doc, start, strip);
     }
@@ -103,13 +110,32 @@ int ReadStoredStrip(RECORD_DOC_TYPE* doc, int n, std::uint32_t shownPosition, st
     return 1;
 }
 
+// The record-file form's event n: its index item's copy, the print flag being the event
+// record's selected flag (byte 6).
+static const EVENT_ITEM* XEventItem(RECORD_DOC_TYPE* doc, int n) {
+    if (doc->form != kDocFormX || n < 0 || static_cast<std::uint32_t>(n) >= doc->eventCount) return nullptr;
+    const EVENT_ITEM& item = doc->events[static_cast<std::size_t>(n)];
+    return item.kind == 2 ? &item : nullptr;
+}
+
 int ReadStripHead(RECORD_DOC_TYPE* doc, int n, std::uint8_t* head) {
+    if (const EVENT_ITEM* item = XEventItem(doc, n)) {
+        std::memcpy(head, item->copied, kStripHeadBytes);
+        return 1;
+    }
     if (!DFileReady(doc)) return 0;
     const EVENT_ITEM* item = StripItem(doc, n);
     return item && ReadBytesAt(doc, static_cast<long>(item->position), head, kStripHeadBytes) ? 1 : 0;
 }
 
 int WriteStripHead(RECORD_DOC_TYPE* doc, int n, const std::uint8_t* head) {
+    if (const EVENT_ITEM* item = XEventItem(doc, n)) {
+        if (!OpenDocFile(doc) || !doc->file) return 0;
+        const std::uint8_t selected = head[7];
+        if (!WriteBytesAt(doc, static_cast<long>(item->eventRecord) + 6, &selected, 1)) return 0;
+        doc->events[static_cast<std::size_t>(n)].copied[7] = selected;
+        return 1;
+    }
     if (!DFileReady(doc)) return 0;
     const EVENT_ITEM* item = StripItem(doc, n);
     // The length field stays: it chains the strips.

@@ -37,6 +37,9 @@ long DocPageOffset(std::uint32_t reference);
 // sub-kind and byte 6 in head[3], head[6] and head[7]. 1, or 0 when there is no strip.
 int ReadStoredStrip(RECORD_DOC_TYPE* doc, int n, std::uint32_t shownPosition, std::uint32_t firstPanePosition,
                     STORED_STRIP* strip);
+// D: the 8-byte head of the stored strip n places before the last; X: event n's index copy
+// (position, kind, total samples, sub-kind, selected flag), whose byte 7 is written into
+// the event record's selected flag.
 int ReadStripHead(RECORD_DOC_TYPE* doc, int n, std::uint8_t* head);
 int WriteStripHead(RECORD_DOC_TYPE* doc, int n, const std::uint8_t* head);
 int ReadDocSectionEntry(RECORD_DOC_TYPE* doc, int n, std::uint8_t* entry);

@@ -229,6 +229,20 @@ struct RECORD_DOC_TYPE {
     int lastSelection = -1;
     int extremeIndex = 0;
     int minuteTablePage = -1;              // the page the minute table shows, -1 the hourly rows
+    // Paging through events and the pane commands: every step from the first event, the
+    // event-bar rows, the windowed trend, the positions handed to the strip save and
+    // full-disclosure page dialogs.
+    int stepFromStart = 0;
+    int barRowCount = 0;
+    int barHasLastKindRow = 0;
+    int trendWindow[4] = {0, 0, 0, 60};
+    int stripSavePos = 0;
+    int pagesDialogPos = 0;
+    // The full-disclosure cursor memory (flag, pane value, shown position, cursor x and y)
+    // and the page length in seconds that the 25-hour bar shows.
+    std::uint8_t disclosureCursorFlag = 0;
+    int disclosureCursor[4] = {};
+    int disclosurePageSeconds = 600;
 };
 
 // The program's one document: null until the first successful open.

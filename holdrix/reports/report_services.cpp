@@ -1,7 +1,7 @@
 // The report's sections as the menu sees them, the layout of the open record's report, and
 // the print dialogs the dispatcher opens (bare until the print-selection dialogs are built).
 //   ReportSections, ReportSlots, PreviewPage, CurrentReportLayout, TakeReportSections,
-//   PrintSelectionDlgProc, FullDisclosurePagesDlgProc
+//   PrintSelectionDlgProc, FullDisclosurePagesDlgProc, StripSaveDlgProc
 #include "holdrix/reports/report_services.h"
 
 #include <algorithm>
@@ -51,5 +51,8 @@ plat::INT_PTR PrintSelectionDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, 
     return PlainDialogProc(d, m, w, l);
 }
 plat::INT_PTR FullDisclosurePagesDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
+    return PlainDialogProc(d, m, w, l);
+}
+plat::INT_PTR StripSaveDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }

@@ -14,6 +14,7 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PRINT_OPTION_D, "Print Option", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_PRINT_SELECTION, "Print Option", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_FULL_DISCLOSURE_PAGES, "Full Disclosure", 280, 64, kOkCancelItems),
+    HOLDRIX_DIALOG(IDD_STRIP_SAVE, "EKG mentés", 280, 64, kOkCancelItems),
 };
 
 }  // namespace

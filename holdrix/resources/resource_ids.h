@@ -18,6 +18,7 @@ constexpr int IDD_PRINT_OPTION_D = 149;
 constexpr int IDD_ARCHIVE_MANAGER = 263;
 constexpr int IDD_PRINT_SELECTION = 269;
 constexpr int IDD_FULL_DISCLOSURE_PAGES = 273;
+constexpr int IDD_STRIP_SAVE = 240;
 constexpr int IDD_SERVICE_INFO = 281;
 constexpr int IDD_SERVICE = 285;
 constexpr int IDD_LOAD_PATIENT_ID = 286;

@@ -16,6 +16,21 @@
 constexpr int kSavedLinePixels = 1024;  // a pane column of the 1280x1024 screen
 constexpr int kPaneKindCount = 30;
 
+// The page of the full-disclosure view, set by its painter before each paint.
+struct FULL_DISCLOSURE_PAGE {
+    int rows = 0;
+    int minutes = 0;
+    int scale = 0;             // mm/mV
+    int samplesPerPage = 0;
+    int pixelSpan = 0;         // usable width x rows
+    int gain = 0;              // 1/1024 pixel per sample unit
+    int baseline = 0;
+    int xStep = 1;
+    int endPosition = 0;       // position under the cursor after a paint
+    int cursorX = 0, cursorY = 0;
+    int rowsDrawn = 0;         // rows of the last paint (a short last page draws fewer)
+};
+
 struct DRAW_WIN_TYPE {
     plat::HINSTANCE instance = nullptr;
     plat::HWND hwnd = nullptr;
@@ -62,10 +77,20 @@ struct DRAW_WIN_TYPE {
     plat::COLORREF cursorSaved[kSavedLinePixels] = {};
     int channelState[2] = {};
     int trendCursor = 0;             // sample of the trend cursor of views 44 and 82
-    int trendStep = 0;               // step of view 28 in samples
+    int trendStep = 0;               // view 28: samples per page (its painter sets it)
     int samplesPerRow = 0;           // full-disclosure rows of view 28 (its painter sets them)
     int pixelsPerRow = 0;
     int doubled = 0;                 // 1 while 50 mm/s and 20 mm/mV are on
+    // What the strip painters leave: the descriptor of the loaded window (time u16 low, byte
+    // high, kind byte, total samples u16, two more bytes, print flag), whether a window is
+    // loaded, the heart rate of the shown strip and the recording positions of the first and
+    // last sample the beat pass visited (-1 before any).
+    std::uint8_t stripHead[8] = {};
+    int stripLoaded = 0;
+    int heartRate = 0;
+    int windowFirst = -1, windowLast = -1;
+    int overviewCursorX = 0;         // x of the overview's cursor line drawn last, 0 none
+    FULL_DISCLOSURE_PAGE page;       // view 28
     // Report and class-page state that the frame keeps with the pane.
     int printState = 0;
     int reportReturn = 0;            // Close Report sets pane 0's to 2
@@ -73,6 +98,8 @@ struct DRAW_WIN_TYPE {
     int pageKind = 0;
     int classFilter = 0;
     int selectedClass = -1;
+    int beatSelected = 0;            // the class grid picked a beat (selectionIndex, selectedCode)
+    int selectedCode = 0;
     int pageSize = 5;
     int gridRows = 2, gridCols = 20, grid2Rows = 1, grid2Cols = 20;
     int pageIndex = 0, selectionIndex = 0;

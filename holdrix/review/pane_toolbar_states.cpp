@@ -274,7 +274,7 @@ int UpdateStepButtons(DRAW_WIN_TYPE* pane, int position) {
     if (pane->viewType == 28) {
         SetStates(toolbar, {4110, 4109}, kButtonUp);
         if (position == 0) SetButtonState(toolbar, 4110, kButtonDisabled);
-        int s = doc->panes[0] ? doc->panes[0]->samplesPerRow : 0;
+        int s = pane->trendStep;
         if (s > 7500) s -= 7500;
         if (position >= recordSamples - s) SetButtonState(toolbar, 4109, kButtonDisabled);
         SetButtonState(toolbar, 4998, kButtonDisabled);

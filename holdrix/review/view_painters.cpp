@@ -7,7 +7,10 @@
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/review/chart_draw.h"
+#include "holdrix/review/event_overview.h"
+#include "holdrix/review/full_disclosure.h"
 #include "holdrix/review/paint_dispatch.h"
+#include "holdrix/review/paint_strips.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/rr_strip.h"
 #include "holdrix/review/table_panes.h"
@@ -45,10 +48,10 @@ struct VIEW_PAINTER {
 };
 
 const VIEW_PAINTER kViewPainters[] = {
-    {{1}, {"PaintStripPane", FramedPane}},
+    {{1}, {"PaintStripPane", PaintStripPane}},
     {{2}, {"DrawHourlyTable", DrawHourlyTable}},
-    {{3}, {"PaintStStripPane", FramedPane}},
-    {{4}, {"PaintExtremeStripPane", FramedPane}},
+    {{3}, {"PaintStStripPane", PaintStStripPane}},
+    {{4}, {"PaintExtremeStripPane", PaintExtremeStripPane}},
     {{5, 6, 10, 11, 12}, {"PaintTrendPane", PaintTrendPane}},
     {{13, 14, 15, 83, 84}, {"PaintQtTrendPane", PaintQtTrendPane}},
     {{16}, {"PaintEmptyPane", EmptyPane}},
@@ -57,9 +60,9 @@ const VIEW_PAINTER kViewPainters[] = {
     {{23}, {"PaintSpectrumRangePane", PaintSpectrumRangePane}},
     {{24}, {"PaintSpectromapPane", PaintSpectromapPane}},
     {{25}, {"PaintRrStripPane", PaintRrStripPane}},
-    {{26}, {"PaintEventOverview", FramedPane}},
+    {{26}, {"PaintEventOverview", PaintEventOverviewPane}},
     {{27}, {"PaintEventHrPane", PaintEventHrPane}},
-    {{28}, {"PaintFullDisclosure", FramedPane}},
+    {{28}, {"PaintFullDisclosure", PaintFullDisclosurePane}},
     {{30}, {"PaintClassGrid", FramedPane}},
     {{31, 32}, {"PaintArtefactPane", PaintArtefactPane}},
     {{33}, {"DrawHrvTimeTable", DrawHrvTimeTable}},
@@ -71,12 +74,12 @@ const VIEW_PAINTER kViewPainters[] = {
     {{41}, {"DrawStEpisodeTable", DrawStEpisodeTable}},
     {{42}, {"DrawStTrendPane", DrawStTrendPane}},
     {{43}, {"DrawJStPane", DrawJStPane}},
-    {{44, 82}, {"PaintEventStrip", FramedPane}},
+    {{44, 82}, {"PaintEventStrip", DrawEventStripPane}},
     {{45}, {"DrawStTrendPaneB", DrawStTrendPaneB}},
     {{46}, {"DrawStTrendPaneC", DrawStTrendPaneC}},
     {{47}, {"DrawStTrendPaneD", DrawStTrendPaneD}},
     {{48, 49, 50, 51, 100, 101}, {"PaintHrtTachogram", FramedPane}},
-    {{52, 87, 88, 104, 105}, {"PaintHrtNavigator", FramedPane}},
+    {{52, 87, 88, 104, 105}, {"PaintHrtNavigator", PaintEventOverviewPane2}},
     {{53}, {"PaintHourTrendPane", PaintHourTrendPane}},
     {{64}, {"PaintDiagnosisForm", FramedPane}},
     {{65, 66, 67, 68, 69}, {"PaintFormPanel", FramedPane}},

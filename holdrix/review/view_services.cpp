@@ -1,5 +1,4 @@
-// The pane operations of the dispatcher that later screens fill: pane stepping and buttons
-// (the strip screens), beat and class edits, the QRS-mix list and the QT view. Until then
+// The pane operations of the dispatcher that later screens fill: beat and class edits, the QRS-mix list and the QT view. Until then
 // they count themselves in PaneCalls so that the dispatcher's roads can be followed.
 //   PaneCalls, ClassEditStamp, ClassPageReturn, RestoreRememberedScreenMode, RepaintAllPanes,
 //   RepaintPane, and the least forms of the other calls of view_services.h
@@ -24,15 +23,6 @@ void RestoreRememberedScreenMode() {
     // the view command that the analysis posts brings the screen back.
 }
 
-void ScrollPaneByButton(RECORD_DOC_TYPE*, int, plat::HWND) { Count("ScrollPaneByButton"); }
-void StepPanes(RECORD_DOC_TYPE*, int) { Count("StepPanes"); }
-void StepPanesForward() { Count("StepPanesForward"); }
-void StepPanesBack() { Count("StepPanesBack"); }
-void ResetPanePositions() { Count("ResetPanePositions"); }
-void OpenStripSaveDialog(RECORD_DOC_TYPE*, int, plat::HWND) { Count("OpenStripSaveDialog"); }
-void PrintFromPane(RECORD_DOC_TYPE*, int, plat::HWND) { Count("PrintFromPane"); }
-void SetPaneDoubleScale(RECORD_DOC_TYPE*, plat::WPARAM, plat::HWND) { Count("SetPaneDoubleScale"); }
-
 void RepaintAllPanes() {
     Count("RepaintAllPanes");
     if (!RecordDoc) return;
@@ -47,9 +37,6 @@ void RepaintPane(int index) {
 }
 void RepaintDiagnosisField(int) { Count("RepaintDiagnosisField"); }
 
-void SelectEventKind(RECORD_DOC_TYPE* doc, int kind) {
-    if (doc) doc->chosenEventKind = kind;
-}
 int AnyClassMarked() { return 0; }
 void ChangeMarkedClasses(int) { Count("ChangeMarkedClasses"); }
 

@@ -4,7 +4,8 @@
 // until their screens are built).
 //   OpenRecordDocument / SetViewMode / HideAllPanes / RestoreRememberedScreenMode
 //   ScrollPaneByButton / StepPanes / StepPanesForward / StepPanesBack / ResetPanePositions
-//   OpenStripSaveDialog / PrintFromPane / SetPaneDoubleScale / SetStripClassButtons
+//   OpenStripSaveDialog / PrintFromPane / SetPaneDoubleScale / JumpToEventAtPoint /
+//   EventKindOrder / SetStripClassButtons
 //   PaintPaneToolbar / RepaintAllPanes / RepaintDiagnosisField
 //   SelectEventKind / AnyClassMarked / ChangeMarkedClasses / InsertBeatAtCursor /
 //   RelabelBeatsInRange / ClassEditStamp
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "holdrix/frame/toolbar.h"
 #include "holdrix/recordings/record_doc.h"
@@ -39,14 +41,21 @@ int SetViewMode(RECORD_DOC_TYPE* doc, int mode);
 void HideAllPanes(RECORD_DOC_TYPE* doc);
 void RestoreRememberedScreenMode();
 
-void ScrollPaneByButton(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
-void StepPanes(RECORD_DOC_TYPE* doc, int direction);
-void StepPanesForward();
-void StepPanesBack();
-void ResetPanePositions();
-void OpenStripSaveDialog(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
-void PrintFromPane(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
-void SetPaneDoubleScale(RECORD_DOC_TYPE* doc, plat::WPARAM command, plat::HWND pane);
+// Paging and the pane buttons (pane_stepping.cpp): each returns 0 without a document.
+// StepPanes: 1, or 0 when nothing could be shown (no event of the kind, past the last).
+int ScrollPaneByButton(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
+int StepPanes(RECORD_DOC_TYPE* doc, int direction);
+int StepPanesForward();
+int StepPanesBack();
+int ResetPanePositions();
+int OpenStripSaveDialog(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
+// The command's high word 1: the pane's print button went down.
+int PrintFromPane(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
+int SetPaneDoubleScale(RECORD_DOC_TYPE* doc, plat::WPARAM command, plat::HWND pane);
+// The event-bar click at a recording position: the row's kind and its nearest event.
+int JumpToEventAtPoint(RECORD_DOC_TYPE* doc, long time, plat::POINT point);
+// The displayed indices of the events of the shown kind, in display order.
+std::vector<int> EventKindOrder(const RECORD_DOC_TYPE* doc);
 int SetStripClassButtons(plat::HWND pane);
 void PaintPaneToolbar(plat::HWND window, plat::HDC dc);
 void RepaintAllPanes();

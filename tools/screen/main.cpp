@@ -3,7 +3,8 @@
 // The analysed recording is opened in a scratch copy of the runtime tree (HOLDRIX_RUNTIME or
 // the built-in one) as Open Data opens it, screen mode MODE is entered by its command, the
 // panes paint, the steps run (each followed by the paints it causes) and the main window is
-// written as OUT.png. --layout prints "pane I view V rect L T R B toolbar W" per shown pane;
+// written as OUT.png. --layout prints "pane I view V rect L T R B toolbar W" per shown pane (a strip pane adds
+// "window F L", the recording positions of the first and last sample its beat pass visited);
 // --calls writes the drawing calls of one more paint of pane PANE; --save writes the working
 // files back over the recording's files as closing the record does (else nothing changes).
 // Message boxes are answered OK and echoed on stderr.
@@ -19,7 +20,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: hx-screen [--size WxH] [--layout] [--calls PANE FILE] [--do STEP]... [--save] RECORDING MODE "
                  "OUT.png\n"
-                 "STEP: command:ID[:PANE] | mouse:PANE:ldown|lup|rdown|rup:X:Y\n");
+                 "STEP: command:ID[:PANE[:HIGH]] | mouse:PANE:ldown|lup|rdown|rup:X:Y\n");
     return 2;
 }
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--do" && more) {
             SCREEN_STEP step;
             if (!ParseStep(argv[++i], &step)) {
-                std::fprintf(stderr, "hx-screen: step %s is neither command:ID[:PANE] nor mouse:PANE:BUTTON:X:Y\n",
+                std::fprintf(stderr, "hx-screen: step %s is neither command:ID[:PANE[:HIGH]] nor mouse:PANE:BUTTON:X:Y\n",
                              argv[i]);
                 return 2;
             }

@@ -61,8 +61,13 @@ void PrintLayout() {
         if (!p || !p->hwnd || !plat::IsWindowVisible(p->hwnd)) continue;
         const bool toolbarShown = p->toolbar && p->toolbar->window && plat::IsWindowVisible(p->toolbar->window);
         const int width = toolbarShown ? PanelToolbarWidth(doc->screenMode, p->viewType, ScreenLeftMargin) : 0;
-        std::printf("pane %d view %d rect %d %d %d %d toolbar %d\n", i, p->viewType, p->rect.left, p->rect.top,
+        std::printf("pane %d view %d rect %d %d %d %d toolbar %d", i, p->viewType, p->rect.left, p->rect.top,
                     p->rect.right, p->rect.bottom, width);
+        // The strip painters: the recording positions their beat pass visited.
+        const bool strip = p->viewType == 1 || p->viewType == 3 || p->viewType == 4 || p->viewType == 44 ||
+                           p->viewType == 82;
+        if (strip && p->windowFirst >= 0) std::printf(" window %d %d", p->windowFirst, p->windowLast);
+        std::printf("\n");
     }
 }
 
@@ -86,7 +91,8 @@ bool RunStep(plat::HWND main, const SCREEN_STEP& step) {
             if (!RecordDoc || !RecordDoc->panes[step.pane]) return Fail("no pane " + std::to_string(step.pane));
             lParam = reinterpret_cast<plat::LPARAM>(RecordDoc->panes[step.pane]->hwnd);
         }
-        plat::SendMessage(main, plat::WM_COMMAND, static_cast<plat::WPARAM>(step.id), lParam);
+        const plat::WPARAM wParam = plat::MAKEWPARAM(static_cast<std::uint16_t>(step.id), static_cast<std::uint16_t>(step.high));
+        plat::SendMessage(main, plat::WM_COMMAND, wParam, lParam);
         SettleFrame();
         return true;
     }
@@ -121,11 +127,14 @@ bool ParseStep(const std::string& text, SCREEN_STEP* step) {
         *out = static_cast<int>(v);
         return true;
     };
-    if (parts.size() >= 2 && parts.size() <= 3 && parts[0] == "command") {
+    if (parts.size() >= 2 && parts.size() <= 4 && parts[0] == "command") {
         step->kind = SCREEN_STEP::kCommand;
         if (!number(parts[1], &step->id) || step->id <= 0) return false;
         step->pane = -1;
-        return parts.size() == 2 || (number(parts[2], &step->pane) && step->pane >= 0 && step->pane < kDocPaneCount);
+        step->high = 0;
+        if (parts.size() >= 3 && !(number(parts[2], &step->pane) && step->pane >= 0 && step->pane < kDocPaneCount))
+            return false;
+        return parts.size() < 4 || (number(parts[3], &step->high) && step->high >= 0);
     }
     if (parts.size() == 5 && parts[0] == "mouse") {
         step->kind = SCREEN_STEP::kMouse;

@@ -11,6 +11,7 @@ struct SCREEN_STEP {
     enum Kind { kCommand, kMouse } kind = kCommand;
     int id = 0;        // command id, or the pane of a mouse step
     int pane = -1;     // command: the pane whose window is lParam (-1: 0)
+    int high = 0;      // command: the high word of wParam (a two-state button's new state)
     int message = 0;   // mouse: WM_LBUTTONDOWN ...
     int x = 0, y = 0;  // mouse: client point; negative counts from the right or bottom edge
 };
@@ -27,7 +28,7 @@ struct SCREEN_REQUEST {
     std::string out;
 };
 
-// "command:ID[:PANE]" or "mouse:PANE:BUTTON:X:Y" (BUTTON ldown, lup, rdown, rup).
+// "command:ID[:PANE[:HIGH]]" or "mouse:PANE:BUTTON:X:Y" (BUTTON ldown, lup, rdown, rup).
 bool ParseStep(const std::string& text, SCREEN_STEP* step);
 // The exit code: 0 done, 1 failed (said on stderr).
 int RunScreen(const SCREEN_REQUEST& request, const std::string& runtimeTree);

@@ -70,7 +70,8 @@ TEST_F(PaneToolbarTest, StripPaneButtonsStartInTheirPlacesAndStates) {
     struct {
         int id, left, top, state, kind;
     } const places[] = {
-        {4110, 6, 4, 3, 3},   {4109, 6, 18, 3, 3},  {4014, 4, 32, 3, 3},   {4013, 16, 32, 3, 3},
+        // The panes' first refresh found no event: their step buttons are greyed.
+        {4110, 6, 4, 3, 3},   {4109, 6, 18, 3, 3},  {4014, 4, 32, 2, 3},   {4013, 16, 32, 2, 3},
         {4015, 6, 46, 3, 4},  {4020, 6, 60, 3, 4},  {2370, 29, 4, 2, 3},   {2372, 29, 18, 2, 3},
         {2377, 29, 88, 2, 3}, {2434, 29, 102, 2, 3},
     };
@@ -98,7 +99,7 @@ TEST_F(PaneToolbarTest, APaneStartsAtTheDefaultScales) {
     EXPECT_EQ(p->gridStyle, 2);
     EXPECT_EQ(p->paneKind, 7);
     EXPECT_EQ(p->paneKind2, 7);
-    EXPECT_EQ(p->eventShown, 7);
+    EXPECT_EQ(p->eventShown, -1);  // the first refresh found no event of the kind
     EXPECT_EQ(p->channelCount, 2);
     EXPECT_EQ(plat::GetClassName(p->hwnd), "DrawClass");
 }
@@ -249,9 +250,9 @@ TEST_F(PaneToolbarTest, UpdateStepButtonsGreysTheEndsOfTheRecording) {
     UpdateStepButtons(p, 0);
     EXPECT_EQ(GetButtonState(p->toolbar, 4014), kButtonUp);
     EXPECT_EQ(GetButtonState(p->toolbar, 4013), kButtonDisabled);
-    // Full disclosure: find buttons by the rows pane 0 shows.
+    // Full disclosure: find buttons by the page the pane shows.
     p->viewType = 28;
-    Pane(0)->samplesPerRow = 7500 + 1000;
+    p->trendStep = 7500 + 1000;
     UpdateStepButtons(p, 0);
     EXPECT_EQ(GetButtonState(p->toolbar, 4110), kButtonDisabled);
     EXPECT_EQ(GetButtonState(p->toolbar, 4109), kButtonUp);

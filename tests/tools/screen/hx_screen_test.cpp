@@ -8,7 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -40,6 +43,12 @@ const struct {
     {31, "pane 2 view 1 rect 0 729 1280 1002 toolbar 78\npane 21 view 28 rect 0 30 1280 729 toolbar 78\n"},
     {34, "pane 0 view 30 rect 64 30 1280 727 toolbar 0\npane 1 view 59 rect 0 30 32 727 toolbar 32\npane 2 view 1 rect 0 727 1280 1002 toolbar 64\npane 3 view 60 rect 32 30 64 494 toolbar 32\npane 4 view 61 rect 32 494 64 727 toolbar 32\n"},
 };
+
+// The layout lines without the " window F L" the strip panes add.
+std::string WithoutWindows(std::string text) {
+    for (std::size_t at; (at = text.find(" window ")) != std::string::npos;) text.erase(at, text.find('\n', at) - at);
+    return text;
+}
 
 class HxScreenTest : public ::testing::Test {
 protected:
@@ -93,7 +102,7 @@ TEST_F(HxScreenTest, EachModeIsEnteredWithTheLayoutOfItsModeAndLeavesTheFilesAsT
                       &errors),
                   0)
             << errors;
-        EXPECT_EQ(out, m.layout);
+        EXPECT_EQ(WithoutWindows(out), m.layout);
         EXPECT_GT(fs::file_size(png), 1000u);
         EXPECT_TRUE(Files() == before) << "the recording's files changed";
     }
@@ -148,6 +157,190 @@ TEST_F(HxScreenTest, CallsListAPanesDrawing) {
     const std::string listing = testsupport::ReadWholeFile(calls);
     EXPECT_FALSE(listing.empty());
     EXPECT_NE(listing.find("LineTo"), std::string::npos) << listing;
+}
+
+// The " window F L" of a pane in a layout listing; false when it has none.
+bool PaneWindow(const std::string& layout, int pane, long* first, long* last) {
+    std::istringstream in(layout);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pane " + std::to_string(pane) + " ", 0) != 0) continue;
+        const std::size_t at = line.find(" window ");
+        if (at == std::string::npos) return false;
+        std::istringstream w(line.substr(at + 8));
+        return static_cast<bool>(w >> *first >> *last);
+    }
+    return false;
+}
+
+// The beat letters of a strip pane's drawing calls, in order (the one-letter texts off the
+// strip's top line).
+std::string StripLetters(const std::string& calls) {
+    std::istringstream in(calls);
+    std::string letters;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("TextOut ", 0) != 0) continue;
+        std::istringstream f(line.substr(8));
+        int x = 0, y = 0;
+        std::string text;
+        f >> x >> y >> text;
+        if (y <= 1 || text.size() != 3) continue;
+        const char c = text[1];
+        if (std::string("NSVbfpsx|?").find(c) != std::string::npos) letters += c;
+    }
+    return letters;
+}
+
+// The letters hx-ydump gives the beats of [first, last], as the strip writes them.
+std::string DumpLetters(const std::string& dump, long first, long last) {
+    std::istringstream in(dump);
+    std::string letters;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        for (std::string word; f >> word;) w.push_back(word);
+        if (w.size() < 15) continue;
+        const long position = std::stol(w[1]);
+        if (position < first || position > last) continue;
+        const std::map<std::string, char> map = {{"N", 'N'}, {"S", 'S'}, {"V", 'V'}, {"P", 'p'}, {"A", 'x'}};
+        const auto m = map.find(w[13]);
+        letters += m == map.end() ? '?' : m->second;
+    }
+    return letters;
+}
+
+TEST_F(HxScreenTest, EachEventStripShowsTheLettersOfItsBeatsAndStepsAndZooms) {
+    std::string dump, errors;
+    ASSERT_EQ(Run(kBin + "hx-ydump " + (folder_->path() / "119.Y00").string(), &dump, &errors), 0) << errors;
+    const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(output);
+    std::string layout;
+    for (int pane : {0, 1, 2}) {
+        SCOPED_TRACE("pane " + std::to_string(pane));
+        const std::string calls = (folder_->path() / "strip.txt").string();
+        ASSERT_EQ(Run(kBin + "hx-screen --layout --calls " + std::to_string(pane) + " " + calls + " " + Record() +
+                          " 6 " + (output / "hx-screen-119-mode6-strips.png").string(),
+                      &layout, &errors),
+                  0)
+            << errors;
+        long first = 0, last = 0;
+        ASSERT_TRUE(PaneWindow(layout, pane, &first, &last)) << layout;
+        const std::string letters = StripLetters(testsupport::ReadWholeFile(calls));
+        EXPECT_GT(letters.size(), 5u);
+        EXPECT_EQ(letters, DumpLetters(dump, first, last)) << first << " " << last;
+    }
+    long first = 0, last = 0, stepped = 0, steppedLast = 0;
+    ASSERT_TRUE(PaneWindow(layout, 0, &first, &last));
+    // One second on, then the doubled scale: half as many samples across the pane.
+    ASSERT_EQ(Run(kBin + "hx-screen --layout --do command:4013:0 " + Record() + " 6 " +
+                      (output / "hx-screen-119-mode6-stepped.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    ASSERT_TRUE(PaneWindow(layout, 0, &stepped, &steppedLast)) << layout;
+    EXPECT_EQ(stepped, first + 125);
+    ASSERT_EQ(Run(kBin + "hx-screen --layout --do command:4020:0:1 " + Record() + " 6 " +
+                      (output / "hx-screen-119-mode6-zoomed.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    long zoomed = 0, zoomedLast = 0;
+    ASSERT_TRUE(PaneWindow(layout, 0, &zoomed, &zoomedLast)) << layout;
+    EXPECT_EQ(zoomed, first);
+    EXPECT_NEAR(static_cast<double>(zoomedLast - zoomed), (last - first) / 2.0, 2.0);
+    // The full-disclosure page of mode 31 steps ten minutes less one; its strip follows.
+    long page = 0, pageLast = 0;
+    ASSERT_EQ(Run(kBin + "hx-screen --layout " + Record() + " 31 " + (output / "hx-screen-119-mode31.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    ASSERT_TRUE(PaneWindow(layout, 2, &page, &pageLast)) << layout;
+    EXPECT_EQ(page, 0);
+    ASSERT_EQ(Run(kBin + "hx-screen --layout --do command:4013:21 " + Record() + " 31 " +
+                      (output / "hx-screen-119-mode31-stepped.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    ASSERT_TRUE(PaneWindow(layout, 2, &page, &pageLast)) << layout;
+    EXPECT_EQ(page, 67500);
+    ASSERT_EQ(Run(kBin + "hx-screen --do command:4020:21:1 " + Record() + " 31 " +
+                      (output / "hx-screen-119-mode31-zoomed.png").string(),
+                  &layout, &errors),
+              0)
+        << errors;
+    for (int mode : {8, 17, 18, 19, 20}) {
+        const fs::path png = output / ("hx-screen-119-mode" + std::to_string(mode) + ".png");
+        ASSERT_EQ(Run(kBin + "hx-screen " + Record() + " " + std::to_string(mode) + " " + png.string(), &layout, &errors),
+                  0)
+            << errors;
+        EXPECT_GT(fs::file_size(png), 1000u);
+    }
+}
+
+// The beat of hx-ydump at a position: its first word, or -1.
+long BeatWord(const std::string& dump, long position) {
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        for (std::string word; f >> word;) w.push_back(word);
+        if (w.size() >= 15 && std::stol(w[1]) == position) return std::stol(w[14], nullptr, 16);
+    }
+    return -1;
+}
+
+TEST_F(HxScreenTest, ThePrintButtonMarksTheEventsBeatAndAUserEventIsMarked) {
+    // A copy of the recording: these steps write into it.
+    const fs::path copy = folder_->path() / "marks";
+    fs::create_directories(copy);
+    for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
+        fs::copy_file(folder_->path() / name, copy / name, fs::copy_options::overwrite_existing);
+    const std::string record = (copy / "119.X00").string(), result = (copy / "119.Y00").string();
+    std::string events, dump, errors, out;
+    ASSERT_EQ(Run(kBin + "hx-ydump --events " + result, &events, &errors), 0) << errors;
+    // The first event of the event screen's kind (VES, kind 7) is pane 0's strip.
+    const std::size_t at = events.find("event 0 kind 7 position ");
+    ASSERT_NE(at, std::string::npos) << events;
+    const long position = std::stol(events.substr(at + 24));
+    auto selected = [&]() {
+        std::string e;
+        Run(kBin + "hx-ydump --events " + result, &e);
+        return e.find("event 0 kind 7 position " + std::to_string(position) + " selected 1") != std::string::npos;
+    };
+    ASSERT_FALSE(selected());
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4015:0:1 " + record + " 6 " + Png("print.png"), &out, &errors),
+              0)
+        << errors;
+    Run(kBin + "hx-ydump " + result, &dump);
+    EXPECT_EQ(BeatWord(dump, position) & 0x8000, 0x8000);
+    EXPECT_TRUE(selected());
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4015:0 " + record + " 6 " + Png("print.png"), &out, &errors), 0)
+        << errors;
+    Run(kBin + "hx-ydump " + result, &dump);
+    EXPECT_EQ(BeatWord(dump, position) & 0x8000, 0);
+    EXPECT_FALSE(selected());
+    // In mode 31 the button asks "User defined 'event'." and OK marks the first beat from
+    // 500 samples into the strip (the page's cursor at its start: the strip from 0).
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4015:2:1 " + record + " 31 " + Png("user.png"), &out, &errors),
+              0)
+        << errors;
+    EXPECT_NE(errors.find("User defined 'event'."), std::string::npos) << errors;
+    Run(kBin + "hx-ydump " + result, &dump);
+    std::istringstream in(dump);
+    long first = -1;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        long index = 0, beat = 0;
+        f >> index >> beat;
+        if (beat >= 500) {
+            first = beat;
+            break;
+        }
+    }
+    ASSERT_GE(first, 500);
+    EXPECT_EQ(BeatWord(dump, first) & 0xC000, 0xC000);
 }
 
 TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {

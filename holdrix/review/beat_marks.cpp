@@ -1,0 +1,75 @@
+// Beat marks written from the strip panes.
+//   WalkToBeat, MarkUserEvent, SetBeatPrintMark
+#include "holdrix/review/beat_marks.h"
+
+#include <memory>
+#include <new>
+
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/analysis_summary.h"
+#include "platform/kernel/byte_order.h"
+#include "platform/kernel/clock.h"
+#include "holdrix/review/draw_pane.h"
+
+namespace {
+
+enum class Match { kAtOrAfter, kExactly };
+
+// Walks the beat blocks (positions as the strip loaders count them) to the first beat that
+// matches, changes its first word by `change` and writes its block back. -1 without file
+// or memory, else 1 when a beat was changed, 0 when none matched.
+template <typename Change>
+int WalkToBeat(RECORD_DOC_TYPE* doc, long position, Match match, Change change) {
+    if (!doc || doc->form != kDocFormX || !OpenDocFile(doc) || !doc->file) return -1;
+    long listStart = 0, listEnd = 0;
+    if (!BeatListSpan(doc, &listStart, &listEnd)) return -1;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBeatBlockSize]);
+    if (!block) return -1;
+    for (long at = listStart; at + static_cast<long>(kBeatBlockSize) <= listEnd; at += static_cast<long>(kBeatBlockSize)) {
+        if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(block.get(), kBeatBlockSize, 1, doc->file) != 1) return 0;
+        const int count = GetU16(block.get() + 4);
+        if (count == 0 || count > 108) return 0;
+        std::uint64_t halves = 2ull * GetU32(block.get());
+        for (int i = 0; i < count; ++i) {
+            std::uint8_t* r = block.get() + kBeatBlockHeadSize + i * kBeatRecordSize;
+            halves += GetU16(r) & 0x7FF;
+            const long beat = static_cast<long>(halves / 2);
+            if (match == Match::kExactly && beat > position) return 0;
+            if (beat < position) continue;
+            if (match == Match::kExactly && beat != position) continue;
+            PutU16(r, change(GetU16(r)));
+            if (xFileSeek(doc->file, at, 0) != 0 || f_FileWrite(block.get(), kBeatBlockSize, 1, doc->file) != 1)
+                return 0;
+            return 1;
+        }
+        if (count < 100) return 0;
+    }
+    return 0;
+}
+
+std::uint32_t SecondsOfTheClock() {
+    const plat::LocalTime t = plat::GetLocalTime();
+    return static_cast<std::uint32_t>(t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+}  // namespace
+
+int MarkUserEvent(RECORD_DOC_TYPE* doc, long position) {
+    const int marked = WalkToBeat(doc, position, Match::kAtOrAfter,
+                                  [](std::uint16_t w) { return static_cast<std::uint16_t>(w | 0xC000); });
+    if (marked < 0) return 0;
+    if (marked == 1) {
+        EventReanalysisNeeded = 1;
+        ClassEditTime = SecondsOfTheClock();
+        if (doc->panes[0]) doc->panes[0]->reloadBeats = 1;
+    }
+    return 1;
+}
+
+int SetBeatPrintMark(RECORD_DOC_TYPE* doc, long position, int on) {
+    WalkToBeat(doc, position, Match::kExactly, [on](std::uint16_t w) {
+        return static_cast<std::uint16_t>(on == 1 ? (w | 0x8000) : (w & ~0x8000));
+    });
+    return 1;
+}

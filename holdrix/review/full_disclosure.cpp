@@ -1,0 +1,419 @@
+// The full-disclosure view. Views: 28.
+//   FullDisclosureLayout, PaintFullDisclosurePane, DrawFullDisclosurePage,
+//   DrawFullDisclosureFrame, DrawDayNavigatorBar
+#include "holdrix/review/full_disclosure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/recordings/doc_strips.h"
+#include "holdrix/recordings/ecg_samples.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/doc_panes.h"
+#include "holdrix/review/pane_toolbar_states.h"
+#include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/strip_painter.h"
+#include "holdrix/review/view_services.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr int kRowAreaInset = 10;
+constexpr int kBarHeight = 19;
+constexpr int kCursorSamples = 1000;
+constexpr int kBeatWindow = 16;
+constexpr int kRowLabels = 61;
+
+plat::COLORREF Colour(int k) { return SettingsColor(9 + k); }
+void UsePen(plat::HDC dc, plat::COLORREF c) {
+    if (plat::HPEN pen = GetPenByColor(c)) plat::SelectObject(dc, pen);
+}
+void UseFont(plat::HDC dc, int id) {
+    if (plat::HFONT font = GetFontById(id)) plat::SelectObject(dc, font);
+}
+void Line(plat::HDC dc, int x1, int y1, int x2, int y2) {
+    plat::MoveToEx(dc, x1, y1, nullptr);
+    plat::LineTo(dc, x2, y2);
+}
+
+plat::COLORREF ChannelColour(int channel) {
+    return channel == 0 ? PanelGeom.colour1 : channel == 1 ? PanelGeom.colour2 : PanelGeom.colour3;
+}
+
+// The smallest and largest sample of [from, to) and which came first; an empty range
+// gives the sample at from twice.
+struct COLUMN {
+    int first, second;
+};
+COLUMN Decimate(const std::uint16_t* s, int from, int to) {
+    int mn = s[from], mx = s[from], mnAt = 0, mxAt = 0;
+    for (int k = from + 1; k < to; ++k) {
+        if (s[k] < mn) {
+            mn = s[k];
+            mnAt = k - from;
+        }
+        if (s[k] > mx) {
+            mx = s[k];
+            mxAt = k - from;
+        }
+    }
+    if (mnAt < mxAt) return {mn, mx};
+    if (mnAt > mxAt) return {mx, mn};
+    return {mx, mx};
+}
+
+// The colour a beat's label gives the trace near it (-1: the pen stays).
+int BeatColour(const RECORD_DOC_TYPE* doc, const PANE_SIGNAL& beats, int b, int channel) {
+    const std::uint16_t L = beats.label[b];
+    if (doc->screenMode == 22) {
+        const bool a = beats.flagA[b] == 1, c = beats.flagB[b] == 1;
+        if (channel < 2 && a && c) return 30;
+        if ((channel == 0 && a) || (channel == 1 && c)) return 29;
+        if (channel >= 2) return -1;
+        if (L & 4) return 32;
+        if ((L & 0xFF) == 8) return 31;
+        return -1;
+    }
+    if ((L & 0xFF) == 2) return -1;
+    if (L & 0x1001) return 29;
+    if (DocAnalysisLevel(doc) > 4) {
+        if (L & 4) return 32;
+        if ((L & 0xFF) == 8) return 31;
+    }
+    return -1;
+}
+
+bool Spiked(const PANE_SIGNAL& beats, int b) {
+    for (int k = 0; k < beats.spikeCount; ++k)
+        if (beats.spikePosition[k] + 30 >= beats.position[b] && beats.spikePosition[k] <= beats.position[b]) return true;
+    return false;
+}
+
+// The samples of a page from the shown position; the reader fills what lies past the
+// recording with its pattern, so a page counts only up to the recording's length.
+int PageSamples(const RECORD_DOC_TYPE* doc, int channel, std::uint16_t* buffer, int shown, int count) {
+    const int read = ReadEcgSamples(doc->recordingPath, channel, buffer, shown, static_cast<long>(shown) + count);
+    if (doc->recordingLength == 0) return read;
+    const long left = static_cast<long>(doc->recordingLength) * 125 - shown;
+    return static_cast<int>(std::max(0L, std::min<long>(read, left)));
+}
+
+void RowLabels(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, int top, int h, int rows) {
+    TOOLBAR_TYPE* toolbar = pane->toolbar;
+    if (!toolbar) return;
+    if (!toolbar->captions) toolbar->captions = new (std::nothrow) TOOLBAR_CAPTION[kRowLabels]{};
+    if (!toolbar->captions) return;
+    for (int r = 0; r <= rows && r < kRowLabels; ++r) toolbar->captions[r].x = -1;
+    const FULL_DISCLOSURE_PAGE& page = pane->page;
+    for (int r = 0; r < rows && r < kRowLabels - 1; ++r) {
+        const long t = ((static_cast<long>(page.samplesPerPage) * r) / rows + pane->shownPos) / 125 +
+                       static_cast<long>(DocStartMinuteOfDay(doc)) * 60;
+        TOOLBAR_CAPTION& c = toolbar->captions[r];
+        c.x = 33;
+        c.y = top + r * h + h / 2;
+        c.fontId = 2;
+        std::snprintf(c.text, sizeof c.text, "%02d:%02d.%02d", static_cast<int>((t / 3600) % 24),
+                      static_cast<int>((t % 3600) / 60), static_cast<int>(t % 60));
+    }
+}
+
+// The print form: one pen, no colours, cursor or spike lines.
+void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right, int bottom,
+                   const std::vector<int>& channels) {
+    const FULL_DISCLOSURE_PAGE& page = pane->page;
+    // Below 1,000 units of span the sample mapping has no divisor.
+    if (page.pixelSpan < 1000 || page.rows <= 0 || page.samplesPerPage < 1000) return;
+    plat::SetBkColor(dc, Colour(20));
+    UsePen(dc, Colour(77));
+    const int rh = (bottom - top) / page.rows;
+    const int width = right - left;
+    const int b = doc->paneHeight ? static_cast<int>(doc->screenHeight * PanelGeom.pointStep / doc->paneHeight) * 15 /
+                                        page.rows
+                                  : 0;
+    std::vector<int> offsets;
+    if (channels.size() == 3)
+        offsets = {-b / 2 - b, -b / 2, b / 2};
+    else
+        offsets = {-b, b};
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(page.samplesPerPage) + 100);
+    const int half = static_cast<int>(doc->amplitudeRange / 2);
+    static const char* const kNames[] = {"Ch1", "Ch2", "Ch3"};
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        const int read = PageSamples(doc, channels[k], samples.data(), pane->shownPos, page.samplesPerPage);
+        if (read <= 0) continue;
+        const int perRow = page.samplesPerPage / page.rows;
+        const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
+        const int offset = k < offsets.size() ? offsets[k] : 0;
+        int p = 0;
+        for (int r = 0; r < rows; ++r) {
+            const int rowTop = top + r * rh;
+            if (k == 0) {
+                char text[16];
+                const long t = ((static_cast<long>(page.samplesPerPage) * r) / page.rows + pane->shownPos) / 125 +
+                               static_cast<long>(DocStartMinuteOfDay(doc)) * 60;
+                std::snprintf(text, sizeof text, "%02d:%02d.%02d", static_cast<int>((t / 3600) % 24),
+                              static_cast<int>((t % 3600) / 60), static_cast<int>(t % 60));
+                UseFont(dc, 4);
+                plat::TextOut(dc, left - 1800, rowTop + rh - 125, text, static_cast<int>(std::strlen(text)));
+            }
+            UseFont(dc, 5);
+            plat::TextOut(dc, left - 400, rowTop + rh / 2 + offset, kNames[channels[k]], 3);
+            for (int x = left; x < right; x += std::max(1, page.xStep)) {
+                long i = ((static_cast<long>(width) * r + (x - left)) * (page.samplesPerPage / 1000)) /
+                         (page.pixelSpan / 1000);
+                if (i > read) i = read;
+                const COLUMN c = Decimate(samples.data(), std::min(p, read - 1), std::max<int>(static_cast<int>(i), p + 1));
+                p = static_cast<int>(i);
+                const int y1 = rowTop + rh / 2 - ((c.first - half) * page.gain / 1024) + offset;
+                const int y2 = rowTop + rh / 2 - ((c.second - half) * page.gain / 1024) + offset;
+                if (x == left)
+                    plat::MoveToEx(dc, x, y1, nullptr);
+                else
+                    plat::LineTo(dc, x, y1);
+                plat::LineTo(dc, x, y2);
+            }
+        }
+    }
+    RepaintPane(2);
+}
+
+}  // namespace
+
+DISCLOSURE_LAYOUT FullDisclosureLayout(int mode, bool doubled) {
+    if (doubled) return {6, 3, 4};
+    if (mode == 11 || mode == 21 || mode == 22) return {6, 6, 3};
+    return {10, 10, 3};
+}
+
+void DrawFullDisclosureFrame(plat::HDC dc, const plat::RECT& rect, int rows) {
+    UsePen(dc, Colour(0));
+    plat::MoveToEx(dc, rect.left, rect.top, nullptr);
+    plat::LineTo(dc, rect.right - 1, rect.top);
+    plat::LineTo(dc, rect.right - 1, rect.bottom - 1);
+    plat::LineTo(dc, rect.left, rect.bottom - 1);
+    plat::LineTo(dc, rect.left, rect.top);
+    if (rows <= 0) return;
+    UsePen(dc, Colour(3));
+    const int h = (rect.bottom - rect.top - kBarHeight) / rows;
+    for (int k = 1; k <= rows; ++k) Line(dc, 4, k * h, rect.right - 4, k * h);
+}
+
+void DrawDayNavigatorBar(DRAW_WIN_TYPE* pane, int, plat::HDC dc, const plat::RECT& rect) {
+    const RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!doc) return;
+    const int left = rect.left + 40, right = rect.right - 40;
+    const int w = right - left;
+    if (w <= 0) return;
+    const int base = rect.bottom - kBarHeight + 7;
+    const long m0 = pane ? pane->shownPos / 7500 : 0;
+    const long x0 = left + static_cast<long>(w) * m0 / 1500;
+    const long x1 = left + static_cast<long>(w) * (m0 + doc->disclosurePageSeconds / 60) / 1500;
+    const plat::RECT bar{static_cast<int>(x0), base - 5, static_cast<int>(std::max(x1, x0 + 1)), base};
+    if (plat::HBRUSH brush = GetBrushByColor(Colour(14))) plat::FillRect(dc, &bar, brush);
+    UsePen(dc, PanelGeom.colour1);
+    Line(dc, left, base, right, base);
+    UseFont(dc, 2);
+    plat::SetBkMode(dc, plat::TRANSPARENT);
+    plat::SetTextColor(dc, PanelGeom.colour1);
+    const int startHour = DocStartMinuteOfDay(doc) / 60;
+    for (int k = 0; k <= 25; ++k) {
+        const int x = left + k * w / 25;
+        Line(dc, x, base, x, base + 3);
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", (startHour + k) % 24);
+        plat::TextOut(dc, x - 3, base + 1, text, static_cast<int>(std::strlen(text)));
+    }
+}
+
+int PaintFullDisclosurePane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!doc || !pane) return 0;
+    plat::RECT client{};
+    if (window) plat::GetClientRect(window, &client);
+    PanelGeom.leftMargin = PanelGeom.bottomMargin = 0;
+    PanelGeom.textHeight = 14;
+    PanelGeom.tickLength = 3;
+    PanelGeom.pointStep = 1;
+    PanelGeom.colour1 = Colour(17);
+    PanelGeom.colour2 = Colour(18);
+    PanelGeom.colour3 = Colour(19);
+    const DISCLOSURE_LAYOUT layout = FullDisclosureLayout(doc->screenMode, pane->doubled != 0);
+    FULL_DISCLOSURE_PAGE& page = pane->page;
+    page.rows = layout.rows;
+    page.minutes = layout.minutes;
+    page.scale = layout.scale;
+    page.samplesPerPage = static_cast<int>(doc->sampleRate) * layout.minutes * 60;
+    page.pixelSpan = (client.right - kRowAreaInset - (client.left + kRowAreaInset)) * layout.rows;
+    const double vertical = doc->paneHeight ? static_cast<double>(doc->screenHeight) / doc->paneHeight : 0;
+    page.gain = doc->amplitudeRange && doc->amplitudeScale > 0
+                    ? static_cast<int>(layout.scale * doc->calibration * 1000 / doc->amplitudeRange /
+                                       doc->amplitudeScale * vertical * 1024)
+                    : 0;
+    page.baseline = page.gain > 0 ? static_cast<int>(doc->amplitudeRange / 2) -
+                                        (((client.bottom - kBarHeight) / layout.rows) / 2 * 1024) / page.gain
+                                  : 0;
+    page.xStep = 1;
+    pane->trendStep = page.samplesPerPage;
+    doc->disclosurePageSeconds = doc->sampleRate > 0 ? static_cast<int>(page.samplesPerPage / doc->sampleRate) : 0;
+    DrawFullDisclosureFrame(dc, client, layout.rows);
+    UseFont(dc, 1);
+    DrawFullDisclosurePage(pane, 1, dc, client.left + kRowAreaInset, client.top, client.right - kRowAreaInset,
+                           client.bottom, 1, 1, 0);
+    UseFont(dc, 2);
+    DrawDayNavigatorBar(pane, 1, dc, client);
+    UpdateStepButtons(pane, pane->shownPos);
+    return 0;
+}
+
+void DrawFullDisclosurePage(DRAW_WIN_TYPE* pane, int, plat::HDC dc, int left, int top, int right, int bottom,
+                            int channel1, int channel2, int channel3) {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!doc || !pane) return;
+    std::vector<int> channels;
+    const int on[3] = {channel1, channel2, channel3};
+    for (int c = 0; c < 3; ++c)
+        if (on[c] && c < static_cast<int>(doc->channelCount)) channels.push_back(c);
+    if (doc->previewState != 0) {
+        DrawPrintPage(doc, pane, dc, left, top, right, bottom, channels);
+        return;
+    }
+    FULL_DISCLOSURE_PAGE& page = pane->page;
+    page.rowsDrawn = 0;
+    if (page.rows <= 0 || page.samplesPerPage <= 0 || page.pixelSpan <= 0) return;
+    const int mode = doc->screenMode;
+    // The cursor point: the document's memory, else (0, 60); within the row area.
+    int cursorX = 0, cursorY = 60;
+    if (doc->disclosureCursorFlag == 1) {
+        cursorX = doc->disclosureCursor[2];
+        cursorY = doc->disclosureCursor[3];
+    }
+    cursorX = std::clamp(cursorX, left, std::max(left, right - 1));
+    cursorY = std::clamp(cursorY, top, std::max(top, bottom - 10));
+    page.cursorX = cursorX;
+    page.cursorY = cursorY;
+    plat::SetBkColor(dc, Colour(9));
+    std::unique_ptr<std::uint16_t[]> samples(new (std::nothrow) std::uint16_t[page.samplesPerPage + 100]);
+    std::unique_ptr<PANE_SIGNAL> beats(new (std::nothrow) PANE_SIGNAL);
+    if (!samples || !beats) return;
+    page.endPosition = pane->shownPos;
+    if (mode != 11 && mode != 22 && pane->hwnd) {
+        if (pane->markA == 1)
+            SetStripClassButtons(pane->hwnd);
+        else
+            DisableStripClassButtons(pane->hwnd);
+    }
+    const std::uint32_t shown = static_cast<std::uint32_t>(std::max(0, pane->shownPos));
+    LoadPaneSignal(doc, beats.get(), shown * 8u, (shown + static_cast<std::uint32_t>(page.samplesPerPage)) * 8u);
+    const int rowAreaBottom = bottom - kBarHeight;
+    const int h = (rowAreaBottom - top) / page.rows;
+    const int width = right - left;
+    const int step = std::max(1, page.xStep);
+    auto indexAt = [&](int r, int x) {
+        return static_cast<int>(((static_cast<long long>(width) * r - left + x) * page.samplesPerPage) / page.pixelSpan);
+    };
+    // Pacemaker spike lines and the part of the page without analysed beats.
+    if (DocAnalysisLevel(doc) > 4) {
+        const int lastBeat = beats->beatCount > 0 ? static_cast<int>(beats->position[beats->beatCount - 1]) : -1;
+        int b = 0;
+        bool spiked = false;
+        for (int r = 0; r < page.rows; ++r) {
+            for (int x = left; x < right; x += step) {
+                const int i = indexAt(r, x);
+                while (b < beats->beatCount && static_cast<int>(beats->position[b]) - 30 <= i) spiked = Spiked(*beats, b++);
+                if (i > lastBeat) {
+                    UsePen(dc, Colour(21));
+                    Line(dc, x, top + r * h, x, top + (r + 1) * h);
+                } else if (spiked) {
+                    UsePen(dc, Colour(24));
+                    Line(dc, x, top + r * h, x, top + (r + 1) * h);
+                }
+            }
+        }
+    }
+    const int a = ((rowAreaBottom - top) / page.rows) / 16;
+    std::vector<int> offsets = channels.size() == 3 ? std::vector<int>{-5 * a, 0, 5 * a} : std::vector<int>{-3 * a, 4 * a};
+    const int half = static_cast<int>(doc->amplitudeRange / 2);
+    // The cursor's 1,000 samples, run on into the next row at the right edge.
+    const int cursorRow = h > 0 ? (cursorY - top) / h : -1;
+    if (cursorRow >= 0 && cursorRow < page.rows) {
+        doc->disclosureCursorFlag = 1;
+        doc->disclosureCursor[0] = PaneIndexOf(pane);
+        doc->disclosureCursor[1] = pane->shownPos;
+        doc->disclosureCursor[2] = cursorX;
+        doc->disclosureCursor[3] = cursorY;
+        const int columnX = cursorX / 2 * 2;
+        page.endPosition = pane->shownPos + indexAt(cursorRow, columnX);
+        if (mode != 22) {
+            int length = static_cast<int>((static_cast<long long>(page.pixelSpan) * kCursorSamples) / page.samplesPerPage);
+            int x = columnX, r = cursorRow;
+            plat::HBRUSH brush = GetBrushByColor(Colour(22));
+            while (length > 0 && r < page.rows && brush) {
+                const int end = std::min(right, x + length);
+                const plat::RECT mark{x, top + r * h + 1, end, top + r * h + 4};
+                plat::FillRect(dc, &mark, brush);
+                length -= end - x;
+                x = left;
+                ++r;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        const int channel = channels[k];
+        const int read = PageSamples(doc, channel, samples.get(), pane->shownPos, page.samplesPerPage);
+        if (read <= 0) continue;
+        const int perRow = page.samplesPerPage / page.rows;
+        const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
+        if (k == 0) {
+            page.rowsDrawn = rows;
+            RowLabels(doc, pane, top, h, page.rows);
+        }
+        const plat::COLORREF own = ChannelColour(channel);
+        UsePen(dc, own);
+        const int offset = k < offsets.size() ? offsets[k] : 0;
+        int b = 0;
+        bool armed = true;
+        int p = 0;
+        for (int r = 0; r < rows; ++r) {
+            const int middle = top + r * h + h / 2 + offset;
+            for (int x = left; x < right; x += step) {
+                const int i = std::min(indexAt(r, x), read);
+                // Beat colours.
+                if (b < beats->beatCount) {
+                    const int beat = static_cast<int>(beats->position[b]);
+                    if (i > beat + kBeatWindow) {
+                        while (b < beats->beatCount && static_cast<int>(beats->position[b]) <= i) ++b;
+                        armed = true;
+                        UsePen(dc, b < beats->beatCount && (beats->label[b] & 0x1001) ? Colour(29) : own);
+                    } else if (armed && i >= beat - kBeatWindow) {
+                        armed = false;
+                        const int colour = BeatColour(doc, *beats, b, channel);
+                        if (colour >= 0) UsePen(dc, Colour(colour));
+                    }
+                }
+                const COLUMN c = Decimate(samples.get(), std::min(p, read - 1), std::max(i, std::min(p, read - 1) + 1));
+                p = i;
+                const int y1 = middle - ((c.first - half) * page.gain / 1024);
+                const int y2 = middle - ((c.second - half) * page.gain / 1024);
+                if (x == left)
+                    plat::MoveToEx(dc, x, y1, nullptr);
+                else
+                    plat::LineTo(dc, x, y1);
+                plat::LineTo(dc, x, y2);
+            }
+        }
+    }
+    if (mode == 21) {
+        if (doc->panes[1]) doc->panes[1]->shownPos = -1;
+        RepaintPane(1);
+        RepaintPane(3);
+    } else if (mode == 11 || mode == 31) {
+        RepaintPane(2);
+    }
+}

@@ -1,0 +1,27 @@
+// The text lines above a strip: clock time, event kind and heart rate on the left, speed
+// and gain on the right; the extreme value of an extreme strip; the ST slot of a
+// single-file record.
+//   DrawStripHeader / DrawExtremeHeader / DrawStExtremeHeader
+//   SpeedGainText / ExtremeHeaderText / StExtremeText   the texts (tests read them too)
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/draw_pane.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/ui/ui_types.h"
+
+void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
+void DrawExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
+                       int speedLine);
+void DrawStExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right,
+                         int bottom);
+
+// "25.0 mm/sec 10.0 mm/mV".
+std::string SpeedGainText(double speed, double gain);
+// The extreme line of the document's extremes table at index (empty outside 0..12).
+std::string ExtremeHeaderText(const RECORD_DOC_TYPE* doc, int index);
+// The value text of an ST slot of strip index 0..5 with its two value bytes.
+std::string StExtremeText(int index, std::uint8_t first, std::uint8_t second);

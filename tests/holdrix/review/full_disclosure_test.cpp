@@ -1,0 +1,188 @@
+// The full-disclosure page on a synthetic 10-minute recording, drawn into a metafile: the
+// rows of a whole and of a short last page, the doubled scale, the traces' calls, the
+// cursor and its 1,000-sample marker.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "holdrix/review/full_disclosure.h"
+#include "holdrix/review/panel_geometry.h"
+#include "platform/gdi/metafile.h"
+#include "platform/ui/window.h"
+#include "review_fixture.h"
+#include "tools/synthrec/synthetic_recording.h"
+
+namespace reviewtest {
+namespace {
+
+// Client 1000 x 419: rows of (419 - 19) / 10 = 40 pixels, columns x = 10 .. 989.
+constexpr int kWidth = 1000, kHeight = 419, kColumns = 980;
+
+class FullDisclosureTest : public ReviewTest {
+protected:
+    void SetUp() override {
+        ReviewTest::SetUp();
+        CreateGdiPool();
+        SYNTHETIC_OPTIONS options;
+        options.minutes = 10;
+        std::vector<SYNTHETIC_BEAT> beats;
+        std::string error;
+        ASSERT_TRUE(WriteSyntheticRecording(options, dir_.path().string(), "FD", &beats, &error)) << error;
+        doc_ = MakeDocument(true, 2);
+        const std::string path = (dir_.path() / "FD.X00").string();
+        std::snprintf(doc_->recordingPath, sizeof doc_->recordingPath, "%s", path.c_str());
+        doc_->screenMode = 31;
+        doc_->amplitudeScale = 313.0;
+        doc_->amplitudeRange = 1024;
+        doc_->calibration = 3.5;
+        doc_->sampleRate = 125.0;
+        doc_->screenWidth = 1280;
+        doc_->screenHeight = 1024;
+        doc_->paneWidth = 256;
+        doc_->paneHeight = 192;
+        doc_->recordingLength = 600;
+        doc_->recordingHeader[13] = 3;  // the recording's 03:04
+        doc_->recordingHeader[12] = 4;
+        page_ = Pane(21);
+        page_->viewType = 28;
+        plat::ShowWindow(page_->hwnd, plat::SW_SHOW);
+        plat::MoveWindow(page_->hwnd, 0, 0, kWidth, kHeight, false);
+    }
+    void TearDown() override {
+        ReviewTest::TearDown();
+        FreeGdiPool();
+    }
+    std::vector<std::string> Paint() {
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        PaintFullDisclosurePane(page_, page_->hwnd, dc);
+        std::vector<std::string> calls = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        return calls;
+    }
+    // The LineTo calls after each "MoveToEx 10 y" up to the next move: one entry a trace row.
+    static std::vector<int> TraceRows(const std::vector<std::string>& calls) {
+        std::vector<int> rows;
+        bool in = false;
+        for (const std::string& c : calls) {
+            if (c.rfind("MoveToEx ", 0) == 0) {
+                in = c.rfind("MoveToEx 10 ", 0) == 0;
+                if (in) rows.push_back(0);
+            } else if (in && c.rfind("LineTo ", 0) == 0) {
+                ++rows.back();
+            } else if (in && c.rfind("SelectObject pen", 0) != 0) {
+                in = false;
+            }
+        }
+        return rows;
+    }
+    // The rectangles filled in a colour: "l t r b" each.
+    static std::vector<std::string> Filled(const std::vector<std::string>& calls, plat::COLORREF colour) {
+        char prefix[48];
+        std::snprintf(prefix, sizeof prefix, "FillRect brush color=0x%06x ", colour);
+        std::vector<std::string> rects;
+        for (const std::string& c : calls)
+            if (c.rfind(prefix, 0) == 0) rects.push_back(c.substr(std::strlen(prefix)));
+        return rects;
+    }
+
+    RECORD_DOC_TYPE* doc_ = nullptr;
+    DRAW_WIN_TYPE* page_ = nullptr;
+};
+
+TEST_F(FullDisclosureTest, AWholePageIsTenRowsOfTwoChannelsOneMoveAndTwoLinesAColumn) {
+    const std::vector<std::string> calls = Paint();
+    EXPECT_EQ(page_->page.rows, 10);
+    EXPECT_EQ(page_->page.scale, 3);
+    EXPECT_EQ(page_->page.samplesPerPage, 75000);
+    EXPECT_EQ(page_->page.pixelSpan, kColumns * 10);
+    EXPECT_EQ(page_->page.rowsDrawn, 10);
+    EXPECT_EQ(page_->trendStep, 75000);
+    EXPECT_EQ(TraceRows(calls), std::vector<int>(20, 2 * kColumns - 1));
+    // The row times on the toolbar: 10 rows a minute apart from the recording's 03:04.
+    ASSERT_NE(page_->toolbar->captions, nullptr);
+    EXPECT_STREQ(page_->toolbar->captions[0].text, "03:04.00");
+    EXPECT_STREQ(page_->toolbar->captions[9].text, "03:13.00");
+    EXPECT_EQ(page_->toolbar->captions[10].x, -1);
+}
+
+TEST_F(FullDisclosureTest, AShortLastPageDrawsTheRowsItFills) {
+    // 3 minutes 20 seconds left: three whole one-minute rows.
+    page_->shownPos = 600 * 125 - 200 * 125;
+    std::vector<std::string> calls = Paint();
+    EXPECT_EQ(page_->page.rowsDrawn, 3);
+    EXPECT_EQ(TraceRows(calls), std::vector<int>(6, 2 * kColumns - 1));
+    // Doubled: three minutes in six 30-second rows at 4 mm/mV; 1 minute 20 seconds left
+    // fill two of them.
+    page_->doubled = 1;
+    page_->shownPos = 600 * 125 - 80 * 125;
+    calls = Paint();
+    EXPECT_EQ(page_->page.rows, 6);
+    EXPECT_EQ(page_->page.minutes, 3);
+    EXPECT_EQ(page_->page.scale, 4);
+    EXPECT_EQ(page_->page.samplesPerPage, 22500);
+    EXPECT_EQ(page_->page.rowsDrawn, 2);
+    EXPECT_EQ(TraceRows(calls).size(), 4u);
+    const DISCLOSURE_LAYOUT narrow = FullDisclosureLayout(21, false);
+    EXPECT_EQ(narrow.rows, 6);
+    EXPECT_EQ(narrow.minutes, 6);
+    EXPECT_EQ(narrow.scale, 3);
+}
+
+TEST_F(FullDisclosureTest, TheCursorIsClampedAndItsMarkerRunsOnIntoTheNextRow) {
+    const plat::COLORREF marker = SettingsColor(9 + 22);
+    doc_->disclosureCursorFlag = 1;
+    doc_->disclosureCursor[2] = 500;
+    doc_->disclosureCursor[3] = 5000;
+    std::vector<std::string> calls = Paint();
+    EXPECT_EQ(page_->page.cursorY, kHeight - 10);
+    EXPECT_EQ(page_->page.cursorX, 500);
+    // The clamped cursor lies below the last row (360 .. 400): no row of it gets a marker.
+    EXPECT_TRUE(Filled(calls, marker).empty());
+    EXPECT_EQ(page_->page.endPosition, 0);
+    // Within row 9 the marker ends inside the row; x 500 is sample (980 x 9 + 490) x 75000 / 9800.
+    doc_->disclosureCursor[3] = 370;
+    calls = Paint();
+    EXPECT_EQ(Filled(calls, marker), (std::vector<std::string>{"500 361 630 364"}));
+    EXPECT_EQ(page_->page.endPosition, (980 * 9 + 490) * 75000 / 9800);
+    // Near the right end of row 2 the 1,000 samples' 130 pixels go on at the next row's start.
+    doc_->disclosureCursor[2] = 940;
+    doc_->disclosureCursor[3] = 90;
+    calls = Paint();
+    EXPECT_EQ(Filled(calls, marker), (std::vector<std::string>{"940 81 990 84", "10 121 90 124"}));
+    // The memory keeps the cursor for the next paint.
+    EXPECT_EQ(doc_->disclosureCursorFlag, 1);
+    EXPECT_EQ(doc_->disclosureCursor[2], 940);
+    EXPECT_EQ(doc_->disclosureCursor[3], 90);
+    // Mode 22 draws no marker.
+    doc_->screenMode = 22;
+    EXPECT_TRUE(Filled(Paint(), marker).empty());
+}
+
+TEST_F(FullDisclosureTest, ThePrintFormDrawsNothingBelowAThousandUnitsOfSpan) {
+    doc_->previewState = 1;
+    FULL_DISCLOSURE_PAGE& page = page_->page;
+    page.rows = 10;
+    page.samplesPerPage = 75000;
+    page.gain = 178;
+    page.xStep = 100;
+    auto lines = [&](int span, int right) {
+        page.pixelSpan = span;
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        DrawFullDisclosurePage(page_, 0, dc, 0, 0, right, 20000, 1, 1, 0);
+        const std::vector<std::string> calls = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        int count = 0;
+        for (const std::string& c : calls) count += c.rfind("LineTo ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(lines(999, 99), 0);
+    EXPECT_EQ(lines(0, 0), 0);
+    // 10,000 units of span in rows of 1,000: ten columns a row, two lines each less the move.
+    EXPECT_EQ(lines(10000, 1000), 10 * 2 * (2 * 10 - 1));
+}
+
+}  // namespace
+}  // namespace reviewtest
