@@ -1,7 +1,7 @@
-// The dialogs of the patients and the archive: "PATIENT ID", the archive manager, the
-// service information, Load Patient ID, the admission list, the code-list choosers, the
-// admission menu and the admission dialog on its four templates with the group code and the
-// diary.
+// The dialogs of the patients and the archive: "PATIENT ID", the record browser, the archive
+// manager and its path, the service information, Load Patient ID, the admission list, the
+// code-list choosers, the admission menu and the admission dialog on its four templates with
+// the group code and the diary.
 #include <iterator>
 
 #include "holdrix/resources/dialog_templates.h"
@@ -295,9 +295,51 @@ const RES_DIALOG_ITEM kService[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 360, 256, 60, 16, 0, 0},
 };
 
+// The record browser (744): the data folder's recordings by name, ID and date, the chosen
+// one's patient texts and its preview graphs. Labels and captions come from the language.
+#define HX_BROWSE_LINE(y, text, item) \
+    {kResStatic, IDC_LIST_LABEL_61 + (text) - 61, "", 0, 10, y, 88, 12, 0, 0}, {kResStatic, item, "", 0, 100, y, 230, 12, 0, 0}
+const RES_DIALOG_ITEM kRecordBrowser[] = {
+    {kResStatic, IDC_LIST_LABEL_61, "&Name:", 0, 10, 12, 70, 12, 0, 0},
+    {kResComboBox, IDC_HD_NAMES, "", kResEditable, 84, 10, 246, 16, 20, 0},
+    {kResStatic, IDC_LIST_LABEL_61 + 1, "&ID:", 0, 10, 32, 70, 12, 0, 0},
+    {kResComboBox, IDC_HD_IDS, "", 0, 84, 30, 246, 16, 0, 0},
+    {kResStatic, IDC_LIST_LABEL_61 + 2, "&Date:", 0, 10, 52, 70, 12, 0, 0},
+    {kResComboBox, IDC_HD_DATES, "", 0, 84, 50, 246, 16, 0, 0},
+    {kResStatic, IDC_BROWSE_NAME, "", 0, 10, 78, 320, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_ID, "", 0, 10, 94, 150, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_DATE, "", kResRight, 170, 94, 160, 12, 0, 0},
+    HX_BROWSE_LINE(116, 64, IDC_BROWSE_FILE),
+    HX_BROWSE_LINE(134, 65, IDC_BROWSE_ADDRESS),
+    HX_BROWSE_LINE(152, 66, IDC_BROWSE_PHONE),
+    HX_BROWSE_LINE(170, 67, IDC_BROWSE_SEX),
+    HX_BROWSE_LINE(188, 68, IDC_BROWSE_AGE),
+    {kResStatic, IDC_LIST_LABEL_61 + 8, "", 0, 10, 206, 88, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_HEIGHT, "", 0, 100, 206, 40, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_WEIGHT, "", 0, 150, 206, 40, 12, 0, 0},
+    {kResCheckBox, IDC_BROWSE_FULL, "Full", kResDisabled, 10, 230, 100, 14, 0, 0},
+    {kResCheckBox, IDC_BROWSE_ANALYSIS, "Analysis", kResDisabled, 120, 230, 100, 14, 0, 0},
+    {kResButton, IDOK, "&Load", kResDefault, 60, 262, 90, 18, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 180, 262, 90, 18, 0, 0},
+    {kResStatic, IDC_PREVIEW_HR, "", kResOwnerDraw, 340, 8, 356, 170, 0, 0},
+    {kResStatic, IDC_PREVIEW_ST, "", kResOwnerDraw, 340, 184, 356, 120, 0, 0},
+    {kResStatic, IDC_PREVIEW_SVES, "", kResOwnerDraw, 340, 310, 356, 80, 0, 0},
+    {kResStatic, IDC_PREVIEW_VES, "", kResOwnerDraw, 340, 396, 356, 80, 0, 0},
+    {kResStatic, IDC_LABEL, "N and Nb QRS:", 0, 10, 484, 170, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "S QRS:", 0, 186, 484, 170, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "V and F QRS:", 0, 362, 484, 170, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "P QRS:", 0, 538, 484, 158, 12, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_N, "", kResOwnerDraw, 10, 498, 170, 160, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_S, "", kResOwnerDraw, 186, 498, 170, 160, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_V, "", kResOwnerDraw, 362, 498, 170, 160, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_P, "", kResOwnerDraw, 538, 498, 158, 160, 0, 0},
+};
+#undef HX_BROWSE_LINE
+
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
     HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Import-Export", 280, 64, kOkCancelItems),
+    HOLDRIX_DIALOG(IDD_RECORD_BROWSER, "File Open", 706, 668, kRecordBrowser),
     HOLDRIX_DIALOG(IDD_SERVICE_INFO, "Service Information", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_LOAD_PATIENT_ID, "Load Patient ID", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_ADMISSION_LIST, "ADMISSION LIST", 420, 200, kAdmissionList),
