@@ -1,6 +1,6 @@
 // The record browser (dialog 744) of Browse and Open Data: the folder's recordings by
 // patient name, ID and date; the chosen one's patient texts, its "Full" and "Analysis" ticks
-// "&Load" leaves its path for the opening command.
+// and its preview graphs; "&Load" leaves its path for the opening command.
 //   RecordBrowserDlgProc, BrowserRecordList, SetLangText, NeedRecordSelection
 #include <cstring>
 #include <string>
@@ -12,6 +12,7 @@
 #include "holdrix/frame/settings.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/record_list.h"
+#include "holdrix/patients/record_preview.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
@@ -51,6 +52,7 @@ void ShowEntry(plat::HWND dialog, bool chosen) {
     for (const auto& f : fields) SetDlgItemText(dialog, f.item, details ? EntryTextUtf8(e, f.offset, f.size).c_str() : "");
     CheckDlgButton(dialog, IDC_BROWSE_FULL, chosen && e.dateValid ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_BROWSE_ANALYSIS, chosen && e.analysed ? BST_CHECKED : BST_UNCHECKED);
+    PostMessage(dialog, WM_COMMAND, kPreviewDrawCommand, 0);
 }
 
 void Choose(plat::HWND dialog, int namePos, int idPos, int datePos) {
@@ -82,6 +84,7 @@ void Init(plat::HWND dialog) {
 }
 
 void End(plat::HWND dialog, int result) {
+    ForgetRecordPreview();
     FreeRecordList(&g_list);
     plat::EndDialog(dialog, result);
 }
@@ -111,7 +114,7 @@ plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::
         Init(dialog);
         return 1;
     }
-    if (message != WM_COMMAND) return DialogTail(dialog, message, wParam, lParam, {});
+    if (message != WM_COMMAND) return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{-1, IDCANCEL, DrawPreviewItem});
     const int id = LOWORD(wParam), note = HIWORD(wParam);
     switch (id) {
     case IDC_HD_NAMES:
@@ -126,6 +129,12 @@ plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::
         return 1;
     case IDC_HD_DATES:
         if (note == CBN_SELCHANGE) Choose(dialog, -1, -1, ComboPlace(dialog, id));
+        return 1;
+    case kPreviewDrawCommand:
+        if (g_entry.path[0])
+            DrawRecordPreview(dialog, g_entry.path);
+        else
+            ForgetRecordPreview();
         return 1;
     case IDOK: {
         char path[sizeof g_entry.path];
