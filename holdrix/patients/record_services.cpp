@@ -1,5 +1,5 @@
-// The least of the patient and archive dialogs that the dispatcher runs: the archive dialogs
-// are plain OK/Cancel dialogs until they are built.
+// The least of the patient and archive dialogs that the dispatcher runs: the service
+// information dialog is a plain OK/Cancel dialog until it is built.
 //   DBWatchdogStarted, and every call of record_services.h
 #include "holdrix/patients/record_services.h"
 
@@ -24,9 +24,6 @@ int GetRecordFromDB(plat::HWND, char* pathOut, int size) {
     return 0;  // the archive database holds no records for this program yet
 }
 
-plat::INT_PTR ArchiveManagerDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    return PlainDialogProc(d, m, w, l);
-}
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }

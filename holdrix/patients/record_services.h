@@ -2,7 +2,7 @@
 // browser, the archive and the service dialogs.
 //   (the record browser and the archive manager: archive_dialogs.h)
 //   GetRecordFromDB                the archive read; nonzero when a record was fetched
-//   ArchiveManagerDlgProc / ServiceInfoDlgProc
+//   ServiceInfoDlgProc
 //   (the admission roads: admission_roads.h; SaveSelectedAdmission: admission_list_dialog.h)
 //   StartDBWatchdog / DBWatchdogStarted
 //   (the service dialogs: service_dialogs.h; the service information: service_info.h)
@@ -27,6 +27,5 @@ constexpr int kDlgServiceInfo = 281;
 extern int DBWatchdogStarted;
 
 int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
-plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 void StartDBWatchdog();

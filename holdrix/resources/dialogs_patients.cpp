@@ -336,9 +336,48 @@ const RES_DIALOG_ITEM kRecordBrowser[] = {
 };
 #undef HX_BROWSE_LINE
 
+// The archive manager (263), "Corventa Commander": the data folder (HD) on the left, the
+// archive folder (ZIP) on the right, the operations between them.
+#define HX_AC_SIDE(x, label, names, ids, dates, fileLabel, file, pathLabel, folder)                    \
+    {kResStatic, label, "&Name:", 0, x, 12, 62, 12, 0, 0},                                              \
+    {kResComboBox, names, "", 0, (x) + 64, 10, 236, 16, 0, 0},                                          \
+    {kResStatic, (label) + 1, "&ID:", 0, x, 32, 62, 12, 0, 0},                                          \
+    {kResComboBox, ids, "", 0, (x) + 64, 30, 236, 16, 0, 0},                                            \
+    {kResStatic, (label) + 2, "&Date:", 0, x, 52, 62, 12, 0, 0},                                        \
+    {kResComboBox, dates, "", 0, (x) + 64, 50, 236, 16, 0, 0},                                          \
+    {kResStatic, fileLabel, "File Name:", 0, x, 76, 72, 12, 0, 0},                                      \
+    {kResStatic, file, "", 0, (x) + 74, 76, 226, 12, 0, 0},                                             \
+    {kResStatic, pathLabel, "Path Name:", 0, x, 94, 72, 12, 0, 0},                                      \
+    {kResStatic, folder, "", 0, (x) + 74, 94, 226, 12, 0, 0}
+const RES_DIALOG_ITEM kArchiveManager[] = {
+    HX_AC_SIDE(10, IDC_LIST_LABEL_61, IDC_HD_NAMES, IDC_HD_IDS, IDC_HD_DATES, IDC_AC_FILE_LABEL_HD, IDC_HD_FILE,
+               IDC_AC_PATH_LABEL_HD, IDC_HD_FOLDER),
+    HX_AC_SIDE(340, IDC_ZIP_LABEL_61, IDC_ZIP_NAMES, IDC_ZIP_IDS, IDC_ZIP_DATES, IDC_AC_FILE_LABEL_ZIP, IDC_ZIP_FILE,
+               IDC_AC_PATH_LABEL_ZIP, IDC_ZIP_FOLDER),
+    {kResButton, IDC_AC_ERASE_HD, "Erase", 0, 10, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_TO_DB, ">> CVR-DB", 0, 110, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_EXPORT, "Export  >>", 0, 220, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_IMPORT, "<<  Import", 0, 340, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_IMPORT_ALL, "<<  Import All", 0, 340, 142, 110, 18, 0, 0},
+    {kResButton, IDC_AC_ERASE_ZIP, "Erase", 0, 460, 118, 80, 18, 0, 0},
+    {kResButton, IDC_AC_CHANGE, "Change", 0, 550, 118, 90, 18, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 280, 172, 90, 18, 0, 0},
+};
+#undef HX_AC_SIDE
+
+// The archive folder (264).
+const RES_DIALOG_ITEM kArchivePath[] = {
+    {kResStatic, IDC_AC_PATH_LABEL, "Path Name:", 0, 10, 12, 72, 12, 0, 0},
+    {kResEdit, IDC_AC_PATH, "", 0, 84, 10, 300, 14, 199, 0},
+    {kResButton, IDC_AC_BROWSE, "Browse", 0, 392, 9, 70, 16, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 120, 38, 80, 18, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 260, 38, 80, 18, 0, 0},
+};
+
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
-    HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Import-Export", 280, 64, kOkCancelItems),
+    HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Corventa Commander", 650, 200, kArchiveManager),
+    HOLDRIX_DIALOG(IDD_ARCHIVE_PATH, "Input Path Name", 472, 66, kArchivePath),
     HOLDRIX_DIALOG(IDD_RECORD_BROWSER, "File Open", 706, 668, kRecordBrowser),
     HOLDRIX_DIALOG(IDD_SERVICE_INFO, "Service Information", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_LOAD_PATIENT_ID, "Load Patient ID", 280, 64, kOkCancelItems),

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "holdrix/frame/dispatch_state.h"
 #include "holdrix/patients/archive_dialogs.h"
+#include "holdrix/patients/db_services.h"
 #include "holdrix/patients/record_collation.h"
 #include "holdrix/patients/record_list.h"
 #include "holdrix/patients/sql_literal.h"
@@ -340,6 +342,199 @@ TEST_F(RecordListTest, TypeAheadPicksTheFirstNameInOrder) {
     Run(IDD_RECORD_BROWSER, RecordBrowserDlgProc, "dialog 744\nclick 2\n");
     EXPECT_EQ(picked, (std::vector<std::pair<std::string, std::string>>{
                           {"KI", "kiss"}, {"ko", "Kovács"}, {"á", "Ábel"}, {"x", "-"}, {"", "Ábel"}, {"kov", "Kovács"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The archive manager (263) over a data folder and an archive folder.
+class ArchiveManagerTest : public RecordListTest {
+protected:
+    void SetUp() override {
+        RecordListTest::SetUp();
+        zip_ = dir.path() / "zip";
+        fs::create_directories(zip_);
+        std::snprintf(settings->progPaths.path[kPathIni], kIniStringLength, "%s/PARAMS/Corventa.ini", dir.str().c_str());
+        std::snprintf(settings->progPaths.path[kPathArchivePath], kIniStringLength, "%s/PARAMS/ac_path.dat",
+                      dir.str().c_str());
+        char path[kArchivePathSize] = {};
+        std::snprintf(path, sizeof path, "%s/", zip_.string().c_str());
+        testsupport::WriteWholeFile(dir.path() / "PARAMS" / "ac_path.dat", std::string(path, sizeof path));
+        savedCheck_ = ArchiveToDatabase;
+    }
+    void TearDown() override {
+        ArchiveToDatabase = savedCheck_;
+        RecordDoc = nullptr;
+        RecordListTest::TearDown();
+    }
+    plat::INT_PTR Manage(const std::string& steps) {
+        return Run(IDD_ARCHIVE_MANAGER, ArchiveManagerDlgProc, "dialog 263\n" + steps + "click 1\n");
+    }
+    std::vector<std::string> JournalLines() {
+        std::vector<std::string> out;
+        const std::string text = testsupport::ReadWholeFile(dir.path() / "PARAMS" / "journal.txt");
+        std::size_t at = 0;
+        while ((at = text.find("---> ", at)) != std::string::npos) {
+            const std::size_t end = text.find("\r\n", at);
+            out.push_back(text.substr(at + 5, end - at - 5));
+            at = end;
+        }
+        return out;
+    }
+    fs::path zip_;
+    int (*savedCheck_)(const char*, int, plat::HWND) = nullptr;
+};
+
+const std::string kNeedSelection = "message-box 277 Warning | Need to select the record of patient!";
+
+// Empty folders: every button asks for a selection; with records, the side not chosen in a
+// combo is not active and its buttons ask too.
+TEST_F(ArchiveManagerTest, ButtonsAskForASelectionOfTheirSide) {
+    EXPECT_EQ(Manage("click 1050\ndialog 277\nclick 1\nclick 1051\ndialog 277\nclick 1\nclick 1052\ndialog 277\nclick 1\n"
+                     "click 1053\ndialog 277\nclick 1\nclick 1055\ndialog 277\nclick 1\n"),
+              1);
+    EXPECT_EQ(Messages(), std::vector<std::string>(5, kNeedSelection));
+    WriteListRecording(folder_ / "01020304.X01", RecordingSpec{"Kiss Anna", "1"});
+    WriteListRecording(zip_ / "01020305.X01", RecordingSpec{"Nagy Béla", "2"});
+    // Nothing chosen yet, then the archive side chosen: the HD buttons still ask.
+    Manage("click 1050\ndialog 277\nclick 1\nselect 1019 0\nclick 1053\ndialog 277\nclick 1\nclick 1050\ndialog 277\nclick 1\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>(3, kNeedSelection));
+    EXPECT_TRUE(fs::exists(folder_ / "01020304.X01"));
+}
+
+// Erase: refused for the open record; otherwise asked, and the recording goes with its
+// 'y', 'q' and 'z' files; journalled; the side is listed again.
+TEST_F(ArchiveManagerTest, EraseRefusesTheOpenRecordAndDeletesTheRecordsFiles) {
+    WriteListRecording(folder_ / "01020304.X01", RecordingSpec{"Kiss Anna", "1"});
+    for (const char* other : {"01020304.Y01", "01020304.Q01", "01020304.Z01"})
+        testsupport::WriteWholeFile(folder_ / other, "x");
+    testsupport::WriteWholeFile(folder_ / "01020304.T01", "kept");
+    static RECORD_DOC_TYPE open;
+    std::snprintf(open.path, sizeof open.path, "%s", (Folder() + "01020304.x01").c_str());
+    RecordDoc = &open;
+    Manage("select 1016 0\nclick 1050\ndialog 277\nclick 1\n");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"message-box 277 Warning | The opened file can't erase!"}));
+    EXPECT_TRUE(fs::exists(folder_ / "01020304.X01"));
+    RecordDoc = nullptr;
+    // Cancelled: nothing goes.
+    Manage("select 1016 0\nclick 1050\ndialog 262\nclick 2\n");
+    EXPECT_TRUE(fs::exists(folder_ / "01020304.X01"));
+    std::vector<std::string> combo;
+    patienttest::g_after = [&](HWND dialog, UINT, WPARAM) { combo = ListLines(dialog, IDC_HD_NAMES); };
+    Manage("select 1016 0\nclick 1050\ndialog 262\nclick 1\n");
+    patienttest::g_after = nullptr;
+    EXPECT_TRUE(combo.empty());
+    for (const char* gone : {"01020304.X01", "01020304.Y01", "01020304.Q01", "01020304.Z01"})
+        EXPECT_FALSE(fs::exists(folder_ / gone)) << gone;
+    EXPECT_TRUE(fs::exists(folder_ / "01020304.T01"));
+    const std::vector<std::string> journal = JournalLines();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal.back(), "\t- - - AC HD delete: <" + Folder() + "01020304.X01>");
+    EXPECT_EQ(journal[0], "\t- - - AC select HD: <" + Folder() + "01020304.X01>");
+}
+
+// Import onto an existing file copies nothing (text 222); into a free name it copies the
+// recording whole, through a temporary file that does not stay.
+TEST_F(ArchiveManagerTest, ImportCopiesOnlyOntoAFreeName) {
+    RecordingSpec z{"Nagy Béla", "2"};
+    WriteListRecording(zip_ / "01020305.X01", z);
+    testsupport::WriteWholeFile(folder_ / "01020305.X01", "mine");
+    Manage("select 1019 0\nclick 1052\ndialog 277\nclick 1\n");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"message-box 277 Warning | Target file exist!"}));
+    EXPECT_EQ(testsupport::ReadWholeFile(folder_ / "01020305.X01"), "mine");
+    EXPECT_EQ(JournalLines().back(), "\t- - - AC ZIP improt break, target exist: <" + Folder() + "01020305.X01>");
+    fs::remove(folder_ / "01020305.X01");
+    Manage("select 1019 0\nclick 1052\n");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(testsupport::ReadWholeFile(folder_ / "01020305.X01") == testsupport::ReadWholeFile(zip_ / "01020305.X01"));
+    EXPECT_EQ(testsupport::FilesEndingIn(folder_, ".tmp"), "");
+    EXPECT_EQ(JournalLines().back(), "\t- - - AC ZIP improt HD<-ZIP: <" + zip_.string() + "/01020305.X01><" + Folder() +
+                                         "01020305.X01>");
+}
+
+// Export: a missing archive folder is said; else the recording is copied into it.
+TEST_F(ArchiveManagerTest, ExportNeedsTheArchiveFolder) {
+    WriteListRecording(folder_ / "01020304.X01", RecordingSpec{"Kiss Anna", "1"});
+    fs::remove_all(zip_);
+    Manage("select 1016 0\nclick 1053\ndialog 277\nclick 1\n");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"message-box 277 Warning | Target path not exist!"}));
+    fs::create_directories(zip_);
+    Manage("select 1016 0\nclick 1053\n");
+    EXPECT_TRUE(testsupport::ReadWholeFile(zip_ / "01020304.X01") == testsupport::ReadWholeFile(folder_ / "01020304.X01"));
+    EXPECT_FALSE(fs::exists(zip_ / "pro_xyz9.dat"));
+}
+
+// Change: dialog 264 writes the folder, a backslash added, as 200 bytes; journalled.
+TEST_F(ArchiveManagerTest, ChangeWritesTheArchivePathFile) {
+    Manage("click 1054\ndialog 264\nset 1057 /media/zip\nclick 1\n");
+    const std::string file = testsupport::ReadWholeFile(dir.path() / "PARAMS" / "ac_path.dat");
+    ASSERT_EQ(file.size(), 200u);
+    EXPECT_EQ(std::string(file.c_str()), "/media/zip\\");
+    EXPECT_EQ(JournalLines().back(), "\t- - - AC ZIP path chg");
+    // Cancel keeps it.
+    Manage("click 1054\ndialog 264\nset 1057 /elsewhere\nclick 2\n");
+    EXPECT_EQ(std::string(testsupport::ReadWholeFile(dir.path() / "PARAMS" / "ac_path.dat").c_str()), "/media/zip\\");
+}
+
+// ">> CVR-DB": each result of the archive transfer's check and its text; the open record and
+// a running transfer are refused before it is asked.
+TEST_F(ArchiveManagerTest, ToDatabaseTellsEachResult) {
+    WriteListRecording(folder_ / "01020304.X01", RecordingSpec{"Kiss Anna", "1"});
+    static int answer = 0;
+    static std::string asked;
+    ArchiveToDatabase = [](const char* path, int byTimer, plat::HWND) {
+        asked = std::string(path) + "#" + std::to_string(byTimer);
+        return answer;
+    };
+    const struct {
+        int result;
+        const char* text;
+    } cases[] = {{-1, "Transfer Error !"},
+                 {0, "Patient data is inclomplet, or not researchable!"},
+                 {2, "The previous transfer is in progress!"},
+                 {3, "Thir record was loaded from DB!"}};
+    const std::string kAsked = "message-box 262 Warning | The record of Kiss Anna will move to the Corventa Database!";
+    for (const auto& c : cases) {
+        answer = c.result;
+        Manage("click 1055\ndialog 262\nclick 1\ndialog 277\nclick 1\n");
+        EXPECT_EQ(Messages(), (std::vector<std::string>{kAsked, std::string("message-box 277 Warning | ") + c.text}))
+            << c.result;
+        EXPECT_EQ(asked, Folder() + "01020304.X01#0");
+        EXPECT_EQ(JournalLines().back(), "\t- - - AC ToDB error: <" + Folder() + "01020304.X01>");
+    }
+    answer = 1;
+    asked.clear();
+    Manage("click 1055\ndialog 262\nclick 1\n");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kAsked}));
+    EXPECT_FALSE(asked.empty());
+    asked.clear();
+    DBTransferBusy = 1;
+    Manage("click 1055\ndialog 277\nclick 1\n");
+    DBTransferBusy = 0;
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"message-box 277 Warning | Data transfer is in progress!"}));
+    EXPECT_TRUE(asked.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Dialog 263 with both sides filled, for a person to look at:
+// <build>/test-output/archive-manager.png.
+TEST_F(ArchiveManagerTest, BothSidesFilledAsPng) {
+    for (const auto& [file, name, id] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"01020304.X01", "Kovács Ödön", "1962-11"}, {"01020305.X01", "Ábel Ágnes", "1975-03"},
+             {"01020306.X01", "Kovács Ödön", "1962-11"}}) {
+        WriteListRecording(folder_ / file, RecordingSpec{name, id});
+    }
+    WriteListRecording(zip_ / "11220304.X01", RecordingSpec{"Űr Ernő", "1950-01"});
+    WriteListRecording(zip_ / "11220305.X01", RecordingSpec{"Szabó Éva", "1988-07"});
+    const fs::path out = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(out);
+    fs::remove(out / "archive-manager.png");
+    Manage("select 1016 1\nselect 1019 0\nsnapshot " + (out / "archive-manager.png").string() + "\n");
+    EXPECT_TRUE(fs::exists(out / "archive-manager.png"));
 }
 
 }  // namespace
