@@ -1,9 +1,8 @@
 // What the command dispatcher and the analysis start reach of the patients, the record
-// browser, the archive and the service dialogs, until those are built.
-//   RecordBrowserDlgProc           dialog 744: the records of a folder in combo 1016; OK makes
-//                                  the chosen one the current record path
+// browser, the archive and the service dialogs.
+//   (the record browser and the archive manager: archive_dialogs.h)
 //   GetRecordFromDB                the archive read; nonzero when a record was fetched
-//   ArchiveManagerDlgProc / ServiceInfoDlgProc
+//   ServiceInfoDlgProc
 //   (the admission roads: admission_roads.h; SaveSelectedAdmission: admission_list_dialog.h)
 //   StartDBWatchdog / DBWatchdogStarted
 //   (the service dialogs: service_dialogs.h; the service information: service_info.h)
@@ -14,6 +13,7 @@
 
 #include "holdrix/patients/admission_list_dialog.h"
 #include "holdrix/patients/admission_roads.h"
+#include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/service_dialogs.h"
 #include "holdrix/patients/service_info.h"
 #include "platform/ui/ui_types.h"
@@ -23,12 +23,9 @@ constexpr int kDlgArchiveManager = 263;
 constexpr int kDlgServicePassword = 777;
 constexpr int kDlgService = 285;
 constexpr int kDlgServiceInfo = 281;
-constexpr int kRecordNameCombo = 1016;
 
 extern int DBWatchdogStarted;
 
-plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
-plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 void StartDBWatchdog();

@@ -1,7 +1,7 @@
-// The dialogs of the patients and the archive: "PATIENT ID", the archive manager, the
-// service information, Load Patient ID, the admission list, the code-list choosers, the
-// admission menu and the admission dialog on its four templates with the group code and the
-// diary.
+// The dialogs of the patients and the archive: "PATIENT ID", the record browser, the archive
+// manager and its path, the service information, Load Patient ID, the admission list, the
+// code-list choosers, the admission menu and the admission dialog on its four templates with
+// the group code and the diary.
 #include <iterator>
 
 #include "holdrix/resources/dialog_templates.h"
@@ -295,9 +295,90 @@ const RES_DIALOG_ITEM kService[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 360, 256, 60, 16, 0, 0},
 };
 
+// The record browser (744): the data folder's recordings by name, ID and date, the chosen
+// one's patient texts and its preview graphs. Labels and captions come from the language.
+#define HX_BROWSE_LINE(y, text, item) \
+    {kResStatic, IDC_LIST_LABEL_61 + (text) - 61, "", 0, 10, y, 88, 12, 0, 0}, {kResStatic, item, "", 0, 100, y, 230, 12, 0, 0}
+const RES_DIALOG_ITEM kRecordBrowser[] = {
+    {kResStatic, IDC_LIST_LABEL_61, "&Name:", 0, 10, 12, 70, 12, 0, 0},
+    {kResComboBox, IDC_HD_NAMES, "", kResEditable, 84, 10, 246, 16, 20, 0},
+    {kResStatic, IDC_LIST_LABEL_61 + 1, "&ID:", 0, 10, 32, 70, 12, 0, 0},
+    {kResComboBox, IDC_HD_IDS, "", 0, 84, 30, 246, 16, 0, 0},
+    {kResStatic, IDC_LIST_LABEL_61 + 2, "&Date:", 0, 10, 52, 70, 12, 0, 0},
+    {kResComboBox, IDC_HD_DATES, "", 0, 84, 50, 246, 16, 0, 0},
+    {kResStatic, IDC_BROWSE_NAME, "", 0, 10, 78, 320, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_ID, "", 0, 10, 94, 150, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_DATE, "", kResRight, 170, 94, 160, 12, 0, 0},
+    HX_BROWSE_LINE(116, 64, IDC_BROWSE_FILE),
+    HX_BROWSE_LINE(134, 65, IDC_BROWSE_ADDRESS),
+    HX_BROWSE_LINE(152, 66, IDC_BROWSE_PHONE),
+    HX_BROWSE_LINE(170, 67, IDC_BROWSE_SEX),
+    HX_BROWSE_LINE(188, 68, IDC_BROWSE_AGE),
+    {kResStatic, IDC_LIST_LABEL_61 + 8, "", 0, 10, 206, 88, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_HEIGHT, "", 0, 100, 206, 40, 12, 0, 0},
+    {kResStatic, IDC_BROWSE_WEIGHT, "", 0, 150, 206, 40, 12, 0, 0},
+    {kResCheckBox, IDC_BROWSE_FULL, "Full", kResDisabled, 10, 230, 100, 14, 0, 0},
+    {kResCheckBox, IDC_BROWSE_ANALYSIS, "Analysis", kResDisabled, 120, 230, 100, 14, 0, 0},
+    {kResButton, IDOK, "&Load", kResDefault, 60, 262, 90, 18, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 180, 262, 90, 18, 0, 0},
+    {kResStatic, IDC_PREVIEW_HR, "", kResOwnerDraw, 340, 8, 356, 170, 0, 0},
+    {kResStatic, IDC_PREVIEW_ST, "", kResOwnerDraw, 340, 184, 356, 120, 0, 0},
+    {kResStatic, IDC_PREVIEW_SVES, "", kResOwnerDraw, 340, 310, 356, 80, 0, 0},
+    {kResStatic, IDC_PREVIEW_VES, "", kResOwnerDraw, 340, 396, 356, 80, 0, 0},
+    {kResStatic, IDC_LABEL, "N and Nb QRS:", 0, 10, 484, 170, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "S QRS:", 0, 186, 484, 170, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "V and F QRS:", 0, 362, 484, 170, 12, 0, 0},
+    {kResStatic, IDC_LABEL, "P QRS:", 0, 538, 484, 158, 12, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_N, "", kResOwnerDraw, 10, 498, 170, 160, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_S, "", kResOwnerDraw, 186, 498, 170, 160, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_V, "", kResOwnerDraw, 362, 498, 170, 160, 0, 0},
+    {kResStatic, IDC_PREVIEW_QRS_P, "", kResOwnerDraw, 538, 498, 158, 160, 0, 0},
+};
+#undef HX_BROWSE_LINE
+
+// The archive manager (263), "Corventa Commander": the data folder (HD) on the left, the
+// archive folder (ZIP) on the right, the operations between them.
+#define HX_AC_SIDE(x, label, names, ids, dates, fileLabel, file, pathLabel, folder)                    \
+    {kResStatic, label, "&Name:", 0, x, 12, 62, 12, 0, 0},                                              \
+    {kResComboBox, names, "", 0, (x) + 64, 10, 236, 16, 0, 0},                                          \
+    {kResStatic, (label) + 1, "&ID:", 0, x, 32, 62, 12, 0, 0},                                          \
+    {kResComboBox, ids, "", 0, (x) + 64, 30, 236, 16, 0, 0},                                            \
+    {kResStatic, (label) + 2, "&Date:", 0, x, 52, 62, 12, 0, 0},                                        \
+    {kResComboBox, dates, "", 0, (x) + 64, 50, 236, 16, 0, 0},                                          \
+    {kResStatic, fileLabel, "File Name:", 0, x, 76, 72, 12, 0, 0},                                      \
+    {kResStatic, file, "", 0, (x) + 74, 76, 226, 12, 0, 0},                                             \
+    {kResStatic, pathLabel, "Path Name:", 0, x, 94, 72, 12, 0, 0},                                      \
+    {kResStatic, folder, "", 0, (x) + 74, 94, 226, 12, 0, 0}
+const RES_DIALOG_ITEM kArchiveManager[] = {
+    HX_AC_SIDE(10, IDC_LIST_LABEL_61, IDC_HD_NAMES, IDC_HD_IDS, IDC_HD_DATES, IDC_AC_FILE_LABEL_HD, IDC_HD_FILE,
+               IDC_AC_PATH_LABEL_HD, IDC_HD_FOLDER),
+    HX_AC_SIDE(340, IDC_ZIP_LABEL_61, IDC_ZIP_NAMES, IDC_ZIP_IDS, IDC_ZIP_DATES, IDC_AC_FILE_LABEL_ZIP, IDC_ZIP_FILE,
+               IDC_AC_PATH_LABEL_ZIP, IDC_ZIP_FOLDER),
+    {kResButton, IDC_AC_ERASE_HD, "Erase", 0, 10, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_TO_DB, ">> CVR-DB", 0, 110, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_EXPORT, "Export  >>", 0, 220, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_IMPORT, "<<  Import", 0, 340, 118, 90, 18, 0, 0},
+    {kResButton, IDC_AC_IMPORT_ALL, "<<  Import All", 0, 340, 142, 110, 18, 0, 0},
+    {kResButton, IDC_AC_ERASE_ZIP, "Erase", 0, 460, 118, 80, 18, 0, 0},
+    {kResButton, IDC_AC_CHANGE, "Change", 0, 550, 118, 90, 18, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 280, 172, 90, 18, 0, 0},
+};
+#undef HX_AC_SIDE
+
+// The archive folder (264).
+const RES_DIALOG_ITEM kArchivePath[] = {
+    {kResStatic, IDC_AC_PATH_LABEL, "Path Name:", 0, 10, 12, 72, 12, 0, 0},
+    {kResEdit, IDC_AC_PATH, "", 0, 84, 10, 300, 14, 199, 0},
+    {kResButton, IDC_AC_BROWSE, "Browse", 0, 392, 9, 70, 16, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 120, 38, 80, 18, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 260, 38, 80, 18, 0, 0},
+};
+
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PATIENT_ID, "PATIENT ID", 280, 142, kPatientId),
-    HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Import-Export", 280, 64, kOkCancelItems),
+    HOLDRIX_DIALOG(IDD_ARCHIVE_MANAGER, "Corventa Commander", 650, 200, kArchiveManager),
+    HOLDRIX_DIALOG(IDD_ARCHIVE_PATH, "Input Path Name", 472, 66, kArchivePath),
+    HOLDRIX_DIALOG(IDD_RECORD_BROWSER, "File Open", 706, 668, kRecordBrowser),
     HOLDRIX_DIALOG(IDD_SERVICE_INFO, "Service Information", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_LOAD_PATIENT_ID, "Load Patient ID", 280, 64, kOkCancelItems),
     HOLDRIX_DIALOG(IDD_ADMISSION_LIST, "ADMISSION LIST", 420, 200, kAdmissionList),

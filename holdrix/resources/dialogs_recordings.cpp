@@ -1,4 +1,4 @@
-// The dialogs of the recordings: the record browser, the recorder types of Read Recorder,
+// The dialogs of the recordings: the recorder types of Read Recorder,
 // the data source of Import and Read Data.
 #include <iterator>
 
@@ -9,14 +9,6 @@
 using namespace plat;
 
 namespace {
-
-// The record browser: the records of a folder by name.
-const RES_DIALOG_ITEM kRecordBrowser[] = {
-    {kResStatic, IDC_LABEL, "&Name:", 0, 10, 10, 40, 12, 0, 0},
-    {kResComboBox, IDC_RECORD_NAMES, "", 0, 54, 8, 200, 14, 0, 0},
-    {kResButton, IDOK, "&Load", kResDefault, 70, 40, 60, 16, 0, 0},
-    {kResButton, IDCANCEL, "Cancel", 0, 150, 40, 60, 16, 0, 0},
-};
 
 // The recorder types of Read Recorder: each button ends the dialog with its own id.
 const RES_DIALOG_ITEM kRecorderType[] = {
@@ -34,7 +26,6 @@ const RES_DIALOG_ITEM kDataSource[] = {
 };
 
 const RES_DIALOG kDialogs[] = {
-    HOLDRIX_DIALOG(IDD_RECORD_BROWSER, "File Open", 270, 64, kRecordBrowser),
     HOLDRIX_DIALOG(IDD_RECORDER_TYPE, "READ RECORDER", 210, 94, kRecorderType),
     HOLDRIX_DIALOG(IDD_DATA_SOURCE, "Import", 210, 54, kDataSource),
     HOLDRIX_DIALOG(IDD_READ_DATA, "Read Data", 280, 64, kOkCancelItems),

@@ -16,6 +16,7 @@ constexpr int IDD_DATA_SOURCE = 358;
 constexpr int IDD_EVENT_CLASSIFICATION = 163;
 constexpr int IDD_PRINT_OPTION_D = 149;
 constexpr int IDD_ARCHIVE_MANAGER = 263;
+constexpr int IDD_ARCHIVE_PATH = 264;
 constexpr int IDD_PRINT_SELECTION = 269;
 constexpr int IDD_FULL_DISCLOSURE_PAGES = 273;
 constexpr int IDD_STRIP_SAVE = 240;
@@ -68,6 +69,24 @@ constexpr int IDC_ID_BIRTH_YEAR = 1492;
 constexpr int IDC_ID_BIRTH_MONTH = 1493;
 constexpr int IDC_ID_BIRTH_DAY = 1494;
 constexpr int IDC_RECORD_NAMES = 1016;   // the record browser's names
+// The record lists (263, 744): name, ID and date combos of the data folder (HD) side and the
+// archive (ZIP) side; the labels of the texts 61 to 69 (744) and 61 to 63 (263).
+constexpr int IDC_HD_NAMES = 1016, IDC_HD_IDS = 1017, IDC_HD_DATES = 1018;
+constexpr int IDC_ZIP_NAMES = 1019, IDC_ZIP_IDS = 1020, IDC_ZIP_DATES = 1021;
+constexpr int IDC_LIST_LABEL_61 = 1101;   // 1101 + (text - 61)
+constexpr int IDC_ZIP_LABEL_61 = 1131;    // the archive side's labels 61 to 63
+// The record browser (744): the chosen entry's texts and ticks, the preview frames.
+constexpr int IDC_BROWSE_DATE = 1110, IDC_BROWSE_FILE = 1111, IDC_BROWSE_ID = 1112, IDC_BROWSE_NAME = 1113;
+constexpr int IDC_BROWSE_ADDRESS = 1114, IDC_BROWSE_PHONE = 1115, IDC_BROWSE_SEX = 1116, IDC_BROWSE_AGE = 1117;
+constexpr int IDC_BROWSE_HEIGHT = 1118, IDC_BROWSE_WEIGHT = 1119, IDC_BROWSE_FULL = 1120, IDC_BROWSE_ANALYSIS = 1121;
+constexpr int IDC_PREVIEW_HR = 1370, IDC_PREVIEW_ST = 1372, IDC_PREVIEW_SVES = 1373, IDC_PREVIEW_VES = 1374;
+constexpr int IDC_PREVIEW_QRS_N = 1378, IDC_PREVIEW_QRS_S = 1379, IDC_PREVIEW_QRS_V = 1380, IDC_PREVIEW_QRS_P = 1381;
+// The archive manager (263) and its path dialog (264).
+constexpr int IDC_HD_FILE = 1046, IDC_HD_FOLDER = 1047, IDC_ZIP_FILE = 1048, IDC_ZIP_FOLDER = 1049;
+constexpr int IDC_AC_ERASE_HD = 1050, IDC_AC_ERASE_ZIP = 1051, IDC_AC_IMPORT = 1052, IDC_AC_EXPORT = 1053;
+constexpr int IDC_AC_CHANGE = 1054, IDC_AC_TO_DB = 1055, IDC_AC_IMPORT_ALL = 1056;
+constexpr int IDC_AC_FILE_LABEL_HD = 1122, IDC_AC_PATH_LABEL_HD = 1123, IDC_AC_FILE_LABEL_ZIP = 1124, IDC_AC_PATH_LABEL_ZIP = 1125;
+constexpr int IDC_AC_PATH = 1057, IDC_AC_BROWSE = 1058, IDC_AC_PATH_LABEL = 1126;
 // The admission list and the code-list choosers.
 constexpr int IDC_READ_STATUS = 1037;    // the download status text (dialog 752)
 constexpr int IDC_CHOSEN_LINES = 1387;   // the admissions; the chosen codes

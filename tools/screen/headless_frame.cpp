@@ -16,6 +16,7 @@
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/frame/window_classes.h"
+#include "holdrix/patients/record_tag.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_preview.h"
@@ -24,6 +25,8 @@
 #include "holdrix/review/review_services.h"
 #include "holdrix/script/prg_editor.h"
 #include "holdrix/script/prg_program.h"
+#include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
@@ -86,6 +89,15 @@ void DrainFrameQueue() {
 }
 
 bool OpenDataRecord() {
+    // The browser lists only recordings that name their patient: one made by the tools is
+    // given its file's name (in this scratch tree).
+    std::string data = plat::NativePath(Settings->DataPath);
+    if (!data.empty() && data.back() == '/') data.pop_back();
+    for (const plat::FoundFile& f : plat::FindFiles(data + "/*.x??")) {
+        const std::string path = data + "/" + f.name;
+        if (!f.isDirectory && !RecordingListed(path.c_str()))
+            TagRecordingPatient(path.c_str(), f.name.substr(0, f.name.rfind('.')).c_str(), nullptr);
+    }
     std::string error;
     plat::SetAutomationScript("timeout 30000\ncommand 4091\ndialog 744\nclick 1\n", &error);
     SettleFrame();

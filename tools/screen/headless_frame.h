@@ -4,7 +4,8 @@
 //   StartHeadlessFrame / StopHeadlessFrame   the frame with a WxH main window, and its end
 //   SettleFrame        handles what is queued (paints included) and the script, until idle
 //   DrainFrameQueue    handles what is queued now, without waiting (timing)
-//   OpenDataRecord     Open Data with the record browser's first record
+//   OpenDataRecord     Open Data with the record browser's first record (a recording without
+//                      a patient gets its file's name first, so that it is listed)
 //   ModeCommand / ModeEntered   the command that enters a screen mode, and whether it is shown
 // The program's message boxes are answered OK as they open and said on stderr.
 #pragma once

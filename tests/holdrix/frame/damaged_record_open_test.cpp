@@ -55,7 +55,8 @@ protected:
         const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
         int code = -1;
         testsupport::RunCommand("cd '" + work.string() + "' && '" + bin + "hx-synthrec' --minutes 2 --v-every 7 . " +
-                                    kName + " >/dev/null && cp " + kName + ".X00 fresh && '" + bin + "hx-analyse' " +
+                                    kName + " >/dev/null && '" + bin + "hx-records' tag " + kName + ".X00 " + kName +
+                                    " && cp " + kName + ".X00 fresh && '" + bin + "hx-analyse' " +
                                     kName + ".X00",
                                 &code, work / "made.err");
         ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(work / "made.err");

@@ -44,11 +44,12 @@ namespace dispatchtest {
 namespace fs = std::filesystem;
 
 // A recording file that the record load takes as it is: a current-layout header whose state
-// byte says it was opened before, info-block version 3 with its admission check done, an
-// empty parameter block.
+// byte says it was opened before, a patient's name (the record browser lists it),
+// info-block version 3 with its admission check done, an empty parameter block.
 inline void WriteRecording(const fs::path& file) {
     std::string bytes(2000, '\0');
     bytes[0] = static_cast<char>(0xF0);
+    bytes.replace(25, 12, "Test Patient");
     bytes[18] = 125;  // 125 samples a second (words 18, 20 and 22)
     bytes[20] = 1;
     bytes[22] = 1;

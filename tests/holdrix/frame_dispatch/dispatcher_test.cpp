@@ -20,6 +20,7 @@
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/review/view_services.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/shell_open.h"
 
 namespace dispatchtest {
@@ -310,6 +311,7 @@ TEST_F(DispatcherTest, OpenDataChecksTheAdmissionOfANewRecordOnce) {
     std::string bytes(kFirstSignalBlockOffset, '\0');
     bytes[0] = static_cast<char>(0xF0);
     bytes[132] = 3;
+    bytes.replace(25, 12, "Test Patient");  // the record browser lists it
     IH_TAB table;
     ClearAdmissionTable(&table);
     table.completionState = 1;  // confirmed once, but Sex and the rest are empty
@@ -421,6 +423,41 @@ TEST_F(DispatcherTest, ReadRecorderFollowsTheChosenRecorderType) {
     }
 }
 
+// Turns a file into a link to nothing once the record browser (744) has listed it: a timer of
+// the UI thread looks for the browser while the modal loop runs.
+struct ListedFileGoesAway {
+    ListedFileGoesAway(fs::path file, fs::path target) {
+        g_self = this;
+        this->file = std::move(file);
+        this->target = std::move(target);
+        plat::WNDCLASS c{};
+        c.lpfnWndProc = Proc;
+        c.lpszClassName = "ListedFileGoesAway";
+        plat::RegisterClass(c);
+        window = plat::CreateWindow("ListedFileGoesAway", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        plat::SetTimer(window, 1, 10, nullptr);
+    }
+    ~ListedFileGoesAway() {
+        plat::DestroyWindow(window);
+        plat::UnregisterClass("ListedFileGoesAway");
+        g_self = nullptr;
+    }
+    static plat::LRESULT Proc(plat::HWND w, plat::UINT m, plat::WPARAM wp, plat::LPARAM lp) {
+        if (m != plat::WM_TIMER || !g_self || g_self->done) return plat::DefWindowProc(w, m, wp, lp);
+        plat::HWND dialog = plat::CurrentModalDialog();
+        if (dialog && plat::ModalDialogTemplateId(dialog) == 744) {
+            fs::remove(g_self->file);
+            fs::create_symlink(g_self->target, g_self->file);
+            g_self->done = true;
+        }
+        return 0;
+    }
+    static inline ListedFileGoesAway* g_self = nullptr;
+    fs::path file, target;
+    plat::HWND window = nullptr;
+    bool done = false;
+};
+
 TEST_F(DispatcherTest, ImportOfAFileThatCannotBeOpenedReturnsMinusOne) {
     // The file road: the file dialog, then the browser lists the folder's recorder files.
     fs::create_directories(root_ / "imp");
@@ -430,14 +467,17 @@ TEST_F(DispatcherTest, ImportOfAFileThatCannotBeOpenedReturnsMinusOne) {
     EXPECT_EQ(RecorderReads, (std::vector<int>{44}));
     EXPECT_EQ(RecordListMode, 0);
     EXPECT_EQ(RecordIntakeActive, 0);
-    // A listed file that cannot be opened (a link to nothing): -1 and the intake mark cleared.
-    fs::create_symlink(root_ / "imp" / "gone.bin", root_ / "imp" / "0103.f01");
+    // A listed file that cannot be opened when it is taken (it became a link to nothing while
+    // the browser was open): -1 and the intake mark cleared.
+    testsupport::WriteWholeFile(root_ / "imp" / "0103.f01", std::string(200, 'i'));
+    ListedFileGoesAway gone(root_ / "imp" / "0103.f01", root_ / "imp" / "gone.bin");
     ASSERT_TRUE(plat::SetAutomationScript(
         "timeout 3000\ndialog 358\nclick 6\ndialog 1536\nset 1152 ..\\imp\\0103.f01\nclick 1\ndialog 744\n"
-        "select 1016 1\nclick 1\n",
+        "wait 200\nselect 1016 1\nclick 1\n",
         nullptr));
     plat::LRESULT result = plat::SendMessage(main_, plat::WM_COMMAND, kCmdImport, 0);
     Drain();
+    EXPECT_TRUE(gone.done);
     EXPECT_EQ(result, -1) << Record();
     EXPECT_EQ(RecordIntakeActive, 0);
     EXPECT_EQ(RecorderReads, (std::vector<int>{44}));  // nothing more was read

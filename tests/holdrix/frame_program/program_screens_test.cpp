@@ -53,6 +53,10 @@ TEST(HoldrixScreens, OpenDataShowsTheAnalysisAndAnIntactMainWindow) {
                                 "/mitdb/100' '" + (dir.path() / "data").string() + "' > '" +
                                 (dir.path() / "convert.out").string() + "' 2>&1";
     ASSERT_EQ(std::system(convert.c_str()), 0) << testsupport::ReadWholeFile(dir.path() / "convert.out");
+    // The record browser lists a recording that names its patient.
+    const std::string tag = "'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-records' tag '" +
+                            (dir.path() / "data" / "100.X00").string() + "' 100";
+    ASSERT_EQ(std::system(tag.c_str()), 0);
     testsupport::WriteWholeFile(release / "screens.script",
                                 "timeout 300000\n"
                                 "command 4091\n"

@@ -142,7 +142,8 @@ bool MakeRecording(const fs::path& root, const std::string& record) {
     const std::string shared = testsupport::SharedDataDir();
     const std::string convert = "'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-wfdb2rec' '" + shared + "/mitdb/" +
                                 record + "' '" + (root / "data").string() + "' > '" + (root / "convert.out").string() +
-                                "' 2>&1";
+                                "' 2>&1 && '" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-records' tag '" +
+                                (root / "data" / (record + ".X00")).string() + "' " + record;
     return std::system(convert.c_str()) == 0;
 }
 

@@ -36,6 +36,9 @@ protected:
         int code = 0;
         testsupport::RunCommand(kBin + "hx-wfdb2rec " + mitdb + " " + dir, &code);
         if (code != 0) return;
+        // The record browser lists a recording that names its patient.
+        testsupport::RunCommand(kBin + "hx-records tag " + dir + "/119.X00 119", &code);
+        if (code != 0) return;
         testsupport::RunCommand("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00 2>/dev/null", &code);
         ready_ = code == 0;
     }

@@ -7,6 +7,7 @@
 #include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/patients/record_tag.h"
 #include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tests/holdrix/frame_dispatch/dispatch_fixture.h"
 #include "platform/kernel/file.h"
@@ -26,6 +27,7 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteSyntheticRecording(o, (root_ / "data").string(), "run", &beats, &error)) << error;
         rec_ = root_ / "data" / "run.X00";
+        ASSERT_EQ(TagRecordingPatient(rec_.string().c_str(), "run", nullptr), 1);  // the browser lists it
         WriteRecordParams(rec_.string(), DefaultParamsBlock());
         Journal();
     }

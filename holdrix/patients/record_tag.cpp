@@ -1,0 +1,60 @@
+// TagRecordingPatient, RecordingListed
+#include "holdrix/patients/record_tag.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/patients/record_list.h"
+#include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/view_services.h"
+
+namespace {
+
+bool ReadPatientBlock(const char* path, std::uint8_t* block) {
+    FileHandle f = FileOpen(path, "rb");
+    if (!f) return false;
+    std::uint8_t header[126];
+    const bool read = FileRead(header, sizeof header, 1, f) == 1;
+    FileClose(f);
+    if (read) std::memcpy(block, header + 24, kPatientBlockSize);
+    return read;
+}
+
+// A text into its field: stored in Windows-1250, cut to the field, zeros behind it.
+void PutField(std::uint8_t* block, int offset, int size, const char* utf8) {
+    const std::string stored = Utf8ToAnsi(utf8);
+    std::memset(block + offset, 0, static_cast<std::size_t>(size));
+    std::memcpy(block + offset, stored.data(), std::min(stored.size(), static_cast<std::size_t>(size - 1)));
+}
+
+}  // namespace
+
+int TagRecordingPatient(const char* path, const char* nameUtf8, const char* idUtf8) {
+    std::uint8_t block[kPatientBlockSize];
+    if (!path || !nameUtf8 || !ReadPatientBlock(path, block)) return 0;
+    // A block never written holds 0xFF marks and "-" placeholders in its texts.
+    if (block[kPatientHideMark] == 0xFF) {
+        std::memset(block, 0, sizeof block);
+    }
+    PutField(block, kPatientName, kPatientNameSize, nameUtf8);
+    if (idUtf8) PutField(block, kPatientId, kPatientIdSize, idUtf8);
+    char savedPath[sizeof CurrentRecordPath];
+    std::memcpy(savedPath, CurrentRecordPath, sizeof savedPath);
+    const std::uint8_t savedIntake = RecordIntakeActive;
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", path);
+    RecordIntakeActive = 1;
+    const int written = WritePatientIdBlock(nullptr, block);
+    std::memcpy(CurrentRecordPath, savedPath, sizeof savedPath);
+    RecordIntakeActive = savedIntake;
+    return written == 1 ? 1 : 0;
+}
+
+bool RecordingListed(const char* path) {
+    std::uint8_t block[kPatientBlockSize];
+    return ReadPatientBlock(path, block) && block[kPatientHideMark] != 0xFF && block[kPatientName] != 0;
+}

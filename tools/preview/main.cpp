@@ -1,0 +1,96 @@
+// hx-preview: the record browser (dialog 744) with a recording chosen and its preview graphs
+// drawn, saved as PNG.
+//   hx-preview RECORDING OUT.png
+// The recording (with its 'Y' and 'Q' files when there are) is copied into a scratch copy of
+// the runtime tree (HOLDRIX_RUNTIME or the built-in one), given its file's name as the
+// patient's when it names none (the browser lists only named recordings), and the browser
+// opens over it headless. Then one line per QRS panel: "panel ITEM CLASS:BEATS ..." with up
+// to three classes, the largest first.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/patients/archive_dialogs.h"
+#include "holdrix/patients/record_preview.h"
+#include "holdrix/patients/record_tag.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/automation.h"
+#include "tools/runtime/scratch_runtime.h"
+#include "tools/screen/headless_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "hx-preview: %s\n", text.c_str());
+    return 1;
+}
+
+std::string Sibling(const fs::path& record, char letter) {
+    std::string name = record.string();
+    if (name.size() >= 3) name[name.size() - 3] = letter;
+    return name;
+}
+
+void PrintPanels(const char* path) {
+    PREVIEW_SOURCE source;
+    if (ReadPreviewSource(path, &source) != 1) return;
+    for (int item : {IDC_PREVIEW_QRS_N, IDC_PREVIEW_QRS_S, IDC_PREVIEW_QRS_V, IDC_PREVIEW_QRS_P}) {
+        int classes[3];
+        std::uint32_t beats[3];
+        const int n = PickQrsClasses(source, item, classes, beats);
+        std::printf("panel %d", item);
+        for (int i = 0; i < n; ++i) std::printf(" %d:%u", classes[i], beats[i]);
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: hx-preview RECORDING OUT.png\n");
+        return 2;
+    }
+    const fs::path record = fs::absolute(argv[1]);
+    const fs::path out = fs::absolute(argv[2]);
+    if (!fs::is_regular_file(record)) return Fail("no recording " + std::string(argv[1]));
+    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    ScratchRuntime tree("hx-preview");
+    if (!tree.Make(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR)) return 1;
+    std::error_code error;
+    fs::copy_file(record, tree.root() / "data" / record.filename(), error);
+    for (char letter : {'Y', 'Q', 'y', 'q'}) {
+        const fs::path sibling = Sibling(record, letter);
+        if (!error && sibling != record.string() && fs::is_regular_file(sibling) &&
+            !fs::exists(tree.root() / "data" / sibling.filename()))
+            fs::copy_file(sibling, tree.root() / "data" / sibling.filename(), error);
+    }
+    if (error) return Fail("can't copy into the scratch tree: " + error.message());
+    const fs::path copy = tree.root() / "data" / record.filename();
+    if (!RecordingListed(copy.string().c_str()) &&
+        !TagRecordingPatient(copy.string().c_str(), record.stem().string().c_str(), nullptr))
+        return Fail("can't name the patient of the copy of " + record.string());
+    if (!tree.Enter()) return 1;
+    if (!StartHeadlessFrame(1280, 1024)) {
+        StopHeadlessFrame();
+        return Fail("the program's frame can't be made");
+    }
+    RecordListMode = 1;  // as Open Data lists: the recordings
+    std::string scriptError;
+    plat::SetAutomationScript("timeout 30000\ndialog 744\nwait 300\nsnapshot " + out.string() + "\nclick 2\n", &scriptError);
+    RunDialog(ProgramInstance, IDD_RECORD_BROWSER, MainWindow, RecordBrowserDlgProc);
+    SettleFrame();
+    const bool saved = plat::AutomationFinished() && !plat::AutomationFailed() && fs::is_regular_file(out);
+    StopHeadlessFrame();
+    if (!saved) return Fail("the record browser could not be shown and saved as " + out.string());
+    PrintPanels(record.string().c_str());
+    return 0;
+}

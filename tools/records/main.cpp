@@ -1,0 +1,69 @@
+// hx-records: the record lists of the record browser and the archive manager, and the patient
+// texts of a recording's header.
+//   hx-records [--family x|f] FOLDER   one line per listed recording in name order, tab-separated:
+//                                       name, ID, date text, analysed (1/0), file name (UTF-8)
+//   hx-records tag RECORDING NAME [ID] writes the name (and the ID) into the header's patient
+//                                       texts through WritePatientIdBlock
+// The list is made as the program makes it with the shipped settings (the ini of
+// HOLDRIX_RUNTIME, else of the built-in runtime tree): its Mode gates the list.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/patients/record_list.h"
+#include "holdrix/patients/record_tag.h"
+#include "holdrix/patients/sql_literal.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: hx-records [--family x|f] FOLDER\n       hx-records tag RECORDING NAME [ID]\n");
+    return 2;
+}
+
+int List(const std::string& folder, int family) {
+    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    const std::string ini = std::string(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR) + "/params/Corventa.ini";
+    auto settings = std::make_unique<SETTINGS_TYPE>(ini.c_str());
+    Settings = settings.get();
+    RecordListMode = family;
+    RECORD_LIST_TYPE list;
+    BuildRecordList(&list, folder.c_str());
+    if (SortRecordList(&list))
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            const RECORD_LIST_ENTRY& e = list.entries[list.sorted[kSortName][i]];
+            std::printf("%s\t%s\t%s\t%d\t%s\n", EntryTextUtf8(e, kPatientName, kPatientNameSize).c_str(),
+                        EntryTextUtf8(e, kPatientId, kPatientIdSize).c_str(), AnsiToUtf8(e.dateText).c_str(),
+                        e.analysed ? 1 : 0, AnsiToUtf8(e.fileName).c_str());
+        }
+    FreeRecordList(&list);
+    Settings = nullptr;
+    return 0;
+}
+
+int Tag(const char* recording, const char* name, const char* id) {
+    if (TagRecordingPatient(recording, name, id) != 1) {
+        std::fprintf(stderr, "hx-records: can't write the patient texts of %s\n", recording);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && argc <= 5 && std::strcmp(argv[1], "tag") == 0) return Tag(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+    int family = 1;
+    int i = 1;
+    if (argc == 4 && std::strcmp(argv[1], "--family") == 0) {
+        if (std::strcmp(argv[2], "x") != 0 && std::strcmp(argv[2], "f") != 0) return Usage();
+        family = argv[2][0] == 'x' ? 1 : 0;
+        i = 3;
+    }
+    if (argc != i + 1 || argv[i][0] == '-') return Usage();
+    return List(argv[i], family);
+}
