@@ -153,3 +153,12 @@ int ArchiveFirstOfAll(const ARCHIVE_SETTINGS& s, const std::string& workingDir, 
                       s.passwordBase.c_str(), s.adminUser.c_str(), s.adminPassword.c_str(), s.privateDB.c_str(),
                       s.publicDB.c_str(), workingDir.c_str(), s.chunkSize, setupFlag);
 }
+
+void ArchiveTakeSettings(const ARCHIVE_SETTINGS& s, const std::string& workingDir) {
+    char station[32];
+    std::snprintf(station, sizeof station, "%ld", s.station);
+    SetDBPort(s.port);
+    TakeConnSettings(station, s.privateHost.c_str(), s.publicHost.c_str(), s.userBase.c_str(),
+                     s.passwordBase.c_str(), s.adminUser.c_str(), s.adminPassword.c_str(), s.privateDB.c_str(),
+                     s.publicDB.c_str(), workingDir.c_str(), s.chunkSize);
+}

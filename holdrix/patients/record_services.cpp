@@ -1,7 +1,7 @@
 // The least of the patient and archive dialogs that the dispatcher runs: the record browser
 // lists the records of its folder; the archive dialogs are plain OK/Cancel dialogs until
 // they are built.
-//   DBWatchdogStarted, and every call of record_services.h
+//   every call of record_services.h
 #include "holdrix/patients/record_services.h"
 
 #include <cstring>
@@ -17,8 +17,6 @@
 #include "platform/kernel/paths.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
-
-int DBWatchdogStarted = 0;
 
 namespace {
 
@@ -76,5 +74,3 @@ plat::INT_PTR ArchiveManagerDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, 
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }
-
-void StartDBWatchdog() { DBWatchdogStarted = 1; }

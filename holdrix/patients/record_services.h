@@ -5,7 +5,6 @@
 //   GetRecordFromDB                the archive read; nonzero when a record was fetched
 //   ArchiveManagerDlgProc / ServiceInfoDlgProc
 //   (the admission roads: admission_roads.h; SaveSelectedAdmission: admission_list_dialog.h)
-//   StartDBWatchdog / DBWatchdogStarted
 //   (the service dialogs: service_dialogs.h; the service information: service_info.h)
 //   kDlg...                        the dialog ids
 #pragma once
@@ -25,10 +24,7 @@ constexpr int kDlgService = 285;
 constexpr int kDlgServiceInfo = 281;
 constexpr int kRecordNameCombo = 1016;
 
-extern int DBWatchdogStarted;
-
 plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
 plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-void StartDBWatchdog();
