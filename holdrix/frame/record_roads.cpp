@@ -22,6 +22,7 @@
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/archive_transfer.h"
+#include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/db_connect.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/download_roads.h"

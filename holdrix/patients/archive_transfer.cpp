@@ -180,7 +180,16 @@ bool TakeArchiveConnection() {
         char cwd[512];
         if (getcwd(cwd, sizeof cwd)) working = cwd;
     }
-    ArchiveTakeSettings(ReadArchiveSettings(ArchiveIniPath()), working);
+    const ARCHIVE_SETTINGS settings = ReadArchiveSettings(ArchiveIniPath());
+    // The values are written only when they changed: the watchdog reads them meanwhile.
+    static std::mutex takenMutex;
+    static std::string taken;
+    const std::string key = ArchiveSettingsKey(settings) + "|" + working;
+    std::lock_guard<std::mutex> lock(takenMutex);
+    if (key != taken || DbSettings.user.empty()) {
+        ArchiveTakeSettings(settings, working);
+        taken = key;
+    }
     return true;
 }
 
@@ -379,7 +388,7 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND) {
     const std::string namePart = dot == std::string::npos ? fileName : fileName.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
     const std::string base = BaseFolder();
-    CopyPath(g_dataPath, DataFolder() + fileName);
+    CopyPath(g_dataPath, full);
     CopyPath(g_troublePath, base + "cvr_db_trouble\\" + fileName);
     CopyPath(g_savePath, base + "cvr_db_save\\" + fileName);
 

@@ -63,11 +63,6 @@ plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::
     return 0;
 }
 
-int GetRecordFromDB(plat::HWND, char* pathOut, int size) {
-    if (pathOut && size > 0) pathOut[0] = 0;
-    return 0;  // the archive database holds no records for this program yet
-}
-
 plat::INT_PTR ArchiveManagerDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }

@@ -2,7 +2,6 @@
 // browser, the archive and the service dialogs, until those are built.
 //   RecordBrowserDlgProc           dialog 744: the records of a folder in combo 1016; OK makes
 //                                  the chosen one the current record path
-//   GetRecordFromDB                the archive read; nonzero when a record was fetched
 //   ArchiveManagerDlgProc / ServiceInfoDlgProc
 //   (the admission roads: admission_roads.h; SaveSelectedAdmission: admission_list_dialog.h)
 //   (the service dialogs: service_dialogs.h; the service information: service_info.h)
@@ -25,6 +24,5 @@ constexpr int kDlgServiceInfo = 281;
 constexpr int kRecordNameCombo = 1016;
 
 plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
 plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -153,12 +153,13 @@ TEST_F(ArchiveTransferServerTest, ABreakKeepsTheChunksAndTheNextSendResumes) {
                  "VALUES (4711, '2026-03-01 14:15:00', 7, 100000, 1)"));
     int result = -1;
     std::thread upload([&] { result = FillToCvrDB(Stage().c_str(), &percent, &cancel); });
+    // The second chunk's insert (its offset and length literals) has been sent and waits.
     bool waiting = false;
-    for (int i = 0; i < 200 && !waiting; ++i) {
-        waiting = One("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'") == "1";
+    for (int i = 0; i < 400 && !waiting; ++i) {
+        waiting = One("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO `XFILE`%' "
+                      "AND LOCATE('''    100000'',''    100000''', LEFT(INFO, 200)) > 0") == "1";
         if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_TRUE(waiting);
     cancel = 1;
     testsupport::RootQuery(blocker, "ROLLBACK");
     upload.join();

@@ -8,9 +8,11 @@
 
 #include "exam_fixture.h"
 #include "holdrix/patients/archive_queries.h"
+#include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/archive_upload.h"
 #include "holdrix/patients/db_journal.h"
+#include "holdrix/patients/db_text.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -176,6 +178,51 @@ TEST_F(TimeWhereTest, ClausesOfEveryRange) {
         EXPECT_EQ(BuildTimeWhere("DB_T_CODE", c.from, c.to, c.extra, &out), static_cast<int>(c.clause.size()));
         EXPECT_EQ(out, c.clause) << c.from << " " << c.to;
     }
+}
+
+// The filter dialog's dates: a year of 1970 or less leaves the bound open, an empty or
+// impossible month or day is its first, and the To date counts its whole day.
+TEST_F(TimeWhereTest, FilterDates) {
+    struct Case {
+        const char *year, *month, *day;
+        bool to;
+        std::uint32_t seconds;
+    } cases[] = {
+        {"1970", "5", "5", false, 0},
+        {"", "", "", true, 0},
+        {"1969", "1", "1", true, 0},
+        {"2026", "3", "7", false, LocalSecondsOf(2026, 3, 7, 0, 0, 0)},
+        {"2026", "3", "7", true, LocalSecondsOf(2026, 3, 7, 23, 59, 59)},
+        {"2026", "13", "32", false, LocalSecondsOf(2026, 1, 1, 0, 0, 0)},
+        {"2026", "", "", true, LocalSecondsOf(2026, 1, 1, 23, 59, 59)},
+        {"2026", "0", "0", false, LocalSecondsOf(2026, 1, 1, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterDateSeconds(c.year, c.month, c.day, c.to), c.seconds) << c.year << "-" << c.month << "-" << c.day;
+    // Local midnight of 7 March is 23:00 of the 6th in universal time here: the clause keeps
+    // the local date.
+    std::string clause;
+    BuildTimeWhere("DB_T_CODE", FilterDateSeconds("2026", "3", "7", false), FilterDateSeconds("2026", "3", "7", true), "",
+                   &clause);
+    EXPECT_EQ(clause, " WHERE (DB_T_CODE BETWEEN 20260307000000 AND 20260307235959)");
+}
+
+// The list line: name 21, birth date 11, address 33 and examination date 11 columns, two
+// blanks between them, every text cut or padded to its column.
+TEST(ArchiveListLine, Columns) {
+    HIDDEN_REC_TYPE row{};
+    std::snprintf(row.DB_ID_NAME2, sizeof row.DB_ID_NAME2, "%s", "Szentgyorgyi-Kovacs Alexandra");
+    std::snprintf(row.DB_ID_ADDR2, sizeof row.DB_ID_ADDR2, "%s", "Budapest");
+    row.DB_ID_DATE_OFB.tm_year = 50;
+    row.DB_ID_DATE_OFB.tm_mon = 3;
+    row.DB_ID_DATE_OFB.tm_mday = 17;
+    TimeCodeToTm(2603011415u, &row.key.DB_T_CODE);
+    const std::string line = ArchiveListLine(row);
+    EXPECT_EQ(line, "Szentgyorgyi-Kovacs A  1950.04.17   Budapest                           2026.03.01 ");
+    EXPECT_EQ(line.size(), 21u + 2 + 11 + 2 + 33 + 2 + 11);
+    std::snprintf(row.DB_ID_NAME2, sizeof row.DB_ID_NAME2, "%s", "Ab");
+    std::snprintf(row.DB_ID_ADDR2, sizeof row.DB_ID_ADDR2, "%s", "A very long address that runs past its column");
+    EXPECT_EQ(ArchiveListLine(row), "Ab                     1950.04.17   A very long address that runs pas  2026.03.01 ");
 }
 
 TEST(ArchiveDays, CalendarDaysAcrossYearsAndLeapDays) {
