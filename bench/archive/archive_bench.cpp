@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         const std::string db = "hx_private3";
         ok = Query(root, "INSERT INTO " + db + ".HIDDEN SELECT DB_UPD, DB_P_CODE + s.seq, DB_T_CODE, DB_S_CODE, "
                          "CONCAT('Patient ', s.seq), DB_ID_ADDR2, DB_ID_PHONE2, DB_ID_PLACE_OFB, DB_ID_DATE_OFB, DB_IH_TAB "
-                         "FROM " + db + ".HIDDEN, seq_1_to_9999 s");
+                         "FROM " + db + ".HIDDEN, " + db + ".seq_1_to_9999 s");
         ARCH_FILTER_TYPE filter{};
         filter.mostRows = 0;
         auto t0 = std::chrono::steady_clock::now();
