@@ -21,7 +21,8 @@
 #include "holdrix/frame/startup.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/view_enabling.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
+#include "holdrix/patients/db_connect.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/download_roads.h"
 #include "holdrix/recordings/record_convert.h"
@@ -537,7 +538,8 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
         }
         return kEndsNormally;
     case 2491:
-        if (ConnectArchiveDB() == 0) StartDBWatchdog();
+        DbConnectState = ConnectArchiveDB();
+        if (DbConnectState == 0) StartDBWatchdog();
         return kEndsNormally;
     case kCmdSave:
         if (SaveAfterAnalysis) return kEndsNormally;

@@ -17,7 +17,7 @@
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/frame/view_enabling.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
 #include "holdrix/recordings/read_progress.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
@@ -101,8 +101,8 @@ void MainTimerTick(plat::HWND window) {
         }
     }
     // 4. The upload percentage while an upload runs, cleared once when it has ended.
-    if (IsDBTransferBusy()) {
-        SetStatusItem(5, static_cast<int>(DBTransferPercent));
+    if (TransferRunning) {
+        SetStatusItem(5, static_cast<int>(TransferPercent));
         UploadShown = 1;
     } else if (UploadShown) {
         SetStatusItem(5, 0);

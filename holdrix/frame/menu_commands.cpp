@@ -22,7 +22,7 @@
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/view_enabling.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"

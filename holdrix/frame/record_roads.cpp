@@ -21,7 +21,9 @@
 #include "holdrix/frame/startup.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/view_enabling.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
+#include "holdrix/patients/archive_readback.h"
+#include "holdrix/patients/db_connect.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/download_roads.h"
 #include "holdrix/recordings/record_doc.h"
@@ -213,7 +215,8 @@ int Import(COMMAND_CONTEXT& c) {
 }
 
 int DbRead(plat::HWND main) {
-    if (ConnectArchiveDB() != 0) return kEndsEarly;
+    DbConnectState = ConnectArchiveDB();
+    if (DbConnectState != 0) return kEndsEarly;
     WriteJournalEntry("  -> DB_READ start");
     char path[260];
     if (!GetRecordFromDB(main, path, sizeof path)) return kEndsEarly;

@@ -24,7 +24,7 @@
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/frame/window_classes.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/db_connect.h"
 #include "holdrix/recordings/ezusb_link.h"
 #include "holdrix/recordings/read_progress.h"
 #include "holdrix/recordings/record_doc.h"
@@ -187,7 +187,7 @@ int WinMain(void*, void*, const char*, int) {
     int exitCode = RunMessageLoop(main, accelerators);
 
     // Shutdown. 1-2: no thread may run after the working files are written back.
-    StopDBWatchdog();
+    StopArchiveThreads();
     StopHoverLabels();
     // 3.
     CloseCurrentView();

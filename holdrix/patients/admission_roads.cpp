@@ -15,7 +15,7 @@
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/patients/admission_dialog.h"
-#include "holdrix/patients/admission_from_db.h"
+#include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/admission_list_dialog.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/recorder_programming.h"

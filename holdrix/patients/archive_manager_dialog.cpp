@@ -17,7 +17,7 @@
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/patients/archive_dialogs.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/record_list.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/resource_ids.h"

@@ -153,3 +153,18 @@ int ArchiveFirstOfAll(const ARCHIVE_SETTINGS& s, const std::string& workingDir, 
                       s.passwordBase.c_str(), s.adminUser.c_str(), s.adminPassword.c_str(), s.privateDB.c_str(),
                       s.publicDB.c_str(), workingDir.c_str(), s.chunkSize, setupFlag);
 }
+
+void ArchiveTakeSettings(const ARCHIVE_SETTINGS& s, const std::string& workingDir) {
+    char station[32];
+    std::snprintf(station, sizeof station, "%ld", s.station);
+    SetDBPort(s.port);
+    TakeConnSettings(station, s.privateHost.c_str(), s.publicHost.c_str(), s.userBase.c_str(),
+                     s.passwordBase.c_str(), s.adminUser.c_str(), s.adminPassword.c_str(), s.privateDB.c_str(),
+                     s.publicDB.c_str(), workingDir.c_str(), s.chunkSize);
+}
+
+std::string ArchiveSettingsKey(const ARCHIVE_SETTINGS& s) {
+    return std::to_string(s.station) + '|' + s.privateHost + '|' + s.publicHost + '|' + std::to_string(s.port) + '|' +
+           s.userBase + '|' + s.passwordBase + '|' + s.adminUser + '|' + s.adminPassword + '|' + s.privateDB + '|' +
+           s.publicDB + '|' + std::to_string(s.chunkSize);
+}

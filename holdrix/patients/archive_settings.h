@@ -37,5 +37,9 @@ bool WriteArchiveSettings(const std::string& iniPath, const ARCHIVE_SETTINGS& se
 // a value that is not a number where one is needed.
 bool SetArchiveSetting(ARCHIVE_SETTINGS* settings, const std::string& key, const std::string& value);
 
+// Every value of the settings in one text, to tell whether two readings differ.
+std::string ArchiveSettingsKey(const ARCHIVE_SETTINGS& settings);
+// The connection values of these settings without a connect (TakeConnSettings).
+void ArchiveTakeSettings(const ARCHIVE_SETTINGS& settings, const std::string& workingDir);
 // FirstOfAll with these settings; `workingDir` is the program's working directory.
 int ArchiveFirstOfAll(const ARCHIVE_SETTINGS& settings, const std::string& workingDir, int setupFlag);

@@ -88,9 +88,10 @@ std::string CodeListDir() {
     return g_codeListDir;
 }
 
-int FirstOfAll(const char* stationCode, const char* privateHost, const char* publicHost, const char* userBase,
-               const char* passwordBase, const char* adminUser, const char* adminPassword, const char* privateBase,
-               const char* publicDatabase, const char* workingDir, std::int32_t chunkSize, int setupFlag) {
+void TakeConnSettings(const char* stationCode, const char* privateHost, const char* publicHost, const char* userBase,
+                      const char* passwordBase, const char* adminUser, const char* adminPassword,
+                      const char* privateBase, const char* publicDatabase, const char* workingDir,
+                      std::int32_t chunkSize) {
     DB_CONN_SETTINGS& s = DbSettings;
     Keep(s.stationCode, sizeof s.stationCode, stationCode);
     Keep(s.privateHost, sizeof s.privateHost, privateHost);
@@ -111,6 +112,14 @@ int FirstOfAll(const char* stationCode, const char* privateHost, const char* pub
     SetDescDir(s.workingDir);
     std::string name = std::string(s.privateHost) + "_" + s.stationCode;
     JournalSetPath(s.workingDir, name.c_str());
+}
+
+int FirstOfAll(const char* stationCode, const char* privateHost, const char* publicHost, const char* userBase,
+               const char* passwordBase, const char* adminUser, const char* adminPassword, const char* privateBase,
+               const char* publicDatabase, const char* workingDir, std::int32_t chunkSize, int setupFlag) {
+    TakeConnSettings(stationCode, privateHost, publicHost, userBase, passwordBase, adminUser, adminPassword,
+                     privateBase, publicDatabase, workingDir, chunkSize);
+    const DB_CONN_SETTINGS& s = DbSettings;
     JournalOpenDay();
 
     Journal("--- -----------------", "", 0);
@@ -143,11 +152,12 @@ int FirstOfAll(const char* stationCode, const char* privateHost, const char* pub
 int DBConnectCheck() {
     const DB_CONN_SETTINGS& s = DbSettings;
     Journal("-!- db connect check :", s.privateHost, 0);
-    if (DBOpenLogged(&DbConnection, s.privateHost, s.user.c_str(), s.password.c_str(), s.privateDatabase.c_str(),
+    // A connection of its own: the watchdog checks beside the other threads' operations.
+    MYSQL* connection = nullptr;
+    if (DBOpenLogged(&connection, s.privateHost, s.user.c_str(), s.password.c_str(), s.privateDatabase.c_str(),
                      s.port) != 0)
         return kDbNotReachable;
-    DBCloseLogged(DbConnection);
-    DbConnection = nullptr;
+    DBCloseLogged(connection);
     return 0;
 }
 

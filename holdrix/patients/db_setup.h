@@ -4,6 +4,7 @@
 //   DB_CONN_SETTINGS, DbSettings   the process-wide connection values FirstOfAll sets
 //   DbConnection                   the connection slot every top-level operation uses
 //   SetDBPort                      the server's TCP port (3306 unless the settings say otherwise)
+//   TakeConnSettings               the values alone
 //   FirstOfAll                     takes the values, starts the journal, then the connect check
 //                                  (set-up flag 0) or the server set-up: 0, 20000 or the set-up's result
 //   DBConnectCheck                 0 when the private database opens, else 20000
@@ -51,6 +52,11 @@ void SetDBPort(int port);
 void SetCodeListDir(const char* workingDir);
 std::string CodeListDir();
 
+// The values FirstOfAll takes (and the journal's name), without the connect check.
+void TakeConnSettings(const char* stationCode, const char* privateHost, const char* publicHost, const char* userBase,
+                      const char* passwordBase, const char* adminUser, const char* adminPassword,
+                      const char* privateBase, const char* publicDatabase, const char* workingDir,
+                      std::int32_t chunkSize);
 int FirstOfAll(const char* stationCode, const char* privateHost, const char* publicHost, const char* userBase,
                const char* passwordBase, const char* adminUser, const char* adminPassword, const char* privateBase,
                const char* publicDatabase, const char* workingDir, std::int32_t chunkSize, int setupFlag);

@@ -1,6 +1,6 @@
 // The least of the patient and archive dialogs that the dispatcher runs: the service
 // information dialog is a plain OK/Cancel dialog until it is built.
-//   DBWatchdogStarted, and every call of record_services.h
+//   every call of record_services.h
 #include "holdrix/patients/record_services.h"
 
 #include <cstring>
@@ -17,15 +17,6 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 
-int DBWatchdogStarted = 0;
-
-int GetRecordFromDB(plat::HWND, char* pathOut, int size) {
-    if (pathOut && size > 0) pathOut[0] = 0;
-    return 0;  // the archive database holds no records for this program yet
-}
-
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
     return PlainDialogProc(d, m, w, l);
 }
-
-void StartDBWatchdog() { DBWatchdogStarted = 1; }

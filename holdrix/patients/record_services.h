@@ -1,10 +1,8 @@
 // What the command dispatcher and the analysis start reach of the patients, the record
 // browser, the archive and the service dialogs.
 //   (the record browser and the archive manager: archive_dialogs.h)
-//   GetRecordFromDB                the archive read; nonzero when a record was fetched
 //   ServiceInfoDlgProc
 //   (the admission roads: admission_roads.h; SaveSelectedAdmission: admission_list_dialog.h)
-//   StartDBWatchdog / DBWatchdogStarted
 //   (the service dialogs: service_dialogs.h; the service information: service_info.h)
 //   kDlg...                        the dialog ids
 #pragma once
@@ -24,8 +22,4 @@ constexpr int kDlgServicePassword = 777;
 constexpr int kDlgService = 285;
 constexpr int kDlgServiceInfo = 281;
 
-extern int DBWatchdogStarted;
-
-int GetRecordFromDB(plat::HWND owner, char* pathOut, int size);
 plat::INT_PTR ServiceInfoDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-void StartDBWatchdog();

@@ -24,7 +24,7 @@
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/window_classes.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
 #include "holdrix/recordings/download_roads.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"

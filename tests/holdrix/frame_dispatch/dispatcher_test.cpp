@@ -512,7 +512,7 @@ TEST_F(DispatcherTest, ExitWaitsForABrokenOffTransferWithABound) {
     ExitTransferWaitMs = 300;
     Run("command 4093\ndialog 262\nclick 1\ndialog 277\nclick 1\n");
     EXPECT_TRUE(plat::IsWindow(main_));
-    EXPECT_EQ(DBTransferCancel, 1);
+    EXPECT_EQ(UploadCancel, 1);
     Lines lines = Journal();
     EXPECT_TRUE(Has(lines, "  -> EXIT refused: the database transfer did not stop"));
     ExitTransferWaitMs = 30000;

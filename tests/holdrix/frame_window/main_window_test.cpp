@@ -17,7 +17,7 @@
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/window_classes.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/program_resources.h"
 #include "platform/gdi/surface.h"
@@ -62,7 +62,8 @@ protected:
         delete RecordDoc;
         RecordDoc = nullptr;
         DBTransferBusy = 0;
-        DBTransferPercent = 0;
+        TransferRunning = 0;
+        TransferPercent = 0;
         FreeMemoryFiles();
         SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
         SetPhysicalMemoryOverride(0);
@@ -185,11 +186,11 @@ TEST_F(MainWindowTest, ClockTextOnATwelveHourDial) {
 }
 
 TEST_F(MainWindowTest, UploadPercentageShownWhileTheUploadRunsAndClearedOnce) {
-    DBTransferBusy = 1;
-    DBTransferPercent = 40;
+    TransferRunning = 1;
+    TransferPercent = 40;
     Ticks(1);
     EXPECT_EQ(GetStatusItemPercent(5), 40);
-    DBTransferBusy = 0;
+    TransferRunning = 0;
     Ticks(1);
     EXPECT_EQ(GetStatusItemPercent(5), 0);
     SetStatusItem(5, 7);
@@ -293,7 +294,7 @@ TEST_F(MainWindowTest, ExitAsksBeforeBreakingARunningUpload) {
     ASSERT_TRUE(SetAutomationScript("dialog 262\nclick 2\n", nullptr));
     DispatchCommand(main_, kCmdExit, 0);
     EXPECT_TRUE(IsWindow(main_));
-    EXPECT_EQ(DBTransferCancel, 0);
+    EXPECT_EQ(UploadCancel, 0);
     DBTransferBusy = 0;
     DispatchCommand(main_, kCmdExit, 0);
     EXPECT_FALSE(IsWindow(main_));

@@ -10,7 +10,7 @@
 
 #include "holdrix/frame/dispatch_state.h"
 #include "holdrix/patients/archive_dialogs.h"
-#include "holdrix/patients/db_services.h"
+#include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/record_collation.h"
 #include "holdrix/patients/record_list.h"
 #include "holdrix/patients/sql_literal.h"

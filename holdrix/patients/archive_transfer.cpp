@@ -1,0 +1,503 @@
+// The archive transfer (see archive_transfer.h).
+#include "holdrix/patients/archive_transfer.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "holdrix/frame/file_copy.h"
+#include "holdrix/frame/journal.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/frame/startup.h"
+#include "holdrix/patients/archive_settings.h"
+#include "holdrix/patients/archive_upload.h"
+#include "holdrix/patients/db_journal.h"
+#include "holdrix/patients/db_params.h"
+#include "holdrix/patients/db_setup.h"
+#include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/thread.h"
+#include "platform/ui/window.h"
+
+std::atomic<int> TransferRunning{0};
+std::atomic<int> UploadCancel{0};
+std::atomic<int> DBTransferBusy{0};
+
+namespace {
+
+constexpr std::size_t kIdentityOffset = 1268;  // the identity block in a recording file
+constexpr long kStationCodeOffset = 1454;
+constexpr std::size_t kPathText = 200;
+
+// The job the check hands to a worker; written before the worker starts, then only read.
+struct DB_UPLOAD_JOB_TYPE {
+    std::unique_ptr<plat::Thread> thread;
+    char identPath[kPathText] = "";
+    std::uint32_t patientCode = 0;
+    std::uint32_t examinationCode = 0;
+    std::uint16_t stationCode = 0;
+    std::atomic<int> lastResult{-1};
+};
+
+DB_UPLOAD_JOB_TYPE g_job;
+char g_dataPath[kPathText];
+char g_savePath[kPathText];
+char g_troublePath[kPathText];
+
+// Joins a worker that has ended (or waits for it).
+std::mutex g_threadMutex;
+
+// The transfer's steps go into the program's journal.
+void Line(const std::string& text) { WriteJournalEntry(text.c_str()); }
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder;
+}
+
+std::string DataFolder() { return WithSlash(Settings ? Settings->DataPath : "..\\data\\"); }
+std::string BaseFolder() { return WithSlash(Settings ? Settings->CorventaPath : "..\\"); }
+
+std::string Native(const std::string& path) { return plat::NativePath(path); }
+
+bool Exists(const std::string& path) {
+    std::FILE* file = std::fopen(Native(path).c_str(), "rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
+}
+
+void Delete(const std::string& path) { std::remove(Native(path).c_str()); }
+
+std::string LangText(int id, const char* fallback) {
+    const char* text = LoadLangString(id);
+    return text && *text ? text : fallback;
+}
+
+std::string Sibling(const std::string& path, char letter) { return RecordSiblingName(path, letter); }
+
+void CopyPath(char* out, const std::string& text) {
+    std::strncpy(out, text.c_str(), kPathText - 1);
+    out[kPathText - 1] = 0;
+}
+
+bool ReadAt(std::FILE* file, long offset, void* out, std::size_t size) {
+    return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(out, size, 1, file) == 1;
+}
+
+long DaysFromCivil(int year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const long era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(year - era * 400);
+    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+// Ends a worker: the beeps, then the shared words; the busy word goes last.
+void EndWorker() {
+    plat::MessageBeep(0x10);
+    plat::Sleep(500);
+    plat::MessageBeep(0);
+    TransferRunning = 0;
+    DBTransferBusy = 0;
+}
+
+void MoveToTrouble(const char* suffix) {
+    bool moved = std::rename(Native(g_dataPath).c_str(), Native(g_troublePath).c_str()) == 0;
+    if (moved) {
+        // The analysis result and beat list go with the recording.
+        for (char letter : {'Y', 'Q'}) {
+            std::string from = Sibling(g_dataPath, letter);
+            if (Exists(from)) std::rename(Native(from).c_str(), Native(Sibling(g_troublePath, letter)).c_str());
+        }
+    }
+    Line(std::string(moved ? "\t__ DB_WR >OK< the MOVE to trouble dir " : "\t__ DB_WR >ERROR< the MOVE to trouble dir ") +
+         suffix);
+}
+
+void DeleteRecording() {
+    Delete(g_dataPath);
+    for (char letter : {'Y', 'Q'}) Delete(Sibling(g_dataPath, letter));
+}
+
+// What a worker does with FillToCvrDB's result.
+int AfterFill(int result, const char* suffix, bool boxes) {
+    char line[200];
+    if (result == 0) {
+        DeleteRecording();
+        Line(std::string("\t__ DB_WR > ready ") + suffix);
+    } else if (result == kDbNotReachable) {
+        Line(std::string("\t__ DB_WR > DB_ERROR_OPEN! ") + suffix);
+    } else if (result == kDbUploadBroken) {
+        Line(std::string("\t__ DB_WR > BREAK but Partial OK! ") + suffix);
+        if (boxes) ShowMessageBox(nullptr, LangText(369, "Breaking the connection to CVR-DB!").c_str(),
+                                  LangText(150, "Warning").c_str(), 0);
+    } else {
+        std::snprintf(line, sizeof line, "\t__ DB_WR >ERROR< in FillToCvrDB, rcode:<%d> %s", result, suffix);
+        Line(line);
+        if (boxes) {
+            std::string text = LangText(367, "Fill to CVR-DB error! code:") + " " + std::to_string(result);
+            ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
+        }
+        MoveToTrouble(suffix);
+    }
+    return result;
+}
+
+}  // namespace
+
+long RecordingDayNumber(int yearsSince1900, int dayOfYear) {
+    return DaysFromCivil(1900 + yearsSince1900, 1, 1) + dayOfYear;
+}
+
+long TodayDayNumber() {
+    plat::LocalTime now = plat::GetLocalTime();
+    return DaysFromCivil(now.year, static_cast<unsigned>(now.month), static_cast<unsigned>(now.day));
+}
+
+std::string ArchiveIniPath() {
+    std::string ini = Settings ? Settings->iniPath : "..\\params\\Corventa.ini";
+    const std::size_t slash = ini.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : ini.substr(0, slash + 1)) + "archive.ini";
+}
+
+bool ArchiveConfigured() { return Exists(ArchiveIniPath()); }
+
+bool TakeArchiveConnection() {
+    if (!ArchiveConfigured()) return false;
+    std::string working = WorkingDirectory;
+    if (working.empty()) {
+        char cwd[512];
+        if (getcwd(cwd, sizeof cwd)) working = cwd;
+    }
+    const ARCHIVE_SETTINGS settings = ReadArchiveSettings(ArchiveIniPath());
+    // The values are written only when they changed: the watchdog reads them meanwhile.
+    static std::mutex takenMutex;
+    static std::string taken;
+    const std::string key = ArchiveSettingsKey(settings) + "|" + working;
+    std::lock_guard<std::mutex> lock(takenMutex);
+    if (key != taken || DbSettings.user.empty()) {
+        ArchiveTakeSettings(settings, working);
+        taken = key;
+    }
+    return true;
+}
+
+std::uint32_t ExaminationCodeOfHeader(const std::uint8_t* header) {
+    RECORD_HEADER h;
+    DecodeRecordHeader(header, &h);
+    std::uint32_t code = static_cast<std::uint32_t>(h.year % 100) * 100000000u + (h.month % 100) * 1000000u +
+                         (h.day % 100) * 10000u + (h.startHour % 100) * 100u + (h.startMinute % 100);
+    return code;
+}
+
+int SetExaminationKey(const char* path, std::uint16_t stationCode) {
+    std::vector<std::uint8_t> header(kRecordHeaderSize), head(kSummaryHeadSize), table(6103);
+    {
+        std::FILE* file = std::fopen(Native(path).c_str(), "rb");
+        if (!file) return -1;
+        bool ok = ReadAt(file, 0, header.data(), header.size()) && ReadAt(file, 1264, table.data(), table.size());
+        std::fclose(file);
+        if (!ok) return -1;
+    }
+    if (table[181] != 0) return 0;
+    const std::uint32_t examination = ExaminationCodeOfHeader(header.data());
+    // The typed patient code when it is a number that fits, else the examination code.
+    std::uint32_t patient = examination;
+    const char* typed = reinterpret_cast<const char*>(table.data() + 5905);
+    std::size_t length = strnlen(typed, 13);
+    if (length > 0 && length <= 10 && std::strspn(typed, "0123456789") == length) {
+        unsigned long long value = std::strtoull(std::string(typed, length).c_str(), nullptr, 10);
+        if (value <= 0xFFFFFFFFull) patient = static_cast<std::uint32_t>(value);
+    }
+    table[181] = 1;
+    PutU32(table.data() + 182, patient);
+    PutU32(table.data() + 186, examination);
+    PutU16(table.data() + 190, stationCode);
+    return RewriteRecordThroughCopy(path, "xkey.tmp", [&](const char* copy) {
+        std::FILE* file = std::fopen(Native(copy).c_str(), "r+b");
+        if (!file) return -1;
+        bool ok = std::fseek(file, 1264, SEEK_SET) == 0 && std::fwrite(table.data(), table.size(), 1, file) == 1;
+        ok = std::fclose(file) == 0 && ok;
+        return ok ? 1 : -1;
+    }) == 1 ? 1 : -1;
+}
+
+int AnonymiseRecordingCopy(const char* path, std::uint8_t* identity) {
+    std::FILE* file = std::fopen(Native(path).c_str(), "r+b");
+    if (!file) return 0;
+    std::uint8_t header[kRecordHeaderSize], head[kSummaryHeadSize], block[177], codes[10];
+    bool ok = ReadAt(file, 0, header, sizeof header) && ReadAt(file, kInfoBlockOffset, head, sizeof head) &&
+              ReadAt(file, kIdentityOffset, block, sizeof block) && std::fread(codes, sizeof codes, 1, file) == 1;
+    if (ok) {
+        if (identity) std::memcpy(identity, block, sizeof block);
+        const std::uint32_t patient = GetU32(codes + 1);
+        char text[24];
+        std::snprintf(text, sizeof text, "DB-%lu", static_cast<unsigned long>(patient));
+        std::memset(block, 0, sizeof block);
+        std::memcpy(block + 1, text, std::strlen(text));
+        PutU16(header + 6, 0x80C1);
+        std::memset(header + 24, 0, 102);
+        std::memcpy(header + 25, text, std::strlen(text));
+        head[8] = 1;
+        head[13] = 1;
+        head[14] = 0;
+        ok = std::fseek(file, kIdentityOffset, SEEK_SET) == 0 && std::fwrite(block, sizeof block, 1, file) == 1 &&
+             std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, sizeof header, 1, file) == 1 &&
+             std::fseek(file, kInfoBlockOffset, SEEK_SET) == 0 && std::fwrite(head, sizeof head, 1, file) == 1;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? 1 : 0;
+}
+
+int IsDBTransferBusy() { return DBTransferBusy; }
+
+void CancelDBTransfer() { UploadCancel = 1; }
+
+int ResetDBTransferBusy() {
+    std::lock_guard<std::mutex> lock(g_threadMutex);
+    if (!g_job.thread || g_job.thread->Finished()) DBTransferBusy = 0;
+    return 1;
+}
+
+void WaitDBTransferEnd() {
+    std::lock_guard<std::mutex> lock(g_threadMutex);
+    if (g_job.thread) {
+        g_job.thread->Join();
+        g_job.thread.reset();
+    }
+}
+
+int LastTransferResult() { return g_job.lastResult; }
+
+std::uint32_t FillToCvrDBThread() {
+    TransferRunning = 1;
+    UploadCancel = 0;
+    int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel);
+    g_job.lastResult = result;
+    AfterFill(result, "(1)", false);
+    EndWorker();
+    return 0;
+}
+
+std::uint32_t RemoveAndFillToCvrDBThread() {
+    TransferRunning = 1;
+    int removed = RemoveFromCvrDB(g_job.patientCode, g_job.examinationCode, g_job.stationCode, &TransferPercent);
+    if (removed != 0) {
+        g_job.lastResult = removed;
+        char line[120];
+        std::snprintf(line, sizeof line, "\t__ DB_WR >ERROR< in RemoveFromCvrDB, rcode:<%d>", removed);
+        Line(line);
+        std::string text = LangText(368, "Remove from CVR-DB error! code:") + " " + std::to_string(removed);
+        ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
+        // The copies made for the send stay out of the way of the next one.
+        Delete(g_job.identPath);
+        Delete(RecordingPathOfIdent(g_job.identPath));
+    } else {
+        Line("\t__ DB_DEL > ready");
+        UploadCancel = 0;
+        int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel);
+        g_job.lastResult = result;
+        AfterFill(result, "(2)", true);
+    }
+    EndWorker();
+    return 0;
+}
+
+int CheckTheFile(const char* path, int byTimer, plat::HWND) {
+    if (DBTransferBusy) return kCheckBusy;
+    // A worker that has ended is joined before anything else is done.
+    WaitDBTransferEnd();
+    const long today = TodayDayNumber();
+
+    std::FILE* file = std::fopen(Native(path).c_str(), "rb");
+    if (!file) return kCheckFailed;
+    std::vector<std::uint8_t> table(6103);
+    std::uint8_t header[kRecordHeaderSize], head[kSummaryHeadSize], station[2];
+    bool ok = ReadAt(file, 0, header, sizeof header) && ReadAt(file, kInfoBlockOffset, head, sizeof head) &&
+              ReadAt(file, 1264, table.data(), table.size()) && ReadAt(file, kStationCodeOffset, station, 2);
+    std::fclose(file);
+    if (!ok) return kCheckFailed;
+    const std::uint32_t completion = GetU32(table.data());
+    if (completion == 0 || table[5903] != 0) return kCheckNotQualified;
+
+    SUMMARY_HEAD summary;
+    DecodeSummaryHead(head, &summary);
+    const bool databaseCopy = head[8] != 0;
+    long recordingDay = RecordingDayNumber(summary.openYear, summary.openDay);
+    if (summary.openYear == 0) {
+        // A head without its date: the day the recording was made.
+        RECORD_HEADER h;
+        DecodeRecordHeader(header, &h);
+        if (h.year > 1900 && h.month >= 1 && h.month <= 12 && h.day >= 1 && h.day <= 31)
+            recordingDay = DaysFromCivil(h.year, h.month, h.day);
+    }
+    const int holdingDays = GetHoldingDays();
+    bool sendAgain = false;
+    if (byTimer) {
+        if (today - recordingDay <= holdingDays) return kCheckNotDue;
+        Line("\t__ DB_WR > start / time");
+        if (summary.version != 3) {
+            // An older layout is never sent; it stays for the operator to convert or remove.
+            Line(std::string("\t__ DB_WR > older layout, left in place /day:<") + path + ">");
+            return kCheckNotDue;
+        }
+        if (databaseCopy) {
+            Delete(path);
+            for (char letter : {'Y', 'Q'}) Delete(Sibling(path, letter));
+            Line(std::string("\t__ DB_WR > Del from current dir /day:<") + path + ">");
+            return kCheckStarted;
+        }
+        Line(std::string("\t__ DB_WR > Need to move To CvrDB /day:<") + path + ">");
+    } else {
+        if (summary.version != 3) return kCheckNotDue;
+        Line("\t__ DB_WR > start / AC");
+        if (databaseCopy) {
+            ShowMessageBox(nullptr, LangText(362, "Thir record was loaded from DB!").c_str(),
+                           LangText(150, "Warning").c_str(), 0);
+            if (ShowMessageBox(nullptr, LangText(366, "The data record in the database will be update!").c_str(),
+                               LangText(150, "Warning").c_str(), 257) != 1) {
+                Line("\t__ DB_WR > cancel");
+                return kCheckStarted;
+            }
+            sendAgain = true;
+        }
+        Line(std::string("\t__ DB_WR > Need to move To CvrDB /AC:<") + path + ">");
+    }
+    if (!TakeArchiveConnection()) {
+        Line(std::string("\t__ DB_WR >ERROR< no archive database (params\\archive.ini) /:<") + path + ">");
+        return kCheckFailed;
+    }
+    const std::uint16_t ourStation = static_cast<std::uint16_t>(ReadArchiveSettings(ArchiveIniPath()).station);
+
+    // 8. Names.
+    std::string full = path;
+    std::size_t slash = full.find_last_of("\\/");
+    const std::string fileName = slash == std::string::npos ? full : full.substr(slash + 1);
+    std::size_t dot = fileName.rfind('.');
+    const std::string namePart = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
+    const std::string base = BaseFolder();
+    CopyPath(g_dataPath, full);
+    CopyPath(g_troublePath, base + "cvr_db_trouble\\" + fileName);
+    CopyPath(g_savePath, base + "cvr_db_save\\" + fileName);
+
+    // The examination's key, once, in the recording itself before any copy.
+    if (!sendAgain && SetExaminationKey(g_dataPath, ourStation) < 0) {
+        Line(std::string("\t__ DB_WR >ERROR< the examination key can't be written /:<") + path + ">");
+        return kCheckFailed;
+    }
+    std::uint16_t fileStation = 0;
+    if (std::FILE* again = std::fopen(Native(g_dataPath).c_str(), "rb")) {
+        std::uint8_t raw[2];
+        if (ReadAt(again, kStationCodeOffset, raw, 2)) fileStation = GetU16(raw);
+        std::fclose(again);
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%04d", static_cast<int>(fileStation));
+
+    plat::HCURSOR old = plat::GetCursor();
+    if (!sendAgain) {
+        Delete(g_savePath);
+        plat::SetCursor(WaitCursor);
+        TransferPercent = 0;
+        TransferRunning = 1;
+        int copied = CopyFileWithProgress(g_dataPath, g_savePath, &TransferPercent);
+        TransferRunning = 0;
+        plat::SetCursor(old);
+        if (copied != 1) {
+            Line("\t__ DB_WR >ERROR< File saveing is NOT ready!");
+            return kCheckFailed;
+        }
+    }
+    const std::string copyPath = base + "cvr_dbo\\" + namePart + (sendAgain ? "" : suffix) + extension;
+    Delete(copyPath);
+    plat::SetCursor(WaitCursor);
+    TransferPercent = 0;
+    TransferRunning = 1;
+    int copied = CopyFileWithProgress(g_dataPath, copyPath.c_str(), &TransferPercent);
+    TransferRunning = 0;
+    plat::SetCursor(old);
+    if (copied != 1) {
+        Line("\t__ DB_WR >ERROR< File copy to cvr_dbo!");
+        return kCheckFailed;
+    }
+
+    // 11. The anonymous copy and the identity file.
+    EXAM_IDENT_TYPE ident{};
+    if (!AnonymiseRecordingCopy(copyPath.c_str(), ident.identity)) {
+        Delete(copyPath);
+        return kCheckFailed;
+    }
+    std::vector<std::uint8_t> copyTable(6103);
+    if (std::FILE* copy = std::fopen(Native(copyPath).c_str(), "rb")) {
+        ReadAt(copy, 1264, copyTable.data(), copyTable.size());
+        std::fclose(copy);
+    }
+    ident.patientCode = GetU32(copyTable.data() + 182);
+    ident.examinationCode = GetU32(copyTable.data() + 186);
+    ident.stationCode = GetU16(copyTable.data() + 190);
+
+    // 13. The identity file.
+    const std::string identPath = Sibling(copyPath, 'I');
+    std::uint8_t identBytes[kIdentFileSize];
+    EncodeIdentRecord(ident, identBytes);
+    std::FILE* identFile = std::fopen(Native(identPath).c_str(), "w+b");
+    bool written = identFile && std::fwrite(identBytes, sizeof identBytes, 1, identFile) == 1;
+    if (identFile) written = std::fclose(identFile) == 0 && written;
+    if (!written) {
+        Delete(identPath);
+        Delete(copyPath);
+        return kCheckFailed;
+    }
+    // 12. The analysis files go only once the copy is ready ('Y' and 'Q' follow the 'X' after a
+    // stored upload, see AfterFill).
+
+    // 14. The worker.
+    CopyPath(g_job.identPath, identPath);
+    g_job.patientCode = ident.patientCode;
+    g_job.examinationCode = ident.examinationCode;
+    g_job.stationCode = ident.stationCode;
+    DBTransferBusy = 1;
+    Line(std::string(sendAgain ? "\t__ DB_WR > RemoveAndFillToCvrDB /T:<" : "\t__ DB_WR > FillToCvrDB /T:<") + path +
+         ">");
+    {
+        std::lock_guard<std::mutex> lock(g_threadMutex);
+        g_job.thread = std::make_unique<plat::Thread>(
+            [sendAgain](plat::Thread&) { return sendAgain ? RemoveAndFillToCvrDBThread() : FillToCvrDBThread(); });
+        g_job.thread->Resume();
+    }
+    return kCheckStarted;
+}
+
+int CheckAndSendToDB(plat::HWND window) {
+    // Without the archive's settings there is no archive: nothing is sent or removed.
+    if (!ArchiveConfigured()) return 0;
+    if (!TakeArchiveConnection()) return 0;
+    JournalOpenDay();
+    Line("\t__ DB_WR > START CheckAndSendToDB");
+    std::string folder = Native(DataFolder());
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::vector<plat::FoundFile> found = plat::FindFiles(folder + "????????.x??");
+    int count = 0;
+    for (const plat::FoundFile& f : found) {
+        if (f.isDirectory) continue;
+        ++count;
+        if (CheckTheFile((DataFolder() + f.name).c_str(), 1, window) == kCheckStarted) {
+            Line("\t__ DB_WR > CheckTheFile <DONE>");
+            return 1;
+        }
+    }
+    if (count) Line("\t__ DB_WR > END CheckAndSendToDB:<" + std::to_string(count) + ">");
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The archive read-back in the program itself, on the test server: a runtime tree set up with
+// hx-db, a recording sent with hx-archive, then holdrix headless: command 2490 connects, the
+// filter 773 takes a name prefix, the list 774 shows the examination, the waiting dialog 779
+// runs while it is fetched, and the fetched recording opens on the analysis road (its info
+// header; the test leaves without analysing).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+#include "scratch_dir.h"
+#include "test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadWholeFile;
+using testsupport::RunCommand;
+
+std::string Tool(const std::string& line, int* code) {
+    return RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/" + line, code);
+}
+
+TEST(ArchiveProgram, CommandDbReadFetchesAndOpensTheChosenRecording) {
+    REQUIRE_TEST_SERVER();
+    MYSQL* root = testsupport::RootConnect();
+    ASSERT_NE(root, nullptr);
+    testsupport::ResetTestServer(root);
+    mysql_close(root);
+
+    testsupport::ScratchDir dir;
+    const fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    const std::string tree = "--runtime '" + dir.str() + "' ";
+    int code = -1;
+    std::string out = Tool("hx-db " + tree + "config Station=7 PasswordBase=pw AdminPassword=adm Port=" +
+                               std::to_string(testsupport::TestServerPort()),
+                           &code);
+    ASSERT_EQ(code, 0) << out;
+    out = Tool("hx-db " + tree + "setup", &code);
+    ASSERT_EQ(code, 0) << out;
+
+    const fs::path data = dir.path() / "data";
+    out = Tool("hx-synthrec --minutes 12 --leads 2 --v-every 9 '" + data.string() + "' PROG0001", &code);
+    ASSERT_EQ(code, 0) << out;
+    out = Tool("hx-admission set '" + (data / "PROG0001.X00").string() + "' completion=1 'name=Prog Patient' year=1961",
+               &code);
+    ASSERT_EQ(code, 0) << out;
+    out = Tool("hx-archive " + tree + "send '" + (data / "PROG0001.X00").string() + "'", &code);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(out, "check=1 upload=0\n");
+    EXPECT_FALSE(fs::exists(data / "PROG0001.X00"));
+    out = Tool("hx-archive " + tree + "list --name prog", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out.substr(0, 2 + 21), "1 Prog Patient         ") << out;
+
+    testsupport::WriteWholeFile(release / "read.script",
+                                "timeout 120000\ncommand 2490\ndialog 773\nset 1731 prog\nclick 1\ndialog 774\n"
+                                "select 1748 0\nclick 1\ndialog 742\nclick 2\ncommand 4093\n");
+    EXPECT_EQ(testsupport::RunProgram(release, "--script read.script --record record.txt"), 0)
+        << ReadWholeFile(release / "program.out") << "\n---\n" << ReadWholeFile(release / "record.txt");
+    const std::string record = ReadWholeFile(release / "record.txt");
+    for (const char* seen : {"dialog 773", "dialog 774", "end 774 5", "dialog 779", "dialog 742"})
+        EXPECT_NE(record.find(seen), std::string::npos) << seen << "\n" << record;
+    EXPECT_TRUE(fs::exists(data / "PROG0001-0007.X00"));
+    const std::string journal = ReadWholeFile(dir.path() / "params" / "journal.txt");
+    for (const char* line : {"  -> DB_READ start", "\t__ DB_RD > founded record:<1>", "  -> DB_READ end"})
+        EXPECT_NE(journal.find(line), std::string::npos) << line;
+}
+
+}  // namespace
