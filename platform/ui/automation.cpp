@@ -1,6 +1,7 @@
 // The automation script: parsing, the step engine the loops call when idle, and the record.
 #include "platform/ui/automation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -41,6 +42,8 @@ struct Engine {
     std::vector<HWND> targets;
     HWND mainWindow = nullptr;
     int buttons = 0;  // mouse buttons held by the script's mouse steps
+    // "closing" steps passed whose dialog has not ended yet: template id and file.
+    std::vector<std::pair<int, std::string>> closing;
 };
 
 std::mutex g_mutex;  // engine and record; never held while a window procedure runs
@@ -139,6 +142,10 @@ bool ParseScript(const std::string& script, std::vector<Step>* steps, std::strin
         } else if (v == "until") {
             ok = ParseInt(first, &step.a);
             step.text = rest(2);
+        } else if (v == "closing") {
+            ok = ParseInt(first, &step.a);
+            step.text = rest(2);
+            ok = ok && !step.text.empty();
         } else {
             ok = false;
         }
@@ -447,6 +454,10 @@ bool RunAutomationStep() {
             } else if (step.verb == "until") {
                 why = item ? "item " + std::to_string(step.a) + " shows \"" + shown + "\"" : "no item " + std::to_string(step.a);
             }
+        } else if (step.verb == "closing") {
+            e.closing.emplace_back(step.a, step.text);
+            AdvanceLocked();
+            return true;
         } else {
             AdvanceLocked();  // command, key, char, mouse
             late = false;
@@ -495,4 +506,24 @@ bool RunAutomationStep() {
     return true;
 }
 
+namespace detail {
+
+void AutomationDialogEnding(HWND dialog, int templateId) {
+    std::string file;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto& closing = g_engine.closing;
+        auto it = std::find_if(closing.begin(), closing.end(), [&](const auto& c) { return c.first == templateId; });
+        if (it == closing.end()) return;
+        file = it->second;
+        closing.erase(it);
+    }
+    // The image as the operator saw it last: what the dialog was still to paint, painted.
+    PaintPendingIn(dialog);
+    bool (*save)(HWND, const std::string&) = UiPainting().saveWindowPng;
+    if (!save || !save(dialog, file)) return Abandon("closing " + std::to_string(templateId) + ": cannot write " + file);
+    RecordAutomationEntry({"snapshot", 0, 0, "", file});
+}
+
+}  // namespace detail
 }  // namespace plat

@@ -26,6 +26,9 @@
 //   snapshot <file>      save the image of the target dialog (the main window when there is
 //                        none) as PNG, once its pending paints are done (needs the drawing layer);
 //                        "snapshot main <file>" saves the main window's even under a dialog
+//   closing <id> <file>  save the image of the next dialog of template <id> as it is when it
+//                        ends (its pending paints done), for a dialog that the program ends by
+//                        itself before a "snapshot" step could catch it; the script goes on at once
 //   until <item> <text>  wait until item <item> of the target (a child of the main window when
 //                        there is no target) shows a text that contains <text>
 //   wait <ms>            let <ms> of clock time pass while the loops run (under the test clock

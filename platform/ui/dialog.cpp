@@ -165,6 +165,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
         WaitForWork(10);
     }
 
+    detail::AutomationDialogEnding(dialog, templateId);
     {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         std::erase(CurrentThreadUi().modalStack, dialog);

@@ -101,6 +101,22 @@ void PaintNow(HWND hwnd) {
     }
 }
 
+void PaintPendingIn(HWND top) {
+    // Each paint validates its window (PaintNow), so the walk ends; the guard keeps a handler
+    // that invalidates again from holding it.
+    for (int guard = 0; guard < 1000; ++guard) {
+        HWND next = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(UiMutex());
+            Window* w = FindWin(top);
+            if (!w) return;
+            next = FirstToPaint(w, nullptr);
+        }
+        if (!next) return;
+        PaintNow(next);
+    }
+}
+
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = nullptr;
     {

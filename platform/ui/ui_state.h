@@ -143,6 +143,11 @@ void SetUpControl(Window* w);
 // Sends WM_PAINT to the window now; a handler that validated nothing (and invalidated
 // nothing meanwhile) leaves the window valid, so the loop never spins on it.
 void PaintNow(HWND hwnd);
+// Paints every window of the tree under `top` that waits for painting, in tree order.
+void PaintPendingIn(HWND top);
+// Called by a modal loop on its thread when its dialog has ended and is about to go: a
+// "closing" automation step waiting for the dialog's template saves its image now.
+void AutomationDialogEnding(HWND dialog, int templateId);
 // The painter of dialogs and controls that the drawing layer installed (null: none).
 void PaintControlWindow(HWND hwnd);
 

@@ -13,6 +13,7 @@
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/frame/dialog_common.h"
 #include "holdrix/frame/file_copy.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/frame_state.h"
@@ -232,19 +233,15 @@ plat::INT_PTR AnalysisDialogProc(plat::HWND dialog, plat::UINT message, plat::WP
         default:
             return 0;
         }
-    case plat::WM_CLOSE:
-        AnalysisRun.breakFlag = 1;
-        return 1;
-    case plat::WM_CHAR:
-    case plat::WM_MOUSEMOVE:
-        MarkUserActivity(lParam);
-        return 0;
     case kMsgFocusItem:
+        // The focus request names an item of this dialog.
         plat::MessageBeep(0);
         plat::SetFocus(plat::GetDlgItem(dialog, static_cast<int>(wParam)));
         return 1;
     default:
-        return 0;
+        // Closing the dialog breaks the run as the break button does; the dialog stays
+        // until the worker closes it.
+        return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{-1, IDC_ANAL_BREAK, nullptr});
     }
 }
 

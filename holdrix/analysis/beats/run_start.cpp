@@ -25,6 +25,7 @@
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/recording_check.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/message_loop.h"
@@ -55,14 +56,21 @@ std::string Request(int mode, const std::string& record) {
     return text;
 }
 
-// Before the parameter block goes into the recording: its lock. A recording another run
-// analyses refuses this run as it is; the claim is kept for the run. (A recording that
-// cannot be opened at all is left to the run, which says so.) False after the refusal was
-// said.
+// Before the parameter block goes into the recording: its lock (another run analysing it
+// refuses this one) and its check (a damaged header, info block or signal refuses it as it
+// is, as the driver would refuse it after the block was written). The claim is kept for the
+// run. A recording that cannot be opened at all is left to the run, which says so. False
+// after the refusal was said.
 bool MayAnalyse(const std::string& name, const CLAIM_SCOPE& claim) {
-    if (claim.held || !plat::KFileExists(name)) return true;
+    if (!plat::KFileExists(name)) return true;
+    std::string refusal = claim.refusal;
+    if (claim.held) {
+        const RECORDING_CHECK check = CheckRecording(name.c_str());
+        if (check.status != kRecordingRefused) return true;
+        refusal = check.message;
+    }
     WriteJournal("  ->-> anal <FAILED>");
-    ShowMessageBox(MainWindow, claim.refusal.c_str(), "ERROR", 0);
+    ShowMessageBox(MainWindow, refusal.c_str(), "ERROR", 0);
     return false;
 }
 

@@ -2,8 +2,10 @@
 // A damaged result file ('Y'): one message says what is wrong and where the file was kept,
 // the damaged file is kept byte for byte beside the recording, the record opens without it,
 // and the road analyses the record anew into a sound result file.
-// A recording another run analyses: the refusal is said before the parameter block is
-// written, and the recording stays byte for byte (the load leaves its open stamps too).
+// A recording the analysis must refuse (a damaged offset, another run holding it): the
+// refusal is said before the parameter block is written, and the block and the signal stay
+// byte for byte (a damaged one gets only the load's open stamps in the header and the info
+// block's summary head; one another run holds gets not even those).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,19 +201,29 @@ TEST_F(DamagedRecordOpenTest, ASoundResultOpensWithoutAMessage) {
 constexpr std::size_t kParamsBlockAt = 161, kParamsBlockSize = 136, kDataEndAt = 132 + 1104, kFirstBlockAt = 14;
 
 // With working files too small for the record (the road on which the parameter block goes
-// straight to the disk), a recording another run analyses keeps its block and signal: the
+// straight to the disk), a recording the analysis refuses keeps its block and signal: the
 // refusal is the one message, and no analysis starts.
-TEST_F(DamagedRecordOpenTest, ARecordingAnotherRunAnalysesKeepsItsParameterBlockAndSignal) {
+TEST_F(DamagedRecordOpenTest, ARecordingTheAnalysisRefusesKeepsItsParameterBlockAndSignal) {
     SetMemoryFileSizes(1 << 16, 1 << 16, 1 << 16);
     struct Restore {
         ~Restore() { SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize); }
     } restore;
+    std::string pastTheEnd = freshX, insideTheSignal = freshX, notARecording = freshX;
+    PutU32(pastTheEnd, kDataEndAt, 0xFFFFFFFFu);
+    PutU32(insideTheSignal, kDataEndAt, GetU32(freshX, kFirstBlockAt));
+    notARecording[1] = 'x';
     const struct {
         const char* name;
         const std::string& x;
         bool locked;
         std::string says;
     } cases[] = {
+        {"data end past the file", pastTheEnd, false,
+         "its data end (4294967295) lies behind the end of the file (" + std::to_string(freshX.size()) +
+             " bytes); it was not changed."},
+        {"data end at the first signal block", insideTheSignal, false,
+         "holds no whole minute of signal; it was not changed."},
+        {"format mark not a recording's", notARecording, false, "its format mark ("},
         {"another run holds it", freshX, true, "is being analysed by another run; it was not changed."},
     };
     int n = 0;
@@ -235,8 +247,15 @@ TEST_F(DamagedRecordOpenTest, ARecordingAnotherRunAnalysesKeepsItsParameterBlock
         EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
         EXPECT_EQ(std::count(record.begin(), record.end(), "dialog 101"), 0) << "no analysis ran";
         const std::string after = testsupport::ReadWholeFile(X(root));
-        EXPECT_EQ(after, c.x);
         ASSERT_EQ(after.size(), c.x.size());
+        // What the load may stamp: the state byte and the info block's summary head (the
+        // open date); not while another run holds the recording.
+        std::string expected = c.x;
+        if (!c.locked) {
+            expected[0] = after[0];
+            expected.replace(132, 29, after.substr(132, 29));
+        }
+        EXPECT_EQ(after, expected);
         EXPECT_EQ(after.substr(kParamsBlockAt, kParamsBlockSize), c.x.substr(kParamsBlockAt, kParamsBlockSize));
         const std::uint32_t signal = GetU32(c.x, kFirstBlockAt);
         EXPECT_EQ(after.substr(signal), c.x.substr(signal)) << "the signal and what follows it";

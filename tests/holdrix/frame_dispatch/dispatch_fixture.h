@@ -38,23 +38,35 @@
 #include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
 #include "scratch_dir.h"
+#include "tools/synthrec/synthetic_recording.h"
 
 namespace dispatchtest {
 
 namespace fs = std::filesystem;
 
-// A recording file that the record load takes as it is: a current-layout header whose state
-// byte says it was opened before, a patient's name (the record browser lists it),
-// info-block version 3 with its admission check done, an empty parameter block.
+// A recording file that the record load takes as it is and the analysis accepts: one
+// minute written by the recording writer, its state byte saying it was opened before ('Q'),
+// its admission check done, a patient's name (the record browser lists it). Made once per
+// test program (the writer's close waits) and copied.
 inline void WriteRecording(const fs::path& file) {
-    std::string bytes(2000, '\0');
-    bytes[0] = static_cast<char>(0xF0);
-    bytes.replace(25, 12, "Test Patient");
-    bytes[18] = 125;  // 125 samples a second (words 18, 20 and 22)
-    bytes[20] = 1;
-    bytes[22] = 1;
-    bytes[132] = 3;
-    bytes[132 + 6] = 1;
+    static const std::string bytes = [&] {
+        SYNTHETIC_OPTIONS options;
+        options.minutes = 1;
+        std::vector<SYNTHETIC_BEAT> beats;
+        std::string error;
+        const fs::path folder = file.parent_path();
+        const bool written = WriteSyntheticRecording(options, folder.string(), "fixture-minute", &beats, &error);
+        EXPECT_TRUE(written) << error;
+        std::string made = testsupport::ReadWholeFile(folder / "fixture-minute.X00");
+        fs::remove(folder / "fixture-minute.X00");
+        if (made.size() > 138) {
+            made[0] = 'Q';
+            made[132 + 6] = 1;
+            made[24] = 0;
+            made.replace(25, 13, std::string("Test Patient") + '\0');
+        }
+        return made;
+    }();
     testsupport::WriteWholeFile(file, bytes);
 }
 

@@ -1,5 +1,6 @@
 // The program's screens through a whole run: Open Data on MIT-BIH record 100 with snapshots
-// of the analysis dialog and the main window while the analysis runs and after it.
+// of the copy dialog as the recording's working copy is read (its owner-drawn bar), of the
+// analysis dialog and the main window while the analysis runs, and after it.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -62,6 +63,7 @@ TEST(HoldrixScreens, OpenDataShowsTheAnalysisAndAnIntactMainWindow) {
                                 "command 4091\n"
                                 "dialog 744\n"
                                 "click 1\n"
+                                "closing 357 copy.png\n"
                                 "dialog 101\n"
                                 "until 1004 Percent: 2\n"
                                 "snapshot analysis.png\n"
@@ -74,10 +76,22 @@ TEST(HoldrixScreens, OpenDataShowsTheAnalysisAndAnIntactMainWindow) {
         << testsupport::ReadWholeFile(release / "program.out");
     const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
     fs::create_directories(output);
-    for (const char* name : {"analysis.png", "during.png", "after.png"}) {
+    for (const char* name : {"copy.png", "analysis.png", "during.png", "after.png"}) {
         ASSERT_TRUE(fs::exists(release / name)) << name;
         fs::copy_file(release / name, output / (std::string("program_") + name), fs::copy_options::overwrite_existing);
     }
+    // The copy dialog as the read ended: its owner-drawn bar (item 1230, 200 x 12 pixels at
+    // 10, 26) filled whole in one colour that is nowhere else in the dialog.
+    Png copy(release / "copy.png");
+    ASSERT_TRUE(copy.ok());
+    ASSERT_EQ(copy.width(), 220);
+    const std::uint32_t bar = copy.at(110, 32);
+    EXPECT_NE(bar, copy.at(2, 2)) << "the bar differs from the dialog's face";
+    int inside = 0;
+    for (int y = 26; y < 38; ++y)
+        for (int x = 10; x < 210; ++x) inside += copy.at(x, y) == bar ? 1 : 0;
+    EXPECT_EQ(inside, 200 * 12);
+    EXPECT_EQ(copy.Count(0, copy.height(), [&](std::uint32_t p) { return p == bar; }), 200 * 12);
     Png dialog(release / "analysis.png");
     Png during(release / "during.png");
     Png after(release / "after.png");
@@ -90,6 +104,9 @@ TEST(HoldrixScreens, OpenDataShowsTheAnalysisAndAnIntactMainWindow) {
         // The toolbar strip at the top and the status line at the bottom are drawn.
         EXPECT_GT(main->Distinct(0, 24), 1000);
         EXPECT_GT(main->Distinct(h - 20, h), 1000);
+        // Between them the review panes with their button columns: the buttons' dark
+        // letters ("PRT", "X2", the event kinds) are drawn over the panes' faces.
+        EXPECT_GT(main->Count(30, h - 30, [](std::uint32_t p) { return p < 0x404040; }), 200);
     }
     // While the analysis runs the status line's bar is part filled, and empty after it.
     const int h = during.height();

@@ -2,9 +2,12 @@
 // does not has them drawn again on top, later siblings lie over earlier ones, erasing only
 // when asked, a title change that repaints nothing, dialogs and controls painted in the loop
 // (labels that share id -1 each drawn, owner-drawn items with a DC clipped to them) and the
-// automation's snapshot.
+// automation's snapshots (at a step, and of a dialog as it ends itself).
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -278,6 +281,61 @@ TEST_F(CompositionTest, DialogsPaintInTheLoopAndTheSnapshotShowsEveryLabel) {
     for (const auto& e : TakeAutomationRecord())
         if (FormatAutomationEntry(e) == "snapshot " + png) recorded = true;
     EXPECT_TRUE(recorded);
+}
+
+// A dialog that fills its bar and ends at once, in one command: the loop never paints the
+// full bar, so only the image taken as the dialog ends can show it.
+bool g_fullBar = false;
+INT_PTR EndsAtOnceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PostMessage(dialog, WM_COMMAND, 99, 0);
+        return 1;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == 99) {
+        g_fullBar = true;
+        SetDlgItemText(dialog, kBar, " ");  // repaints the bar
+        EndDialog(dialog, IDOK);
+        return 1;
+    }
+    if (message == WM_DRAWITEM && g_fullBar) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        HBRUSH green = CreateSolidBrush(kGreen);
+        FillRect(static_cast<HDC>(item->hDC), &item->rcItem, green);
+        DeleteObject(green);
+        return 1;
+    }
+    return LabelProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(CompositionTest, TheClosingStepSavesTheDialogAsItEndsWithItsLastPaintsDone) {
+    g_fullBar = false;
+    SetProgramResources(&kTable);
+    const std::filesystem::path folder = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    const std::string png = (folder / "closing_dialog.png").string();
+    std::filesystem::remove(png);
+    std::string error;
+    ASSERT_TRUE(SetAutomationScript("closing 610 " + png + "\n", &error)) << error;
+    // The step is passed before the dialog opens (as a loop waiting for the program's work
+    // passes it); the script is done then, the image comes with the dialog's end.
+    ASSERT_TRUE(RunAutomationStep());
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), 610, nullptr, EndsAtOnceProc, 0), IDOK);
+    EXPECT_TRUE(AutomationFinished());
+    ASSERT_TRUE(std::filesystem::exists(png));
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    auto pixel = [&](int x, int y) {
+        std::uint32_t p;
+        std::memcpy(&p, cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + x * 4, 4);
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    EXPECT_EQ(pixel(12, 55), kGreen);   // the bar's start and end, painted only at the end
+    EXPECT_EQ(pixel(108, 55), kGreen);
+    EXPECT_NE(pixel(112, 55), kGreen);  // and nothing beyond it
+    cairo_surface_destroy(image);
+    std::vector<std::string> record;
+    for (const auto& e : TakeAutomationRecord()) record.push_back(FormatAutomationEntry(e));
+    EXPECT_EQ(record, (std::vector<std::string>{"dialog 610", "snapshot " + png, "end 610 1"}));
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ TEST_F(UiTest, ScriptRejectsLinesItCannotRead) {
         {"key ctrl+meta 112\n", "line 1"},
         {"jump 4\n", "line 1"},
         {"close now\n", "line 1"},
+        {"closing 357\n", "line 1"},
+        {"closing copy.png\n", "line 1"},
     };
     for (const Case& c : cases) {
         error.clear();

@@ -123,6 +123,26 @@ TEST_F(RunControlTest, ABreakEndsTheRunWithCancelAndTheAbortMessageAndKeepsThePr
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
 }
 
+// Closing the dialog (its close box) breaks the run as the break button does: the worker
+// ends it with Cancel, the run is reported as aborted and the previous result stays.
+TEST_F(RunControlTest, ClosingTheDialogBreaksTheRunAsTheBreakButtonDoes) {
+    const std::string rec = Recording();
+    std::string error;
+    const std::string request = "C:\\prog#1#" + rec;
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 101\n", &error)) << error;
+    ASSERT_EQ(RunAnalysisThread(request.c_str()), 1);
+    Record();
+    const std::string before = testsupport::ReadWholeFile(MakeResultFileName(rec, 'Y'));
+    g_received.clear();
+
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 101\nclose\n", &error)) << error;
+    ASSERT_EQ(RunAnalysisThread(request.c_str()), 1);
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 101", "end 101 0"}));
+    EXPECT_TRUE(Received(kMsgAnalysisAbort));
+    EXPECT_FALSE(Received(kMsgAnalysisDone));
+    EXPECT_EQ(testsupport::ReadWholeFile(MakeResultFileName(rec, 'Y')), before);
+}
+
 // A failed run says why and closes the dialog itself, as a break does (it used to leave the
 // dialog up with nothing to end it but the operator).
 TEST_F(RunControlTest, ARunThatFailsSaysWhyClosesTheDialogAndEndsAsAborted) {
