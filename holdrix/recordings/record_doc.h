@@ -199,6 +199,7 @@ struct RECORD_DOC_TYPE {
     int eventTotalsPosition = 0;
     int environmentCount = -1;
     int fullDisclosureMark = 0;
+    int stripSavePosition = 0;             // the first sample the strip save dialog shows
     int reanalysisMark1 = 0;
     int reanalysisMark2 = 0;
     // The turbulence screen's window (ticks of 1/125 s) and minimum count, set by each open.

@@ -6,7 +6,7 @@
 //   PrintReport (print_worker.cpp)
 //   HidePrintPreview / PreviewZoom / PreviewGotoPage / PreviewNextPage / PreviewPrevPage /
 //   PreviewPage                       the preview's pages and zoom (print_preview.cpp)
-//   PrintSelectionDlgProc / FullDisclosurePagesDlgProc
+//   the print dialogs are in print_dialogs.h
 #pragma once
 
 #include "holdrix/reports/print_options.h"
@@ -54,5 +54,3 @@ void PreviewZoom(int command);
 void PreviewGotoPage(int page);
 void PreviewNextPage();
 void PreviewPrevPage();
-plat::INT_PTR PrintSelectionDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-plat::INT_PTR FullDisclosurePagesDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
