@@ -37,7 +37,7 @@ const RES_DIALOG_ITEM kPrintSelection[] = {
     {kResStatic, IDC_PAGE_END_LABEL, "End:", 0, 116, (y) + 2, 40, 12, 0, 0},                     \
     {kResEdit, IDC_PAGE_END, "", 0, 158, (y), 50, 14, 5, 0},                                     \
     {kResStatic, IDC_PAGE_COUNT_LABEL, "Pages:", 0, 216, (y) + 2, 44, 12, 0, 0},                 \
-    {kResEdit, IDC_PAGE_COUNT, "", kResReadOnly, 262, (y), 36, 14, 0, 0},                        \
+    {kResEdit, IDC_PAGE_COUNT, "", kResReadOnly, 262, (y), 36, 14, 5, 0},                        \
     {kResCheckBox, IDC_PAGE_CH1, "Ch 1", 0, 310, (y), 48, 14, 0, 0},                             \
     {kResCheckBox, IDC_PAGE_CH1 + 1, "Ch 2", 0, 362, (y), 48, 14, 0, 0},                         \
     {kResCheckBox, IDC_PAGE_CH1 + 2, "Ch 3", 0, 414, (y), 48, 14, 0, 0},                         \

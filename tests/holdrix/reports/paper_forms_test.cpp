@@ -11,7 +11,10 @@
 
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/reports/form_primitives.h"
+#include "holdrix/reports/print_worker.h"
 #include "holdrix/reports/report_pages.h"
+#include "platform/gdi/printer.h"
+#include "platform/kernel/profile.h"
 #include "report_fixture.h"
 
 namespace {
@@ -237,6 +240,28 @@ TEST_F(PaperFormsTest, DiaryGridsReadEightToEight) {
     EXPECT_EQ(Find(texts, "Date:")->y, consent->y + 950);
     EXPECT_EQ(Find(texts, "Signature:")->x, 1400 + 6100);
     EXPECT_EQ(Find(texts, "PATIENT DIARY")->font, "height=400 weight=900");
+}
+
+// The admission menu holds the code lists while it runs; printing the form from it leaves
+// them loaded for the menu's next road. Printed alone, the form loads and frees its own.
+TEST_F(PaperFormsTest, PrintingTheFormKeepsTheCallersLists) {
+    CODE_LISTS lists{};
+    lists.list[kListAtc] = {Entry("C01AA05", "digoxin")};
+    WriteLists(lists);
+    testsupport::WriteWholeFile(Root() / "win.ini",
+                                "[windows]\ndevice=Holdrix PDF,pdf," + PrintFolder().string() + "\n");
+    plat::SetSystemProfile((Root() / "win.ini").string());
+    ASSERT_EQ(LoadCodeLists(), 1);
+    EXPECT_EQ(PrintPatientDataPage(), 1);
+    ASSERT_NE(GetCodeListHead(), nullptr);
+    EXPECT_EQ(GetCodeList(kListAtc).size(), 1u);
+    const std::string held = plat::LastPrintedFile();
+    EXPECT_TRUE(std::filesystem::exists(held)) << held;
+    FreeCodeLists();
+    EXPECT_EQ(PrintPatientDataPage(), 1);
+    EXPECT_EQ(GetCodeListHead(), nullptr);
+    EXPECT_NE(plat::LastPrintedFile(), held);
+    plat::SetSystemProfile("");
 }
 
 }  // namespace
