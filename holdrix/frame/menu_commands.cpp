@@ -25,6 +25,7 @@
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_dialogs.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/review_services.h"
@@ -404,7 +405,7 @@ int HandleMenuCommand(COMMAND_CONTEXT& c) {
     case kCmdPrintOption:
         if (RecordDoc) {
             if (IsDForm(RecordDoc))
-                RunDialog(ProgramInstance, kDlgPrintOptionD, c.main, PlainDialogProc);
+                RunDialog(ProgramInstance, kDlgPrintOptionD, c.main, EmptyDlgProc);
             else
                 RunDialog(ProgramInstance, kDlgPrintSelection, c.main, PrintSelectionDlgProc);
         }

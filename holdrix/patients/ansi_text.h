@@ -1,6 +1,7 @@
-// The stored texts' code page: Windows-1250 <-> UTF-8 (an unconvertible character becomes
-// '?'). Defined with the SQL value conversion (sql_literal.cpp).
-//   AnsiToUtf8 / Utf8ToAnsi
+// The stored texts' code page: the station's stored texts (code lists, admissions, parameter
+// records, the recording's texts) are Windows-1250; the dialogs and the drawing layer take
+// UTF-8.
+//   AnsiToUtf8 / Utf8ToAnsi   Windows-1250 <-> UTF-8 (an unconvertible character becomes '?')
 #pragma once
 
 #include <string>

@@ -199,6 +199,7 @@ struct RECORD_DOC_TYPE {
     int eventTotalsPosition = 0;
     int environmentCount = -1;
     int fullDisclosureMark = 0;
+    int stripSavePosition = 0;             // the first sample the strip save dialog shows
     int reanalysisMark1 = 0;
     int reanalysisMark2 = 0;
     // The turbulence screen's window (ticks of 1/125 s) and minimum count, set by each open.
@@ -236,7 +237,6 @@ struct RECORD_DOC_TYPE {
     int barRowCount = 0;
     int barHasLastKindRow = 0;
     int trendWindow[4] = {0, 0, 0, 60};
-    int stripSavePos = 0;
     int pagesDialogPos = 0;
     // The full-disclosure cursor memory (flag, pane value, shown position, cursor x and y)
     // and the page length in seconds that the 25-hour bar shows.

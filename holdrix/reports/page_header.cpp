@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/lang_strings.h"
@@ -71,7 +72,9 @@ void HeaderBoxAndLogo(plat::HDC dc) {
 void DrawPageHeader(plat::HDC dc, std::time_t printTime, int page, int pageCount) {
     HeaderBoxAndLogo(dc);
     Select(dc, GetFontById(21));
-    DrawBoxText(dc, 69, 9, 139, 17, kCentreBaseline, PrintOptions.institute);
+    // The institute is stored in Windows-1250 (the print option dialog), bounded by its field.
+    const std::string institute(PrintOptions.institute, strnlen(PrintOptions.institute, sizeof PrintOptions.institute));
+    DrawBoxText(dc, 69, 9, 139, 17, kCentreBaseline, AnsiToUtf8(institute).c_str());
     Select(dc, GetFontById(12));
     DrawBoxTextFOwned(dc, 19, 9, 189, 17, kRightBaseline, DupLangString(kStrPatient),
                       AnsiToUtf8(ReportPatientName).c_str());

@@ -9,6 +9,7 @@
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/patients/ansi_text.h"
 #include "holdrix/reports/print_page_list.h"
 #include "platform/ui/system_message_box.h"
 
@@ -92,7 +93,8 @@ int CreatePrintOptionFile() {
             plat::SystemMessageBox("Print Option file can't created!", "ERROR");
             return 0;
         }
-        WriteOptionFile(DefaultPrintOptions(LoadLangString(kStringEmptyInstitute)));
+        // The institute is stored in Windows-1250, as the print option dialog stores it.
+        WriteOptionFile(DefaultPrintOptions(Utf8ToAnsi(LoadLangString(kStringEmptyInstitute)).c_str()));
         present = ReadOptionFile(&read);
     }
     if (!present) {

@@ -9,6 +9,7 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/progress_bars.h"
 #include "holdrix/frame/status_line.h"
+#include "holdrix/patients/code_lists.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_page.h"
@@ -143,9 +144,12 @@ int PrintReport(int all) {
     return all ? PrintAllPages() : PrintCurrentPage();
 }
 
+// The form loads the code lists for itself only when its caller holds none: the admission
+// menu that prints it keeps its own lists for the roads after the print.
 int PrintPatientDataPage() {
-    return PrintFormPage(
-        [](PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc) { return DrawAdmissionForm(page, window, dc, 1); });
+    return PrintFormPage([](PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc) {
+        return DrawAdmissionForm(page, window, dc, GetCodeListHead() ? 0 : 1);
+    });
 }
 
 int PrintDiaryPage() {

@@ -1,7 +1,7 @@
-// The page bodies that are not in files of their own: the boxes of the event-strip pages,
-// the frame of the full-disclosure pages and the logo block and title of the single-page
-// forms.
-//   DrawStripPageBoxes, DrawFullDisclosurePrintPage, DrawAdmissionForm, DrawDiaryForm
+// The page bodies that are not in files of their own: the boxes of the event-strip pages
+// and the frame of the full-disclosure pages (the forms are admission_form.cpp and
+// diary_form.cpp).
+//   DrawStripPageBoxes, DrawFullDisclosurePrintPage
 #include "holdrix/reports/report_pages.h"
 
 #include "holdrix/frame/gdi_pool.h"
@@ -12,12 +12,8 @@
 
 namespace {
 
-constexpr int kFontTitle = 21;
-
 enum StringId {
     kStrSelectedEvents = 24,
-    kStrAdmission = 263,
-    kStrDiary = 320,
 };
 
 void TitleBoxText(plat::HDC dc, int top, const char* text) {
@@ -54,18 +50,4 @@ void DrawFullDisclosurePrintPage(PRINT_PAGE_TYPE* page, plat::HDC dc, const REPO
     if (plat::HFONT font = GetFontById(kFontPrnDd)) plat::SelectObject(dc, font);
     DrawBoxTextFUnits(dc, 19200, 25650, 19200, 25650, kRightBaseline, "%d mm/mV  %2.1f mm/sec", plan.entry.gain,
                       static_cast<double>(plan.entry.speed));
-}
-
-int DrawAdmissionForm(PRINT_PAGE_TYPE*, plat::HWND, plat::HDC dc, int) {
-    DrawLogoHeader(dc);
-    if (plat::HFONT font = GetFontById(kFontTitle)) plat::SelectObject(dc, font);
-    DrawBoxStringId(dc, 69, 9, 139, 17, kCentreBaseline, kStrAdmission);
-    return 1;
-}
-
-int DrawDiaryForm(plat::HWND, plat::HDC dc, int) {
-    DrawLogoHeader(dc);
-    if (plat::HFONT font = GetFontById(kFontTitle)) plat::SelectObject(dc, font);
-    DrawBoxStringId(dc, 69, 9, 139, 17, kCentreBaseline, kStrDiary);
-    return 1;
 }

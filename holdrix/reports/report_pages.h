@@ -9,6 +9,7 @@
 //   DrawStripPageBoxes     an event-strip page: section title, kind captions, strip boxes
 //   DrawFullDisclosurePrintPage  a full-disclosure page: title, frame, scale line
 //   DrawAdmissionForm / DrawDiaryForm   the single-page forms under the logo block
+//                       (admission_form.cpp, diary_form.cpp)
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,10 @@
-// The report's sections as the menu sees them, the layout of the open record's report, and
-// the print dialogs the dispatcher opens (bare until the print-selection dialogs are built).
-//   ReportSections, ReportSlots, PreviewPage, CurrentReportLayout, TakeReportSections,
-//   PrintSelectionDlgProc, FullDisclosurePagesDlgProc, StripSaveDlgProc
+// The report's sections as the menu sees them and the layout of the open record's report.
+//   ReportSections, ReportSlots, PreviewPage, CurrentReportLayout, TakeReportSections
 #include "holdrix/reports/report_services.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "holdrix/frame/plain_dialog.h"
 #include "holdrix/recordings/record_doc.h"
 
 REPORT_SECTION ReportSections[kSectionCount];
@@ -45,14 +42,4 @@ REPORT_LAYOUT CurrentReportLayout() {
 void TakeReportSections(const REPORT_SLOT (&slots)[kReportSlots]) {
     std::copy(std::begin(slots), std::end(slots), std::begin(ReportSlots));
     TakeSections(slots);
-}
-
-plat::INT_PTR PrintSelectionDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    return PlainDialogProc(d, m, w, l);
-}
-plat::INT_PTR FullDisclosurePagesDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    return PlainDialogProc(d, m, w, l);
-}
-plat::INT_PTR StripSaveDlgProc(plat::HWND d, plat::UINT m, plat::WPARAM w, plat::LPARAM l) {
-    return PlainDialogProc(d, m, w, l);
 }

@@ -6,10 +6,9 @@
 //   PrintReport (print_worker.cpp)
 //   HidePrintPreview / PreviewZoom / PreviewGotoPage / PreviewNextPage / PreviewPrevPage /
 //   PreviewPage                       the preview's pages and zoom (print_preview.cpp)
-//   PrintSelectionDlgProc / FullDisclosurePagesDlgProc / StripSaveDlgProc
+//   the print dialogs are in print_dialogs.h
 #pragma once
 
-#include "holdrix/reports/pane_dialogs.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_page_list.h"
 #include "holdrix/reports/report_layout.h"
@@ -55,4 +54,3 @@ void PreviewZoom(int command);
 void PreviewGotoPage(int page);
 void PreviewNextPage();
 void PreviewPrevPage();
-plat::INT_PTR PrintSelectionDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

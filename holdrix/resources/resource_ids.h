@@ -22,7 +22,9 @@ constexpr int IDD_ARCHIVE_MANAGER = 263;
 constexpr int IDD_ARCHIVE_PATH = 264;
 constexpr int IDD_PRINT_SELECTION = 269;
 constexpr int IDD_FULL_DISCLOSURE_PAGES = 273;
-constexpr int IDD_STRIP_SAVE = 240;
+constexpr int IDD_PRINT_OPTION_SET = 270;      // "SET PRINT OPTION": one option set ('D' to 'H')
+constexpr int IDD_PRINT_OPTION_VIEW = 271;     // "VIEW PRINT OPTION": one option set ('A' to 'C')
+constexpr int IDD_STRIP_SAVE = 240;            // "EKG mentés": a strip before it is saved
 constexpr int IDD_SERVICE_INFO = 281;
 constexpr int IDD_SERVICE = 285;
 constexpr int IDD_LOAD_PATIENT_ID = 286;
@@ -146,6 +148,49 @@ constexpr int IDC_CLOCK_CVR4 = 1073;
 constexpr int IDC_CLOCK_CVR5 = 1074;
 constexpr int IDC_SAVE_BREVEL = 1075;
 constexpr int IDC_BATTERY_CHART = 1217;
+// The print selection (269): per report type k = 0..7 its radio, its "Get"/"Set" button and
+// its page count; the default type and the institute.
+constexpr int IDC_REPORT_TYPE = 1101;      // + k
+constexpr int IDC_REPORT_GET_SET = 1111;   // + k
+constexpr int IDC_REPORT_PAGES = 1121;     // + k
+constexpr int IDC_DEFAULT_TYPE = 1130;
+constexpr int IDC_INSTITUTE = 1131;
+constexpr int IDC_DEFAULT_LABEL = 1132;
+constexpr int IDC_INSTITUTE_LABEL = 1133;
+// The option set (270, 271): the sections, then the event kinds (their ids by kind are
+// kEventKindBoxes of the option-set dialog).
+constexpr int IDC_OPT_SUMMARY = 1000;
+constexpr int IDC_OPT_SELECTED_EVENTS = 1001;
+constexpr int IDC_OPT_TRENDS = 1014;       // to 1019: trends, extremes, ST, HRV-T, HRV-F, pacemaker
+constexpr int IDC_OPT_FULL_DISCLOSURE = 1020;
+// The page list of dialogs 270, 271 and 273.
+constexpr int IDC_PAGES_TOTAL = 1049;      // "All pages"
+constexpr int IDC_PAGE_ADD = 1066;
+constexpr int IDC_PAGE_INSERT = 1067;
+constexpr int IDC_PAGE_UPDATE = 1068;
+constexpr int IDC_PAGE_DELETE = 1069;
+constexpr int IDC_PAGE_GET = 1078;
+constexpr int IDC_PAGE_CLEAR = 1083;
+constexpr int IDC_PAGES_TOTAL_LABEL = 1084;
+constexpr int IDC_EVENT_KINDS_LABEL = 1085;
+constexpr int IDC_PAGE_LINES = 1086;
+constexpr int IDC_PAGE_START = 1087;
+constexpr int IDC_PAGE_END = 1088;
+constexpr int IDC_PAGE_COUNT = 1089;
+constexpr int IDC_PAGE_CH1 = 1090;         // to 1092: Ch 1 to Ch 3
+constexpr int IDC_PAGE_VIEW = 1095;
+constexpr int IDC_PAGE_START_LABEL = 1096;
+constexpr int IDC_PAGE_END_LABEL = 1097;
+constexpr int IDC_PAGE_COUNT_LABEL = 1098;
+constexpr int IDC_PAGE_VIEW_LABEL = 1099;
+// The strip save dialog (240).
+constexpr int IDC_STRIP_CAPTION = 1140;
+constexpr int IDC_STRIP_OLD_CAPTIONS = 1141;
+constexpr int IDC_STRIP_CODE = 1142;
+constexpr int IDC_STRIP_OLD_CODES = 1143;
+constexpr int IDC_STRIP_PREVIEW = 1144;
+constexpr int IDC_STRIP_COMMENT = 1145;
+constexpr int IDC_STRIP_DATE = 1146;
 
 // Menus (the language libraries hold them under the same ids).
 constexpr int IDM_MAIN = 105;

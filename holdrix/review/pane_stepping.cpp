@@ -13,7 +13,7 @@
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/doc_stored.h"
-#include "holdrix/reports/pane_dialogs.h"
+#include "holdrix/reports/print_dialogs.h"
 #include "holdrix/review/beat_marks.h"
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/pane_toolbar_states.h"
@@ -346,7 +346,7 @@ int OpenStripSaveDialog(RECORD_DOC_TYPE* doc, int, plat::HWND window) {
         if (!p || !window || p->hwnd != window || p->viewType != 1) continue;
         if (doc->screenMode == 31) {
             if (p->toolbar) SetButtonState(p->toolbar, 4015, kButtonUp);
-            doc->stripSavePos = p->stripStart;
+            doc->stripSavePosition = p->stripStart;
             any = true;
             continue;
         }
@@ -354,7 +354,7 @@ int OpenStripSaveDialog(RECORD_DOC_TYPE* doc, int, plat::HWND window) {
         std::uint8_t head[kStripHeadBytes] = {};
         if (p->eventShown < 0 || !ReadStripHead(doc, p->eventShown, head)) continue;
         const int position = static_cast<int>(GetU16(head) | (static_cast<std::uint32_t>(head[2]) << 16));
-        doc->stripSavePos = position > 500 ? position - 500 : position;
+        doc->stripSavePosition = position > 500 ? position - 500 : position;
         any = true;
     }
     if (!any) return 0;

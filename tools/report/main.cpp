@@ -2,6 +2,7 @@
 // runtime tree (HOLDRIX_RUNTIME or the built-in one) as one PDF.
 //   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--preview PAGE[,ZOOM] PNG]
 //             [--list] [--times] RECORDING [OUT.pdf]
+//   hx-report --form admission|diary [--base DIR] OUT.pdf
 // One line "N section" per page, then "pages=N"; --list only counts. --times prints, after
 // the pages are printed, "time SECTION SECONDS" for each section (its pages drawn and
 // played onto the printer, summed) and "time all SECONDS". The PDF is printed by
@@ -12,6 +13,9 @@
 // stretch gives "out of range" and exit 1. --preview shows page PAGE (from 1) in a preview
 // window of 640 x 520 pixels as the Print Preview command does, fitted, or zoomed to ZOOM
 // percent by a click in its middle, and saves the window as PNG.
+// --form prints the blank admission form or the patient diary as the admission menu does,
+// one page, into OUT.pdf; the admission form takes the code lists of the scratch tree, or
+// those of DIR/ih_codes with --base.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +39,10 @@
 #include "holdrix/reports/print_page_list.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/reports/print_run.h"
+#include "holdrix/reports/print_worker.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/review_services.h"
+#include "platform/gdi/printer.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
@@ -50,7 +56,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... "
-                 "[--preview PAGE[,ZOOM] PNG] [--list] [--times] RECORDING [OUT.pdf]\n");
+                 "[--preview PAGE[,ZOOM] PNG] [--list] [--times] RECORDING [OUT.pdf]\n"
+                 "       hx-report --form admission|diary [--base DIR] OUT.pdf\n");
     return 2;
 }
 
@@ -65,6 +72,8 @@ struct Arguments {
     int previewPage = 0;  // from 1; 0: no preview
     int previewZoom = 0;  // 0: fitted
     std::string previewPng;
+    std::string form;  // "admission" or "diary"; empty: the report
+    std::string base;
 };
 
 constexpr int kPreviewWidth = 640;
@@ -90,6 +99,11 @@ bool Parse(int argc, char** argv, Arguments* a) {
             if (a->previewPage < 1 || (comma != std::string::npos && (a->previewZoom < 10 || a->previewZoom > 1000)))
                 return false;
             a->previewPng = argv[++i];
+        } else if (arg == "--form" && more) {
+            a->form = argv[++i];
+            if (a->form != "admission" && a->form != "diary") return false;
+        } else if (arg == "--base" && more) {
+            a->base = argv[++i];
         } else if (arg == "--list") {
             a->list = true;
         } else if (arg == "--times") {
@@ -102,7 +116,15 @@ bool Parse(int argc, char** argv, Arguments* a) {
             return false;
         }
     }
-    return !a->recording.empty() && (a->pdf.empty() || !a->list);
+    if (!a->form.empty()) {
+        // The form's only file is its PDF; nothing of the report goes with it.
+        const bool alone = a->set < 0 && a->options.empty() && a->stretches.empty() && !a->list && a->previewPage == 0;
+        if (!alone || a->recording.empty() || !a->pdf.empty()) return false;
+        a->pdf = a->recording;
+        a->recording.clear();
+        return true;
+    }
+    return !a->recording.empty() && a->base.empty() && (a->pdf.empty() || !a->list);
 }
 
 // "HH:MM-HH:MM[/PRESET]" into the dialog's fields: channel 1, the preset or none.
@@ -257,6 +279,42 @@ int PrintPages(bool listOnly, bool times, const fs::path& pdf, const fs::path& h
     return code;
 }
 
+// The admission menu's print of a blank form: the admission form with the code lists of the
+// scratch tree (DIR's with --base: its codes replace the tree's), or the diary.
+int PrintForm(const Arguments& a, const std::string& runtimeTree) {
+    ScratchRuntime tree("hx-report");
+    const fs::path pdf = fs::absolute(a.pdf);
+    const fs::path codes = a.base.empty() ? fs::path() : fs::absolute(fs::path(a.base) / "ih_codes");
+    if (!codes.empty() && !fs::is_directory(codes)) return tree.Fail("no folder " + codes.string()) ? 0 : 1;
+    if (!tree.Make(runtimeTree)) return 1;
+    std::error_code error;
+    if (!codes.empty()) {
+        fs::remove(tree.root() / "ih_codes" / "codes.v01", error);
+        if (!error)
+            fs::copy(codes, tree.root() / "ih_codes",
+                     fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
+        if (error) return tree.Fail("can't copy " + codes.string() + ": " + error.message()) ? 0 : 1;
+    }
+    if (!tree.Enter()) return 1;
+    auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
+    Settings = settings.get();
+    LoadLanguageLibrary(Settings->Language);
+    CreateGdiPool();
+    const int printed = a.form == "admission" ? PrintPatientDataPage() : PrintDiaryPage();
+    const std::string file = plat::LastPrintedFile();
+    int code = 0;
+    if (printed != 1 || file.empty())
+        code = tree.Fail("the " + a.form + " form was not printed") ? 0 : 1;
+    else if (PlacePdf(file, pdf, tree))
+        std::printf("%s\n", pdf.c_str());
+    else
+        code = 1;
+    FreeGdiPool();
+    FreeLanguageLibrary();
+    Settings = nullptr;
+    return code;
+}
+
 int Run(const Arguments& a, const std::string& runtimeTree) {
     ScratchRuntime tree("hx-report");
     const fs::path record = fs::absolute(a.recording);
@@ -317,5 +375,6 @@ int main(int argc, char** argv) {
     Arguments a;
     if (!Parse(argc, argv, &a)) return Usage();
     const char* runtime = std::getenv("HOLDRIX_RUNTIME");
-    return Run(a, runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR);
+    const std::string tree = runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR;
+    return a.form.empty() ? Run(a, tree) : PrintForm(a, tree);
 }

@@ -1,6 +1,7 @@
 // hx-report as a user runs it on MIT-BIH record 119, converted and analysed: the pages of
 // option sets 'C', 'A' with full-disclosure stretches and 'B' with the default page list,
-// a refused stretch, and an option file of the operator's.
+// a refused stretch, and an option file of the operator's. The blank admission form and
+// the patient diary as one-page PDFs.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "holdrix/patients/code_lists.h"
 #include "holdrix/reports/print_options.h"
 #include "scratch_dir.h"
 
@@ -258,6 +260,89 @@ TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
     ASSERT_NE(js, std::string::npos) << text;
     EXPECT_GE(std::atoi(text.c_str() + js + 11), 80) << text.substr(js, 30);
     EXPECT_NE(text.find("ST Analisys: Ch1"), std::string::npos);
+}
+
+// The forms need no recording.
+class HxReportFormTest : public ::testing::Test {
+protected:
+    int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
+        const fs::path o = dir_.path() / "out.txt", e = dir_.path() / "err.txt";
+        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
+        if (out) *out = testsupport::ReadWholeFile(o);
+        if (errors) *errors = testsupport::ReadWholeFile(e);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The PDF's one page: its text, and its picture in test-output for a person to look at.
+    std::string OnePage(const fs::path& pdf, const std::string& png) {
+        std::string info, text;
+        EXPECT_EQ(Run("pdfinfo '" + pdf.string() + "'", &info), 0) << info;
+        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+        EXPECT_EQ(Run("pdftotext '" + pdf.string() + "' -", &text), 0);
+        const fs::path out = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+        fs::create_directories(out);
+        EXPECT_EQ(Run("pdftoppm -png -r 100 -singlefile '" + pdf.string() + "' '" + (out / png).string() + "'", nullptr),
+                  0);
+        return text;
+    }
+    testsupport::ScratchDir dir_;
+};
+
+CODE_LIST_ENTRY FormEntry(const char* code, const char* description, int firstPage) {
+    CODE_LIST_ENTRY e{};
+    std::snprintf(e.code, sizeof e.code, "%s", code);
+    std::snprintf(e.description, sizeof e.description, "%s", description);
+    e.listed = 1;
+    e.firstPage = static_cast<std::uint8_t>(firstPage);
+    return e;
+}
+
+TEST_F(HxReportFormTest, AdmissionFormShowsTheFirstPageCodes) {
+    CODE_LISTS lists{};
+    lists.list[kListAtc] = {FormEntry("C01AA05", "digoxin", 1), FormEntry("C03CA01", "furosemide", 1),
+                            FormEntry("B01AC06", "acetylsalicylic acid", 1), FormEntry("N05BA01", "diazepam", 0)};
+    lists.list[kListCardiacDisease] = {FormEntry("I25.1", "Atherosclerotic heart disease", 1),
+                                       FormEntry("I48", "Atrial fibrillation", 1), FormEntry("I99", "other", 0)};
+    lists.list[kListOtherDisease] = {FormEntry("E11", "Type 2 diabetes mellitus", 1)};
+    const fs::path base = dir_.path() / "station";
+    fs::create_directories(base / "ih_codes");
+    testsupport::WriteWholeFile(base / "ih_codes" / "codes.v01", EncodeCodeLists(lists));
+    const fs::path pdf = dir_.path() / "admission form.pdf";
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-report --form admission --base " + base.string() + " '" + pdf.string() + "'", &out, &errors),
+              0)
+        << errors;
+    EXPECT_EQ(out, pdf.string() + "\n");
+    const std::string text = OnePage(pdf, "form_admission");
+    for (const char* code : {"C01AA05", "C03CA01", "B01AC06", "I25.1", "I48", "E11", "PATIENT ADMISSION",
+                             "Cardiac medicine:", "Other disease:", "Electr. pos.:"})
+        EXPECT_NE(text.find(code), std::string::npos) << code << "\n" << text;
+    for (const char* code : {"N05BA01", "I99"}) EXPECT_EQ(text.find(code), std::string::npos) << code;
+
+    // The shipped lists of the runtime tree, and a base without lists (empty boxes, said on stderr).
+    ASSERT_EQ(Run(kBin + "hx-report --form admission '" + (dir_.path() / "shipped.pdf").string() + "'", &out, &errors), 0)
+        << errors;
+    EXPECT_NE(OnePage(dir_.path() / "shipped.pdf", "form_admission_shipped").find("C01AA05"), std::string::npos);
+    fs::remove(base / "ih_codes" / "codes.v01");
+    ASSERT_EQ(Run(kBin + "hx-report --form admission --base " + base.string() + " '" + pdf.string() + "'", &out, &errors),
+              0);
+    EXPECT_NE(errors.find("ih_codes file (codes.v] not present!"), std::string::npos) << errors;
+    EXPECT_EQ(OnePage(pdf, "form_admission_unloaded").find("C01AA05"), std::string::npos);
+    // Wrong uses: a form with a recording's options, an unknown form, a base without ih_codes.
+    EXPECT_EQ(Run(kBin + "hx-report --form admission --set A x.pdf", &out, &errors), 2);
+    EXPECT_EQ(Run(kBin + "hx-report --form consent x.pdf", &out, &errors), 2);
+    EXPECT_EQ(Run(kBin + "hx-report --form diary --base " + dir_.path().string() + "/none x.pdf", &out, &errors), 1);
+    EXPECT_NE(errors.find("no folder"), std::string::npos) << errors;
+}
+
+TEST_F(HxReportFormTest, DiaryShowsItsElevenCaptions) {
+    const fs::path pdf = dir_.path() / "diary.pdf";
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-report --form diary '" + pdf.string() + "'", &out, &errors), 0) << errors;
+    const std::string text = OnePage(pdf, "form_diary");
+    for (const char* caption : {"Medicine (1):", "Medicine (2):", "Medicine (3):", "Cigarette:", "Coffee:", "Alcoholic:",
+                                "Chest pain:", "Palpitation:", "Dyspnoea:", "Indisposition:", "Faint:",
+                                "PATIENT DIARY", "Signature:"})
+        EXPECT_NE(text.find(caption), std::string::npos) << caption << "\n" << text;
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// AnsiToUtf8, Utf8ToAnsi
+#include "holdrix/patients/ansi_text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Converts with iconv; an input byte that cannot be read, or a character the target cannot
+// hold, becomes '?' so that a text always comes back.
+std::string Convert(const std::string& text, const char* to, const char* from) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    std::string out;
+    out.reserve(text.size() * 2 + 4);
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* o = buffer;
+        std::size_t oLeft = sizeof buffer;
+        std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buffer, o - buffer);
+        if (r == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL: skip one input character and stand a '?' in its place.
+            out += '?';
+            if (errno == EILSEQ && std::strcmp(from, "UTF-8") == 0) {
+                // Skip the whole UTF-8 sequence, not just its first byte.
+                unsigned char c = static_cast<unsigned char>(*in);
+                std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                std::size_t step = 1;
+                while (step < n && step < inLeft && (static_cast<unsigned char>(in[step]) & 0xC0) == 0x80) ++step;
+                in += step;
+                inLeft -= step;
+            } else {
+                ++in;
+                --inLeft;
+            }
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(const std::string& text) { return Convert(text, "UTF-8", "CP1250"); }
+std::string Utf8ToAnsi(const std::string& text) { return Convert(text, "CP1250", "UTF-8"); }
