@@ -23,6 +23,7 @@
 #include "holdrix/recordings/download_roads.h"
 #include "holdrix/recordings/read_progress.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/ventrix_export.h"
 #include "holdrix/reports/print_worker.h"
 #include "holdrix/resources/resource_ids.h"
@@ -36,9 +37,6 @@ ADMISS_FILE_HEAD AdmissionHead{};
 
 namespace {
 
-constexpr long kSummaryHeadOffset = 132;
-constexpr std::size_t kSummaryHeadSize = 29;
-constexpr int kSummaryReadOnlyByte = 8;
 constexpr long kHeaderYearOffset = 126;
 constexpr long kVtx4PatientOffset = 132;
 constexpr std::size_t kVtx4PatientSize = 389;
@@ -139,7 +137,7 @@ int ReadRecordingAdmission(const char* path, IH_TAB* table, std::uint8_t* summar
     std::uint8_t head[kSummaryHeadSize] = {};
     std::uint8_t yearBytes[2] = {};
     if (xFileSeek(file, kIhTabFileOffset, 0) == 0) xFileRead(bytes, sizeof bytes, 1, file);
-    if (summaryHead && xFileSeek(file, kSummaryHeadOffset, 0) == 0) xFileRead(head, sizeof head, 1, file);
+    if (summaryHead && xFileSeek(file, kInfoBlockOffset, 0) == 0) xFileRead(head, sizeof head, 1, file);
     if (year && xFileSeek(file, kHeaderYearOffset, 0) == 0) xFileRead(yearBytes, 2, 1, file);
     xFileClose(file);
     DecodeIhTab(bytes, table);
@@ -245,7 +243,7 @@ int InfoHeaderDialog(plat::HWND owner) {
         return -1;
     }
     Admission.recordYear = year;
-    const bool readOnly = summary[kSummaryReadOnlyByte] != 0;
+    const bool readOnly = summary[kSummaryDbCopyMark] != 0;
     RunInfoHeader(owner, &b, readOnly ? kAdmitView : kAdmitOpenRecord, readOnly ? IDD_VIEW_INFO_HEADER : IDD_INFO_HEADER,
                   CurrentRecordPath);
     return 1;

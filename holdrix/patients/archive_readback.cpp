@@ -16,6 +16,7 @@
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
@@ -290,11 +291,12 @@ int GetRecordFromDB(plat::HWND owner, char* pathOut, int size) {
         if (std::FILE* file = std::fopen(plat::NativePath(g_fetchedPath).c_str(), "r+b")) {
             std::uint8_t header[126], head[29];
             if (std::fread(header, sizeof header, 1, file) == 1 && (header[10] | (header[11] << 8)) == 0 &&
-                std::fseek(file, 132, SEEK_SET) == 0 && std::fread(head, sizeof head, 1, file) == 1 && head[8] &&
-                head[14] == 0) {
+                std::fseek(file, 132, SEEK_SET) == 0 && std::fread(head, sizeof head, 1, file) == 1 &&
+                head[kSummaryDbCopyMark] && head[kSummaryDbCopyNoted] == 0) {
                 // A database copy of the current layout is marked as fetched.
-                head[14] = 1;
-                if (std::fseek(file, 132 + 14, SEEK_SET) == 0) std::fwrite(head + 14, 1, 1, file);
+                head[kSummaryDbCopyNoted] = 1;
+                if (std::fseek(file, kInfoBlockOffset + static_cast<long>(kSummaryDbCopyNoted), SEEK_SET) == 0)
+                    std::fwrite(head + kSummaryDbCopyNoted, 1, 1, file);
             }
             fetched = std::fclose(file) == 0 ? 1 : 0;
         }

@@ -249,9 +249,9 @@ int AnonymiseRecordingCopy(const char* path, std::uint8_t* identity) {
         PutU16(header + 6, 0x80C1);
         std::memset(header + 24, 0, 102);
         std::memcpy(header + 25, text, std::strlen(text));
-        head[8] = 1;
-        head[13] = 1;
-        head[14] = 0;
+        head[kSummaryDbCopyMark] = 1;
+        head[kSummaryDbCopyMade] = 1;
+        head[kSummaryDbCopyNoted] = 0;
         ok = std::fseek(file, kIdentityOffset, SEEK_SET) == 0 && std::fwrite(block, sizeof block, 1, file) == 1 &&
              std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, sizeof header, 1, file) == 1 &&
              std::fseek(file, kInfoBlockOffset, SEEK_SET) == 0 && std::fwrite(head, sizeof head, 1, file) == 1;
@@ -333,7 +333,7 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND) {
 
     SUMMARY_HEAD summary;
     DecodeSummaryHead(head, &summary);
-    const bool databaseCopy = head[8] != 0;
+    const bool databaseCopy = head[kSummaryDbCopyMark] != 0;
     long recordingDay = RecordingDayNumber(summary.openYear, summary.openDay);
     if (summary.openYear == 0) {
         // A head without its date: the day the recording was made.

@@ -19,6 +19,7 @@
 #include "holdrix/frame/year_code.h"
 #include "holdrix/patients/record_collation.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr std::size_t kHeaderBytes = 132;  // the date words lie at 126..131
 constexpr long kSummaryHeadAt = 132;
 constexpr std::size_t kSummaryHeadBytes = 29;
-constexpr int kDbCopyMark = 8;      // summary head: a copy read back from the archive database
-constexpr int kDbCopyNoted = 14;    // summary head: that copy was listed once
 
 // The text an entry is sorted by, in stored form.
 std::string KeyText(const RECORD_LIST_ENTRY& e, int key) {
@@ -52,8 +51,8 @@ void CopyBounded(char* to, std::size_t size, const std::string& from) {
 void NoteDatabaseCopy(FileHandle f) {
     std::uint8_t head[kSummaryHeadBytes];
     if (FileSeek(f, kSummaryHeadAt, 0) != 0 || FileRead(head, 1, sizeof head, f) != sizeof head) return;
-    if (head[kDbCopyMark] == 0 || head[kDbCopyNoted] != 0) return;
-    head[kDbCopyNoted] = 1;
+    if (head[kSummaryDbCopyMark] == 0 || head[kSummaryDbCopyNoted] != 0) return;
+    head[kSummaryDbCopyNoted] = 1;
     if (FileSeek(f, kSummaryHeadAt, 0) == 0) FileWrite(head, sizeof head, 1, f);
 }
 

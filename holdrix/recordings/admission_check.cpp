@@ -92,7 +92,11 @@ int CheckRecordInfoHeader(const char* path) {
                           "\" is still in the old layout and has no admission table to check.");
         return -1;
     }
-    if (head[kCheckMarkOffset] != 0) {
+    // A copy read back from the archive database is left as it came: its admission was
+    // confirmed before it was sent, and its identity was blanked on purpose when it was
+    // anonymised, so the check would find those fields missing and take the confirmation
+    // away (the copy could no longer be analysed without re-typing an identity it must not have).
+    if (head[kCheckMarkOffset] != 0 || head[kSummaryDbCopyMark] != 0) {
         xFileClose(h);
         return 1;
     }

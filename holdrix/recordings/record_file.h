@@ -84,6 +84,13 @@ struct SUMMARY_HEAD {
     std::uint8_t unused24[5];
 };
 
+// Summary-head bytes of a copy read back from the archive database: +8 marks the copy (its
+// identity anonymised, shown read-only), +13 is set with it when the copy is made and +14
+// once the copy has been read back or listed.
+constexpr std::size_t kSummaryDbCopyMark = 8;
+constexpr std::size_t kSummaryDbCopyMade = 13;
+constexpr std::size_t kSummaryDbCopyNoted = 14;
+
 void DecodeSummaryHead(const std::uint8_t* bytes, SUMMARY_HEAD* head);
 void EncodeSummaryHead(const SUMMARY_HEAD& head, std::uint8_t* bytes);
 

@@ -1,8 +1,7 @@
 // The archive read-back in the program itself, on the test server: a runtime tree set up with
 // hx-db, a recording sent with hx-archive, then holdrix headless: command 2490 connects, the
 // filter 773 takes a name prefix, the list 774 shows the examination, the waiting dialog 779
-// runs while it is fetched, and the fetched recording opens on the analysis road (its info
-// header; the test leaves without analysing).
+// runs while it is fetched, and the fetched recording opens and is analysed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,15 +55,35 @@ TEST(ArchiveProgram, CommandDbReadFetchesAndOpensTheChosenRecording) {
 
     testsupport::WriteWholeFile(release / "read.script",
                                 "timeout 120000\ncommand 2490\ndialog 773\nset 1731 prog\nclick 1\ndialog 774\n"
-                                "select 1748 0\nclick 1\ndialog 742\nclick 2\ncommand 4093\n");
+                                "select 1748 0\nclick 1\ndialog 101\nwait 1500\ncommand 4093\n");
     EXPECT_EQ(testsupport::RunProgram(release, "--script read.script --record record.txt"), 0)
         << ReadWholeFile(release / "program.out") << "\n---\n" << ReadWholeFile(release / "record.txt");
     const std::string record = ReadWholeFile(release / "record.txt");
-    for (const char* seen : {"dialog 773", "dialog 774", "end 774 5", "dialog 779", "dialog 742"})
+    // The fetched copy's admission was confirmed before it was sent: it is analysed at once,
+    // without the info header asking for the identity the anonymisation blanked.
+    for (const char* seen : {"dialog 773", "dialog 774", "end 774 5", "dialog 779", "dialog 101"})
         EXPECT_NE(record.find(seen), std::string::npos) << seen << "\n" << record;
-    EXPECT_TRUE(fs::exists(data / "PROG0001-0007.X00"));
+    EXPECT_EQ(record.find("dialog 742"), std::string::npos) << record;
+    EXPECT_EQ(record.find("message-box"), std::string::npos) << record;
+    const fs::path fetched = data / "PROG0001-0007.X00";
+    ASSERT_TRUE(fs::exists(fetched));
+    const std::string copy = ReadWholeFile(fetched);
+    ASSERT_GT(copy.size(), 132u + 29u);
+    EXPECT_EQ(copy[132 + 8], 1);   // a database copy
+    EXPECT_EQ(copy[132 + 14], 1);  // marked as read back
+    out = Tool("hx-admission show '" + fetched.string() + "'", &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("completion=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("DB-"), std::string::npos) << out;  // still anonymised
+    const std::string result = ReadWholeFile(data / "PROG0001-0007.Y00");
+    ASSERT_FALSE(result.empty());
+    EXPECT_EQ(result[0], '3');  // analysed
+    EXPECT_TRUE(fs::exists(data / "PROG0001-0007.Q00"));
+    out = Tool("hx-ydump '" + (data / "PROG0001-0007.Y00").string() + "'", &code);
+    EXPECT_EQ(code, 0) << out;
     const std::string journal = ReadWholeFile(dir.path() / "params" / "journal.txt");
-    for (const char* line : {"  -> DB_READ start", "\t__ DB_RD > founded record:<1>", "  -> DB_READ end"})
+    for (const char* line : {"  -> DB_READ start", "\t__ DB_RD > founded record:<1>", "  -> DB_READ end",
+                             "  ->-> anal:<", "  ->-> anal_end"})
         EXPECT_NE(journal.find(line), std::string::npos) << line;
 }
 

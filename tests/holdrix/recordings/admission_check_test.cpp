@@ -286,6 +286,32 @@ TEST_F(AdmissionCheckFileTest, ACompleteTableKeepsItsConfirmation) {
     EXPECT_EQ(after, before);
 }
 
+// A copy read back from the archive database carries a confirmed admission whose identity
+// the anonymisation blanked: the check leaves it byte for byte, confirmation included, so
+// that it opens for analysis without the info header. The same table on an ordinary
+// recording loses its confirmation (the fields the list asks for are missing).
+TEST_F(AdmissionCheckFileTest, ADatabaseCopyKeepsItsConfirmedAnonymisedAdmission) {
+    IH_TAB table = EmptyTable();
+    table.completionState = 1;
+    std::snprintf(table.identity.name, sizeof table.identity.name, "%s", "DB-17");
+    for (const bool copy : {true, false}) {
+        const std::string path = Recording(table);
+        std::string bytes = ReadWholeFile(path);
+        if (copy) {
+            bytes[kInfoBlockOffset + kSummaryDbCopyMark] = 1;
+            bytes[kInfoBlockOffset + kSummaryDbCopyMade] = 1;
+            bytes[kInfoBlockOffset + kSummaryDbCopyNoted] = 1;
+            WriteWholeFile(path, bytes);
+        }
+        ASSERT_EQ(CheckRecordInfoHeader(path.c_str()), 1) << copy;
+        const std::string after = ReadWholeFile(path);
+        EXPECT_EQ(TableOf(after).completionState, copy ? 1u : 0u) << copy;
+        if (copy) EXPECT_EQ(after, bytes);
+        EXPECT_TRUE(Boxes().empty());
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(AdmissionCheckFileTest, AFailedCheckLeavesTheRecordingAsItWas) {
     IH_TAB table = CompleteTable();
     std::snprintf(table.identity.birthDay, sizeof table.identity.birthDay, "%s", "7");
