@@ -91,6 +91,11 @@ std::size_t FileWrite(const void* buffer, std::size_t size, std::size_t count, F
     return size == 0 ? 0 : static_cast<std::size_t>(bytes) / size;
 }
 
+int FileWriteError(FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    return file ? plat::KFileWriteError(file) : 0;
+}
+
 int FileSeek(FileHandle handle, long offset, int origin) {
     plat::KFile* file = FileKernelHandle(handle);
     // Only the start (0) and the end (2) are origins here; any other leaves the position.

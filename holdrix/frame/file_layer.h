@@ -20,6 +20,9 @@ FileHandle FileOpen(const char* name, const char* mode);
 // Returns the number of whole items moved (0 when size is 0).
 std::size_t FileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle);
 std::size_t FileWrite(const void* buffer, std::size_t size, std::size_t count, FileHandle handle);
+// The error of the first write to a disk file that failed through this handle (0: none; a
+// memory-file slot has none).
+int FileWriteError(FileHandle handle);
 // Origin 0 from the start, 2 from the end; any other origin (1, from the current position,
 // too) leaves the position. Returns 0, or -1 when the seek failed or the origin is not 0 or
 // 2 (position unchanged), so that a caller never writes at a place it did not reach.

@@ -13,6 +13,7 @@ namespace plat {
 
 struct KFile {
     int fd;
+    int writeError = 0;  // errno of the first failed write
 };
 
 namespace {
@@ -49,7 +50,7 @@ KFile* KFileOpen(const std::string& path, Access access, Creation creation) {
         t_lastError = EISDIR;
         return nullptr;
     }
-    return new KFile{fd};
+    return new KFile{fd, 0};
 }
 
 int KFileClose(KFile* file) {
@@ -84,12 +85,15 @@ std::int64_t KFileWrite(KFile* file, const void* buffer, std::int64_t bytes) {
         if (n < 0) {
             if (errno == EINTR) continue;
             Remember();
+            if (!file->writeError) file->writeError = errno ? errno : EIO;
             return -1;
         }
         done += n;
     }
     return done;
 }
+
+int KFileWriteError(KFile* file) { return file ? file->writeError : EBADF; }
 
 std::int64_t KFileSeek(KFile* file, std::int64_t offset, SeekFrom from) {
     int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 
 #include "platform/kernel/clock.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
 #include "platform/ui/message_loop.h"
@@ -19,6 +21,8 @@
 
 namespace plat {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Step {
     int line = 0;
@@ -44,13 +48,14 @@ struct Engine {
     int buttons = 0;  // mouse buttons held by the script's mouse steps
     // "closing" steps passed whose dialog has not ended yet: template id and file.
     std::vector<std::pair<int, std::string>> closing;
+    // Once every step ran: the dialogs no step answered that were found innermost on their
+    // thread, and since when.
+    std::map<HWND, Clock::time_point> unanswered;
 };
 
 std::mutex g_mutex;  // engine and record; never held while a window procedure runs
 Engine g_engine;
 std::vector<AutomationEntry> g_record;
-
-using Clock = std::chrono::steady_clock;
 
 bool ParseInt(const std::string& word, int* out) {
     if (word.empty()) return false;
@@ -267,6 +272,21 @@ void PerformItemStep(const Step& s, HWND target) {
     }
 }
 
+// Under g_mutex, once every step ran. Without an operator at a display, a dialog that opens
+// after the script's end is answered by nothing but the program itself (a progress dialog
+// that closes when its work is done): one still open after the script's timeout is the
+// template id returned (0: none), and the run ends as an abandoned script does.
+int UnansweredAfterTheEndLocked() {
+    Engine& e = g_engine;
+    std::erase_if(e.unanswered, [](const auto& seen) { return !IsWindow(seen.first); });
+    HWND top = CurrentModalDialog();
+    if (!top || e.answered.count(top) || CurrentUiBackend().Interactive()) return 0;
+    const auto seen = e.unanswered.emplace(top, Clock::now()).first;
+    if (Clock::now() - seen->second <= std::chrono::milliseconds(e.timeoutMs)) return 0;
+    const int id = ModalDialogTemplateId(top);
+    return id ? id : -1;
+}
+
 bool IsItemStep(const std::string& verb) {
     return verb == "set" || verb == "check" || verb == "select" || verb == "click" || verb == "close";
 }
@@ -356,7 +376,22 @@ bool RunAutomationStep() {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         Engine& e = g_engine;
-        if (!e.installed || e.failed || e.next >= e.steps.size()) return false;
+        if (!e.installed || e.failed) return false;
+        if (e.next >= e.steps.size()) {
+            const int late = UnansweredAfterTheEndLocked();
+            if (!late) return false;
+            why = "dialog " + std::to_string(late) + " opened after the script had ended and nothing answered it";
+            abandon = true;
+        }
+    }
+    if (abandon) {
+        Abandon(why);
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        Engine& e = g_engine;
+        if (e.failed || e.next >= e.steps.size()) return false;
         step = e.steps[e.next];
         if (!e.stepStarted) {
             e.stepStarted = true;

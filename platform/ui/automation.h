@@ -36,8 +36,11 @@
 //   timeout <ms>         the longest real time any later step may wait for its moment
 //                        (default 10000); a step that waits longer abandons the script
 // An item step waits while another modal dialog is open above its target (the operator could
-// not reach the target either). Abandoning records an "error" entry, ends every modal dialog
-// with IDCANCEL and posts WM_QUIT with 3 to the main window's thread, so a run never hangs.
+// not reach the target either). Once every step ran, a dialog that no step answered and that
+// is still open after the timeout abandons the script as well, unless an operator sits at a
+// display (headless, only the program itself could end it, as a progress dialog ends).
+// Abandoning records an "error" entry, ends every modal dialog with IDCANCEL and posts
+// WM_QUIT with 3 to the main window's thread, so a run never hangs.
 //
 // The record (one per process, kept whether or not a script runs), in order: "dialog <id>"
 // when a dialog opens, "end <id> <result>" when it ends, "message-box <dialog id> <caption> |

@@ -404,8 +404,11 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     mixer.reset();
     xFileClose(files.recording);
     files.recording = 0;
+    // The stages write the result piece by piece without looking at each write: one that
+    // failed (a full disk) leaves a result with holes, which must not take the result's name.
+    const int writeError = files.outputIsTemp ? FileWriteError(files.output) : 0;
     const bool flushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(files.output)) == 0;
-    const bool closed = xFileClose(files.output) == 0 && flushed;
+    const bool closed = xFileClose(files.output) == 0 && flushed && writeError == 0;
     files.output = 0;
     if (files.outputIsTemp) {
         // The complete result replaces the old one in one step, then the QRS-mix file
@@ -421,7 +424,9 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
         if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
             if (kept) plat::KFileDelete(earlier);
             WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
-            return Fail(mainWindow, "The analysis result could not be stored!");
+            return Fail(mainWindow, writeError ? "The analysis result could not be written (error " +
+                                                     std::to_string(writeError) + "); no result file was replaced."
+                                               : std::string("The analysis result could not be stored!"));
         }
         files.tempPath.clear();
         if (!plat::KFileReplace(plat::NativePath(files.mixTempPath), plat::NativePath(qName))) {

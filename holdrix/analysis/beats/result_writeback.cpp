@@ -10,12 +10,14 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block_walk.h"
+#include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/file.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -68,6 +70,13 @@ bool CopyMinuteRows(FileHandle result, const ANALYSIS_FILE_HEADER& h, long resul
         EncodeTrendSlot(slot, block + kIbTrendSlots + r * kTrendSlotSize);
     }
     return true;
+}
+
+// A write-back that failed before the info block was written gives the recording back its
+// length: a beat list written only in part (a full disk) is not left behind the signal.
+int CutBack(FileHandle recording, long length) {
+    if (plat::KFile* file = FileKernelHandle(recording)) plat::KFileTruncate(file, length);
+    return -1;
 }
 
 }  // namespace
@@ -210,13 +219,13 @@ int UpdateTheIH(const char* recordName, int kind) {
         if (xFileSeek(files.recording, at, 0) != 0 || f_FileWrite(out, sizeof out, 1, files.recording) != 1)
             written = false;
     });
-    if (!walked || !written) return -1;
+    if (!walked || !written) return CutBack(files.recording, recordingEnd);
     PutU32(ib + kIbBeatListBlocks, blocks);
     PutU32(ib + kIbBeatListPresent, 1);
     if (full) {
         PutU32(ib + kIbClassSummariesFilled, 1);
         for (int k = 0; k < kClassSummaryCount; ++k) EncodeClassSummary(summaries[k], ib + kIbClassSummaries + k * kClassSummarySize);
-        if (!CopyMinuteRows(files.result, h, resultSize, ib)) return -1;
+        if (!CopyMinuteRows(files.result, h, resultSize, ib)) return CutBack(files.recording, recordingEnd);
     }
     if (xFileSeek(files.recording, kInfoBlockOffset, 0) != 0 || f_FileWrite(ib, kInfoBlockSize, 1, files.recording) != 1)
         return -1;

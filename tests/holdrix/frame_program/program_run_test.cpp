@@ -53,6 +53,23 @@ TEST(HoldrixProgram, AdmitsANewPatientFromTheMenu) {
     EXPECT_NE(journal.find("  -> ADMISSION"), std::string::npos);
 }
 
+// A message box that opens after the script's last step has no one to answer it headless:
+// the run ends with the abandoned script's code once the script's timeout has passed (it
+// used to wait for ever, a core spinning), and the record names the box.
+TEST(HoldrixProgram, AMessageBoxAfterTheScriptEndedEndsTheRunInsteadOfHanging) {
+    testsupport::ScratchDir dir;
+    fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    fs::remove_all(dir.path() / "data");  // Open Data then says that it cannot read it
+    testsupport::WriteWholeFile(release / "late.script", "timeout 2000\ncommand 4091\n");
+    EXPECT_EQ(RunProgram(release, "--script late.script --record record.txt"), 3)
+        << testsupport::ReadWholeFile(release / "program.out");
+    const std::string record = testsupport::ReadWholeFile(release / "record.txt");
+    EXPECT_NE(record.find("dialog 277\nmessage-box 277 ERROR | The data folder"), std::string::npos) << record;
+    EXPECT_NE(record.find("error dialog 277 opened after the script had ended and nothing answered it\n"),
+              std::string::npos)
+        << record;
+}
+
 TEST(HoldrixProgram, ScriptThatCannotBeReadStopsBeforeStartUp) {
     testsupport::ScratchDir dir;
     fs::path release = testsupport::InstallRuntimeTree(dir.path());

@@ -1,6 +1,9 @@
 // The automation script: answering dialogs item by item, nested dialogs, commands and keys
 // into a message loop, waits under the test clock, the record, and abandoning a script
 // that cannot go on (the run ends instead of hanging).
+#include <chrono>
+#include <thread>
+
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -144,6 +147,82 @@ TEST_F(UiTest, ScriptThatCannotGoOnEndsTheRunInsteadOfHanging) {
             if (e.kind == "error" && e.text.find(c.why) != std::string::npos) found = true;
         EXPECT_TRUE(found) << c.script;
     }
+}
+
+// A dialog that ends itself after `g_endAfterMs` (a progress dialog whose work ends).
+int g_endAfterMs = 0;
+INT_PTR SelfEndingProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SetTimer(dialog, 1, static_cast<UINT>(g_endAfterMs), nullptr);
+        return 1;
+    }
+    if (message == WM_TIMER) {
+        EndDialog(dialog, 7);
+        return 1;
+    }
+    return 0;
+}
+
+// After the last step nothing answers a dialog headless: one that stays open past the
+// script's timeout ends the run (it used to wait for ever); one the program ends itself in
+// time, or one a step answered, goes on as before; a box on a worker's thread under the
+// UI thread's answered dialog ends the run too.
+TEST_F(UiTest, ADialogOpenedAfterTheScriptEndedIsNotWaitedForForEver) {
+    struct Case {
+        const char* script;
+        int endAfterMs;  // 0: the dialog waits for an answer
+        INT_PTR result;
+        bool abandoned;
+    } cases[] = {
+        {"timeout 300\n", 0, IDCANCEL, true},
+        {"timeout 300\n", 100, 7, false},
+        {"timeout 300\ndialog 500\n", 600, 7, false},  // answered by a step: the program ends it
+        {"timeout 300\ncommand 4093\n", 0, IDCANCEL, true},
+    };
+    for (const Case& c : cases) {
+        quitSeen_ = false;
+        g_endAfterMs = c.endAfterMs;
+        ASSERT_TRUE(SetAutomationScript(c.script, nullptr));
+        const auto start = std::chrono::steady_clock::now();
+        const INT_PTR result = DialogBoxParam(GetModuleHandle(nullptr), 500, main_,
+                                              c.endAfterMs ? SelfEndingProc : ScriptedProc, 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result, c.result) << c.script;
+        EXPECT_EQ(AutomationFailed(), c.abandoned) << c.script;
+        if (c.abandoned) EXPECT_GE(took, std::chrono::milliseconds(300)) << c.script;
+        Pump();
+        EXPECT_EQ(quitSeen_, c.abandoned) << c.script;
+        if (c.abandoned) EXPECT_EQ(quitCode_, 3);
+        std::vector<std::string> errors;
+        for (const auto& e : TakeAutomationRecord())
+            if (e.kind == "error") errors.push_back(e.text);
+        if (c.abandoned)
+            EXPECT_EQ(errors, std::vector<std::string>{"dialog 500 opened after the script had ended and nothing "
+                                                       "answered it"});
+        else
+            EXPECT_TRUE(errors.empty()) << c.script;
+    }
+
+    // A worker's box while the UI thread sits in a dialog the script answered.
+    g_endAfterMs = 60000;
+    quitSeen_ = false;
+    ASSERT_TRUE(SetAutomationScript("timeout 300\ndialog 500\n", nullptr));
+    INT_PTR workerResult = 0;
+    std::thread worker([&] {
+        while (!AutomationFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        workerResult = DialogBoxParam(GetModuleHandle(nullptr), 501, nullptr, ScriptedProc, 0);
+    });
+    const INT_PTR result = DialogBoxParam(GetModuleHandle(nullptr), 500, main_, SelfEndingProc, 0);
+    worker.join();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(workerResult, IDCANCEL);
+    EXPECT_TRUE(AutomationFailed());
+    Pump();
+    EXPECT_TRUE(quitSeen_);
+    bool named = false;
+    for (const auto& e : TakeAutomationRecord())
+        named = named || (e.kind == "error" && e.text.find("dialog 501 opened after") == 0);
+    EXPECT_TRUE(named);
 }
 
 TEST_F(UiTest, ScriptDrivesTheMainLoopWithKeysCommandsAndWaits) {

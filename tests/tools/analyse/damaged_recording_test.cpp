@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -65,8 +66,12 @@ protected:
         for (int m = 0; m < 3; ++m) minuteHead_.push_back(index->row[m][0]);
     }
 
-    RUN Analyse(const fs::path& folder, const std::string& arguments = "") {
-        const std::string command = "cd '" + folder.string() + "' && '" + std::string(HOLDRIX_BINARY_DIR) +
+    // `largestFile` > 0: no file of the run may grow past that many bytes (a full disk for
+    // the files that would: their writes fail with EFBIG).
+    RUN Analyse(const fs::path& folder, const std::string& arguments = "", long largestFile = 0) {
+        const std::string limit =
+            largestFile > 0 ? "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(largestFile) + " " : "";
+        const std::string command = "cd '" + folder.string() + "' && " + limit + "'" + std::string(HOLDRIX_BINARY_DIR) +
                                     "/bin/hx-analyse' " + arguments + " rec.X00 > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1000, testsupport::ReadWholeFile(folder / "err.txt")};
@@ -186,6 +191,65 @@ TEST_F(DamagedRecordingTest, ARecordingBeingAnalysedIsRefusedAndLeftoversOfAKill
     EXPECT_EQ(testsupport::FilesEndingIn(left, ".tmp"), "");
     for (const char* name : {"rec.X00", "rec.Y00", "rec.Q00"})
         EXPECT_TRUE(testsupport::ReadWholeFile(left / name) == testsupport::ReadWholeFile(reference / name)) << name;
+}
+
+// A disk that fills while the result is written: the stages' writes into the result file
+// fail in the middle. The half result never takes the result's name (it used to, and the
+// run failed only later, in the write-back into the recording, leaving the half result and
+// a half beat list behind the signal): the run says the error and exits 1, the temporaries
+// go, an earlier result stays byte for byte, and the recording keeps its length (only the
+// parameter block may have been set to the defaults, as the message says). With room again
+// the next run equals the clean run.
+TEST_F(DamagedRecordingTest, AResultThatCannotBeWrittenWholeNeverTakesTheResultsName) {
+    const fs::path reference = Folder("reference", clean_);
+    ASSERT_EQ(Analyse(reference).exit, 0);
+    const Bytes cleanX = testsupport::ReadWholeFile(reference / "rec.X00");
+    const Bytes cleanY = testsupport::ReadWholeFile(reference / "rec.Y00");
+    const Bytes cleanQ = testsupport::ReadWholeFile(reference / "rec.Q00");
+    // Every file but the result fits: the result's writes fail in its last section, the
+    // event list, which the event stage writes behind the class tables.
+    const long limit = static_cast<long>(cleanY.size()) - 50;
+    ASSERT_GT(limit, static_cast<long>(std::max(cleanX.size(), cleanQ.size())));
+    struct CASE {
+        const char* name;
+        bool analysedBefore;
+    } cases[] = {{"first analysis", false}, {"analysed before", true}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder(std::string("full-") + (c.analysedBefore ? "again" : "first"), clean_);
+        if (c.analysedBefore) {
+            testsupport::WriteWholeFile(folder / "rec.X00", cleanX);
+            testsupport::WriteWholeFile(folder / "rec.Y00", cleanY);
+            testsupport::WriteWholeFile(folder / "rec.Q00", cleanQ);
+        }
+        const Bytes before = testsupport::ReadWholeFile(folder / "rec.X00");
+        const RUN run = Analyse(folder, "", limit);
+        EXPECT_EQ(run.exit, 1) << run.err;
+        EXPECT_NE(run.err.find("The analysis result could not be written (error 27); no result file was replaced."),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("only its parameter block was set to the defaults"), std::string::npos) << run.err;
+        EXPECT_EQ(testsupport::FilesEndingIn(folder, ".tmp"), "");
+        EXPECT_EQ(testsupport::FilesEndingIn(folder, ".old"), "");
+        if (c.analysedBefore) {
+            EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.Y00") == cleanY) << "the earlier result changed";
+            EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.Q00") == cleanQ) << "the earlier mix file changed";
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "rec.Y00"));
+            EXPECT_FALSE(fs::exists(folder / "rec.Q00"));
+        }
+        Bytes after = testsupport::ReadWholeFile(folder / "rec.X00");
+        ASSERT_EQ(after.size(), before.size());
+        after.replace(161, 136, before.substr(161, 136));
+        EXPECT_TRUE(after == before) << "the recording changed outside its parameter block";
+
+        const RUN again = Analyse(folder);
+        EXPECT_EQ(again.exit, 0) << again.err;
+        if (!c.analysedBefore)
+            for (const char* name : {"rec.X00", "rec.Y00", "rec.Q00"})
+                EXPECT_TRUE(testsupport::ReadWholeFile(folder / name) == testsupport::ReadWholeFile(reference / name))
+                    << name;
+    }
 }
 
 // --keep-params analyses with the block as it stands: a block without its validity word
