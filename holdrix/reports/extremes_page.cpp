@@ -3,6 +3,7 @@
 //   StripItemScales / DrawExtremesPage / DrawExtremeItem / DrawEventStripItem
 #include <cstdint>
 
+#include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
@@ -11,6 +12,7 @@
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/strip_headers.h"
 #include "holdrix/review/strip_painter.h"
+#include "platform/gdi/dc.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr int kStrExtremes = 23;
 constexpr int kGridStep = 25600;
 constexpr int kPrnHead1Setting = 96;
 constexpr int kPaperTick = 100;
+constexpr int kColorInk = 77;
 
 // The channels a printed strip shows: 3 with a third channel, else 2.
 int StripChannels(const RECORD_DOC_TYPE* doc) { return doc && doc->channelCount == 3 ? 3 : 2; }
@@ -54,6 +57,12 @@ bool PrepareStrip(BorrowedPane& pane, const STRIP_ITEM_SCALES& s, int x1, int y1
     PanelGeom.rowHeight = (y2 - y1) / (StripChannels(RecordDoc) + 1);
     PanelGeom.lineMode = 1;
     return true;
+}
+
+// The strip painters leave the grid's pen selected; the page's frames that follow are drawn
+// with the selected pen, so a strip gives the page its ink back.
+void InkPen(plat::HDC dc) {
+    if (plat::HPEN pen = GetPenByColor(ReportColor(kColorInk))) plat::SelectObject(dc, pen);
 }
 
 }  // namespace
@@ -107,6 +116,7 @@ void DrawExtremeItem(plat::HDC dc, int x1, int y1, int x2, int y2, int item) {
     SelectPoolFont(dc, kFontPrnHead1);
     DrawExtremeHeader(pane.get(), nullptr, dc, x1, y1, x2, y2, 1);
     DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    InkPen(dc);
 }
 
 void DrawEventStripItem(plat::HDC dc, int x1, int y1, int x2, int y2, int eventIndex) {
@@ -118,4 +128,5 @@ void DrawEventStripItem(plat::HDC dc, int x1, int y1, int x2, int y2, int eventI
     DrawEcgStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
     DrawStripHeader(pane.get(), nullptr, dc, x1, y1, x2, y2);
     DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    InkPen(dc);
 }

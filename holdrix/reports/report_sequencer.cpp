@@ -4,8 +4,30 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
+#include "holdrix/review/draw_pane.h"
 
 namespace {
+
+// The document's first review pane is the pages' drawing context: while a page is drawn its
+// shown position is 0, so a printed strip shows its window from the start whatever the
+// screen had scrolled to; the screen gets its position back after the page.
+class PagePosition {
+public:
+    PagePosition() : pane_(RecordDoc ? RecordDoc->panes[0] : nullptr) {
+        if (!pane_) return;
+        saved_ = pane_->shownPos;
+        pane_->shownPos = 0;
+    }
+    ~PagePosition() {
+        if (pane_) pane_->shownPos = saved_;
+    }
+    PagePosition(const PagePosition&) = delete;
+    PagePosition& operator=(const PagePosition&) = delete;
+
+private:
+    DRAW_WIN_TYPE* pane_;
+    int saved_ = 0;
+};
 
 void DrawPlannedPage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc, const REPORT_PAGE_PLAN& plan,
                      int number) {
@@ -37,6 +59,7 @@ int RenderReportPage(PRINT_PAGE_TYPE* pageObject, plat::HDC dc, int page, plat::
         const int asked = pageObject->page;
         pageObject->page = page;
         pageObject->pageCount = count;
+        PagePosition position;
         DrawPlannedPage(pageObject, window, dc, layout.pages[static_cast<std::size_t>(page)], page);
         pageObject->page = asked;
     }

@@ -1,6 +1,7 @@
-// The printed ECG strips on MIT-BIH record 119, converted and analysed and opened as the
-// document: each extreme strip of the extremes page and an event strip draw their traces
-// inside their own box on the page, one channel to a band, and give the first pane back.
+// The pages on MIT-BIH record 119, converted and analysed and opened as the document: each
+// extreme strip of the extremes page and an event strip draw their traces inside their own
+// box on the page, one channel to a band, leave the page its ink and give the first pane
+// back; the ST page's panels take their ranges, the slope's always 400.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_pages.h"
+#include "holdrix/reports/report_services.h"
 #include "holdrix/review/draw_pane.h"
 #include "platform/kernel/byte_order.h"
 #include "report_fixture.h"
@@ -48,6 +50,14 @@ std::vector<std::vector<POINT_XY>> Traces(const std::vector<std::string>& listin
     return traces;
 }
 
+// The colour of the pen a listing leaves selected ("color=0x...").
+std::string LastPen(const std::vector<std::string>& listing) {
+    std::string pen;
+    for (const std::string& line : listing)
+        if (line.compare(0, 16, "SelectObject pen") == 0) pen = line.substr(line.find("color="));
+    return pen;
+}
+
 int MedianY(std::vector<POINT_XY> points) {
     std::nth_element(points.begin(), points.begin() + points.size() / 2, points.end(),
                      [](const POINT_XY& a, const POINT_XY& b) { return a.y < b.y; });
@@ -78,6 +88,7 @@ protected:
         pane_.eventShown = 3;
         pane_.stripStart = 777;
         pane_.stripState = 2;
+        pane_.gridStyle = 2;  // millimetre lines
         doc_.panes[0] = &pane_;
     }
     void TearDown() override {
@@ -137,11 +148,27 @@ TEST_F(RecordPagesTest, ExtremeStripsDrawTheirTracesInsideTheirBoxes) {
         const int y1 = tops[k] * 100, y2 = y1 + 2500;
         const auto calls = Recorded([&](plat::HDC dc) { DrawExtremeItem(dc, x1, y1, x2, y2, k); });
         ExpectTracesInBox(calls, x1, y1, x2, y2, "extreme " + std::to_string(k));
+        EXPECT_EQ(LastPen(calls), "color=0x000000") << "extreme " << k;
         ++drawn;
     }
     // The heart-rate and RR extremes at least (119 has no VES or SVES runs).
     EXPECT_GE(drawn, 3);
     for (int k : {0, 1, 12}) EXPECT_NE(GetU32(doc_.extremes + 16 * k), 0u) << k;
+    ExpectPaneAsBefore();
+}
+
+TEST_F(RecordPagesTest, ReportedStripsStartAtTheirWindowWhereverTheScreenScrolled) {
+    // Set 'A': summary, trends, extremes (page 3), turbulence. The extremes page as drawn
+    // with the first pane at its window's start, and with the pane scrolled 600 samples on.
+    PRINT_PAGE_TYPE page;
+    pane_.shownPos = 0;
+    const auto atStart = Recorded([&](plat::HDC dc) { EXPECT_EQ(RenderReportPage(&page, dc, 2), 4); });
+    EXPECT_NE(LineWith(atStart, "E x t r e m e s"), "");
+    EXPECT_EQ(Traces(atStart).size(), 6u);  // items 0, 1 and 12, two channels each
+    pane_.shownPos = 600;
+    const auto scrolled = Recorded([&](plat::HDC dc) { RenderReportPage(&page, dc, 2); });
+    EXPECT_EQ(scrolled, atStart);
+    EXPECT_EQ(pane_.shownPos, 600);
     ExpectPaneAsBefore();
 }
 
@@ -154,6 +181,7 @@ TEST_F(RecordPagesTest, EventStripDrawsItsTracesInsideItsBox) {
     const int x1 = 1400, y1 = 3000, x2 = 19400, y2 = 7000;
     const auto calls = Recorded([&](plat::HDC dc) { DrawEventStripItem(dc, x1, y1, x2, y2, strip); });
     ExpectTracesInBox(calls, x1, y1, x2, y2, "event strip " + std::to_string(strip));
+    EXPECT_EQ(LastPen(calls), "color=0x000000");
     ExpectPaneAsBefore();
 }
 
