@@ -157,10 +157,11 @@ TEST_F(RecordPagesTest, ExtremeStripsDrawTheirTracesInsideTheirBoxes) {
     ExpectPaneAsBefore();
 }
 
-TEST_F(RecordPagesTest, ReportedStripsStartAtTheirWindowWhereverTheScreenScrolled) {
-    // Set 'A': summary, trends, extremes (page 3), turbulence. The extremes page as drawn
+TEST_F(RecordPagesTest, ReportedStripsStartAtTheirWindowAndDotTheirGridsForPaper) {
+    // Set 'A': summary, trends, extremes (page 3), turbulence. The extremes page as printed
     // with the first pane at its window's start, and with the pane scrolled 600 samples on.
     PRINT_PAGE_TYPE page;
+    doc_.previewState = 1;  // printing
     pane_.shownPos = 0;
     const auto atStart = Recorded([&](plat::HDC dc) { EXPECT_EQ(RenderReportPage(&page, dc, 2), 4); });
     EXPECT_NE(LineWith(atStart, "E x t r e m e s"), "");
@@ -169,6 +170,21 @@ TEST_F(RecordPagesTest, ReportedStripsStartAtTheirWindowWhereverTheScreenScrolle
     const auto scrolled = Recorded([&](plat::HDC dc) { RenderReportPage(&page, dc, 2); });
     EXPECT_EQ(scrolled, atStart);
     EXPECT_EQ(pane_.shownPos, 600);
+    // For the printer the grids are dots of the print dot size (2), not the screen's lines
+    // (colours 72 and 73); the preview dots them a pixel each.
+    auto count = [](const std::vector<std::string>& calls, const std::string& head) {
+        return std::count_if(calls.begin(), calls.end(), [&](const std::string& l) { return l.compare(0, head.size(), head) == 0; });
+    };
+    EXPECT_GT(count(atStart, "FillRect"), 1000);
+    EXPECT_EQ(LineWith(atStart, "color=0xa8cfff"), "");
+    EXPECT_EQ(LineWith(atStart, "color=0x84bbff"), "");
+    doc_.previewState = 3;  // the preview draws its page
+    const auto preview = Recorded([&](plat::HDC dc) { RenderReportPage(&page, dc, 2); });
+    EXPECT_GT(count(preview, "SetPixel"), 1000);
+    EXPECT_EQ(count(preview, "FillRect"), 0);
+    // The screen's pane as it was: its position and its output device (2, the screen).
+    EXPECT_EQ(pane_.shownPos, 600);
+    EXPECT_EQ(pane_.gridStyle, 2);
     ExpectPaneAsBefore();
 }
 
