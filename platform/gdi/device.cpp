@@ -129,7 +129,14 @@ RECT DeviceClip(HDC dc) {
     return r;
 }
 
+void FlushPendingFill(HDC dc) {
+    if (!dc->fillPending) return;
+    dc->fillPending = false;
+    if (dc->cr != nullptr) cairo_fill(dc->cr);
+}
+
 cairo_t* BeginCairo(HDC dc) {
+    FlushPendingFill(dc);
     cairo_surface_t* target = nullptr;
     if (IsRaster(dc)) {
         RasterBeginCairo(dc->raster);
@@ -233,11 +240,23 @@ void DevFillRect(HDC dc, RECT r, COLORREF color, int rop) {
         }
         return;
     }
+    const RECT clip = DeviceClip(dc);
+    if (dc->fillPending && dc->cr != nullptr && dc->fillColor == color && dc->fillClip.left == clip.left &&
+        dc->fillClip.top == clip.top && dc->fillClip.right == clip.right && dc->fillClip.bottom == clip.bottom) {
+        cairo_rectangle(dc->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return;
+    }
     cairo_t* cr = BeginCairo(dc);
     if (cr == nullptr) return;
     DevSetCairoColor(cr, color);
     cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_fill(cr);
+    if (!IsVector(dc)) {
+        cairo_fill(cr);
+        return;
+    }
+    dc->fillPending = true;
+    dc->fillColor = color;
+    dc->fillClip = clip;
 }
 
 bool PenDraws(HGDIOBJ pen) { return pen != nullptr && pen->style != PS_NULL; }

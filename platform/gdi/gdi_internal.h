@@ -147,6 +147,12 @@ struct DeviceContext {
     cairo_t* cr = nullptr;
     cairo_surface_t* crSurface = nullptr;  // what cr draws on
     double vectorScale = 1.0;              // printer: device units to PDF points
+    // Printer: solid fills of one colour under one clip in a row make one path, filled when
+    // anything else is drawn or the page ends, so a page of many small fills (the dots of a
+    // strip grid) is one operation of the PDF rather than thousands.
+    bool fillPending = false;
+    COLORREF fillColor = 0;
+    RECT fillClip;
     // Metafile: the calls so far.
     gdi::MetaRecording* records = nullptr;
     // Printer.
@@ -156,6 +162,9 @@ struct DeviceContext {
 }  // namespace plat
 
 namespace plat::gdi {
+
+// Fills the printer's pending fills (DeviceContext::fillPending); nothing when none.
+void FlushPendingFill(HDC dc);
 
 // Mapping.
 POINT ToDevice(HDC dc, int x, int y);
