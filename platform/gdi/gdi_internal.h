@@ -147,12 +147,14 @@ struct DeviceContext {
     cairo_t* cr = nullptr;
     cairo_surface_t* crSurface = nullptr;  // what cr draws on
     double vectorScale = 1.0;              // printer: device units to PDF points
-    // Printer: solid fills of one colour under one clip in a row make one path, filled when
-    // anything else is drawn or the page ends, so a page of many small fills (the dots of a
-    // strip grid) is one operation of the PDF rather than thousands.
-    bool fillPending = false;
-    COLORREF fillColor = 0;
-    RECT fillClip;
+    // Printer: solid fills of one colour in a row, and lines of one pen in a row, under one
+    // clip make one path, filled or stroked when anything else is drawn or the page ends, so
+    // a page of many small pieces (the dots of a strip grid, the segments of a trace) is a
+    // few operations of the PDF rather than thousands.
+    int pending = 0;  // 0 none, 1 fills, 2 lines
+    COLORREF pendingColor = 0;
+    int pendingWidth = 0, pendingStyle = 0;
+    RECT pendingClip;
     // Metafile: the calls so far.
     gdi::MetaRecording* records = nullptr;
     // Printer.
@@ -163,7 +165,7 @@ struct DeviceContext {
 
 namespace plat::gdi {
 
-// Fills the printer's pending fills (DeviceContext::fillPending); nothing when none.
+// Fills or strokes the printer's pending path (DeviceContext::pending); nothing when none.
 void FlushPendingFill(HDC dc);
 
 // Mapping.

@@ -109,9 +109,9 @@ TEST(GdiPrinter, AJobBecomesAnA4PdfDrawnInHundredthsOfAMillimetre) {
 }
 
 TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
-    // The printer makes one path of solid fills in a row (the dots of a strip grid): what is
-    // drawn between them still lies over the fills before and under the fills after, and the
-    // fills a page ends with are on it.
+    // The printer makes one path of solid fills in a row (the dots of a strip grid) and one of
+    // lines of one pen in a row: what is drawn between them still lies over the fills before
+    // and under the fills after, and what a page ends with is on it.
     if (!HavePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     testsupport::ScratchDir dir;
     SetPrintOutputFolder(dir.str());
@@ -143,6 +143,11 @@ TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
     MoveToEx(printer, 2000, 5150, nullptr);
     LineTo(printer, 4000, 5150);
     row(8000);
+    // Lines in a row, the page's last drawing: a ladder of 1 mm rungs every 2 mm at 90 mm.
+    for (int x = 0; x < 10000; x += 200) {
+        MoveToEx(printer, x, 9000, nullptr);
+        LineTo(printer, x, 9100);
+    }
     ASSERT_GT(EndPage(printer), 0);
     ASSERT_GT(EndDoc(printer), 0);
     DeleteDC(printer);
@@ -170,6 +175,9 @@ TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
     EXPECT_EQ(at(605, 505), 'k');  // a dot past the box
     EXPECT_EQ(at(5, 805), 'k');    // the row the page ends with
     EXPECT_EQ(at(985, 805), 'k');
+    EXPECT_EQ(at(0, 905), 'k');
+    EXPECT_EQ(at(980, 905), 'k');
+    EXPECT_EQ(at(10, 905), 'w');
     cairo_surface_destroy(png);
     SetPrintOutputFolder("");
 }
