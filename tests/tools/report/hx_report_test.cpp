@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,14 @@ TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
     EXPECT_GE(rows, 1) << text;
     EXPECT_EQ(sum, counts.hourTotal) << text;
     EXPECT_GT(pages, 9);
+
+    // The extremes page prints its strips as the Print command does: with the beats' letters
+    // and the RR intervals in milliseconds under them ("N 832").
+    ASSERT_EQ(Run("pdftotext -f 3 -l 3 " + pdf + " -", &text), 0);
+    bool captioned = false;
+    for (std::size_t at = text.find("N "); at != std::string::npos && !captioned; at = text.find("N ", at + 1))
+        captioned = at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]));
+    EXPECT_TRUE(captioned) << text;
 
     // The ST page of lead 1 measured its lead: the J-ST distance and the table are numbers.
     ASSERT_EQ(Run("pdftotext -f 4 -l 4 " + pdf + " -", &text), 0);
