@@ -3,19 +3,27 @@
 //   StripItemScales / DrawExtremesPage / DrawExtremeItem / DrawEventStripItem
 #include <cstdint>
 
+#include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/panel_geometry.h"
-#include "holdrix/review/report_painters.h"
+#include "holdrix/review/strip_headers.h"
+#include "holdrix/review/strip_painter.h"
+#include "platform/gdi/dc.h"
 
 namespace {
 
 constexpr int kStrExtremes = 23;
 constexpr int kGridStep = 25600;
 constexpr int kPrnHead1Setting = 96;
+constexpr int kPaperTick = 100;
+constexpr int kColorInk = 77;
+
+// The channels a printed strip shows: 3 with a third channel, else 2.
+int StripChannels(const RECORD_DOC_TYPE* doc) { return doc && doc->channelCount == 3 ? 3 : 2; }
 
 const char* SectionTitle(int item) {
     switch (item) {
@@ -29,20 +37,32 @@ const char* SectionTitle(int item) {
 }
 
 // The pane's strip fields, the geometry for paper and the scales; false when the document's
-// calibration gives no vertical scale (the strip keeps its frame only).
-bool PrepareStrip(BorrowedPane& pane, const STRIP_ITEM_SCALES& s, int x1, int y1) {
+// calibration gives no vertical scale (the strip keeps its frame only). The strip painter
+// adds the left margin to every trace x and the second margin (the one it calls bottom) to
+// every trace y, so both carry the box's corner on the page; the row height is the distance
+// between the channels' base lines, a band of the box for each channel and one to spare.
+// On paper the ticks are 1 mm, and the third channel takes the first one's colour rather
+// than the one the screen last drew with.
+bool PrepareStrip(BorrowedPane& pane, const STRIP_ITEM_SCALES& s, int x1, int y1, int y2) {
     pane->speed = s.speed;
     pane->gain[0] = pane->gain[1] = s.gain;
     if (s.v == 0) return false;
     PanelGeom.leftMargin = x1;
-    PanelGeom.topMargin = y1;
-    PanelGeom.colour1 = ReportColor(75);
+    PanelGeom.bottomMargin = y1;
+    PanelGeom.colour1 = PanelGeom.colour3 = ReportColor(75);
     PanelGeom.colour2 = ReportColor(76);
     const FONT_SETTING* font = SettingsFont(kPrnHead1Setting);
     PanelGeom.textHeight = font ? font->height : 0;
-    PanelGeom.rowHeight = 100;
+    PanelGeom.tickLength = kPaperTick;
+    PanelGeom.rowHeight = (y2 - y1) / (StripChannels(RecordDoc) + 1);
     PanelGeom.lineMode = 1;
     return true;
+}
+
+// The strip painters leave the grid's pen selected; the page's frames that follow are drawn
+// with the selected pen, so a strip gives the page its ink back.
+void InkPen(plat::HDC dc) {
+    if (plat::HPEN pen = GetPenByColor(ReportColor(kColorInk))) plat::SelectObject(dc, pen);
 }
 
 }  // namespace
@@ -90,21 +110,23 @@ void DrawExtremeItem(plat::HDC dc, int x1, int y1, int x2, int y2, int item) {
     pane->eventShown = item;
     if (RecordDoc) RecordDoc->extremeIndex = item;
     const STRIP_ITEM_SCALES s = StripItemScales(RecordDoc, true, y2 - y1);
-    if (!PrepareStrip(pane, s, x1, y1)) return;
+    if (!PrepareStrip(pane, s, x1, y1, y2)) return;
     SelectPoolFont(dc, kFontPrnDd);
     DrawExtremeStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
     SelectPoolFont(dc, kFontPrnHead1);
     DrawExtremeHeader(pane.get(), nullptr, dc, x1, y1, x2, y2, 1);
     DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    InkPen(dc);
 }
 
 void DrawEventStripItem(plat::HDC dc, int x1, int y1, int x2, int y2, int eventIndex) {
     BorrowedPane pane;
     pane->eventShown = eventIndex;
     const STRIP_ITEM_SCALES s = StripItemScales(RecordDoc, false, y2 - y1);
-    if (!PrepareStrip(pane, s, x1, y1)) return;
+    if (!PrepareStrip(pane, s, x1, y1, y2)) return;
     SelectPoolFont(dc, kFontPrnHead1);
     DrawEcgStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
     DrawStripHeader(pane.get(), nullptr, dc, x1, y1, x2, y2);
     DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    InkPen(dc);
 }

@@ -11,7 +11,7 @@
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"
-#include "holdrix/review/report_painters.h"
+#include "holdrix/review/trend_painters.h"
 #include "holdrix/review/view_readers.h"
 
 namespace {
@@ -36,14 +36,15 @@ const SPECTRUM kSpectra[] = {
     {135, 194, 145, 192, 21, kStrAsleep, 175, 177},
 };
 
-// Axes, the window's average and its curve in the plot (page units); the four band powers.
+// Axes, the window's average (into the shared averaged spectrum) and its curve in the plot
+// (page units); the four band powers.
 void Spectrum(plat::HDC dc, BorrowedPane& pane, int viewType, int l, int t, int r, int b, const std::uint16_t* spectra,
-              int start, int end, int power[4], int* averaged) {
+              int start, int end, int power[4]) {
     SetPaperGeometry(1);
     pane->viewType = viewType;
     SelectPoolFont(dc, kFontPrnHead2);
-    DrawSpectrumAxes(dc, l, t, r, b, kSpectrumScale);
-    AverageSpectra(RecordDoc, spectra, &start, &end, power, averaged);
+    DrawSpectrumAxes(nullptr, dc, l, t, r, b, kSpectrumScale);
+    AverageSpectra(RecordDoc, spectra, &start, &end, power, AveragedSpectrum);
     DrawSpectrumCurve(dc, l, t, r, b);
 }
 
@@ -75,9 +76,11 @@ void HourCellWindow(int startMinute, int cell, int* start, int* end) {
 int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     RECORD_DOC_TYPE* doc = RecordDoc;
     std::unique_ptr<std::uint16_t[]> spectra(new (std::nothrow) std::uint16_t[kWorkBuffer / 2]);
-    std::unique_ptr<int[]> averaged(new (std::nothrow) int[kSpectrumBins]);
-    if (!spectra || !averaged) return 0;
+    if (!spectra) return 0;
     ReadSpectrumBlock(doc, spectra.get());
+    // The curves and the spectromap map their values against the recording's own scale,
+    // whatever spectrum screen (if any) was shown last.
+    SpectrumScale = DocumentSpectrumScale();
     DrawBodyHeader(page, dc);
     DrawTitleBox(dc, 19, kStrHrvFrequency);
     BorrowedPane pane;
@@ -91,7 +94,7 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
         DrawFrameRect(dc, s.boxLeft, 27, s.boxRight, 65);
         int power[4] = {};
         Spectrum(dc, pane, s.viewType, s.plotLeft * 100, 2900, s.plotRight * 100, 6200, spectra.get(), windows[i][0],
-                 windows[i][1], power, averaged.get());
+                 windows[i][1], power);
         SelectPoolFont(dc, kFontPrnHead1);
         DrawStringIdAt(dc, s.titleX * 100, 3100, kLeftTop, s.titleId);
         for (int k = 0; k < 4; ++k)
@@ -108,7 +111,7 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
         int from = 0, to = 0;
         HourCellWindow(startMinute, n, &from, &to);
         int power[4] = {};
-        Spectrum(dc, pane, 22, pl * 100, pt * 100, pr * 100, pb * 100, spectra.get(), from, to, power, averaged.get());
+        Spectrum(dc, pane, 22, pl * 100, pt * 100, pr * 100, pb * 100, spectra.get(), from, to, power);
         SelectPoolFont(dc, kFontPrnHead2);
         const int hour = (startHour + n) % 24;
         DrawBoxTextFUnits(dc, (pl + 16) * 100, pt * 100 + 150, (pl + 16) * 100, pt * 100 + 150, kLeftTop, "%dh-%dh",

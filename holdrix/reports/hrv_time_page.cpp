@@ -9,7 +9,8 @@
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"
-#include "holdrix/review/report_painters.h"
+#include "holdrix/review/rr_strip.h"
+#include "holdrix/review/trend_painters.h"
 #include "holdrix/review/view_readers.h"
 #include "platform/kernel/byte_order.h"
 
@@ -51,11 +52,11 @@ void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t*
     const int l = c.plotLeft * 100, t = kPlotTop * 100, r = c.plotRight * 100, b = kPlotBottom * 100;
     if (c.histogramWord) {
         const int scale = HistogramScale(block + 4 * c.histogramWord);
-        DrawRrHistogramAxes(dc, l, t, r, b, scale);
-        DrawRrHistogram(dc, l, t, r, b, scale);
+        DrawRrHistogramAxes(nullptr, dc, l, t, r, b, scale);
+        DrawRrHistogram(pane.get(), nullptr, dc, l, t, r, b, scale);
     } else {
-        DrawLorenzAxes(dc, l, t, r, b);
-        DrawLorenzPoints(dc, l, t, r, b);
+        DrawLorenzAxes(nullptr, dc, l, t, r, b);
+        DrawLorenzPoints(pane.get(), nullptr, dc, l, t, r, b);
     }
     const double x = c.boxLeft + 1;
     DrawCaption(dc, kFontPrnHead1, x, kPlotTop - 0.4, c.captions[0]);
@@ -153,15 +154,15 @@ void Panel(plat::HDC dc, BorrowedPane& pane, const PANEL& p) {
         pane->viewType = t.viewType;
         SelectPoolFont(dc, kFontPrnHead2);
         if (p.bars == 1) {
-            DrawLogHourAxes(pane.get(), nullptr, dc, l, top, r, b);
-            DrawSdnnBars(dc, l, top, r, b);
+            DrawLogHourAxes(false, dc, l, top, r, b);
+            DrawSdnnBars(nullptr, dc, l, top, r, b);
             PlotTrend(pane.get(), nullptr, dc, l, top, r, b);
         } else {
             DrawHourAxis(pane.get(), nullptr, dc, l, top, r, b);
             if (p.bars == 2)
-                DrawPnn50Bars(dc, l, top, r, b);
+                DrawPnn50Bars(nullptr, dc, l, top, r, b);
             else
-                DrawRmssdBars(dc, l, top, r, b);
+                DrawRmssdBars(nullptr, dc, l, top, r, b);
         }
     }
     DrawCaption(dc, kFontPrnHead1, 16, t.plotTop, p.caption);

@@ -12,7 +12,8 @@
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/panel_geometry.h"
-#include "holdrix/review/report_painters.h"
+#include "holdrix/review/rr_strip.h"
+#include "holdrix/review/trend_painters.h"
 #include "platform/gdi/dc.h"
 
 void DrawBodyHeader(PRINT_PAGE_TYPE* page, plat::HDC dc) {
@@ -84,7 +85,8 @@ void SetPaperGeometry(int lineMode) {
     PanelGeom.leftMargin = PanelGeom.topMargin = PanelGeom.rightMargin = PanelGeom.bottomMargin = 0;
     PanelGeom.colour1 = ReportColor(75);
     PanelGeom.colour2 = ReportColor(76);
-    PanelGeom.rowHeight = 100;
+    PanelGeom.textHeight = 200;
+    PanelGeom.tickLength = 100;
     PanelGeom.lineMode = lineMode;
 }
 
@@ -96,7 +98,7 @@ void DrawTrendPanel(plat::HDC dc, BorrowedPane& pane, const TREND_PANEL& p) {
     SelectPoolFont(dc, kFontPrnHead2);
     const int l = p.plotLeft * 100, t = p.plotTop * 100, r = p.plotRight * 100, b = p.plotBottom * 100;
     if (p.logAxes)
-        DrawLogHourAxes(pane.get(), nullptr, dc, l, t, r, b);
+        DrawLogHourAxes(false, dc, l, t, r, b);
     else
         DrawHourAxis(pane.get(), nullptr, dc, l, t, r, b);
     PlotTrend(pane.get(), nullptr, dc, l, t, r, b);

@@ -79,8 +79,11 @@ private:
     int stripState_, stripStart_;
 };
 
-// The panel geometry for paper: margins 0, the settings colours 75 and 76, row height 100
-// and the line mode given (1: a series joined into one line).
+// The panel geometry for paper: margins 0, the settings colours 75 and 76, text height 2 mm
+// (the axes place their labels by it), ticks of 1 mm (the axes' tick length, also the gap
+// between an axis and its labels) and the line mode given (1: a series joined into one
+// line). Every value the charts read is set, so no page takes what the page or the screen
+// before it left.
 void SetPaperGeometry(int lineMode);
 
 // A trend panel of a page: the outer frame and the plot rectangle (mm), the view type and

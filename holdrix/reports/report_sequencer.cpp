@@ -4,8 +4,39 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
+#include "holdrix/review/draw_pane.h"
 
 namespace {
+
+constexpr int kOutputPrinter = 3;
+constexpr int kOutputPreview = 4;
+
+// The document's first review pane is the pages' drawing context: while a page is drawn its
+// shown position is 0, so a printed strip shows its window from the start whatever the
+// screen had scrolled to, and its output device is the printer (3) or, while the preview
+// draws its page, the preview (4), so the strip grids are dotted for paper. The screen gets
+// both back after the page.
+class PrintOutputMode {
+public:
+    PrintOutputMode() : pane_(RecordDoc ? RecordDoc->panes[0] : nullptr) {
+        if (!pane_) return;
+        position_ = pane_->shownPos;
+        device_ = pane_->gridStyle;
+        pane_->shownPos = 0;
+        pane_->gridStyle = RecordDoc->previewState == 3 ? kOutputPreview : kOutputPrinter;
+    }
+    ~PrintOutputMode() {
+        if (!pane_) return;
+        pane_->shownPos = position_;
+        pane_->gridStyle = device_;
+    }
+    PrintOutputMode(const PrintOutputMode&) = delete;
+    PrintOutputMode& operator=(const PrintOutputMode&) = delete;
+
+private:
+    DRAW_WIN_TYPE* pane_;
+    int position_ = 0, device_ = 0;
+};
 
 void DrawPlannedPage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc, const REPORT_PAGE_PLAN& plan,
                      int number) {
@@ -37,6 +68,7 @@ int RenderReportPage(PRINT_PAGE_TYPE* pageObject, plat::HDC dc, int page, plat::
         const int asked = pageObject->page;
         pageObject->page = page;
         pageObject->pageCount = count;
+        PrintOutputMode outputMode;
         DrawPlannedPage(pageObject, window, dc, layout.pages[static_cast<std::size_t>(page)], page);
         pageObject->page = asked;
     }

@@ -10,7 +10,8 @@
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
-#include "holdrix/review/report_painters.h"
+#include "holdrix/review/table_panes.h"
+#include "holdrix/review/trend_painters.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -136,7 +137,7 @@ int DrawStPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc, int lead) {
 
     BorrowedPane pane;
     DrawFrameRect(dc, 14, 27, 73, 67);
-    DrawStTemplate(dc, 1400, 2700, 7300, 6700);
+    DrawStTemplate(nullptr, dc, 1400, 2700, 7300, 6700);
     SelectPoolFont(dc, kFontPrnHead1);
     if (measured)
         DrawBoxTextFUnits(dc, 2600, 6200, 2600, 6200, kLeftTop, "J <-> ST : %d msec", st->templatePos2 + 80);

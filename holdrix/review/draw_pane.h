@@ -45,7 +45,7 @@ struct DRAW_WIN_TYPE {
     int positions[3] = {};
     int pickA = 0, pickB = 0;        // last pick of the pane mouse handler
     int pickedPositions[3] = {};     // the third ends a picked range
-    int gridStyle = 0;               // 2: millimetre grid of the ECG strip
+    int gridStyle = 0;               // output device: 2 screen (millimetre grid lines), 3 printer, 4 preview (dotted grids)
     int viewType = 0;                // 1..112; 0 shows nothing
     plat::RECT rectAlt;
     plat::RECT rectFull;             // the whole area in the split modes

@@ -1,7 +1,7 @@
 // The averaged RR spectra (views 19, 20, 21 and the chosen range, 23) with their band powers,
 // and the spectromap (view 24): one column a minute, each spectrum in ten power levels, on
 // screen in colours and on paper in hatching.
-//   SpectrumScale, SpectrumLevels, SpectrumLevel, SpectrumPeriod, DrawSpectrumCurve,
+//   SpectrumScale, AveragedSpectrum, DocumentSpectrumScale, SpectrumLevels, SpectrumLevel, SpectrumPeriod, DrawSpectrumCurve,
 //   DrawSpectrumFill, DrawSpectromap, DrawSpectromapPrint, DrawSpectromapLevel,
 //   PaintSpectrumPane, PaintSpectrumRangePane, PaintSpectromapPane
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "platform/ui/window.h"
 
 std::uint16_t SpectrumScale = 0;
+int AveragedSpectrum[kSpectrumBins] = {};
 
 namespace {
 
@@ -47,13 +48,9 @@ INNER Inner(int left, int top, int right, int bottom) {
     return in;
 }
 
-// The document's spectrum scale (the header word at 209).
-std::uint16_t DocumentSpectrumScale() {
-    return RecordDoc ? GetU16(RecordDoc->analysisHeader + 209) : 0;
-}
-
+// The band values of the averaged spectrum a screen pane shows; the spectrum itself goes
+// into the shared AveragedSpectrum.
 struct AVERAGE {
-    int result[kBins] = {};
     int sums[4] = {};
     bool valid = false;
 };
@@ -63,12 +60,12 @@ AVERAGE Average(int start, int end) {
     std::unique_ptr<std::uint16_t[]> spectra(new (std::nothrow) std::uint16_t[kSpectrumBlockSize / 2]);
     if (!spectra || !RecordDoc) return a;
     ReadSpectrumBlock(RecordDoc, spectra.get());
-    AverageSpectra(RecordDoc, spectra.get(), &start, &end, a.sums, a.result);
+    AverageSpectra(RecordDoc, spectra.get(), &start, &end, a.sums, AveragedSpectrum);
     a.valid = true;
     return a;
 }
 
-AVERAGE Shown;  // the averaged spectrum the curve and the fill draw
+AVERAGE Shown;
 
 void SpectrumGeometry() {
     PanelGeom.leftMargin = 40;
@@ -103,6 +100,10 @@ int NextClock(int s, int clockMinute) { return s < clockMinute ? clockMinute - s
 
 }  // namespace
 
+std::uint16_t DocumentSpectrumScale() {
+    return RecordDoc ? GetU16(RecordDoc->analysisHeader + 209) : 0;
+}
+
 void SpectrumLevels(int scale, int thresholds[10]) {
     const long unit = static_cast<long>(scale) * 5 / 10 * 1024 / 10;
     for (int k = 1; k <= 10; ++k) thresholds[k - 1] = static_cast<int>(k * unit / 1024);
@@ -135,7 +136,7 @@ void DrawSpectrumCurve(plat::HDC dc, int left, int top, int right, int bottom) {
     const long ystep = static_cast<long>(in.h) * 1024 / scale;
     UsePen(dc, SettingsColour(DocumentPrinting() ? 77 : 33));
     for (int k = 0; k < kBins; ++k) {
-        const int v = Shown.result[k];
+        const int v = AveragedSpectrum[k];
         if (v == 0) continue;
         const int x = in.x0 + static_cast<int>(k * xstep / 1024);
         Line(dc, x, in.base, x, in.base - static_cast<int>(v * ystep / 1024));
@@ -151,7 +152,7 @@ void DrawSpectrumFill(plat::HDC dc, int left, int top, int right, int bottom) {
     const long unit = (static_cast<long>(scale) * 5 / 10) * ystep / 10;
     int lines[11];
     for (int k = 1; k <= 10; ++k) lines[k] = in.base - static_cast<int>(k * unit / 1024);
-    auto height = [&](int k) { return static_cast<long>(Shown.result[std::clamp(k, 0, kBins - 1)]) * ystep / 1024; };
+    auto height = [&](int k) { return static_cast<long>(AveragedSpectrum[std::clamp(k, 0, kBins - 1)]) * ystep / 1024; };
     for (int k = 0; k + 1 < kBins; ++k) {
         const int xa = in.x0 + static_cast<int>(k * xstep / 1024);
         const int xb = in.x0 + static_cast<int>((k + 1) * xstep / 1024);

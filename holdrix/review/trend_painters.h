@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "holdrix/review/draw_pane.h"
+#include "holdrix/review/view_readers.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 
@@ -72,8 +73,13 @@ int PaintRrHistogramPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc);
 int PaintLorenzPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc);
 
 // Spectrum curves and the spectromap (views 19-21, 23, 24). The shared spectrum scale is the
-// maximum the curves, the fill and the spectromap map their values against.
+// maximum the curves, the fill and the spectromap map their values against; the shared
+// averaged spectrum is what AverageSpectra last left there for the curve and the fill (the
+// screen panes and the report page average into it alike).
 extern std::uint16_t SpectrumScale;
+extern int AveragedSpectrum[kSpectrumBins];
+// The document's spectrum scale (its analysis header's word at 209), 0 without a document.
+std::uint16_t DocumentSpectrumScale();
 // Level thresholds T_1..T_10 of a scale maximum (steps of a twentieth up to half of it).
 void SpectrumLevels(int scale, int thresholds[10]);
 int SpectrumLevel(const int thresholds[10], int value);

@@ -88,6 +88,7 @@ RECT IntersectDeviceClip(HDC dc, RECT r) {
 }
 
 void FreeDc(HDC dc) {
+    FlushPendingFill(dc);
     if (dc->cr != nullptr) cairo_destroy(dc->cr);
     if (dc->bitmap != nullptr) dc->bitmap->selectedInto--;
     if (dc->defaultBitmap != nullptr) DeleteObject(dc->defaultBitmap);

@@ -129,7 +129,46 @@ RECT DeviceClip(HDC dc) {
     return r;
 }
 
+void FlushPendingFill(HDC dc) {
+    const int pending = dc->pending;
+    if (pending == 0) return;
+    dc->pending = 0;
+    if (dc->cr == nullptr) return;
+    if (pending == 1) {
+        cairo_fill(dc->cr);
+    } else {
+        cairo_stroke(dc->cr);
+        cairo_set_dash(dc->cr, nullptr, 0, 0);
+    }
+}
+
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A solid fill on the printer: added to the pending fills when they have its colour and
+// clip, else it starts them.
+void VectorFill(HDC dc, const RECT& r, COLORREF color) {
+    const RECT clip = DeviceClip(dc);
+    if (dc->pending == 1 && dc->cr != nullptr && dc->pendingColor == color && SameRect(dc->pendingClip, clip)) {
+        cairo_rectangle(dc->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return;
+    }
+    cairo_t* cr = BeginCairo(dc);
+    if (cr == nullptr) return;
+    DevSetCairoColor(cr, color);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    dc->pending = 1;
+    dc->pendingColor = color;
+    dc->pendingClip = clip;
+}
+
+}  // namespace
+
 cairo_t* BeginCairo(HDC dc) {
+    FlushPendingFill(dc);
     cairo_surface_t* target = nullptr;
     if (IsRaster(dc)) {
         RasterBeginCairo(dc->raster);
@@ -208,6 +247,10 @@ void DevPixel(HDC dc, int x, int y, COLORREF color) {
         RasterRow(dc->raster, y + dc->originY)[x + dc->originX] = ToPixel(color);
         return;
     }
+    if (IsVector(dc)) {
+        VectorFill(dc, RECT{x, y, x + 1, y + 1}, color);
+        return;
+    }
     cairo_t* cr = BeginCairo(dc);
     if (cr == nullptr) return;
     DevSetCairoColor(cr, color);
@@ -231,6 +274,10 @@ void DevFillRect(HDC dc, RECT r, COLORREF color, int rop) {
                 for (int x = c.left; x < c.right; ++x) row[x] = Rop2Pixel(rop, p, row[x] & 0xFFFFFFu);
             }
         }
+        return;
+    }
+    if (IsVector(dc)) {
+        VectorFill(dc, r, color);
         return;
     }
     cairo_t* cr = BeginCairo(dc);
@@ -264,6 +311,15 @@ static const int* DashPattern(int style, int* count) {
 }
 
 static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int width) {
+    const double off = (width % 2 == 1) ? 0.5 : 0.0;
+    const bool vector = IsVector(dc);
+    const RECT clip = DeviceClip(dc);
+    if (vector && dc->pending == 2 && dc->cr != nullptr && dc->pendingColor == pen->color &&
+        dc->pendingWidth == width && dc->pendingStyle == pen->style && SameRect(dc->pendingClip, clip)) {
+        cairo_move_to(dc->cr, x0 + off, y0 + off);
+        cairo_line_to(dc->cr, x1 + off, y1 + off);
+        return;
+    }
     cairo_t* cr = BeginCairo(dc);
     if (cr == nullptr) return;
     DevSetCairoColor(cr, pen->color);
@@ -277,9 +333,16 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
     }
     const bool thin = width == 1;
     cairo_set_line_cap(cr, thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
-    const double off = (width % 2 == 1) ? 0.5 : 0.0;
     cairo_move_to(cr, x0 + off, y0 + off);
     cairo_line_to(cr, x1 + off, y1 + off);
+    if (vector) {
+        dc->pending = 2;
+        dc->pendingColor = pen->color;
+        dc->pendingWidth = width;
+        dc->pendingStyle = pen->style;
+        dc->pendingClip = clip;
+        return;
+    }
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
 }

@@ -147,6 +147,14 @@ struct DeviceContext {
     cairo_t* cr = nullptr;
     cairo_surface_t* crSurface = nullptr;  // what cr draws on
     double vectorScale = 1.0;              // printer: device units to PDF points
+    // Printer: solid fills of one colour in a row, and lines of one pen in a row, under one
+    // clip make one path, filled or stroked when anything else is drawn or the page ends, so
+    // a page of many small pieces (the dots of a strip grid, the segments of a trace) is a
+    // few operations of the PDF rather than thousands.
+    int pending = 0;  // 0 none, 1 fills, 2 lines
+    COLORREF pendingColor = 0;
+    int pendingWidth = 0, pendingStyle = 0;
+    RECT pendingClip;
     // Metafile: the calls so far.
     gdi::MetaRecording* records = nullptr;
     // Printer.
@@ -156,6 +164,9 @@ struct DeviceContext {
 }  // namespace plat
 
 namespace plat::gdi {
+
+// Fills or strokes the printer's pending path (DeviceContext::pending); nothing when none.
+void FlushPendingFill(HDC dc);
 
 // Mapping.
 POINT ToDevice(HDC dc, int x, int y);

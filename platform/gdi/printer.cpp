@@ -186,6 +186,7 @@ int EndDoc(HDC dc) {
 
 int AbortDoc(HDC dc) {
     if (dc == nullptr || dc->job == nullptr) return 0;
+    dc->pending = 0;
     if (dc->cr != nullptr) {
         cairo_destroy(dc->cr);
         dc->cr = nullptr;

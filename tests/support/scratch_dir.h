@@ -4,6 +4,7 @@
 //   ReadWholeFile / WriteWholeFile   byte-exact file helpers
 //   SharedDataDir      the folder of the shared test data (mitdb/, annotation-codes.tsv)
 //   FilesEndingIn      the names of a folder's files that end in a suffix (".tmp")
+//   AnalyseMitdbRecord a shared MIT-BIH record converted and analysed by the build's tools
 #pragma once
 
 #include <filesystem>
@@ -40,6 +41,11 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
 
 // The file names (sorted) of `dir` that end in `suffix`, so a test can show what was left.
 std::string FilesEndingIn(const std::filesystem::path& dir, const std::string& suffix);
+
+// Converts the shared MIT-BIH record `name` ("119") into `dir` with hx-wfdb2rec and analyses
+// it there with hx-analyse (the tools of this build; their stderr is dropped): dir then holds
+// name.X00, name.Y00 and name.Q00. False when the data are missing or a tool fails.
+bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir);
 
 // Runs the current process's working directory in a folder for the lifetime of the object.
 class WorkingDir {

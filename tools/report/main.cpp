@@ -261,7 +261,11 @@ int PrintPages(bool listOnly, bool times, const fs::path& pdf, const fs::path& h
                 hooks.printing = PageStarts;
                 hooks.printed = PageEnds;
             }
+            // The document prints as under the Print command: the painters take their
+            // paper road (print pens, beat marks and captions, no screen colours).
+            RecordDoc->previewState = 1;
             const int printed = PrintReportPages(&job, PreviewView.currentZoom, nullptr, hooks);
+            RecordDoc->previewState = 0;
             if (times) PrintTimes(layout);
             const bool all = printed == static_cast<int>(layout.pages.size());
             if (!EndReportJob(&job, all && printed > 0)) {

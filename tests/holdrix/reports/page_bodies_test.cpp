@@ -8,6 +8,7 @@
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/draw_pane.h"
+#include "holdrix/review/trend_painters.h"
 #include "body_fixture.h"
 
 namespace {
@@ -152,6 +153,34 @@ TEST_F(PageBodiesTest, HrvTimeTableRowsTotalsAndMissingWords) {
     ExpectPaneAsBefore();
 }
 
+// A line from (x1, y1) to (x2, y2) in page units among the calls.
+bool HasLine(const std::vector<std::string>& calls, int x1, int y1, int x2, int y2) {
+    const std::string a = "MoveToEx " + std::to_string(x1) + " " + std::to_string(y1);
+    const std::string b = "LineTo " + std::to_string(x2) + " " + std::to_string(y2);
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i)
+        if (calls[i] == a && calls[i + 1] == b) return true;
+    return false;
+}
+
+TEST_F(PageBodiesTest, HrvTimeChartsShowTheirOwnIntervals) {
+    // All intervals: 150 in bin 50 (400 ms); normal intervals: 120 in bin 100 (800 ms).
+    HrvWord(0, 0);
+    for (int b = 0; b < 250; ++b) {
+        HrvWord(209 + b, b == 50 ? 150 : 0);
+        HrvWord(459 + b, b == 100 ? 120 : 0);
+    }
+    Install();
+    const auto calls = PageCalls([](PRINT_PAGE_TYPE* page, plat::HDC dc) { DrawHrvTimePage(page, nullptr, dc); });
+    // Scale 200 in both; the plots' bottom at 54 mm, 25 mm high: a count n is n x 12.5 units.
+    // RR (plot x 26-55): bin b at 2600 + b x 2900 / 250.
+    EXPECT_TRUE(HasLine(calls, 3179, 5400, 3179, 5400 - 1875));
+    EXPECT_FALSE(HasLine(calls, 3759, 5400, 3759, 5400 - 1500));
+    // NRR (plot x 71-101): bin b at 7100 + b x 3000 / 250.
+    EXPECT_TRUE(HasLine(calls, 8300, 5400, 8300, 5400 - 1500));
+    EXPECT_FALSE(HasLine(calls, 7700, 5400, 7700, 5400 - 1875));
+    ExpectPaneAsBefore();
+}
+
 TEST_F(PageBodiesTest, AwakeAndAsleepWindowsAndTheHourCells) {
     struct Case {
         int hour, minute, a6, a22;
@@ -190,6 +219,38 @@ TEST_F(PageBodiesTest, AwakeAndAsleepWindowsAndTheHourCells) {
     EXPECT_EQ(TextAt(calls, 17500, 3100), "Asleep (22-06)");
     EXPECT_EQ(TextAt(calls, 5600, 3400), "Pow:0");
     EXPECT_EQ(TextAt(calls, 1600, 22800), "spectromap");
+    ExpectPaneAsBefore();
+}
+
+TEST_F(PageBodiesTest, HrvFrequencyCurvesDrawEachWindowsAverageAtTheRecordingsScale) {
+    // The first 60 minutes from 9:37 (rows 37-96 of the grid) hold 400 in bin 10 and 200 in
+    // bin 40; the recording's spectrum scale is 800.
+    for (int row = 37; row < 97; ++row) {
+        const long at = kSpectraAt + row * 512L;
+        Put16(at + 2 * 10, 400);
+        Put16(at + 2 * 40, 200);
+        Put16(at + 2 * 255, 1);  // a spectrum was computed for the minute
+    }
+    Put16(209, 800);
+    Install();
+    // What a spectrum screen left behind does not show on the page.
+    SpectrumScale = 3;
+    for (int& v : AveragedSpectrum) v = 7;
+    const auto calls = PageCalls([](PRINT_PAGE_TYPE* page, plat::HDC dc) { DrawHrvFrequencyPage(page, nullptr, dc); });
+    EXPECT_EQ(SpectrumScale, 800);
+    // 24 hours (plot 24-70 x 29-62 mm): bin b at 2400 + b x 4600 / 256, v at v x 3300 / 800.
+    EXPECT_TRUE(HasLine(calls, 2579, 6200, 2579, 6200 - 1650));
+    EXPECT_TRUE(HasLine(calls, 3118, 6200, 3118, 6200 - 825));
+    EXPECT_FALSE(HasLine(calls, 2400 + 20 * 4600 / 256, 6200, 2400 + 20 * 4600 / 256, 6200 - 7 * 3300 / 3));
+    // The band values: (400 + 200 + 1) / 10, 400 / 10, 200 / 10, 0.
+    EXPECT_EQ(TextAt(calls, 5600, 3400), "Pow:60");
+    EXPECT_EQ(TextAt(calls, 5600, 3650), "VLF:40");
+    EXPECT_EQ(TextAt(calls, 5600, 3900), "LF:20");
+    EXPECT_EQ(TextAt(calls, 5600, 4150), "HF:0");
+    // Hour cell 0 (plot 19-48 x 69-90 mm) covers 9:37-10:00: bin 10 at 1900 + 10 x 2900 / 256.
+    EXPECT_TRUE(HasLine(calls, 2013, 9000, 2013, 9000 - 1050));
+    // The spectromap marks the first hour's bins 10 and 40 (levels 9 and 4) at its scale.
+    EXPECT_NE(LineWith(calls, "Rectangle"), "");
     ExpectPaneAsBefore();
 }
 

@@ -15,8 +15,10 @@ namespace fs = std::filesystem;
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 
+// The script's time budget guards against a hang: the report draws its ECG strips and their
+// dotted grids, which a sanitized build on a loaded machine can take a minute over.
 const char kOpenAndPrint[] =
-    "timeout 60000\n"
+    "timeout 180000\n"
     "command 4091\n"
     "dialog 744\n"
     "click 1\n"

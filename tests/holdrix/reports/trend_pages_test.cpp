@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/trend_pages.h"
@@ -47,6 +48,18 @@ bool HasBox(const std::vector<std::string>& calls, int x1, int y1, int x2, int y
     return false;
 }
 
+// The ticks across the time axis at y (page units): a line from y - 99 to y + 100 at one x.
+int HourTicks(const std::vector<std::string>& calls, int y) {
+    int ticks = 0;
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        int x = 0, x2 = 0, from = 0, to = 0;
+        if (std::sscanf(calls[i].c_str(), "MoveToEx %d %d", &x, &from) == 2 &&
+            std::sscanf(calls[i + 1].c_str(), "LineTo %d %d", &x2, &to) == 2)
+            ticks += x == x2 && from == y - 99 && to == y + 100;
+    }
+    return ticks;
+}
+
 TEST_F(TrendPagesTest, PanelsAsTabled) {
     ExpectPanels(kTrendPagePanels, {{28, 62, 30, 59, 6, "HR [BPM]"},
                                     {64, 93, 66, 90, 7, "VES [BPM]"},
@@ -79,8 +92,11 @@ TEST_F(TrendPagesTest, PagesDrawTheirFramesAndCaptionsAndGiveThePaneBack) {
     EXPECT_EQ(pane.viewType, 44);
     EXPECT_EQ(PanelGeom.lineMode, 1);
     EXPECT_EQ(PanelGeom.textHeight, 200);
-    EXPECT_EQ(PanelGeom.rowHeight, 100);
+    EXPECT_EQ(PanelGeom.tickLength, 100);
     EXPECT_EQ(PanelGeom.leftMargin + PanelGeom.topMargin + PanelGeom.rightMargin + PanelGeom.bottomMargin, 0);
+    // The paper's hour ticks are 1 mm either side of the heart-rate panel's time axis (its
+    // plot bottom at 59 mm), one for each of the 24 hours after the first.
+    EXPECT_EQ(HourTicks(trends, 5900), 24);
 
     const auto pacemaker =
         PageCalls([](PRINT_PAGE_TYPE* page, plat::HDC dc) { DrawPacemakerTrendPage(page, nullptr, dc); });

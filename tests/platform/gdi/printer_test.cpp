@@ -108,6 +108,80 @@ TEST(GdiPrinter, AJobBecomesAnA4PdfDrawnInHundredthsOfAMillimetre) {
     SetPrintOutputFolder("");
 }
 
+TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
+    // The printer makes one path of solid fills in a row (the dots of a strip grid) and one of
+    // lines of one pen in a row: what is drawn between them still lies over the fills before
+    // and under the fills after, and what a page ends with is on it.
+    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    testsupport::ScratchDir dir;
+    SetPrintOutputFolder(dir.str());
+    SetPrinterResolution(600);
+    HDC printer = CreateDC("", "PDF", "", nullptr);
+    ASSERT_NE(printer, nullptr);
+    DOCINFO doc;
+    doc.lpszDocName = "Dots";
+    ASSERT_GT(StartDoc(printer, &doc), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    SetMapMode(printer, MM_ANISOTROPIC);
+    SetWindowExtEx(printer, 2540, 2540, nullptr);
+    SetViewportExtEx(printer, 600, 600, nullptr);
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    // 1 mm squares every 2 mm along 50 mm and along 80 mm; a red box over 20-40 mm of the
+    // first row between them, and a black line across the red box after it.
+    auto row = [&](int y) {
+        for (int x = 0; x < 10000; x += 200) {
+            RECT dot{x, y, x + 100, y + 100};
+            FillRect(printer, &dot, black);
+        }
+    };
+    row(5000);
+    RECT box{2000, 4900, 4000, 5200};
+    FillRect(printer, &box, red);
+    HPEN pen = CreatePen(PS_SOLID, 30, RGB(0, 0, 0));
+    SelectObject(printer, pen);
+    MoveToEx(printer, 2000, 5150, nullptr);
+    LineTo(printer, 4000, 5150);
+    row(8000);
+    // Lines in a row, the page's last drawing: a ladder of 1 mm rungs every 2 mm at 90 mm.
+    for (int x = 0; x < 10000; x += 200) {
+        MoveToEx(printer, x, 9000, nullptr);
+        LineTo(printer, x, 9100);
+    }
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    DeleteObject(black);
+    DeleteObject(red);
+    DeleteObject(pen);
+
+    const std::string base = (dir.path() / "page").string();
+    RunCommand("pdftoppm -r 254 -png -singlefile '" + (dir.path() / "Dots.pdf").string() + "' '" + base + "'");
+    cairo_surface_t* png = cairo_image_surface_create_from_png((base + ".png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    // Pixel (x, y) at 0.1 mm: 'k' black, 'r' red, 'w' white.
+    auto at = [&](int x, int y) {
+        const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+        return r < 128 && g < 128 ? 'k' : r >= 128 && g < 128 ? 'r' : 'w';
+    };
+    EXPECT_EQ(at(5, 505), 'k');    // a dot of the first row
+    EXPECT_EQ(at(15, 505), 'w');   // between two dots
+    EXPECT_EQ(at(305, 505), 'r');  // a dot under the red box
+    EXPECT_EQ(at(315, 505), 'r');
+    EXPECT_EQ(at(305, 515), 'k');  // the line over the red box
+    EXPECT_EQ(at(605, 505), 'k');  // a dot past the box
+    EXPECT_EQ(at(5, 805), 'k');    // the row the page ends with
+    EXPECT_EQ(at(985, 805), 'k');
+    EXPECT_EQ(at(0, 905), 'k');
+    EXPECT_EQ(at(980, 905), 'k');
+    EXPECT_EQ(at(10, 905), 'w');
+    cairo_surface_destroy(png);
+    SetPrintOutputFolder("");
+}
+
 TEST(GdiPrinter, JobNamesNeverOverwriteAndAnAbortedJobLeavesNothing) {
     testsupport::ScratchDir dir;
     SetPrintOutputFolder(dir.str());

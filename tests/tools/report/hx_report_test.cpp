@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,13 +26,8 @@ const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 class HxReportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
-        if (!fs::exists(mitdb + ".hea")) return;
         folder_ = new testsupport::ScratchDir;
-        const std::string dir = folder_->path().string();
-        if (Run(kBin + "hx-wfdb2rec " + mitdb + " " + dir, nullptr) != 0) return;
-        if (Run("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00", nullptr) != 0) return;
-        ready_ = true;
+        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path());
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -253,6 +249,14 @@ TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
     EXPECT_GE(rows, 1) << text;
     EXPECT_EQ(sum, counts.hourTotal) << text;
     EXPECT_GT(pages, 9);
+
+    // The extremes page prints its strips as the Print command does: with the beats' letters
+    // and the RR intervals in milliseconds under them ("N 832").
+    ASSERT_EQ(Run("pdftotext -f 3 -l 3 " + pdf + " -", &text), 0);
+    bool captioned = false;
+    for (std::size_t at = text.find("N "); at != std::string::npos && !captioned; at = text.find("N ", at + 1))
+        captioned = at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]));
+    EXPECT_TRUE(captioned) << text;
 
     // The ST page of lead 1 measured its lead: the J-ST distance and the table are numbers.
     ASSERT_EQ(Run("pdftotext -f 4 -l 4 " + pdf + " -", &text), 0);

@@ -1,0 +1,252 @@
+// The pages on MIT-BIH record 119, converted and analysed and opened as the document: each
+// extreme strip of the extremes page and an event strip draw their traces inside their own
+// box on the page, one channel to a band, leave the page its ink and give the first pane
+// back; the ST page's panels take their ranges, the slope's always 400.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/report_pages.h"
+#include "holdrix/reports/report_services.h"
+#include "holdrix/review/draw_pane.h"
+#include "platform/kernel/byte_order.h"
+#include "report_fixture.h"
+
+namespace {
+
+using namespace reporttest;
+namespace fs = std::filesystem;
+
+struct POINT_XY {
+    int x, y;
+};
+
+// The polylines of a listing: a MoveToEx and the LineTo calls that follow it.
+std::vector<std::vector<POINT_XY>> Runs(const std::vector<std::string>& listing) {
+    std::vector<std::vector<POINT_XY>> runs;
+    for (const std::string& line : listing) {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "MoveToEx %d %d", &x, &y) == 2)
+            runs.push_back({{x, y}});
+        else if (std::sscanf(line.c_str(), "LineTo %d %d", &x, &y) == 2 && !runs.empty())
+            runs.back().push_back({x, y});
+        else if (line.compare(0, 6, "Select") != 0 && !runs.empty() && runs.back().size() > 1)
+            runs.push_back({});  // anything but a pen change ends a run
+    }
+    return runs;
+}
+
+// The traces among the runs: those of more than a hundred points (grid lines and beat ticks
+// are single segments).
+std::vector<std::vector<POINT_XY>> Traces(const std::vector<std::string>& listing) {
+    std::vector<std::vector<POINT_XY>> traces;
+    for (std::vector<POINT_XY>& run : Runs(listing))
+        if (run.size() > 100) traces.push_back(std::move(run));
+    return traces;
+}
+
+// The colour of the pen a listing leaves selected ("color=0x...").
+std::string LastPen(const std::vector<std::string>& listing) {
+    std::string pen;
+    for (const std::string& line : listing)
+        if (line.compare(0, 16, "SelectObject pen") == 0) pen = line.substr(line.find("color="));
+    return pen;
+}
+
+int MedianY(std::vector<POINT_XY> points) {
+    std::nth_element(points.begin(), points.begin() + points.size() / 2, points.end(),
+                     [](const POINT_XY& a, const POINT_XY& b) { return a.y < b.y; });
+    return points[points.size() / 2].y;
+}
+
+class RecordPagesTest : public ReportFixture {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testsupport::ScratchDir;
+        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path());
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+        ready_ = false;
+    }
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
+        ReportFixture::SetUp();
+        for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
+            fs::copy_file(folder_->path() / name, Root() / "data" / name);
+        ConstructRecordDoc(&doc_, {1024, 768, 340, 270});
+        ASSERT_EQ(LoadRecordDoc(&doc_, "..\\data\\119.X00"), 1);
+        doc_.previewState = 3;  // a page being drawn: the strip painters' paper road
+        pane_.speed = 50.0;
+        pane_.gain[0] = pane_.gain[1] = 20.0;
+        pane_.eventShown = 3;
+        pane_.stripStart = 777;
+        pane_.stripState = 2;
+        pane_.gridStyle = 2;  // millimetre lines
+        doc_.panes[0] = &pane_;
+    }
+    void TearDown() override {
+        if (!ready_) return;
+        doc_.panes[0] = nullptr;
+        DestroyRecordDoc(&doc_);
+        ReportFixture::TearDown();
+    }
+    void ExpectPaneAsBefore() {
+        EXPECT_EQ(pane_.speed, 50.0);
+        EXPECT_EQ(pane_.gain[0], 20.0);
+        EXPECT_EQ(pane_.eventShown, 3);
+        EXPECT_EQ(pane_.stripStart, 777);
+        EXPECT_EQ(pane_.stripState, 2);
+    }
+    // The traces lie in the box (x1, y1)-(x2, y2), one a channel in the channels' order:
+    // every point within its width, nine points in ten within its height (the large
+    // ventricular beats of 119 reach past their band, as on paper) and each trace's middle
+    // (its median height) inside, below the trace of the channel before it.
+    void ExpectTracesInBox(const std::vector<std::string>& calls, int x1, int y1, int x2, int y2,
+                           const std::string& what) {
+        const std::vector<std::vector<POINT_XY>> traces = Traces(calls);
+        const int channels = static_cast<int>(doc_.channelCount);
+        ASSERT_EQ(static_cast<int>(traces.size()), channels) << what;
+        int previousMiddle = y1;
+        for (int c = 0; c < channels; ++c) {
+            const std::vector<POINT_XY>& t = traces[c];
+            int wide = 0, high = 0;
+            for (const POINT_XY& p : t) {
+                wide += p.x < x1 || p.x > x2;
+                high += p.y < y1 || p.y > y2;
+            }
+            EXPECT_EQ(wide, 0) << what << " channel " << c + 1;
+            EXPECT_LE(high * 10, static_cast<int>(t.size())) << what << " channel " << c + 1 << ": " << high << " of "
+                                                             << t.size() << " points above or below the box";
+            const int middle = MedianY(t);
+            EXPECT_GT(middle, previousMiddle) << what << " channel " << c + 1;
+            EXPECT_LT(middle, y2) << what << " channel " << c + 1;
+            previousMiddle = middle;
+        }
+    }
+
+    static testsupport::ScratchDir* folder_;
+    static bool ready_;
+    DRAW_WIN_TYPE pane_;
+};
+testsupport::ScratchDir* RecordPagesTest::folder_ = nullptr;
+bool RecordPagesTest::ready_ = false;
+
+TEST_F(RecordPagesTest, ExtremeStripsDrawTheirTracesInsideTheirBoxes) {
+    // The boxes of the extremes page (mm): columns 14-103 and 105-194, rows of 25 mm.
+    const int tops[kExtremeCount] = {37, 37, 72, 72, 107, 107, 142, 142, 169, 169, 196, 196, 231};
+    int drawn = 0;
+    for (int k = 0; k < kExtremeCount; ++k) {
+        if (GetU32(doc_.extremes + 16 * k) == 0) continue;  // no such extreme in the recording
+        const int x1 = (k % 2 == 0 ? 14 : 105) * 100, x2 = (k % 2 == 0 ? 103 : 194) * 100;
+        const int y1 = tops[k] * 100, y2 = y1 + 2500;
+        const auto calls = Recorded([&](plat::HDC dc) { DrawExtremeItem(dc, x1, y1, x2, y2, k); });
+        ExpectTracesInBox(calls, x1, y1, x2, y2, "extreme " + std::to_string(k));
+        EXPECT_EQ(LastPen(calls), "color=0x000000") << "extreme " << k;
+        ++drawn;
+    }
+    // The heart-rate and RR extremes at least (119 has no VES or SVES runs).
+    EXPECT_GE(drawn, 3);
+    for (int k : {0, 1, 12}) EXPECT_NE(GetU32(doc_.extremes + 16 * k), 0u) << k;
+    ExpectPaneAsBefore();
+}
+
+TEST_F(RecordPagesTest, ReportedStripsStartAtTheirWindowAndDotTheirGridsForPaper) {
+    // Set 'A': summary, trends, extremes (page 3), turbulence. The extremes page as printed
+    // with the first pane at its window's start, and with the pane scrolled 600 samples on.
+    PRINT_PAGE_TYPE page;
+    doc_.previewState = 1;  // printing
+    pane_.shownPos = 0;
+    const auto atStart = Recorded([&](plat::HDC dc) { EXPECT_EQ(RenderReportPage(&page, dc, 2), 4); });
+    EXPECT_NE(LineWith(atStart, "E x t r e m e s"), "");
+    EXPECT_EQ(Traces(atStart).size(), 6u);  // items 0, 1 and 12, two channels each
+    pane_.shownPos = 600;
+    const auto scrolled = Recorded([&](plat::HDC dc) { RenderReportPage(&page, dc, 2); });
+    EXPECT_EQ(scrolled, atStart);
+    EXPECT_EQ(pane_.shownPos, 600);
+    // For the printer the grids are dots of the print dot size (2), not the screen's lines
+    // (colours 72 and 73); the preview dots them a pixel each.
+    auto count = [](const std::vector<std::string>& calls, const std::string& head) {
+        return std::count_if(calls.begin(), calls.end(), [&](const std::string& l) { return l.compare(0, head.size(), head) == 0; });
+    };
+    EXPECT_GT(count(atStart, "FillRect"), 1000);
+    EXPECT_EQ(LineWith(atStart, "color=0xa8cfff"), "");
+    EXPECT_EQ(LineWith(atStart, "color=0x84bbff"), "");
+    doc_.previewState = 3;  // the preview draws its page
+    const auto preview = Recorded([&](plat::HDC dc) { RenderReportPage(&page, dc, 2); });
+    EXPECT_GT(count(preview, "SetPixel"), 1000);
+    EXPECT_EQ(count(preview, "FillRect"), 0);
+    // The screen's pane as it was: its position and its output device (2, the screen).
+    EXPECT_EQ(pane_.shownPos, 600);
+    EXPECT_EQ(pane_.gridStyle, 2);
+    ExpectPaneAsBefore();
+}
+
+TEST_F(RecordPagesTest, EventStripDrawsItsTracesInsideItsBox) {
+    // The first stored strip of the recording, in an event page's box of 40 mm.
+    int strip = -1;
+    for (std::uint32_t i = 0; i < doc_.eventCount && strip < 0; ++i)
+        if (doc_.events[i].kind == 2) strip = static_cast<int>(i);
+    ASSERT_GE(strip, 0) << "the analysis stored no strip";
+    const int x1 = 1400, y1 = 3000, x2 = 19400, y2 = 7000;
+    const auto calls = Recorded([&](plat::HDC dc) { DrawEventStripItem(dc, x1, y1, x2, y2, strip); });
+    ExpectTracesInBox(calls, x1, y1, x2, y2, "event strip " + std::to_string(strip));
+    EXPECT_EQ(LastPen(calls), "color=0x000000");
+    ExpectPaneAsBefore();
+}
+
+// The value labels left of a panel's plot (x 30 mm, the labels 1 mm left of it) between
+// two heights in page units, in the order drawn (from the bottom up).
+std::vector<std::string> ValueLabels(const std::vector<std::string>& calls, int top, int bottom) {
+    std::vector<std::string> labels;
+    for (const std::string& line : calls) {
+        int x = 0, y = 0;
+        char text[32] = {};
+        if (std::sscanf(line.c_str(), "TextOut %d %d \"%31[^\"]\"", &x, &y, text) == 3 && x == 2900 && y >= top &&
+            y <= bottom)
+            labels.push_back(text);
+    }
+    return labels;
+}
+
+TEST_F(RecordPagesTest, StPageScalesItsPanelsAndTheSlopeAlwaysSpans400) {
+    PRINT_PAGE_TYPE page;
+    page.pageCount = 1;
+    doc_.stValueSpan = 1200;
+    const auto calls = Recorded([&](plat::HDC dc) { EXPECT_EQ(DrawStPage(&page, nullptr, dc, 1), 1); });
+    // The lead measured: its J-ST distance printed, its range R left on the document.
+    EXPECT_NE(LineWith(calls, "J <-> ST : "), "");
+    EXPECT_EQ(LineWith(calls, "J <-> ST : - msec"), "");
+    const int range = doc_.stValueSpan;
+    EXPECT_GE(range, 400);
+    EXPECT_LE(range, 1400);
+    // The ST panel (plot 71-123 mm) labels -R/2 .. R/2 by 200 from the first multiple of 200.
+    std::vector<std::string> expected;
+    for (int v = -(range / 2 / 200 * 200); v <= range / 2; v += 200) expected.push_back(std::to_string(v));
+    EXPECT_EQ(ValueLabels(calls, 7100, 12400), expected);
+    // The slope panel (plot 130-151 mm) spans 400 whatever R: -200 .. 200 in mV/s.
+    EXPECT_EQ(ValueLabels(calls, 13000, 15200), (std::vector<std::string>{"-2", "0", "2"}));
+    EXPECT_EQ(doc_.stTrend, nullptr);
+
+    // A calibration four times as large gives four times the deviation in microvolts: R
+    // reaches past 400 while the slope stays.
+    doc_.calibration *= 4;
+    const auto larger = Recorded([&](plat::HDC dc) { DrawStPage(&page, nullptr, dc, 1); });
+    EXPECT_GT(doc_.stValueSpan, 400);
+    EXPECT_GE(doc_.stValueSpan, range);
+    expected.clear();
+    for (int v = -(doc_.stValueSpan / 2 / 200 * 200); v <= doc_.stValueSpan / 2; v += 200)
+        expected.push_back(std::to_string(v));
+    EXPECT_EQ(ValueLabels(larger, 7100, 12400), expected);
+    EXPECT_GT(expected.size(), 3u);
+    EXPECT_EQ(ValueLabels(larger, 13000, 15200), (std::vector<std::string>{"-2", "0", "2"}));
+    ExpectPaneAsBefore();
+}
+
+}  // namespace
