@@ -441,7 +441,7 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
     case kCmdQtPlot3:
         if (id == kCmdQtPlot3 && doc && doc->channels < 3) return kEndsNormally;
         SetToggleButtons(doc ? doc->panes[0] : nullptr, kCmdQtPlot1, kCmdQtPlot3, id);
-        SelectQtPlot(id - kCmdQtPlot1);
+        SelectQtPlot(id - kCmdQtAnalysis);
         ResetViewPanes(id);
         SendLayoutSize();
         return kEndsNormally;

@@ -12,6 +12,7 @@
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/paint_strips.h"
 #include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/qt_plots.h"
 #include "holdrix/review/rr_strip.h"
 #include "holdrix/review/table_panes.h"
 #include "holdrix/review/trend_painters.h"
@@ -85,7 +86,7 @@ const VIEW_PAINTER kViewPainters[] = {
     {{65, 66, 67, 68, 69}, {"PaintFormPanel", FramedPane}},
     {{71, 72, 73}, {"PaintClassPageImage", FramedPane}},
     {{74}, {"PaintMixClassGrid", MixClassGrid}},
-    {{78, 79, 80, 81}, {"PaintQtPane", FramedPane}},
+    {{78, 79, 80, 81}, {"DrawQtPaneFrame", DrawQtPaneFrame}},
     {{89}, {"PaintHrtOnsetTrend", FramedPane}},
     {{90}, {"PaintHrtSlopeTrend", FramedPane}},
     {{91}, {"PaintSpectralPowerTrend", FramedPane}},

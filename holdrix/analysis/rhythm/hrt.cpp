@@ -85,14 +85,8 @@ void WriteSteppedValues() {
 // Reads the beat list of the result file into the record; false when the file cannot be
 // opened or read.
 bool ReadHrtBeats(HRT2_TYPE* r) {
-    std::string name = HrtRecordName;
-    if (name.size() < 3) return false;
-    name[name.size() - 3] = 'Y';
-    FileHandle file = xFileOpen(name.c_str(), "r+b");
-    if (!file) {
-        ShowMessageBox(nullptr, "Anal file open!", "Error!", 0);
-        return false;
-    }
+    FileHandle file = OpenResultFileOf(HrtRecordName);
+    if (!file) return false;
     ANALYSIS_FILE_HEADER h;
     long size = 0;
     bool ok = ReadAnalysisHeader(file, &h, &size);

@@ -110,7 +110,7 @@ const struct {
     {{65, 66, 67, 68, 69}, "PaintFormPanel"},
     {{71, 72, 73}, "PaintClassPageImage"},
     {{74}, "PaintMixClassGrid"},
-    {{78, 79, 80, 81}, "PaintQtPane"},
+    {{78, 79, 80, 81}, "DrawQtPaneFrame"},
     {{89}, "PaintHrtOnsetTrend"},
     {{90}, "PaintHrtSlopeTrend"},
     {{91}, "PaintSpectralPowerTrend"},
