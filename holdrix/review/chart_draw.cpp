@@ -1,7 +1,7 @@
 // The painters' shared drawing helpers.
 //   SettingsColour, ChartPrinting, UsePen, UseBrush, UseFont, Line, Dot, Label, DrawTextCell,
 //   ClientSize, DrawInsetFrame, DrawChartFrame, StartHour, StartMinute, StartSecond, RecordingMinutes,
-//   DrawLogColourBar, BeginWrappedPane
+//   FillPixels, DrawLogColourBar, BeginWrappedPane
 #include "holdrix/review/chart_draw.h"
 
 #include <algorithm>
@@ -104,13 +104,16 @@ bool DocumentPrinting() { return RecordDoc && RecordDoc->previewState != 0; }
 
 void DrawPaneBorder(plat::HWND window, plat::HDC dc) { DrawInsetFrame(window, dc, 2, 2, 2, 2, SettingsColour(0)); }
 
+void FillPixels(plat::HDC dc, int left, int top, int right, int bottom, plat::COLORREF colour) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) plat::SetPixelV(dc, x, y, colour);
+}
+
 void DrawLogColourBar(plat::HDC dc, int x, int bottom, int width, double scale, double decades,
                       const plat::COLORREF ramp[256], int labelTop) {
     const int height = decades > 0 ? static_cast<int>(scale * decades) : 0;
-    for (int y = 0; y < height; ++y) {
-        UsePen(dc, ramp[std::clamp(y * 256 / height, 0, 255)]);
-        Line(dc, x, bottom - y, x + width, bottom - y);
-    }
+    for (int y = 0; y < height; ++y)
+        FillPixels(dc, x, bottom - y, x + width, bottom - y + 1, ramp[std::clamp(y * 256 / height, 0, 255)]);
     static const int kCounts[] = {200000, 100000, 50000, 20000, 10000, 5000, 2000, 1000, 500,
                                   200,    100,    50,    20,    10,    5,    2,    1};
     UsePen(dc, SettingsColour(5));

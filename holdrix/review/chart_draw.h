@@ -46,6 +46,9 @@ void RecordingMinutes(const RECORD_DOC_TYPE* doc, int* first, int* count);
 bool DocumentPrinting();
 // A rectangle two pixels inside the pane in settings colour 0.
 void DrawPaneBorder(plat::HWND window, plat::HDC dc);
+// A rectangle [left, right) x [top, bottom) of pixels in any colour (the pool holds pens
+// and brushes of the settings colours only).
+void FillPixels(plat::HDC dc, int left, int top, int right, int bottom, plat::COLORREF colour);
 // A vertical colour bar on a log10 scale of counts, as the QT legend and the slope/LF map's
 // scale draw it: `scale` pixels per decade up from `bottom`; the bar is `width` pixels wide at
 // x, its rows running through the 256 ramp colours over `decades`; then a tick and a "%d"

@@ -22,10 +22,3 @@ __attribute__((weak)) void DrawExtremeStrip(DRAW_WIN_TYPE*, plat::HWND, plat::HD
 __attribute__((weak)) void DrawStripHeader(DRAW_WIN_TYPE*, plat::HWND, plat::HDC, int, int, int, int) {}
 __attribute__((weak)) void DrawExtremeHeader(DRAW_WIN_TYPE*, plat::HWND, plat::HDC, int, int, int, int, int) {}
 __attribute__((weak)) void DrawStripGrid(DRAW_WIN_TYPE*, plat::HWND, plat::HDC, int, int, int, int, int, int) {}
-__attribute__((weak)) void DrawTurbulenceOnsetTrend(plat::HWND, plat::HDC) {}
-__attribute__((weak)) void DrawTurbulenceSlopeTrend(plat::HWND, plat::HDC) {}
-__attribute__((weak)) void DrawSpectralPowerTrend(plat::HWND, plat::HDC) {}
-__attribute__((weak)) void DrawSpectromap(plat::HWND, plat::HDC) {}
-__attribute__((weak)) void DrawPrematureCountTrend(plat::HWND, plat::HDC) {}
-__attribute__((weak)) void DrawHrtNavigator(plat::HWND, plat::HDC, int) {}
-__attribute__((weak)) void DrawHrtRateTrend(plat::HWND, plat::HDC) {}

@@ -3,7 +3,7 @@
 //   HRT2_TYPE::HRT2_TYPE, the process-wide state, StartHrt2, ComputeHrt2, FreeHrt2,
 //   ResetHrt2, QualifyPrematureBeats, ComputeOnsetSlope, HrtStoredSlope, HrtStoredOnset,
 //   ComputeHrtTrends, WidenHrtWindow,
-//   NarrowHrtWindow, RaiseHrtMinCount, LowerHrtMinCount, HandleHrtPaneMouse
+//   NarrowHrtWindow, RaiseHrtMinCount, LowerHrtMinCount
 #include "holdrix/analysis/rhythm/hrt.h"
 
 #include <algorithm>
@@ -340,4 +340,3 @@ void LowerHrtMinCount() {
     WriteSteppedValues();
 }
 
-void HandleHrtPaneMouse(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {}

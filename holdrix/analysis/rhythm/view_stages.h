@@ -1,6 +1,7 @@
 // What the command dispatcher reaches of the ST trend (st_trend.h), the turbulence view and
 // the criterion dialogs.
-//   SetHrtPaneMode / StepHrtCursor   the turbulence screen (its record and steps in hrt.h)
+//   SetHrtPaneMode / StepHrtCursor   the turbulence screen (hrt_screen.cpp; its record and steps
+//                                   in hrt.h)
 //   CriterionDlgProc / SaveCriteria   dialogs 745 and 359 (criterion_dialog.cpp)
 //   StWrites               how often WriteStTrend was called (the dispatcher's tests)
 #pragma once
@@ -15,7 +16,10 @@ constexpr int kDlgCriterion = 745;
 constexpr int kDlgCriterionMix = 359;
 
 extern int StWrites;
+// 1 SVES, 7 VES: which class the tachograms show.
 void SetHrtPaneMode(int mode);
+// 4013 forward, 4014 backward on the focused turbulence pane: the RR strip four minutes on or
+// back, a navigator to its next or previous qualifying beat.
 void StepHrtCursor(int command, plat::HWND pane);
 
 plat::INT_PTR CriterionDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
