@@ -227,6 +227,9 @@ int TurbulenceFile() {
         LastViewCommand = kCmdTurbulenceFile;
         HidePrintPreview();
         SetViewMode(RecordDoc, 25);
+        // The reference screen's two panes are laid out as every view command lays its own.
+        ResetViewPanes(kCmdTurbulenceFile);
+        SendLayoutSize();
     } else {
         ShowMessageBox(MainWindow, "HRTD file is needed!", "Error!", 0);
     }

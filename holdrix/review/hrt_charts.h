@@ -47,7 +47,8 @@ void DrawHrtdMap(plat::HWND window, plat::HDC dc);
 void DrawSlopeLfChart(plat::HWND window, plat::HDC dc);
 void DrawHrtRateTrend(plat::HWND window, plat::HDC dc);
 
-// Reads the 7,200 bytes of "hrt.__d" (the open record's folder first, then the data folder);
+// Reads the 7,200 bytes of "hrt.__d" (of the folder chosen in the record browser when one was
+// chosen, else of the data folder);
 // false when no whole file is found: "HRTD file is needed!" is shown once until the screen
 // is entered again or the file is read.
 bool ReadHrtdFile(std::uint32_t counts[kHrtdRows][kHrtdColumns]);

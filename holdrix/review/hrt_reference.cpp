@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "holdrix/frame/dispatch_state.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/settings.h"
-#include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_chart_frame.h"
 #include "holdrix/review/hrt_charts.h"
@@ -41,22 +41,14 @@ std::string WithSeparator(std::string folder) {
     return folder;
 }
 
-// The folder of the open record (the one chosen in the record browser), then the data folder.
+// "hrt.__d" of a folder: the whole 7,200 bytes or nothing.
 bool ReadFrom(const std::string& folder, std::uint8_t bytes[kHrtdBytes]) {
-    if (folder.empty()) return false;
     const std::string path = WithSeparator(folder) + "hrt.__d";
     FileHandle f = FileOpen(path.c_str(), "rb");
     if (!f) return false;
     const bool whole = FileRead(bytes, kHrtdBytes, 1, f) == 1;
     FileClose(f);
     return whole;
-}
-
-std::string RecordFolder() {
-    if (!RecordDoc) return "";
-    const std::string path = RecordDoc->path;
-    const std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? "" : path.substr(0, cut);
 }
 
 std::uint32_t Largest(const std::uint32_t counts[kHrtdRows][kHrtdColumns]) {
@@ -93,7 +85,9 @@ int BalancingRow(const std::uint32_t counts[kHrtdRows][kHrtdColumns], int column
 
 bool ReadHrtdFile(std::uint32_t counts[kHrtdRows][kHrtdColumns]) {
     std::uint8_t bytes[kHrtdBytes];
-    const bool read = ReadFrom(RecordFolder(), bytes) || (Settings && ReadFrom(Settings->DataPath, bytes));
+    // The folder chosen in the record browser when one was chosen, else the data folder.
+    const std::string folder = ImportFolderMode ? ImportFolder : Settings ? Settings->DataPath : "";
+    const bool read = ReadFrom(folder, bytes);
     if (!read) {
         if (!told) {
             told = true;  // before the box: a paint inside its loop does not ask again
