@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/frame/lang_strings.h"
 #include "holdrix/review/qt_analysis.h"
+#include "holdrix/review/qt_plots.h"
+#include "holdrix/review/screen_modes.h"
+#include "platform/gdi/metafile.h"
+#include "platform/gdi/window_paint.h"
 #include "holdrix/review/trend_painters.h"
 #include "platform/ui/automation.h"
 #include "result_file_builder.h"
@@ -188,6 +196,37 @@ TEST_F(QtAnalysisTest, TheFitEqualsAClosedFormRegressionOfQtOnRr) {
     // The G figures stay 0.
     EXPECT_EQ(QtAnalysis->gFits[kQtAll][0].rMin, 0);
     EXPECT_EQ(QtAnalysis->gFits[kQtAll][0].qtc, 0);
+
+    // The screen of this record: the "all" scatter holds a pixel per non-empty cell in the
+    // palette, and the screen is saved for a person to look at.
+    ASSERT_EQ(LoadLanguageLibrary(1), 1);
+    CreateGdiPool();
+    SetViewMode(RecordDoc, 28);
+    LayoutPanes(0, 29, 1280, 1000);
+    BuildQtPartGrids(0, 60000);
+    for (int i = 100; i < 200; ++i) QtAnalysis->beats[static_cast<std::size_t>(i)].marked = 1;
+    RebuildQtScatter(2439);
+    for (DRAW_WIN_TYPE* pane : RecordDoc->panes)
+        if (pane && pane->hwnd) plat::InvalidateRect(pane->hwnd, nullptr, true);
+    Drain();
+    const std::filesystem::path out = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(plat::SaveWindowPng(main_, (out / "qt-screen-synthetic.png").string()));
+    std::vector<std::string> calls;
+    {
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        DrawQtPaneFrame(Pane(3), Pane(3)->hwnd, dc);
+        calls = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+    }
+    int cells = 0, pixels = 0;
+    for (const auto& row : QtAnalysis->grids[kQtAll][0])
+        for (std::uint32_t c : row) cells += c > 0;
+    for (const std::string& c : calls) pixels += c.rfind("SetPixel ", 0) == 0;
+    EXPECT_GE(pixels, cells);
+    EXPECT_GT(cells, 20);
+    FreeGdiPool();
+    FreeLanguageLibrary();
 }
 
 TEST_F(QtAnalysisTest, AGridWithoutSpreadGivesZeroFiguresAndNoLine) {
