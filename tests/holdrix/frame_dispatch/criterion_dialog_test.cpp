@@ -100,7 +100,7 @@ protected:
 TEST_F(CriterionDialogTest, OkUntouchedChangesNoByteNoJournalAndNoScreen) {
     const std::string before = ParmsBytes();
     WatchDialog();
-    Run("command 4114\ndialog 745\nwait 60\nsnapshot " +
+    Run("command 4114\ndialog 745\nuntil 1129 %\nwait 200\nsnapshot " +
         (std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output" / "criterion-745.png").string() + "\nclick 1\n");
     EXPECT_EQ(seenTemplate_, 745) << "QRS-MIX classification on: template 745";
     // The defaults: 8, 140, 8, 80, 5, 3, 16, 50, 250, 150 and "medium".
@@ -124,7 +124,7 @@ TEST_F(CriterionDialogTest, AValueOffTheListShowsNoSelectionAndSurvivesOk) {
     p.qrsMixClassification = 0;  // template 359
     WriteParms(p);
     WatchDialog();
-    Run("command 4114\ndialog 359\nwait 60\nselect 1009 2\nclick 1\n");
+    Run("command 4114\ndialog 359\nuntil 1129 %\nwait 200\nselect 1009 2\nclick 1\n");
     EXPECT_EQ(seenTemplate_, 359);
     EXPECT_EQ(selection_[1012], -1);
     EXPECT_EQ(selection_[1009], 1);
@@ -147,7 +147,7 @@ TEST_F(CriterionDialogTest, WithoutTheValidMarkTheTwoSwitchesChangeNothing) {
     WriteParms(p);
     const std::string before = ParmsBytes();
     WatchDialog();
-    Run("command 4114\ndialog 745\nwait 60\ncheck 1216 1\ncheck 1217 1\nclick 1\n");
+    Run("command 4114\ndialog 745\nuntil 1129 %\nwait 200\ncheck 1216 1\ncheck 1217 1\nclick 1\n");
     EXPECT_EQ(ticked_[1216], false) << "shown unticked without the mark";
     EXPECT_EQ(ParmsBytes(), before);
     EXPECT_FALSE(Marked());
@@ -186,7 +186,7 @@ TEST_F(CriterionDialogTest, PacemakerAndFilterAskForAFullAnalysisAndQrsMixForIts
 TEST_F(CriterionDialogTest, TakingTheRecordingsArtefactValueIsAChangeJournalledOnce) {
     RecordDoc->parameterTail[3] = 25;  // the recording's channel-1 artefact percentage
     WatchDialog();
-    Run("command 4114\ndialog 745\nclick 1128\nuntil 1129 25%\nwait 30\nclick 1\n");
+    Run("command 4114\ndialog 745\nclick 1128\nuntil 1129 25%\nwait 200\nclick 1\n");
     EXPECT_EQ(text_[1129], "25%");
     EXPECT_EQ(text_[1130], "25%");
     EXPECT_EQ(Parms().artefactPercent[0], 25);
@@ -215,7 +215,7 @@ TEST_F(CriterionDialogTest, AnOkWhoseFileCannotBeOpenedMarksNothingAndEndsWithZe
     g_probe = [](plat::HWND dialog) {
         if (dialog && plat::ModalDialogTemplateId(dialog) == 745) std::filesystem::remove(plat::NativePath(ParmsPath()));
     };
-    Run("command 4114\ndialog 745\nwait 60\nselect 1115 0\nclick 1\n");
+    Run("command 4114\ndialog 745\nuntil 1129 %\nwait 200\nselect 1115 0\nclick 1\n");
     const std::string record = Record();
     EXPECT_NE(record.find("end 745 0"), std::string::npos) << record;
     bool told = false;
