@@ -227,6 +227,9 @@ int TurbulenceFile() {
         LastViewCommand = kCmdTurbulenceFile;
         HidePrintPreview();
         SetViewMode(RecordDoc, 25);
+        // The reference screen's two panes are laid out as every view command lays its own.
+        ResetViewPanes(kCmdTurbulenceFile);
+        SendLayoutSize();
     } else {
         ShowMessageBox(MainWindow, "HRTD file is needed!", "Error!", 0);
     }
@@ -441,7 +444,7 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
     case kCmdQtPlot3:
         if (id == kCmdQtPlot3 && doc && doc->channels < 3) return kEndsNormally;
         SetToggleButtons(doc ? doc->panes[0] : nullptr, kCmdQtPlot1, kCmdQtPlot3, id);
-        SelectQtPlot(id - kCmdQtPlot1);
+        SelectQtPlot(id - kCmdQtAnalysis);
         ResetViewPanes(id);
         SendLayoutSize();
         return kEndsNormally;

@@ -5,6 +5,7 @@
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/report_painters.h"
 
 namespace {
@@ -22,6 +23,9 @@ int DrawTurbulencePage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc) {
     DrawTitleBox(dc, 20, kStrTurbulence);
     PanelGeom.textHeight = 200;
     page->bodyField = kPanelsTop;
+    HrtPaperLayout.positionMm = kPanelsTop;
+    HrtPaperLayout.captionFont = kFontPrnHead1;
+    HrtPaperLayout.axisFont = kFontPrnHead2;
     DrawTurbulenceOnsetTrend(window, dc);
     DrawTurbulenceSlopeTrend(window, dc);
     DrawSpectralPowerTrend(window, dc);

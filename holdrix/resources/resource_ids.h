@@ -102,6 +102,29 @@ constexpr int IDC_LIST_CLEAR = 1397;
 constexpr int IDC_LIST_ADD_ALL = 1398;
 constexpr int IDC_LIST_DELETE_ALL = 1399;
 constexpr int IDC_LABEL = -1;            // labels nobody addresses
+// The criterion dialogs (359, 745): the eleven combo boxes, the three switches, the artefact
+// percentages as saved (1129, 1132) and of the open recording (1130, 1133) with their "<<".
+constexpr int IDC_CRIT_SVES = 1115;
+constexpr int IDC_CRIT_SVT = 1007;
+constexpr int IDC_CRIT_VES = 1009;
+constexpr int IDC_CRIT_VT = 1116;
+constexpr int IDC_CRIT_RONT = 1117;
+constexpr int IDC_CRIT_ASY = 1011;
+constexpr int IDC_CRIT_LONG = 1012;
+constexpr int IDC_CRIT_BRADY = 1013;
+constexpr int IDC_CRIT_ELEVATION = 1014;
+constexpr int IDC_CRIT_DEPRESSION = 1016;
+constexpr int IDC_CRIT_QRS_CLASS = 1125;
+constexpr int IDC_CRIT_PACEMAKER = 1215;
+constexpr int IDC_CRIT_QRS_MIX = 1216;
+constexpr int IDC_CRIT_PT_FILTER = 1217;
+constexpr int IDC_CRIT_ARTEF1 = 1129;
+constexpr int IDC_CRIT_ARTEF1_OLD = 1130;
+constexpr int IDC_CRIT_ARTEF2 = 1132;
+constexpr int IDC_CRIT_ARTEF2_OLD = 1133;
+constexpr int IDC_CRIT_TAKE1 = 1128;
+constexpr int IDC_CRIT_TAKE2 = 1134;
+constexpr int IDC_CRIT_SHOW_ARTEFACTS = 5005;  // the command that writes the four percentages
 // The admission dialogs (the field items are listed with the admission dialog's procedure).
 constexpr int IDC_CODE_TEXT = 1046;      // patient code (748), record id p: (742/749/776), group code (758),
                                          // default e-mail (756), holding days (772)

@@ -1,15 +1,18 @@
 // The painters' shared drawing helpers.
 //   SettingsColour, ChartPrinting, UsePen, UseBrush, UseFont, Line, Dot, Label, DrawTextCell,
-//   ClientSize, DrawInsetFrame, DrawChartFrame, StartHour, StartMinute, StartSecond, RecordingMinutes
+//   ClientSize, DrawInsetFrame, DrawChartFrame, StartHour, StartMinute, StartSecond, RecordingMinutes,
+//   FillPixels, DrawLogColourBar, BeginWrappedPane
 #include "holdrix/review/chart_draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/review/panel_geometry.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 
@@ -100,3 +103,43 @@ void RecordingMinutes(const RECORD_DOC_TYPE* doc, int* first, int* count) {
 bool DocumentPrinting() { return RecordDoc && RecordDoc->previewState != 0; }
 
 void DrawPaneBorder(plat::HWND window, plat::HDC dc) { DrawInsetFrame(window, dc, 2, 2, 2, 2, SettingsColour(0)); }
+
+void FillPixels(plat::HDC dc, int left, int top, int right, int bottom, plat::COLORREF colour) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) plat::SetPixelV(dc, x, y, colour);
+}
+
+void DrawLogColourBar(plat::HDC dc, int x, int bottom, int width, double scale, double decades,
+                      const plat::COLORREF ramp[256], int labelTop) {
+    const int height = decades > 0 ? static_cast<int>(scale * decades) : 0;
+    for (int y = 0; y < height; ++y)
+        FillPixels(dc, x, bottom - y, x + width, bottom - y + 1, ramp[std::clamp(y * 256 / height, 0, 255)]);
+    static const int kCounts[] = {200000, 100000, 50000, 20000, 10000, 5000, 2000, 1000, 500,
+                                  200,    100,    50,    20,    10,    5,    2,    1};
+    UsePen(dc, SettingsColour(5));
+    plat::SetBkMode(dc, plat::TRANSPARENT);
+    plat::SetTextColor(dc, SettingsColour(6));
+    for (int v : kCounts) {
+        const int y = bottom - static_cast<int>(scale * std::log10(static_cast<double>(v)));
+        if (y < labelTop) continue;
+        Line(dc, x + width, y, x + width + 4, y);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", v);
+        Label(dc, x + width + 6, y - 6, plat::TA_LEFT | plat::TA_TOP, text);
+    }
+}
+
+plat::RECT BeginWrappedPane(plat::HWND window, plat::HDC dc, int rightInset) {
+    const plat::RECT c = ClientSize(window);
+    SetChartGeometry(ScreenLeftMargin);
+    UseFont(dc, 2);
+    PanelGeom.colour1 = SettingsColour(52);
+    UsePen(dc, SettingsColour(10));
+    const int w = c.right, h = c.bottom;
+    plat::MoveToEx(dc, 1, h - 1, nullptr);
+    plat::LineTo(dc, 1, 1);
+    plat::LineTo(dc, w - rightInset, 1);
+    plat::LineTo(dc, w - rightInset, h - 1);
+    plat::LineTo(dc, 1, h - 1);
+    return c;
+}

@@ -9,6 +9,7 @@
 //   ClientSize         the client rectangle of a pane window (the caller's when there is none)
 //   DrawInsetFrame     a rectangle inside the client area: (x0, y0)-(w - right, h - bottom)
 //   DrawChartFrame     the chart frame (2, 1)-(w - 2, h - 1) in settings colour 0
+//   BeginWrappedPane   the framed wrapper panes' geometry and frame (QT and script panes)
 //   StartHour / StartMinute   the recording's start, of either storage form
 //   RecordingMinutes   the recording's minutes, from its first minute in the 1,500-minute row
 #pragma once
@@ -45,3 +46,16 @@ void RecordingMinutes(const RECORD_DOC_TYPE* doc, int* first, int* count);
 bool DocumentPrinting();
 // A rectangle two pixels inside the pane in settings colour 0.
 void DrawPaneBorder(plat::HWND window, plat::HDC dc);
+// A rectangle [left, right) x [top, bottom) of pixels in any colour (the pool holds pens
+// and brushes of the settings colours only).
+void FillPixels(plat::HDC dc, int left, int top, int right, int bottom, plat::COLORREF colour);
+// A vertical colour bar on a log10 scale of counts, as the QT legend and the slope/LF map's
+// scale draw it: `scale` pixels per decade up from `bottom`; the bar is `width` pixels wide at
+// x, its rows running through the 256 ramp colours over `decades`; then a tick and a "%d"
+// label right of it at each of the counts 200000 .. 1 (1-2-5 steps) that fit the height.
+void DrawLogColourBar(plat::HDC dc, int x, int bottom, int width, double scale, double decades,
+                      const plat::COLORREF ramp[256], int labelTop);
+// The framed wrapper panes (QT and script): the chart geometry with the screen mode's left
+// margin, font 2, colour 1 the settings colour 52, and a frame in settings colour 10 from
+// (1, 1) to (w - rightInset, h - 1); returns the client rectangle.
+plat::RECT BeginWrappedPane(plat::HWND window, plat::HDC dc, int rightInset);

@@ -10,6 +10,7 @@
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/strip_painter.h"
 #include "platform/gdi/gdi.h"
@@ -182,7 +183,11 @@ int PaintEventOverviewPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc)
     return 0;
 }
 
-int PaintEventOverviewPane2(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
+int PaintEventOverviewPane2(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
+    if (pane && RecordDoc && RecordDoc->screenMode == 24) {  // the turbulence navigators
+        DrawHrtNavigator(window, dc, pane->viewType);
+        return 0;
+    }
     plat::RECT rect{};
     if (window) plat::GetClientRect(window, &rect);
     DrawPanelFrame(dc, rect.left, rect.top, rect.right, rect.bottom);

@@ -1,6 +1,5 @@
 // The turbulence panels that the turbulence page calls, each at the page object's current
-// vertical position. Until the turbulence screen's painters are linked in, the least forms
-// of report_painters_least.cpp stand in for them and draw nothing. (The other report pages
+// vertical position; the turbulence screen's painters draw them. (The other report pages
 // call the screens' painters through their own headers: trend_painters.h, rr_strip.h,
 // table_panes.h, strip_painter.h and strip_headers.h.)
 //   DrawTurbulenceOnsetTrend / DrawTurbulenceSlopeTrend / DrawSpectralPowerTrend /

@@ -1,6 +1,6 @@
 // The review screens' state that start-up resets and shutdown closes, in their least forms
-// until the QRS-mix list, the QT view and the pane mouse are built.
-//   QrsMixOpen, QtViewReady, IsQrsMixOpen, CloseQrsMix, ResetQtView, FreeQtAnalysis,
+// until the QRS-mix list and the pane mouse are built.
+//   QrsMixOpen, IsQrsMixOpen, CloseQrsMix,
 //   HandlePanelMouse, ShowEventKind
 #include "holdrix/review/review_services.h"
 
@@ -8,12 +8,9 @@
 #include "holdrix/review/view_services.h"
 
 int QrsMixOpen = 0;
-int QtViewReady = 0;
 
 int IsQrsMixOpen() { return QrsMixOpen; }
 void CloseQrsMix() { QrsMixOpen = 0; }
-void ResetQtView() { QtViewReady = 0; }
-void FreeQtAnalysis() { QtViewReady = 0; }
 
 void HandlePanelMouse(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {}
 void ShowEventKind(int kind) {

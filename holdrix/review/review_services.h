@@ -1,20 +1,18 @@
 // What the frame reaches of the review screens at start-up, shutdown and in the main window.
 //   QrsMixOpen / IsQrsMixOpen / CloseQrsMix       the QRS-mix editing state
-//   ResetQtView / FreeQtAnalysis                  the QT view
+//   ResetQtView / FreeQtAnalysis                  the QT view (qt_analysis.h)
 //   CloseRecordDocument                           destroys the open-record document
 //   PaintPane / LayoutPanes / HandlePanelMouse / PaneToolbarMouse / ShowEventKind
 #pragma once
 
 #include "platform/gdi/gdi_types.h"
+#include "holdrix/review/qt_analysis.h"
 #include "platform/ui/ui_types.h"
 
 extern int QrsMixOpen;
-extern int QtViewReady;
 
 int IsQrsMixOpen();
 void CloseQrsMix();
-void ResetQtView();
-void FreeQtAnalysis();
 void CloseRecordDocument();
 // 1 when the window is one of the document's panes (it was painted).
 int PaintPane(plat::HWND pane, plat::HDC dc);

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "holdrix/review/chart_draw.h"
+#include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/trend_painters.h"
 #include "platform/gdi/gdi.h"
@@ -259,7 +260,10 @@ int PaintRrStripPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     RECORD_DOC_TYPE* doc = RecordDoc;
     if (!pane || !doc) return 0;
     const int mode = doc->screenMode;
-    if (mode == 24) return 0;  // the turbulence screen draws its own strip
+    if (mode == 24) {  // the turbulence screen's own strip
+        DrawHrtRrStrip(window, dc);
+        return 0;
+    }
     const plat::RECT c = ClientSize(window);
     SetChartGeometry(ScreenLeftMargin);
     PanelGeom.lineMode = 0;

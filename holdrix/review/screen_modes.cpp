@@ -7,6 +7,7 @@
 
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/review/doc_panes.h"
+#include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/pane_toolbar_states.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/review_services.h"
@@ -71,6 +72,8 @@ void LeaveMode(RECORD_DOC_TYPE* doc, int mode) {
     if (leaving == 28 && RecordDoc) FreeQtAnalysis();
     if (leaving == 24 && RecordDoc) FreeHrt2();
     if (leaving == 29 && RecordDoc) ClosePrgProgram();
+    // The reference screen says a missing "hrt.__d" once each time it is entered.
+    if (mode == 25) ResetHrtdMessage();
 }
 
 }  // namespace

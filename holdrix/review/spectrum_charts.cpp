@@ -2,7 +2,7 @@
 // and the spectromap (view 24): one column a minute, each spectrum in ten power levels, on
 // screen in colours and on paper in hatching.
 //   SpectrumScale, AveragedSpectrum, DocumentSpectrumScale, SpectrumLevels, SpectrumLevel, SpectrumPeriod, DrawSpectrumCurve,
-//   DrawSpectrumFill, DrawSpectromap, DrawSpectromapPrint, DrawSpectromapLevel,
+//   DrawSpectrumFill, DrawSpectromap, DrawSpectromapPrint, DrawSpectromapLevel, SpectromapLevelColour,
 //   PaintSpectrumPane, PaintSpectrumRangePane, PaintSpectromapPane
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +33,12 @@ constexpr plat::COLORREF kLevelColours[10] = {
     0xC0C0C0, 0x325A00, 0x963200, 0xFF0000, 0x0000FF, 0x0000FF, 0xFFFFFF, 0x00FFFF, 0x00FF00, 0xFFFFFF,
 };
 
-plat::COLORREF LevelColour(int level) { return kLevelColours[std::clamp(level, 0, 9)]; }
+}  // namespace
+
+plat::COLORREF SpectromapLevelColour(int level) { return kLevelColours[std::clamp(level, 0, 9)]; }
+
+namespace {
+
 
 struct INNER {
     int x0, base, w, h;
@@ -162,10 +167,10 @@ void DrawSpectrumFill(plat::HDC dc, int left, int top, int right, int bottom) {
             int first = 1;
             while (first <= 10 && lines[first] > curve) ++first;
             if (first > 10) continue;  // above line 10: nothing
-            UsePen(dc, LevelColour(first - 1));
+            UsePen(dc, SpectromapLevelColour(first - 1));
             Line(dc, x, curve, x, lines[first]);
             for (int j = first; j < 10; ++j) {
-                UsePen(dc, LevelColour(j));
+                UsePen(dc, SpectromapLevelColour(j));
                 Line(dc, x, lines[j], x, lines[j + 1]);
             }
         }
@@ -219,7 +224,7 @@ void DrawSpectromap(plat::HDC dc, int left, int top, int right, int bottom) {
     SpectromapRuns(left, top, right, bottom, spectra.get(), [&](int x, int y0, int y1, int level) {
         const int colour = std::min(level, 9);
         if (colour != shown) {
-            UsePen(dc, LevelColour(colour));
+            UsePen(dc, SpectromapLevelColour(colour));
             shown = colour;
         }
         Line(dc, x, y0, x, y1);

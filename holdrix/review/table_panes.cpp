@@ -301,17 +301,7 @@ int DrawHrvTimeTable(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
 
 int DrawScriptPaneFrame(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (!pane) return 0;
-    const plat::RECT c = ClientSize(window);
-    SetChartGeometry(ScreenLeftMargin);
-    UseFont(dc, 2);
-    PanelGeom.colour1 = SettingsColour(52);
-    UsePen(dc, SettingsColour(10));
-    const int w = c.right, h = c.bottom;
-    plat::MoveToEx(dc, 1, h - 1, nullptr);
-    plat::LineTo(dc, 1, 1);
-    plat::LineTo(dc, w - 2, 1);
-    plat::LineTo(dc, w - 2, h - 1);
-    plat::LineTo(dc, 1, h - 1);
+    const plat::RECT c = BeginWrappedPane(window, dc, 2);
     switch (pane->viewType) {
     case 106: DrawSysVarPane(window, dc, c.left, c.top, c.right); break;
     case 107: DrawSysDefPane(window, dc, c.left, c.top, c.right); break;

@@ -83,6 +83,8 @@ std::uint16_t DocumentSpectrumScale();
 // Level thresholds T_1..T_10 of a scale maximum (steps of a twentieth up to half of it).
 void SpectrumLevels(int scale, int thresholds[10]);
 int SpectrumLevel(const int thresholds[10], int value);
+// The spectromaps' level colours 0 .. 9; level 10 takes level 9's.
+plat::COLORREF SpectromapLevelColour(int level);
 // The period of views 19-21 in positions from the recording's start (minute of day s).
 void SpectrumPeriod(int view, int startMinuteOfDay, int* start, int* end);
 void DrawSpectrumCurve(plat::HDC dc, int left, int top, int right, int bottom);

@@ -9,9 +9,11 @@
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/event_overview.h"
 #include "holdrix/review/full_disclosure.h"
+#include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/paint_strips.h"
 #include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/qt_plots.h"
 #include "holdrix/review/rr_strip.h"
 #include "holdrix/review/table_panes.h"
 #include "holdrix/review/trend_painters.h"
@@ -40,6 +42,13 @@ int MixClassGrid(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
 int LogTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (RecordDoc && IsDForm(RecordDoc)) return PaintLogTrendPane2(pane, window, dc);
     return PaintLogTrendPane(pane, window, dc);
+}
+
+// The turbulence charts take (window, dc).
+template <void (*DRAW)(plat::HWND, plat::HDC)>
+int HrtChart(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
+    DRAW(window, dc);
+    return 0;
 }
 
 struct VIEW_PAINTER {
@@ -78,21 +87,21 @@ const VIEW_PAINTER kViewPainters[] = {
     {{45}, {"DrawStTrendPaneB", DrawStTrendPaneB}},
     {{46}, {"DrawStTrendPaneC", DrawStTrendPaneC}},
     {{47}, {"DrawStTrendPaneD", DrawStTrendPaneD}},
-    {{48, 49, 50, 51, 100, 101}, {"PaintHrtTachogram", FramedPane}},
+    {{48, 49, 50, 51, 100, 101}, {"DrawTurbulencePane", DrawTurbulencePane}},
     {{52, 87, 88, 104, 105}, {"PaintHrtNavigator", PaintEventOverviewPane2}},
     {{53}, {"PaintHourTrendPane", PaintHourTrendPane}},
     {{64}, {"PaintDiagnosisForm", FramedPane}},
     {{65, 66, 67, 68, 69}, {"PaintFormPanel", FramedPane}},
     {{71, 72, 73}, {"PaintClassPageImage", FramedPane}},
     {{74}, {"PaintMixClassGrid", MixClassGrid}},
-    {{78, 79, 80, 81}, {"PaintQtPane", FramedPane}},
-    {{89}, {"PaintHrtOnsetTrend", FramedPane}},
-    {{90}, {"PaintHrtSlopeTrend", FramedPane}},
-    {{91}, {"PaintSpectralPowerTrend", FramedPane}},
-    {{92}, {"PaintHrtSpectromap", FramedPane}},
-    {{93}, {"PaintPrematureCountTrend", FramedPane}},
-    {{94}, {"PaintHrtMap", FramedPane}},
-    {{95}, {"PaintSlopeLfChart", FramedPane}},
+    {{78, 79, 80, 81}, {"DrawQtPaneFrame", DrawQtPaneFrame}},
+    {{89}, {"DrawTurbulenceOnsetTrend", HrtChart<DrawTurbulenceOnsetTrend>}},
+    {{90}, {"DrawTurbulenceSlopeTrend", HrtChart<DrawTurbulenceSlopeTrend>}},
+    {{91}, {"DrawSpectralPowerTrend", HrtChart<DrawSpectralPowerTrend>}},
+    {{92}, {"DrawSpectromap", HrtChart<DrawSpectromap>}},
+    {{93}, {"DrawPrematureCountTrend", HrtChart<DrawPrematureCountTrend>}},
+    {{94}, {"DrawHrtdMap", HrtChart<DrawHrtdMap>}},
+    {{95}, {"DrawSlopeLfChart", HrtChart<DrawSlopeLfChart>}},
     {{106, 107, 108, 109, 110, 111, 112}, {"DrawScriptPaneFrame", DrawScriptPaneFrame}},
 };
 

@@ -1,4 +1,4 @@
-// The pane operations of the dispatcher that later screens fill: beat and class edits, the QRS-mix list and the QT view. Until then
+// The pane operations of the dispatcher that later screens fill: beat and class edits and the QRS-mix list. Until then
 // they count themselves in PaneCalls so that the dispatcher's roads can be followed.
 //   PaneCalls, ClassEditStamp, ClassPageReturn, RestoreRememberedScreenMode, RepaintAllPanes,
 //   RepaintPane, and the least forms of the other calls of view_services.h
@@ -64,10 +64,3 @@ void NextMixClassPage() { Count("NextMixClassPage"); }
 void PrevMixClassPage() { Count("PrevMixClassPage"); }
 void RebuildBeatMarks() { Count("RebuildBeatMarks"); }
 void MarkArtefactBeats() { Count("MarkArtefactBeats"); }
-
-int LoadQtAnalysis() {
-    QtViewReady = 1;
-    return 1;
-}
-void SelectQtPlot(int) { Count("SelectQtPlot"); }
-void RebuildQtScatter(int) { Count("RebuildQtScatter"); }

@@ -1,7 +1,7 @@
 // What the frame's command dispatcher reaches of the review screens: the document's panes
 // and view modes, pane stepping and buttons, the class pages, the QRS-mix list and the QT
-// view (the stepping, edits, class pages, QRS-mix list and QT view in their least forms
-// until their screens are built).
+// view (the edits, class pages and QRS-mix list in their least forms until their screens
+// are built).
 //   OpenRecordDocument / SetViewMode / HideAllPanes / RestoreRememberedScreenMode
 //   ScrollPaneByButton / StepPanes / StepPanesForward / StepPanesBack / ResetPanePositions
 //   OpenStripSaveDialog / PrintFromPane / SetPaneDoubleScale / JumpToEventAtPoint /
@@ -12,7 +12,8 @@
 //   OpenQrsMix / GetDominantMixClass / SelectMixClassKind / RelabelMixClasses / SplitMixClass /
 //   MergeMixClasses / NextMixBeatPage / PrevMixBeatPage / NextMixClassPage / PrevMixClassPage
 //   RebuildBeatMarks / MarkArtefactBeats
-//   LoadQtAnalysis / SelectQtPlot / RebuildQtScatter / ReadPatientIdBlock / ClassPageReturn
+//   ReadPatientIdBlock / ClassPageReturn
+//   (the QT view's LoadQtAnalysis, SelectQtPlot, RebuildQtScatter, BuildQtPartGrids: qt_analysis.h)
 //   WritePatientIdBlock             the 102-byte patient block into the record's header
 //   ReadTrendSeries                 a new 1,500-byte trend series (delete[]), null when none
 //   PaneCalls                       how often each pane service ran (the dispatcher's tests)
@@ -26,6 +27,7 @@
 #include "holdrix/frame/toolbar.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
+#include "holdrix/review/qt_analysis.h"
 #include "platform/ui/ui_types.h"
 
 extern std::map<std::string, int> PaneCalls;
@@ -81,9 +83,6 @@ void PrevMixClassPage();
 void RebuildBeatMarks();
 void MarkArtefactBeats();
 
-int LoadQtAnalysis();
-void SelectQtPlot(int index);
-void RebuildQtScatter(int command);
 void ReadPatientIdBlock(RECORD_DOC_TYPE* doc, std::uint8_t out[102]);
 // Defined with the view-side readers (view_readers.h).
 int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t block[102]);

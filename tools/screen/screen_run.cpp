@@ -38,6 +38,9 @@ std::vector<fs::path> RecordFiles(const fs::path& record) {
         const fs::path f = MakeResultFileName(record.string(), letter);
         if (!f.empty() && fs::is_regular_file(f)) files.push_back(f);
     }
+    // The turbulence reference file of the record's folder goes with it (screen mode 25).
+    if (const fs::path reference = record.parent_path() / "hrt.__d"; fs::is_regular_file(reference))
+        files.push_back(reference);
     return files;
 }
 

@@ -1,5 +1,5 @@
 // Beat block walk over an analysis result file.
-//   ReadAnalysisHeader, WalkBeatBlocks
+//   ReadAnalysisHeader, WalkBeatBlocks, OpenResultFileOf
 #include "holdrix/analysis/beats/beat_block_walk.h"
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/message_box.h"
 
 bool ReadAnalysisHeader(FileHandle file, ANALYSIS_FILE_HEADER* header, long* fileSize) {
     std::uint8_t head[kAnalysisHeaderSize];
@@ -47,4 +48,12 @@ bool WalkBeatBlocks(FileHandle file, bool writeBack, const std::function<void(BE
         }
     }
     return true;
+}
+
+FileHandle OpenResultFileOf(std::string name) {
+    if (name.size() < 3) return 0;
+    name[name.size() - 3] = 'Y';
+    FileHandle file = xFileOpen(name.c_str(), "r+b");
+    if (!file) ShowMessageBox(nullptr, "Anal file open!", "Error!", 0);
+    return file;
 }

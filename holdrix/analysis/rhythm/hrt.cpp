@@ -3,7 +3,7 @@
 //   HRT2_TYPE::HRT2_TYPE, the process-wide state, StartHrt2, ComputeHrt2, FreeHrt2,
 //   ResetHrt2, QualifyPrematureBeats, ComputeOnsetSlope, HrtStoredSlope, HrtStoredOnset,
 //   ComputeHrtTrends, WidenHrtWindow,
-//   NarrowHrtWindow, RaiseHrtMinCount, LowerHrtMinCount, HandleHrtPaneMouse
+//   NarrowHrtWindow, RaiseHrtMinCount, LowerHrtMinCount
 #include "holdrix/analysis/rhythm/hrt.h"
 
 #include <algorithm>
@@ -85,14 +85,8 @@ void WriteSteppedValues() {
 // Reads the beat list of the result file into the record; false when the file cannot be
 // opened or read.
 bool ReadHrtBeats(HRT2_TYPE* r) {
-    std::string name = HrtRecordName;
-    if (name.size() < 3) return false;
-    name[name.size() - 3] = 'Y';
-    FileHandle file = xFileOpen(name.c_str(), "r+b");
-    if (!file) {
-        ShowMessageBox(nullptr, "Anal file open!", "Error!", 0);
-        return false;
-    }
+    FileHandle file = OpenResultFileOf(HrtRecordName);
+    if (!file) return false;
     ANALYSIS_FILE_HEADER h;
     long size = 0;
     bool ok = ReadAnalysisHeader(file, &h, &size);
@@ -346,4 +340,3 @@ void LowerHrtMinCount() {
     WriteSteppedValues();
 }
 
-void HandleHrtPaneMouse(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {}

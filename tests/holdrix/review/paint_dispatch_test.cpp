@@ -8,6 +8,7 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "platform/gdi/metafile.h"
+#include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "review_fixture.h"
@@ -103,21 +104,21 @@ const struct {
     {{45}, "DrawStTrendPaneB"},
     {{46}, "DrawStTrendPaneC"},
     {{47}, "DrawStTrendPaneD"},
-    {{48, 49, 50, 51, 100, 101}, "PaintHrtTachogram"},
+    {{48, 49, 50, 51, 100, 101}, "DrawTurbulencePane"},
     {{52, 87, 88, 104, 105}, "PaintHrtNavigator"},
     {{53}, "PaintHourTrendPane"},
     {{64}, "PaintDiagnosisForm"},
     {{65, 66, 67, 68, 69}, "PaintFormPanel"},
     {{71, 72, 73}, "PaintClassPageImage"},
     {{74}, "PaintMixClassGrid"},
-    {{78, 79, 80, 81}, "PaintQtPane"},
-    {{89}, "PaintHrtOnsetTrend"},
-    {{90}, "PaintHrtSlopeTrend"},
-    {{91}, "PaintSpectralPowerTrend"},
-    {{92}, "PaintHrtSpectromap"},
-    {{93}, "PaintPrematureCountTrend"},
-    {{94}, "PaintHrtMap"},
-    {{95}, "PaintSlopeLfChart"},
+    {{78, 79, 80, 81}, "DrawQtPaneFrame"},
+    {{89}, "DrawTurbulenceOnsetTrend"},
+    {{90}, "DrawTurbulenceSlopeTrend"},
+    {{91}, "DrawSpectralPowerTrend"},
+    {{92}, "DrawSpectromap"},
+    {{93}, "DrawPrematureCountTrend"},
+    {{94}, "DrawHrtdMap"},
+    {{95}, "DrawSlopeLfChart"},
     {{106, 107, 108, 109, 110, 111, 112}, "DrawScriptPaneFrame"},
 };
 
@@ -133,6 +134,8 @@ TEST_F(PaintDispatchTest, EveryViewTypeReachesItsPainterAndTheOthersPaintNothing
     SetViewMode(RecordDoc, 6);
     LayoutPanes(0, 29, 1280, 1000);
     DRAW_WIN_TYPE* pane = Pane(0);
+    // Views 94 and 95 find no "hrt.__d" here: the box that says so once is answered.
+    ASSERT_TRUE(plat::SetAutomationScript("timeout 3000\ndialog 277\nclick 1\n", nullptr));
     for (int view = -1; view <= 114; ++view) {
         const PANE_PAINTER* painter = FindViewPainter(view);
         const std::string want = PainterOf(view);
@@ -152,11 +155,15 @@ TEST_F(PaintDispatchTest, EveryViewTypeReachesItsPainterAndTheOthersPaintNothing
         } else {
             EXPECT_EQ(RecordDoc->stValueSpan, 1200) << view;
         }
-        if (want.empty() || want == "PaintEmptyPane")
+        // The tachogram panes draw only in the turbulence screen.
+        const bool tachogram = want == "DrawTurbulencePane";
+        if (want.empty() || want == "PaintEmptyPane" || tachogram)
             EXPECT_TRUE(calls.empty()) << "view " << view << " drew " << calls.size();
         else
             EXPECT_FALSE(calls.empty()) << "view " << view;
     }
+    EXPECT_TRUE(plat::AutomationFinished());
+    plat::ClearAutomationScript();
 }
 
 TEST_F(PaintDispatchTest, AViewWithoutAPainterStillSetsItsToolbar) {

@@ -149,4 +149,52 @@ TEST_F(HxScreenChartsTest, TheTrendHrvAndSpectrumScreensAsPngs) {
     }
 }
 
+// The QT screen per lead, the turbulence screen after a press and a release on its SVES
+// navigator, and the slope/LF reference screen over a reference file put beside the record
+// (and without one: the message), saved for a person to look at.
+TEST_F(HxScreenChartsTest, TheQtTurbulenceAndReferenceScreensAsPngs) {
+    const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(folder);
+    struct SHOT {
+        std::string name, steps;
+        int mode;
+    } shots[] = {
+        {"hx-screen-119-mode28-lead1", "--do command:2436 ", 28},
+        {"hx-screen-119-mode28-lead2", "--do command:2437 ", 28},
+        {"hx-screen-119-mode24-part", "--do mouse:3:ldown:58:5 --do mouse:3:lup:64:5 ", 24},
+    };
+    for (const SHOT& shot : shots) {
+        const fs::path png = folder / (shot.name + ".png");
+        fs::remove(png);
+        std::string out, errors;
+        EXPECT_EQ(Run(kBin + "hx-screen " + shot.steps + Record() + " " + std::to_string(shot.mode) + " " + png.string(),
+                      &out, &errors),
+                  0)
+            << shot.name << ": " << errors;
+        EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u) << shot.name;
+        EXPECT_EQ(errors.find("Error!"), std::string::npos) << shot.name << ": " << errors;
+    }
+    // Without "hrt.__d" the reference screen is not entered and says why.
+    const fs::path reference = folder_->path() / "hrt.__d";
+    fs::remove(reference);
+    std::string out, errors;
+    EXPECT_EQ(Run(kBin + "hx-screen " + Record() + " 25 " + (folder_->path() / "m25.png").string(), &out, &errors), 1);
+    EXPECT_NE(errors.find("HRTD file is needed!"), std::string::npos) << errors;
+    // A reference file of a made-up spread of slope and LF pairs.
+    std::string bytes(7200, '\0');
+    for (int row = 0; row < 30; ++row)
+        for (int col = 0; col < 60; ++col) {
+            const int d = (row - col / 3) * (row - col / 3);
+            const std::uint32_t n = d < 40 ? static_cast<std::uint32_t>(2000 / (1 + d * 5)) : 0;
+            for (int k = 0; k < 4; ++k) bytes[static_cast<std::size_t>(4 * (row * 60 + col) + k)] = static_cast<char>(n >> (8 * k));
+        }
+    testsupport::WriteWholeFile(reference, bytes);
+    const fs::path png = folder / "hx-screen-119-mode25.png";
+    fs::remove(png);
+    EXPECT_EQ(Run(kBin + "hx-screen " + Record() + " 25 " + png.string(), &out, &errors), 0) << errors;
+    EXPECT_EQ(errors.find("HRTD"), std::string::npos) << errors;
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u);
+    fs::remove(reference);
+}
+
 }  // namespace
