@@ -1,21 +1,16 @@
-// The review screens' state that start-up resets and shutdown closes, in their least forms
-// until the QRS-mix list, the QT view and the pane mouse are built.
-//   QrsMixOpen, QtViewReady, IsQrsMixOpen, CloseQrsMix, ResetQtView, FreeQtAnalysis,
-//   HandlePanelMouse, ShowEventKind
+// The review screens' state that start-up resets and shutdown closes: the QT view's in its
+// least form until that view is built (the QRS-mix list's is qrs_mix.cpp's).
+//   QtViewReady, ResetQtView, FreeQtAnalysis, ShowEventKind
 #include "holdrix/review/review_services.h"
 
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/view_services.h"
 
-int QrsMixOpen = 0;
 int QtViewReady = 0;
 
-int IsQrsMixOpen() { return QrsMixOpen; }
-void CloseQrsMix() { QrsMixOpen = 0; }
 void ResetQtView() { QtViewReady = 0; }
 void FreeQtAnalysis() { QtViewReady = 0; }
 
-void HandlePanelMouse(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {}
 void ShowEventKind(int kind) {
     if (!RecordDoc) return;
     RecordDoc->shownEventKind = kind;

@@ -1,7 +1,7 @@
 // What the frame's command dispatcher reaches of the review screens: the document's panes
 // and view modes, pane stepping and buttons, the class pages, the QRS-mix list and the QT
-// view (the stepping, edits, class pages, QRS-mix list and QT view in their least forms
-// until their screens are built).
+// view (the QT view and the class page's class edits in their least forms until their
+// screens are built).
 //   OpenRecordDocument / SetViewMode / HideAllPanes / RestoreRememberedScreenMode
 //   ScrollPaneByButton / StepPanes / StepPanesForward / StepPanesBack / ResetPanePositions
 //   OpenStripSaveDialog / PrintFromPane / SetPaneDoubleScale / JumpToEventAtPoint /
@@ -12,7 +12,7 @@
 //   OpenQrsMix / GetDominantMixClass / SelectMixClassKind / RelabelMixClasses / SplitMixClass /
 //   MergeMixClasses / NextMixBeatPage / PrevMixBeatPage / NextMixClassPage / PrevMixClassPage
 //   RebuildBeatMarks / MarkArtefactBeats
-//   LoadQtAnalysis / SelectQtPlot / RebuildQtScatter / ReadPatientIdBlock / ClassPageReturn
+//   LoadQtAnalysis / SelectQtPlot / RebuildQtScatter / BuildQtPartGrids / ReadPatientIdBlock / ClassPageReturn
 //   WritePatientIdBlock             the 102-byte patient block into the record's header
 //   ReadTrendSeries                 a new 1,500-byte trend series (delete[]), null when none
 //   PaneCalls                       how often each pane service ran (the dispatcher's tests)
@@ -64,13 +64,14 @@ void RepaintDiagnosisField(int field);
 
 void SelectEventKind(RECORD_DOC_TYPE* doc, int kind);
 int AnyClassMarked();
-void ChangeMarkedClasses(int code);
-void InsertBeatAtCursor(RECORD_DOC_TYPE* doc, int label);
-void RelabelBeatsInRange(RECORD_DOC_TYPE* doc, int label);
-
+int ChangeMarkedClasses(int code);
+// Beat edits (beat_edits.h), the QRS-mix list (qrs_mix.h) and its pages (mix_pages.h).
+int InsertBeatAtCursor(RECORD_DOC_TYPE* doc, int label);
+int RelabelBeatsInRange(RECORD_DOC_TYPE* doc, int label);
 int OpenQrsMix();
 int GetDominantMixClass();
-void SelectMixClassKind(int code);
+void SelectMixClassKind(int kind);
+int CurrentMixKind();
 void RelabelMixClasses(int code);
 int SplitMixClass();
 int MergeMixClasses();
@@ -84,6 +85,8 @@ void MarkArtefactBeats();
 int LoadQtAnalysis();
 void SelectQtPlot(int index);
 void RebuildQtScatter(int command);
+// The QT view's grids over the range a to b (8-ms units) drawn on its trends; 1.
+int BuildQtPartGrids(std::int32_t a, std::int32_t b);
 void ReadPatientIdBlock(RECORD_DOC_TYPE* doc, std::uint8_t out[102]);
 // Defined with the view-side readers (view_readers.h).
 int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t block[102]);
