@@ -207,7 +207,8 @@ int Release(DRAW_WIN_TYPE* pane, plat::POINT point, int channel) {
 
 void PaintImage(DRAW_WIN_TYPE* pane, plat::HDC dc, const plat::RECT& rect, int channel) {
     MIX_PAGE_STATE& p = Page();
-    TOOLBAR_TYPE* toolbar = pane ? pane->toolbar : nullptr;
+    // Split stands on the class grid's toolbar beside Merge.
+    TOOLBAR_TYPE* toolbar = pane && GetButtonState(pane->toolbar, kSplitButton) ? pane->toolbar : PaneToolbar(22);
     if (!p.rangeMode || !S().previewK || !S().previewS) {
         if (channel == 1) {
             SetButtons(toolbar, {kSplitButton}, false);
@@ -385,10 +386,9 @@ void PaintMixScale(plat::HDC dc, const plat::RECT& rect) {
     const int L = items > 0 ? static_cast<int>(100 * std::log10(static_cast<double>(items))) : 0;
     const int base = rect.bottom - 10;
     const int x0 = rect.left + W / 2;
-    for (int j = 0; j < L && base - j > rect.top; ++j) {
-        UsePen(dc, S().palette[std::clamp(j * 256 / L, 0, 255)]);
-        Line(dc, x0 + 7, base - j, x0 + 26, base - j);
-    }
+    // The palette's colours have no pooled pens: the bar is set pixel by pixel.
+    for (int j = 0; j < L && base - j > rect.top; ++j)
+        for (int x = x0 + 7; x <= x0 + 25; ++x) plat::SetPixel(dc, x, base - j, S().palette[std::clamp(j * 256 / L, 0, 255)]);
     plat::SetTextColor(dc, PanelGeom.colour1);
     plat::SetBkColor(dc, SettingsColour(9));
     plat::SetTextAlign(dc, plat::TA_RIGHT | plat::TA_BASELINE);

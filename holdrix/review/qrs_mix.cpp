@@ -63,7 +63,6 @@ int CurrentMixKind() { return State.kind; }
 int MixKindIndex(int code) {
     switch (code) {
     case 2: return 0;
-    case 4:
     case 6:
     case 20: return 1;
     case 8: return 2;
@@ -215,7 +214,9 @@ void BuildMixClasses() {
             std::uint16_t code = item.classCode;
             if (QrsMixInUse) {
                 if (edited) code = MixCodeFromLabel(GetU16(r + kLabel));
-                changed |= Put16(r + kLabel, LabelRewrite(GetU16(r + kLabel), code));
+                // Only a code that an edit changed gives the beat its label: the analysis's
+                // labels and codes need not agree, and showing the list changes no label.
+                if (code != GetU16(r + kClassCode)) changed |= Put16(r + kLabel, LabelRewrite(GetU16(r + kLabel), code));
             }
             changed |= Put16(r + kClassCode, code);
         }

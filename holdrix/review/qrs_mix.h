@@ -107,7 +107,7 @@ int LoadMixClassesFromAnalysis();
 void InsertMixKindList(MixKindList* list, int cls, int beats);
 void BuildMixPalette();
 // 0..7 by the kind lists' order (normal, S, V, blocked, fusion, paced, artefact, undefined),
-// -1 for a code of no list (a bare 4 among them).
+// -1 for a code of no list (a bare 4 among them; the S page is chosen by 4 all the same).
 int MixKindIndex(int code);
 std::uint16_t MixCodeFromLabel(std::uint16_t label);
 // The lowest class 0..236 without beats, -1 when none.
