@@ -76,7 +76,8 @@ bool BeginResultEdit(RESULT_EDIT* edit, const RECORD_DOC_TYPE* doc, char letter,
     if (edit->target.empty()) return false;
     edit->recording = doc->recordingPath[0] ? doc->recordingPath : doc->path;
     if (AnotherRunHolds(edit->recording)) return false;
-    edit->file = xFileOpen(edit->target.c_str(), create ? "w+b" : "r+b");
+    // Opened without truncating: a file on disk is never written in place.
+    edit->file = xFileOpen(edit->target.c_str(), "r+b");
     if (edit->file && IsMemoryFileHandle(edit->file)) {
         edit->memory = true;
         if (create) EmptyMemoryFile(edit->file);

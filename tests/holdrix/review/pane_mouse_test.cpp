@@ -9,9 +9,11 @@
 
 #include "holdrix/frame/settings.h"
 #include "holdrix/review/chart_draw.h"
+#include "holdrix/review/diagnosis_panes.h"
 #include "holdrix/review/pane_mouse.h"
 #include "holdrix/review/rr_strip.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/window_paint.h"
 #include "review_fixture.h"
 
@@ -237,6 +239,61 @@ TEST_F(PaneMouseTest, AClickWhoseAxisHasNoWidthChangesNothing) {
     Mouse(0, plat::WM_LBUTTONUP, 50, 40);
     EXPECT_EQ(Pane(0)->upperPickMessage + Pane(0)->lowerPickMessage, 0);
     (void)doc;
+}
+
+TEST_F(PaneMouseTest, TheDiagnosisCaretAndItsFourFields) {
+    RECORD_DOC_TYPE* doc = Screen(30);
+    std::strcpy(doc->diagnosis[0], "abc\r");
+    std::strcpy(doc->diagnosis[1], "defgh");
+    std::strcpy(doc->diagnosisShort, "Dr X");
+    // Laid out anew: the caret goes behind the text's last character.
+    doc->diagnosisSelection[0] = -1;
+    PlaceDiagnosisCaret(doc);
+    EXPECT_EQ(doc->diagnosisField, 1);
+    EXPECT_EQ(doc->diagnosisLine, 1);
+    EXPECT_EQ(doc->diagnosisColumn, 5);
+    // A caret past its line's end goes behind the nearest line above with text.
+    doc->diagnosisLine = 4;
+    doc->diagnosisColumn = 7;
+    PlaceDiagnosisCaret(doc);
+    EXPECT_EQ(doc->diagnosisLine, 1);
+    EXPECT_EQ(doc->diagnosisColumn, 5);
+    doc->diagnosisLine = 0;
+    doc->diagnosisColumn = 2;
+    PlaceDiagnosisCaret(doc);
+    EXPECT_EQ(doc->diagnosisColumn, 2) << "inside its line it stays";
+    auto click = [&](int field, int dx, int dy) {
+        const int* r = doc->diagnosisFieldRects[field];
+        Click(0, r[0] - doc->diagnosisOrigin[0] + dx, r[1] - doc->diagnosisOrigin[1] + dy);
+    };
+    // The doctor field: field 0, line 0, the column rounded as in the text.
+    click(1, 8 * 2 + 3, 5);
+    EXPECT_EQ(doc->diagnosisField, 0);
+    EXPECT_EQ(doc->diagnosisColumn, 2);
+    EXPECT_TRUE(PostedCommands.empty());
+    // On a field's edge nothing is hit (strictly inside only).
+    click(0, 0, 20);
+    EXPECT_EQ(doc->diagnosisField, 0);
+    // Cancel leaves the form without the OK's flag.
+    click(3, 5, 5);
+    EXPECT_EQ(doc->diagnosisFlag, 0);
+    EXPECT_EQ(PostedCommands, (std::vector<int>{2422}));
+}
+
+TEST_F(PaneMouseTest, AnEmblemPaneTooSmallForATileDrawsOnlyItsFill) {
+    Screen(30);
+    auto ellipses = [&](int width, int height) {
+        plat::MoveWindow(Pane(0)->hwnd, 0, 30, width, height, true);
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        DrawDiagEmblem(Pane(0), Pane(0)->hwnd, dc);
+        int n = 0;
+        for (const std::string& call : plat::MetaFileListing(dc)) n += call.rfind("Ellipse", 0) == 0;
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        return n;
+    };
+    EXPECT_EQ(ellipses(1280, 972), 2 * 10 * (1280 / (93 * 2570 / 1000)));
+    EXPECT_EQ(ellipses(200, 972), 0) << "narrower than one tile (238 pixels)";
+    EXPECT_EQ(ellipses(1280, 49), 0);
 }
 
 }  // namespace

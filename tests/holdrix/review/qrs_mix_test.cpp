@@ -18,6 +18,7 @@
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/system_message_box.h"
 #include "review_fixture.h"
 
 namespace reviewtest {
@@ -362,6 +363,31 @@ TEST_F(QrsMixTest, NarrowGridsHaveNoCells) {
         EXPECT_EQ(MixState().page.classCells[0].valid, 0);
         EXPECT_EQ(MixState().page.beatsPerPage, width / 50);
     }
+}
+
+TEST_F(QrsMixTest, AFailedWriteBackKeepsTheListOpenAndTheNextLeaveWritesIt) {
+    Open({{0, 2}, {0, 2}, {1, 8}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    MixState().mix->classes[1].selected = 1;
+    MixState().mix->classes[0].selected = 1;
+    MergeMixClasses();
+    const std::string before = testsupport::ReadWholeFile(q_);
+    // The list's temporary file cannot be made: the write fails, the list stays open.
+    const fs::path blocker = dir_.path() / "m.Q00.tmp";
+    fs::create_directory(blocker);
+    Answering([] { CloseQrsMix(); });
+    plat::TakeShownMessageBoxes();
+    EXPECT_EQ(QrsMixOpen, 1);
+    EXPECT_TRUE(testsupport::ReadWholeFile(q_) == before);
+    // Its screen opens on it again, and the next leave writes it.
+    EXPECT_EQ(OpenQrsMix(), 1);
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 0, 0}));
+    fs::remove(blocker);
+    CloseQrsMix();
+    EXPECT_EQ(QrsMixOpen, 0);
+    const std::string after = testsupport::ReadWholeFile(q_);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(GetU32(reinterpret_cast<const std::uint8_t*>(after.data()) + 2 * kQrsMixItemSize), 0u);
 }
 
 }  // namespace
