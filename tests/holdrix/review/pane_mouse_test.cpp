@@ -296,5 +296,22 @@ TEST_F(PaneMouseTest, AnEmblemPaneTooSmallForATileDrawsOnlyItsFill) {
     EXPECT_EQ(ellipses(1280, 49), 0);
 }
 
+TEST_F(PaneMouseTest, TheQtTrendsLinesAreSavedWholeHoweverTall) {
+    Screen(28);
+    plat::MoveWindow(Pane(5)->hwnd, 0, 30, 1280, 600, true);
+    Drain();
+    const int h = Height(5);
+    ASSERT_GT(h - 25, 200) << "a line taller than 200 pixels";
+    const plat::COLORREF under = Pixel(5, 300, h - 22);
+    Mouse(5, plat::WM_LBUTTONDOWN, 300, 40);
+    EXPECT_EQ(Pane(5)->line1Shown, 1);
+    EXPECT_EQ(Pixel(5, 300, h - 21), SettingsColour(29));
+    EXPECT_EQ(Pixel(5, 300, 5), SettingsColour(29));
+    // The next press takes it away to the last pixel.
+    Mouse(5, plat::WM_LBUTTONDOWN, 400, 40);
+    EXPECT_EQ(Pixel(5, 300, h - 22), under);
+    EXPECT_EQ(Pixel(5, 400, h - 21), SettingsColour(29));
+}
+
 }  // namespace
 }  // namespace reviewtest

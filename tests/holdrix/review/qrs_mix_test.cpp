@@ -4,6 +4,7 @@
 // result file, the class pages' clicks and paints, and the write-back at close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -352,16 +353,17 @@ TEST_F(QrsMixTest, NarrowGridsHaveNoCells) {
     SelectMixClassKind(2);
     LayoutPanes(0, 30, 1280, 1002);
     Drain();
-    for (int width : {99, 49}) {
+    // At most 30 cells of either kind a page: a grid 3,100 pixels wide would want 31 and 62.
+    for (int width : {3100, 99, 49}) {
         plat::MoveWindow(Pane(0)->hwnd, 0, 30, width, 400, true);
         MixState().page.highlighted = 1;
         MixState().page.highlightedCell = 0;
         plat::HDC dc = plat::CreateMetaFile(nullptr);
         PaintMixGrid(false, Pane(0)->hwnd, dc);
         plat::DeleteMetaFile(plat::CloseMetaFile(dc));
-        EXPECT_EQ(MixState().page.classesPerPage, 0);
-        EXPECT_EQ(MixState().page.classCells[0].valid, 0);
-        EXPECT_EQ(MixState().page.beatsPerPage, width / 50);
+        EXPECT_EQ(MixState().page.classesPerPage, std::min(width / 100, 30));
+        EXPECT_EQ(MixState().page.classCells[0].valid, width >= 100 ? 1 : 0);
+        EXPECT_EQ(MixState().page.beatsPerPage, std::min(width / 50, 30));
     }
 }
 
@@ -388,6 +390,19 @@ TEST_F(QrsMixTest, AFailedWriteBackKeepsTheListOpenAndTheNextLeaveWritesIt) {
     const std::string after = testsupport::ReadWholeFile(q_);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(GetU32(reinterpret_cast<const std::uint8_t*>(after.data()) + 2 * kQrsMixItemSize), 0u);
+}
+
+TEST_F(QrsMixTest, ABeatNamingNoItemOrAClassOutOfRangeIsSkipped) {
+    Open({{0, 2}, {1, 8}, {2, 8}});
+    std::string y = testsupport::ReadWholeFile(y_);
+    auto* b = reinterpret_cast<std::uint8_t*>(y.data()) + kFirst + kHead;
+    PutU32(b + 1 * kRecord + 132, 7);    // item 7 of 3
+    PutU16(b + 2 * kRecord + 136, 300);  // class 300
+    testsupport::WriteWholeFile(y_, y);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    // The two beats keep the classes their items had; nothing was read out of range.
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Class(2).beats, 1u);
 }
 
 }  // namespace
