@@ -82,24 +82,28 @@ void RelabelBeats(const COMMAND_CONTEXT& c) {
         return;
     }
     WriteJournalEntry(kWords[k]);
+    // An armed insertion cursor first, else the first marked range; without either the
+    // command relabels nothing.
+    int ranged = -1;
     for (int i = 0; i < kDocPaneCount; ++i) {
         DRAW_WIN_TYPE* p = RecordDoc->panes[i];
         if (!p) continue;
         if (p->markC) {
             RecordDoc->focusedPane = i;
-            p->markC = 0;
-            p->markB = 0;
+            p->markC = p->markB = p->markD = 0;
+            p->channelState[0] = 0;
             InsertBeatAtCursor(RecordDoc, kCodes[k]);
             p->markA = 0;
             RepaintAllPanes();
             return;
         }
-        if (p->markA) {
-            p->markA = p->markB = 0;
-            p->markC = 0;
-            break;
-        }
+        if (p->markA && ranged < 0) ranged = i;
     }
+    if (ranged < 0) return;
+    DRAW_WIN_TYPE* p = RecordDoc->panes[ranged];
+    RecordDoc->focusedPane = ranged;
+    p->markA = p->markB = p->markC = p->markD = 0;
+    p->channelState[0] = 0;
     RelabelBeatsInRange(RecordDoc, kCodes[k]);
     ST_TREND_TYPE* st = RecordDoc->stTrend;
     if (RecordDoc->screenMode == 10 && st && (st->changed || st->leadChanged))
@@ -409,7 +413,7 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
         return kEndsNormally;
     case kCmdMixSplit:
         if (SplitMixClass()) {
-            SelectMixClassKind(doc && doc->panes[0] ? doc->panes[0]->classFilter : 2);
+            SelectMixClassKind(CurrentMixKind());
             MarkClassEdit();
             SendLayoutSize();
         }

@@ -72,7 +72,8 @@ void SetStartState() {
 // Shutdown step 3: the current view is closed by its kind; each test reads the mode anew.
 void CloseCurrentView() {
     if (!RecordDoc) return;
-    if (RecordDoc->screenMode == 37) CloseQrsMix();
+    // A QRS-mix list whose write-back failed when its screen was left is written again here.
+    if (RecordDoc->screenMode == 37 || IsQrsMixOpen()) CloseQrsMix();
     if (RecordDoc->screenMode == 28) FreeQtAnalysis();
     if (RecordDoc->screenMode == 24) FreeHrt2();
     if (RecordDoc->screenMode == 29) ClosePrgProgram();

@@ -226,6 +226,7 @@ struct RECORD_DOC_TYPE {
     int diagnosisSelection[3] = {-1, -1, -1};
     int diagnosisOrigin[2] = {};
     int diagnosisFieldRects[4][4] = {};
+    int diagnosisFlag = 0;                 // the form's OK was clicked
     int stValueSpan = 1200;
     int lastSelection = -1;
     int extremeIndex = 0;

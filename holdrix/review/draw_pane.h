@@ -75,6 +75,13 @@ struct DRAW_WIN_TYPE {
     plat::COLORREF line2Saved[kSavedLinePixels] = {};
     int caliperMs = 0, cursorShown = 0, cursorX = 0;
     plat::COLORREF cursorSaved[kSavedLinePixels] = {};
+    // The rows each saved line covers (first, behind the last), so that it goes back where
+    // it was taken.
+    int line1Top = 0, line1Bottom = 0, line2Top = 0, line2Bottom = 0, cursorTop = 0, cursorBottom = 0;
+    int shownEnd = 0;                // last sample of a jump's window (shownPos + 7500)
+    // The class grid's last clicks (views 30): upper grid and lower grid, with the message.
+    plat::POINT upperPick{}, lowerPick{};
+    int upperPickMessage = 0, lowerPickMessage = 0;
     int channelState[2] = {};
     int trendCursor = 0;             // sample of the trend cursor of views 44 and 82
     int trendStep = 0;               // view 28: samples per page (its painter sets it)

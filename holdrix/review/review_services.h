@@ -18,7 +18,8 @@ void CloseRecordDocument();
 int PaintPane(plat::HWND pane, plat::HDC dc);
 // 0 without a document.
 int LayoutPanes(int left, int top, int right, int bottom);
-void HandlePanelMouse(plat::HWND pane, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+// 1 when a rule took the message (pane_mouse.cpp).
+int HandlePanelMouse(plat::HWND pane, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 void PaneToolbarMouse(plat::HWND window, int x, int y, plat::UINT message);
 // Whether the window is the toolbar of one of the document's panes.
 bool IsPaneToolbarWindow(plat::HWND window);

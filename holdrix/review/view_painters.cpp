@@ -7,9 +7,12 @@
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/review/chart_draw.h"
+#include "holdrix/review/class_grid.h"
+#include "holdrix/review/diagnosis_panes.h"
 #include "holdrix/review/event_overview.h"
 #include "holdrix/review/full_disclosure.h"
 #include "holdrix/review/hrt_charts.h"
+#include "holdrix/review/mix_pages.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/paint_strips.h"
 #include "holdrix/review/panel_geometry.h"
@@ -32,11 +35,6 @@ int FramedPane(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
 
 int EmptyPane(DRAW_WIN_TYPE*, plat::HWND, plat::HDC) { return 0; }
 
-// The class grid of the QRS-mix screen returns the beat it picked (-1: none yet).
-int MixClassGrid(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
-    FramedPane(pane, window, dc);
-    return -1;
-}
 
 // View 18: the SDNN pane of the record form, or of the single-file form.
 int LogTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
@@ -72,7 +70,7 @@ const VIEW_PAINTER kViewPainters[] = {
     {{26}, {"PaintEventOverview", PaintEventOverviewPane}},
     {{27}, {"PaintEventHrPane", PaintEventHrPane}},
     {{28}, {"PaintFullDisclosure", PaintFullDisclosurePane}},
-    {{30}, {"PaintClassGrid", FramedPane}},
+    {{30}, {"DrawClassGrid", DrawClassGrid}},
     {{31, 32}, {"PaintArtefactPane", PaintArtefactPane}},
     {{33}, {"DrawHrvTimeTable", DrawHrvTimeTable}},
     {{34}, {"PaintHrvTrendPane", PaintHrvTrendPane}},
@@ -90,10 +88,14 @@ const VIEW_PAINTER kViewPainters[] = {
     {{48, 49, 50, 51, 100, 101}, {"DrawTurbulencePane", DrawTurbulencePane}},
     {{52, 87, 88, 104, 105}, {"PaintHrtNavigator", PaintEventOverviewPane2}},
     {{53}, {"PaintHourTrendPane", PaintHourTrendPane}},
-    {{64}, {"PaintDiagnosisForm", FramedPane}},
-    {{65, 66, 67, 68, 69}, {"PaintFormPanel", FramedPane}},
-    {{71, 72, 73}, {"PaintClassPageImage", FramedPane}},
-    {{74}, {"PaintMixClassGrid", MixClassGrid}},
+    {{64}, {"DrawDiagEmblem", DrawDiagEmblem}},
+    {{65}, {"DrawDiagFormFrame", DrawDiagFormFrame}},
+    {{66}, {"DrawDiagText", DrawDiagText}},
+    {{67}, {"DrawDoctorField", DrawDoctorField}},
+    {{68}, {"DrawOkFace", DrawOkFace}},
+    {{69}, {"DrawCancelFace", DrawCancelFace}},
+    {{71, 72, 73}, {"DrawClassPaneFrame", DrawClassPaneFrame}},
+    {{74}, {"PaintMixGrid", PaintMixGridPane}},
     {{78, 79, 80, 81}, {"DrawQtPaneFrame", DrawQtPaneFrame}},
     {{89}, {"DrawTurbulenceOnsetTrend", HrtChart<DrawTurbulenceOnsetTrend>}},
     {{90}, {"DrawTurbulenceSlopeTrend", HrtChart<DrawTurbulenceSlopeTrend>}},

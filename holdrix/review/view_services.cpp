@@ -1,7 +1,7 @@
-// The pane operations of the dispatcher that later screens fill: beat and class edits and the QRS-mix list. Until then
+// The pane operations of the dispatcher that later screens fill. Until then
 // they count themselves in PaneCalls so that the dispatcher's roads can be followed.
 //   PaneCalls, ClassEditStamp, ClassPageReturn, RestoreRememberedScreenMode, RepaintAllPanes,
-//   RepaintPane, and the least forms of the other calls of view_services.h
+//   RepaintPane, RepaintDiagnosisField
 #include "holdrix/review/view_services.h"
 
 #include <cstring>
@@ -35,32 +35,9 @@ void RepaintPane(int index) {
     if (DRAW_WIN_TYPE* pane = RecordDoc->panes[index]; pane && pane->hwnd)
         plat::InvalidateRect(pane->hwnd, nullptr, true);
 }
-void RepaintDiagnosisField(int) { Count("RepaintDiagnosisField"); }
-
-int AnyClassMarked() { return 0; }
-void ChangeMarkedClasses(int) { Count("ChangeMarkedClasses"); }
-
-void InsertBeatAtCursor(RECORD_DOC_TYPE*, int) {
-    Count("InsertBeatAtCursor");
-    MarkClassEdit();
-}
-void RelabelBeatsInRange(RECORD_DOC_TYPE*, int) {
-    Count("RelabelBeatsInRange");
-    MarkClassEdit();
+// The diagnosis text (field 1) is pane 2 of the diagnosis screen, the doctor field pane 3.
+void RepaintDiagnosisField(int field) {
+    Count("RepaintDiagnosisField");
+    RepaintPane(field == 1 ? 2 : 3);
 }
 
-int OpenQrsMix() {
-    QrsMixOpen = 1;
-    return 1;
-}
-int GetDominantMixClass() { return 2; }
-void SelectMixClassKind(int) { Count("SelectMixClassKind"); }
-void RelabelMixClasses(int) { Count("RelabelMixClasses"); }
-int SplitMixClass() { return 0; }
-int MergeMixClasses() { return 0; }
-void NextMixBeatPage() { Count("NextMixBeatPage"); }
-void PrevMixBeatPage() { Count("PrevMixBeatPage"); }
-void NextMixClassPage() { Count("NextMixClassPage"); }
-void PrevMixClassPage() { Count("PrevMixClassPage"); }
-void RebuildBeatMarks() { Count("RebuildBeatMarks"); }
-void MarkArtefactBeats() { Count("MarkArtefactBeats"); }

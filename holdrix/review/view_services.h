@@ -1,7 +1,6 @@
 // What the frame's command dispatcher reaches of the review screens: the document's panes
 // and view modes, pane stepping and buttons, the class pages, the QRS-mix list and the QT
-// view (the edits, class pages and QRS-mix list in their least forms until their screens
-// are built).
+// view.
 //   OpenRecordDocument / SetViewMode / HideAllPanes / RestoreRememberedScreenMode
 //   ScrollPaneByButton / StepPanes / StepPanesForward / StepPanesBack / ResetPanePositions
 //   OpenStripSaveDialog / PrintFromPane / SetPaneDoubleScale / JumpToEventAtPoint /
@@ -66,13 +65,14 @@ void RepaintDiagnosisField(int field);
 
 void SelectEventKind(RECORD_DOC_TYPE* doc, int kind);
 int AnyClassMarked();
-void ChangeMarkedClasses(int code);
-void InsertBeatAtCursor(RECORD_DOC_TYPE* doc, int label);
-void RelabelBeatsInRange(RECORD_DOC_TYPE* doc, int label);
-
+int ChangeMarkedClasses(int code);
+// Beat edits (beat_edits.h), the QRS-mix list (qrs_mix.h) and its pages (mix_pages.h).
+int InsertBeatAtCursor(RECORD_DOC_TYPE* doc, int label);
+int RelabelBeatsInRange(RECORD_DOC_TYPE* doc, int label);
 int OpenQrsMix();
 int GetDominantMixClass();
-void SelectMixClassKind(int code);
+void SelectMixClassKind(int kind);
+int CurrentMixKind();
 void RelabelMixClasses(int code);
 int SplitMixClass();
 int MergeMixClasses();

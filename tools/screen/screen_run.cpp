@@ -199,8 +199,9 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     if (code == 0 && r.callsPane >= 0 && !WriteCalls(r.callsPane, r.callsFile)) code = 1;
     if (code == 0 && !plat::SaveWindowPng(main, r.out)) code = Fail("can't write " + r.out) ? 0 : 1;
     if (code == 0 && r.save) {
-        // As closing the record does: the changed working files written back, here over the
-        // recording's own files.
+        // As closing the record does: the QRS-mix list of its screen and the changed working
+        // files written back, here over the recording's own files.
+        if (IsQrsMixOpen()) CloseQrsMix();
         if (FlushMemoryFiles() < 0) code = Fail("the working files can't be written back") ? 0 : 1;
         for (const fs::path& file : files)
             if (code == 0 && !ReplaceFile(tree.root() / "data" / file.filename(), file)) code = 1;

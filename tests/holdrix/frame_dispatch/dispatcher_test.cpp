@@ -250,7 +250,10 @@ TEST_F(DispatcherTest, EachCommandWritesItsJournalLine) {
         if (c.id == 4096) {
             ASSERT_TRUE(plat::SetAutomationScript("timeout 3000\ndialog 262\nclick 2\n", nullptr));
         }
-        if (c.id == kCmdInfoHeader)
+        // The record has no QRS-mix list: "QRSMIX-file need!" is answered.
+        if (c.id == kCmdQrsMix)
+            Run("command 2431\ndialog 277\nclick 1\n");
+        else if (c.id == kCmdInfoHeader)
             Run("command 2452\ndialog 742\nclick 2\n");
         else if (c.id == kCmdAdmission)
             Run("command 2453\ndialog 750\nclick 2\n");

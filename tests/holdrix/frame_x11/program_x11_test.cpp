@@ -283,6 +283,52 @@ TEST_F(HoldrixOnX11, ARunOnTheDisplayGivesTheHeadlessRunsRecordAndJournal) {
     EXPECT_EQ(journals[0], journals[1]);
 }
 
+TEST_F(HoldrixOnX11, ARightDragOnTheStripAndFusionRelabelTheBeatsInTheResultFile) {
+    const std::string shared = testsupport::SharedDataDir();
+    if (!fs::exists(fs::path(shared) / "mitdb" / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << shared;
+    ASSERT_TRUE(MakeRecording(dir_.path(), "119"));
+    // Open Data analyses the recording; the full-disclosure screen (mode 31) shows its strip
+    // in pane 2 (client rectangle 0, 729 - 1280, 1002). The operator right-drags over the
+    // strip on the display; the script then gives TO_F and Exit.
+    testsupport::WriteWholeFile(release_ / "drag.script",
+                                "timeout 300000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
+                                "wait 2000\ncommand 4108\nwait 1000\nsnapshot main ready.png\nwait 6000\n"
+                                "command 2373\nwait 500\nsnapshot main relabelled.png\ncommand 4093\n");
+    bool dragged = false;
+    const int code = RunWhile(release_, "--script drag.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
+        if (!WaitFor([&] { return ended || fs::exists(release_ / "ready.png"); }, 240000) || ended) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Client y 729 + 130 lies 20 pixels lower on the screen, under the menu bar.
+        dragged = testsupport::Xdotool("mousemove 150 879 mousedown 3 mousemove 700 879 mousemove 1250 879 mouseup 3") == 0;
+        testsupport::Screen screen;
+        std::string error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (testsupport::CaptureScreen(&screen, &error)) SaveScreen(screen, "x11_strip_range.png");
+        WaitFor([&] { return ended.load(); }, 120000);
+    });
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    EXPECT_TRUE(dragged);
+    // The result file on the disk holds the range's beats as F, edited by hand (0x1000).
+    const std::string dump = (dir_.path() / "dump.txt").string();
+    ASSERT_EQ(std::system(("'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-ydump' '" +
+                           (dir_.path() / "data" / "119.Y00").string() + "' > '" + dump + "'")
+                              .c_str()),
+              0);
+    std::istringstream in(testsupport::ReadWholeFile(dump));
+    int fusion = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string index, position, rr, label;
+        f >> index >> position >> rr >> label;
+        if ((std::stoi(label, nullptr, 16) & 0x7F) == 0x20) ++fusion;
+    }
+    EXPECT_GE(fusion, 2);
+    const std::string journal = JournalLines(dir_.path());
+    EXPECT_NE(journal.find("  -> TO_F"), std::string::npos);
+    EXPECT_NE(journal.find("  ->-> anal_need"), std::string::npos) << journal;
+}
+
 TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramEndsAsOnExit) {
     // A display of its own, to be taken away.
     const fs::path own = dir_.path() / "own-display";

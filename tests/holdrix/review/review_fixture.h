@@ -23,13 +23,18 @@
 #include "holdrix/review/view_services.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 #include "scratch_dir.h"
 
 namespace reviewtest {
 
+// The command ids the panes posted to the main window, in order.
+inline std::vector<int> PostedCommands;
+
 inline plat::LRESULT ParentProc(plat::HWND w, plat::UINT m, plat::WPARAM wp, plat::LPARAM lp) {
+    if (m == plat::WM_COMMAND) PostedCommands.push_back(static_cast<int>(plat::LOWORD(wp)));
     return plat::DefWindowProc(w, m, wp, lp);
 }
 
@@ -37,6 +42,7 @@ class ReviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::ResetThreadUi();
+        PostedCommands.clear();
         release_ = testsupport::InstallRuntimeTree(dir_.path());
         cwd_ = std::make_unique<testsupport::WorkingDir>(release_);
         settings_ = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -341,6 +342,105 @@ TEST_F(HxScreenTest, ThePrintButtonMarksTheEventsBeatAndAUserEventIsMarked) {
     }
     ASSERT_GE(first, 500);
     EXPECT_EQ(BeatWord(dump, first) & 0xC000, 0xC000);
+}
+
+// The beats of a dump: position and label word, in order.
+std::vector<std::pair<long, int>> DumpLabels(const std::string& dump) {
+    std::vector<std::pair<long, int>> beats;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        long index = 0, position = 0, rr = 0;
+        std::string label;
+        if (f >> index >> position >> rr >> label) beats.emplace_back(position, std::stoi(label, nullptr, 16));
+    }
+    return beats;
+}
+
+TEST_F(HxScreenTest, ARangeRelabelledFusionShowsInTheFileTheStripAndTheFusionMixPageAndMixEditsChangeTheQFile) {
+    const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(output);
+    const std::string result = (folder_->path() / "119.Y00").string();
+    const fs::path mix = folder_->path() / "119.Q00";
+    std::string out, errors, before, after;
+    ASSERT_EQ(Run(kBin + "hx-ydump " + result, &before), 0);
+    // A right drag over the strip under the full-disclosure page marks a range; F relabels it.
+    ASSERT_EQ(Run(kBin + "hx-screen --layout --save --do mouse:2:rdown:300:130 --do mouse:2:rup:700:130 "
+                         "--do command:2373:2 " + Record() + " 31 " + (output / "hx-screen-119-mode31-fusion.png").string(),
+                  &out, &errors),
+              0)
+        << errors;
+    long first = 0, last = 0;
+    ASSERT_TRUE(PaneWindow(out, 2, &first, &last)) << out;
+    ASSERT_EQ(Run(kBin + "hx-ydump " + result, &after), 0);
+    const auto was = DumpLabels(before), now = DumpLabels(after);
+    ASSERT_EQ(was.size(), now.size());
+    int fusion = 0, firstChanged = -1, lastChanged = -1;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i].second == was[i].second) continue;
+        EXPECT_EQ(now[i].second & 0x7F, 0x20) << "beat at " << now[i].first;
+        EXPECT_GE(now[i].first, first);
+        EXPECT_LE(now[i].first, last);
+        if (firstChanged < 0) firstChanged = static_cast<int>(i);
+        lastChanged = static_cast<int>(i);
+        ++fusion;
+    }
+    EXPECT_GE(fusion, 2);
+    EXPECT_EQ(lastChanged - firstChanged + 1, fusion) << "one run of beats";
+    // The strip writes them "f".
+    const std::string calls = (folder_->path() / "fusion.txt").string();
+    ASSERT_EQ(Run(kBin + "hx-screen --calls 2 " + calls + " " + Record() + " 31 " + Png("f.png"), &out, &errors), 0)
+        << errors;
+    const std::string letters = StripLetters(testsupport::ReadWholeFile(calls));
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), 'f'), fusion) << letters;
+    // The Fusion MIX page shows their class "F".
+    ASSERT_EQ(Run(kBin + "hx-screen --calls 0 " + calls + " --do command:4116 " + Record() + " 37 " +
+                      (output / "hx-screen-119-mode37-fusion.png").string(),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_NE(testsupport::ReadWholeFile(calls).find("TextOut 15 3 \"F\""), std::string::npos);
+    // The list takes the relabelled beats' class from the result file when its screen is
+    // left; after that, entering the screen alone changes neither file.
+    ASSERT_EQ(Run(kBin + "hx-screen --save " + Record() + " 37 " + Png("m.png"), &out, &errors), 0) << errors;
+    const std::string q0 = testsupport::ReadWholeFile(mix), y0 = testsupport::ReadWholeFile(result);
+    ASSERT_EQ(Run(kBin + "hx-screen --save " + Record() + " 37 " + Png("m.png"), &out, &errors), 0) << errors;
+    EXPECT_TRUE(testsupport::ReadWholeFile(mix) == q0);
+    EXPECT_TRUE(testsupport::ReadWholeFile(result) == y0);
+    // The normal page: the first class taken into the images, two of its beats marked (the
+    // split preview), then split; two classes selected and merged.
+    ASSERT_EQ(Run(kBin + "hx-screen --do command:4073 --do mouse:0:lup:53:20 --do mouse:0:rup:26:480 "
+                         "--do mouse:0:rup:77:480 " + Record() + " 37 " +
+                      (output / "hx-screen-119-mode37-split-preview.png").string(),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(testsupport::ReadWholeFile(mix) == q0) << "nothing without --save";
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4073 --do mouse:0:lup:53:20 --do mouse:0:rup:26:480 "
+                         "--do command:2433:22 " + Record() + " 37 " + Png("split.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    const std::string q1 = testsupport::ReadWholeFile(mix);
+    ASSERT_EQ(q1.size(), q0.size());
+    int moved = 0;
+    for (std::size_t at = 0; at + 112 <= q0.size(); at += 112) moved += q0.compare(at, 4, q1, at, 4) != 0;
+    EXPECT_EQ(moved, 1) << "the one marked beat split off";
+    ASSERT_EQ(Run(kBin + "hx-screen --save --do command:4073 --do mouse:0:rup:53:20 --do mouse:0:rup:156:20 "
+                         "--do command:2432:22 " + Record() + " 37 " + Png("merge.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_FALSE(testsupport::ReadWholeFile(mix) == q1) << "the merge moved a class";
+    // The class page and the diagnosis form, for the eye.
+    for (const char* mode : {"34", "30"})
+        ASSERT_EQ(Run(kBin + "hx-screen --do mouse:0:lup:100:100 " + Record() + " " + mode + " " +
+                          (output / (std::string("hx-screen-119-mode") + mode + ".png")).string(),
+                      &out, &errors),
+                  0)
+            << errors;
+    EXPECT_EQ(testsupport::FilesEndingIn(folder_->path(), ".tmp"), "");
 }
 
 TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {

@@ -1,0 +1,207 @@
+// Beat insertion and relabelling on small result files written here: the RR split of an
+// insertion, the refusals, the range in either order, the re-analysis mark and its journal
+// line, the ST trend's own list in mode 10, and every edit on the disk at once (through
+// the working files too).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/review/beat_edits.h"
+#include "platform/kernel/byte_order.h"
+#include "review_fixture.h"
+
+namespace reviewtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBlock = 18262, kRecord = 169, kHead = 10, kFirstBlock = 338;
+
+// A result file: the header, then blocks of beats, each beat's RR (samples) given.
+std::string ResultFile(const std::vector<std::vector<int>>& blocks, int mixed = 1) {
+    std::string bytes(kFirstBlock + blocks.size() * kBlock, '\0');
+    auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
+    b[0] = '3';
+    PutU32(b + 1, kFirstBlock);
+    PutU32(b + 5, static_cast<std::uint32_t>(kFirstBlock + blocks.size() * kBlock));
+    std::uint32_t at = 0;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        std::uint8_t* block = b + kFirstBlock + k * kBlock;
+        PutU32(block, at);
+        PutU16(block + 4, static_cast<std::uint16_t>(blocks[k].size()));
+        for (std::size_t i = 0; i < blocks[k].size(); ++i) {
+            std::uint8_t* r = block + kHead + i * kRecord;
+            PutU16(r, static_cast<std::uint16_t>(2 * blocks[k][i]));
+            PutU16(r + 4, 2);  // N
+            PutU16(r + 12, 17);
+            PutU32(r + 132, mixed ? static_cast<std::uint32_t>(k * 100 + i) : 0xFFFFFFFFu);
+            PutU16(r + 136, 3);
+            PutU16(r + 138, 2);
+            r[164] = 1;
+            at += static_cast<std::uint32_t>(blocks[k][i]);
+        }
+    }
+    return bytes;
+}
+
+const std::uint8_t* Beat(const std::string& file, int block, int i) {
+    return reinterpret_cast<const std::uint8_t*>(file.data()) + kFirstBlock + block * kBlock + kHead + i * kRecord;
+}
+
+class BeatEditsTest : public ReviewTest {
+protected:
+    void SetUp() override {
+        ReviewTest::SetUp();
+        ResetDispatchState();
+        journal_ = release_.parent_path() / "params" / "journal.txt";
+    }
+    // A record-form document on the result file; pane 0 is the current pane.
+    RECORD_DOC_TYPE* Open(const std::string& bytes) {
+        RECORD_DOC_TYPE* doc = MakeDocument(true);
+        recording_ = dir_.path() / "r.X00";
+        result_ = dir_.path() / "r.Y00";
+        testsupport::WriteWholeFile(recording_, std::string(4000, 'x'));
+        testsupport::WriteWholeFile(result_, bytes);
+        std::snprintf(doc->recordingPath, sizeof doc->recordingPath, "%s", recording_.c_str());
+        std::snprintf(doc->path, sizeof doc->path, "%s", recording_.c_str());
+        std::snprintf(doc->ownPath, sizeof doc->ownPath, "%s", result_.c_str());
+        doc->focusedPane = 0;
+        return doc;
+    }
+    std::string OnDisk() { return testsupport::ReadWholeFile(result_); }
+    int AnalNeedLines() {
+        const std::string text = testsupport::ReadWholeFile(journal_);
+        int n = 0;
+        for (std::size_t at = 0; (at = text.find("anal_need", at)) != std::string::npos; ++at) ++n;
+        return n;
+    }
+    fs::path journal_, recording_, result_;
+};
+
+TEST_F(BeatEditsTest, AnInsertionFortySamplesBeforeABeatOfRr100SplitsItsRrIntoSixtyAndForty) {
+    RECORD_DOC_TYPE* doc = Open(ResultFile({{100, 100, 100}}));
+    Pane(0)->rangeStart = 160;  // 40 before the beat at 200
+    EXPECT_EQ(InsertBeatAtCursor(doc, kLabelV), 1);
+    const std::string file = OnDisk();
+    EXPECT_EQ(GetU16(reinterpret_cast<const std::uint8_t*>(file.data()) + kFirstBlock + 4), 4);
+    const std::uint8_t* added = Beat(file, 0, 1);
+    const std::uint8_t* old = Beat(file, 0, 2);
+    EXPECT_EQ((GetU16(added) & 0x7FE) >> 1, 60);
+    EXPECT_EQ((GetU16(old) & 0x7FE) >> 1, 40);
+    EXPECT_EQ(GetU16(added) & 0x1000, 0x1000);
+    EXPECT_EQ(GetU16(added + 4), 8);
+    EXPECT_EQ(GetU16(added + 2), 8);
+    EXPECT_EQ(GetU16(added + 138), 8);
+    EXPECT_EQ(static_cast<std::int32_t>(GetU32(added + 132)), -2);
+    EXPECT_EQ(GetU16(added + 12) + GetU16(added + 136) + added[164], 0);
+    EXPECT_EQ(GetU16(Beat(file, 0, 3)) >> 1, 100);  // the beats after it as they were
+    EXPECT_EQ(ClassReanalysisNeeded, 1);
+    EXPECT_EQ(Pane(0)->reloadBeats, 1);
+    EXPECT_EQ(AnalNeedLines(), 1);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+}
+
+TEST_F(BeatEditsTest, InsertionsThatCannotBeMadeChangeNothing) {
+    std::vector<int> full(108, 50);
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> blocks;
+        int cursor, result;
+    } cases[] = {
+        {"a full block", {full}, 1000, 0},
+        {"on a beat's own time: an RR of 0", {{100, 100, 100}}, 200, 1},
+        {"past the last beat", {{100, 100, 100}}, 400, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDispatchState();
+        RECORD_DOC_TYPE* doc = Open(ResultFile(c.blocks));
+        const std::string before = OnDisk();
+        Pane(0)->rangeStart = c.cursor;
+        EXPECT_EQ(InsertBeatAtCursor(doc, kLabelN), c.result);
+        EXPECT_TRUE(OnDisk() == before);
+        EXPECT_EQ(ClassReanalysisNeeded, 0);
+    }
+    EXPECT_EQ(AnalNeedLines(), 0);
+}
+
+TEST_F(BeatEditsTest, ARangeRelabelsTheSameBeatsWithItsMarksInEitherOrder) {
+    QrsMixInUse = 1;
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "right to left" : "left to right");
+        RECORD_DOC_TYPE* doc = Open(ResultFile({{100, 100, 100}, {100, 100}}));
+        Pane(0)->rangeStart = reversed ? 410 : 190;
+        Pane(0)->rangeEnd = reversed ? 190 : 410;
+        EXPECT_EQ(RelabelBeatsInRange(doc, kLabelV), 1);
+        const std::string file = OnDisk();
+        // Beats at 100, 200, 300 | 400, 500: 200, 300 and 400 become V.
+        const std::uint8_t* beats[] = {Beat(file, 0, 0), Beat(file, 0, 1), Beat(file, 0, 2), Beat(file, 1, 0), Beat(file, 1, 1)};
+        const int labels[] = {2, 8, 8, 8, 2};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(GetU16(beats[i] + 4), labels[i]) << i;
+            EXPECT_EQ(GetU16(beats[i]) & 0x1000, labels[i] == 8 ? 0x1000 : 0) << i;
+            EXPECT_EQ(GetU16(beats[i] + 136), labels[i] == 8 ? 245 : 3) << i;
+            EXPECT_EQ(GetU16(beats[i] + 138), labels[i] == 8 ? 8 : 2) << i;
+        }
+    }
+    QrsMixInUse = 0;
+}
+
+TEST_F(BeatEditsTest, ASecondEditStampsTheTimeButWritesNoSecondJournalLine) {
+    RECORD_DOC_TYPE* doc = Open(ResultFile({{100, 100, 100}}));
+    Pane(0)->rangeStart = 150;
+    Pane(0)->rangeEnd = 250;
+    RelabelBeatsInRange(doc, kLabelS);
+    EXPECT_EQ(GetU16(Beat(OnDisk(), 0, 1) + 4), 6);  // S is stored as 6
+    ClassEditTime = 999999;
+    Pane(0)->rangeStart = 50;
+    Pane(0)->rangeEnd = 120;
+    RelabelBeatsInRange(doc, kLabelA);
+    EXPECT_EQ(GetU16(Beat(OnDisk(), 0, 0) + 4), 0x1000);
+    EXPECT_NE(ClassEditTime, 999999u);
+    EXPECT_EQ(AnalNeedLines(), 1);
+}
+
+TEST_F(BeatEditsTest, ModeTenRelabelsOnlyTheStTrendsBeatList) {
+    RECORD_DOC_TYPE* doc = Open(ResultFile({{100, 100, 100}}));
+    const std::string before = OnDisk();
+    doc->screenMode = 10;
+    ST_TREND_TYPE st;
+    st.STB.resize(3);
+    for (ST_BEAT& b : st.STB) b.rr = 200, b.usable = 1;
+    st.beatCount = 3;
+    doc->stTrend = &st;
+    Pane(0)->rangeStart = 250;
+    Pane(0)->rangeEnd = 350;
+    EXPECT_EQ(RelabelBeatsInRange(doc, kLabelS), 1);
+    EXPECT_EQ(st.STB[0].usable, 1);
+    EXPECT_EQ(st.STB[1].usable, 1);
+    EXPECT_EQ(st.STB[2].usable, 5);
+    EXPECT_EQ(st.recompute, 1u);
+    EXPECT_TRUE(OnDisk() == before);
+    doc->stTrend = nullptr;
+}
+
+TEST_F(BeatEditsTest, AnEditOfAResultHeldInTheWorkingFilesReachesTheDiskAtOnce) {
+    SetMemoryFileSizes(1 << 20, 1 << 20, 1 << 20);
+    AllocMemoryFiles();
+    RECORD_DOC_TYPE* doc = Open(ResultFile({{100, 100, 100}}));
+    ASSERT_EQ(LoadMemoryFiles(recording_.c_str()), 1);
+    ASSERT_EQ(MemFiles.ramMode, 1);
+    Pane(0)->rangeStart = 190;
+    Pane(0)->rangeEnd = 210;
+    RelabelBeatsInRange(doc, kLabelF);
+    EXPECT_EQ(GetU16(Beat(OnDisk(), 0, 1) + 4), 0x20);
+    EXPECT_FALSE(MemoryFilesModified());
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".__y"), "");
+    CloseRecordDocument();
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+}
+
+}  // namespace
+}  // namespace reviewtest

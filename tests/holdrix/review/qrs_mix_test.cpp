@@ -1,0 +1,409 @@
+// The QRS-mix list of screen mode 37 on small fixture files written here (a result file
+// whose beats name their items, and the 'Q' file of those items): the palette, the kind
+// lists and the dominant kind, relabelling, merging and splitting, the passes over the
+// result file, the class pages' clicks and paints, and the write-back at close.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/analysis/beats/beat_block.h"
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/review/chart_draw.h"
+#include "holdrix/review/mix_pages.h"
+#include "holdrix/review/qrs_mix.h"
+#include "platform/gdi/metafile.h"
+#include "platform/kernel/byte_order.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/system_message_box.h"
+#include "review_fixture.h"
+
+namespace reviewtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBlock = 18262, kRecord = 169, kHead = 10, kFirst = 338;
+
+// One beat and its item: class, code, the operator's label (0: none), both waves' value
+// and one column with another value.
+struct BEAT {
+    int cls = 0;
+    int code = 2;
+    int operatorLabel = 0;
+    int wave = 100;
+    int column = -1, value = 0;
+    int noise = 0;  // each of the four noise bytes
+};
+
+class QrsMixTest : public ReviewTest {
+protected:
+    void SetUp() override {
+        ReviewTest::SetUp();
+        ResetDispatchState();
+    }
+    void TearDown() override {
+        QrsMixOpen = 0;
+        MixState().items.clear();
+        MixState().mix.reset();
+        ReviewTest::TearDown();
+    }
+    // The record's files; blocks of at most perBlock beats.
+    RECORD_DOC_TYPE* Open(const std::vector<BEAT>& beats, int perBlock = 100, std::size_t qExtra = 0) {
+        RECORD_DOC_TYPE* doc = MakeDocument(true);
+        const fs::path x = dir_.path() / "m.X00";
+        y_ = dir_.path() / "m.Y00";
+        q_ = dir_.path() / "m.Q00";
+        testsupport::WriteWholeFile(x, std::string(1000, 'x'));
+        const std::size_t blocks = (beats.size() + perBlock - 1) / perBlock;
+        std::string yb(kFirst + blocks * kBlock, '\0');
+        auto* b = reinterpret_cast<std::uint8_t*>(yb.data());
+        b[0] = '3';
+        PutU32(b + 1, kFirst);
+        PutU32(b + 5, static_cast<std::uint32_t>(kFirst + blocks * kBlock));
+        std::string qb;
+        for (std::size_t i = 0; i < beats.size(); ++i) {
+            const BEAT& beat = beats[i];
+            std::uint8_t* block = b + kFirst + (i / perBlock) * kBlock;
+            PutU16(block + 4, static_cast<std::uint16_t>(GetU16(block + 4) + 1));
+            std::uint8_t* r = block + kHead + (i % perBlock) * kRecord;
+            PutU16(r, static_cast<std::uint16_t>(200 | (beat.operatorLabel ? 0x1000 : 0)));
+            PutU16(r + 4, static_cast<std::uint16_t>(beat.operatorLabel ? beat.operatorLabel : beat.code == 6 ? 6 : beat.code));
+            r[79] = r[80] = r[81] = r[82] = static_cast<std::uint8_t>(beat.noise);
+            PutU32(r + 132, static_cast<std::uint32_t>(i));
+            PutU16(r + 136, static_cast<std::uint16_t>(beat.cls));
+            PutU16(r + 138, static_cast<std::uint16_t>(beat.code));
+            QRSMIX_ITEM item{};
+            item.classIndex = static_cast<std::uint32_t>(beat.cls);
+            item.classCode = static_cast<std::uint16_t>(beat.code);
+            item.position = static_cast<std::uint32_t>(100 * (i + 1));
+            for (int w = 0; w < 2; ++w)
+                for (int f = 0; f < 50; ++f) item.wave[w][f] = static_cast<std::uint8_t>(f == beat.column ? beat.value : beat.wave);
+            std::uint8_t bytes[kQrsMixItemSize];
+            EncodeQrsMixItem(item, bytes);
+            qb.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+        }
+        qb.append(qExtra, 'z');
+        testsupport::WriteWholeFile(y_, yb);
+        testsupport::WriteWholeFile(q_, qb);
+        std::snprintf(doc->recordingPath, sizeof doc->recordingPath, "%s", x.c_str());
+        std::snprintf(doc->path, sizeof doc->path, "%s", x.c_str());
+        std::snprintf(doc->ownPath, sizeof doc->ownPath, "%s", y_.c_str());
+        return doc;
+    }
+    const MixClassRecord& Class(int c) { return MixState().mix->classes[c]; }
+    std::vector<int> Classes() {
+        std::vector<int> out;
+        for (const QRSMIX_ITEM& item : MixState().items) out.push_back(static_cast<std::int32_t>(item.classIndex));
+        return out;
+    }
+    // The beat's class number and code as the result file holds them now.
+    std::pair<int, int> FileClass(int beat, int perBlock = 100) {
+        const std::string y = testsupport::ReadWholeFile(y_);
+        const auto* r = reinterpret_cast<const std::uint8_t*>(y.data()) + kFirst + (beat / perBlock) * kBlock + kHead +
+                        (beat % perBlock) * kRecord;
+        return {static_cast<std::int16_t>(GetU16(r + 136)), GetU16(r + 138)};
+    }
+    int FileLabel(int beat, int perBlock = 100) {
+        const std::string y = testsupport::ReadWholeFile(y_);
+        return GetU16(reinterpret_cast<const std::uint8_t*>(y.data()) + kFirst + (beat / perBlock) * kBlock + kHead +
+                      (beat % perBlock) * kRecord + 4);
+    }
+    // Runs f while the program's message box that it shows is answered OK; the text shown.
+    template <typename F>
+    void Answering(F f) {
+        std::string error;
+        ASSERT_TRUE(plat::SetAutomationScript("timeout 3000\ndialog 277\nclick 1\n", &error)) << error;
+        f();
+        EXPECT_TRUE(plat::AutomationFinished()) << "no message box was shown";
+        plat::SetAutomationScript("", &error);
+    }
+    fs::path y_, q_;
+};
+
+TEST_F(QrsMixTest, ThePaletteAndTheDensityColours) {
+    BuildMixPalette();
+    const struct {
+        int index, r, g, b;
+    } rows[] = {{0, 255, 0, 120}, {59, 4, 0, 252}, {60, 0, 0, 255}, {100, 0, 145, 141},
+                {130, 49, 255, 56}, {150, 82, 182, 0}, {200, 164, 0, 0}, {255, 255, 0, 0}};
+    for (const auto& row : rows) EXPECT_EQ(MixState().palette[row.index], plat::RGB(row.r, row.g, row.b)) << row.index;
+    // L = trunc(100 log10 N); a count of c takes palette[trunc(min(100 log10 c, L) x 256 / L)].
+    EXPECT_EQ(DensityColour(1, 1000), MixState().palette[0]);
+    EXPECT_EQ(DensityColour(10, 1000), MixState().palette[85]);
+    EXPECT_EQ(DensityColour(1000, 1000), MixState().palette[255]);
+    EXPECT_EQ(DensityColour(5000, 1000), MixState().palette[255]);
+    // One item has no scale: the densest colour.
+    EXPECT_EQ(DensityColour(1, 1), MixState().palette[255]);
+}
+
+TEST_F(QrsMixTest, AListWithAPartialItemLoadsItsWholeItemsAndIsWrittenBackShorter) {
+    Open({{0, 2}, {0, 2}, {1, 8}}, 100, 50);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    EXPECT_EQ(MixState().items.size(), 3u);
+    EXPECT_EQ(OpenQrsMix(), 1) << "an open list is taken as it is";
+    CloseQrsMix();
+    EXPECT_EQ(QrsMixOpen, 0);
+    EXPECT_EQ(fs::file_size(q_), 3 * kQrsMixItemSize);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+}
+
+TEST_F(QrsMixTest, KindListsAndTheDominantKind) {
+    // Equal largest classes: normal first, then blocked, S, fusion, V, paced, undefined, artefact.
+    const struct {
+        std::vector<BEAT> beats;
+        int dominant;
+    } cases[] = {
+        {{{0, 2}, {1, 8}}, 2},
+        {{{0, 8}, {1, 16}}, 16},
+        {{{0, 8}, {1, 6}}, 4},
+        {{{0, 8}, {1, 32}}, 32},
+        {{{0, 8192}, {1, 64}}, 64},
+        {{{0, 4096}, {1, 8192}}, 8192},
+        {{{0, 2}, {1, 8}, {1, 8}}, 8},
+        {{{0, 4}}, -1},  // a bare 4 is counted but listed on no page
+    };
+    for (const auto& c : cases) {
+        Open(c.beats);
+        ASSERT_EQ(OpenQrsMix(), 1);
+        EXPECT_EQ(GetDominantMixClass(), c.dominant);
+        QrsMixOpen = 0;
+    }
+    // Largest first; equal counts keep class order.
+    Open({{5, 2}, {3, 2}, {3, 2}, {7, 2}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    SelectMixClassKind(2);
+    const MixKindList& list = MixState().lists[0];
+    EXPECT_EQ(list[0].cls, 3);
+    EXPECT_EQ(list[1].cls, 5);
+    EXPECT_EQ(list[2].cls, 7);
+    EXPECT_EQ(list[3].cls, -1);
+    EXPECT_EQ(Class(3).beats, 2u);
+    EXPECT_EQ(Class(3).mean1[0], 100u);
+    EXPECT_EQ(Class(3).hist1[100][0], 2u);
+}
+
+TEST_F(QrsMixTest, RelabellingFixedClassesWantsAFreeClassFirst) {
+    // Two selected mark classes relabelled together end up in one free class.
+    Open({{0, 2}, {241, 2, 2}, {245, 8, 8}, {245, 8, 8}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    SelectMixClassKind(2);
+    MixState().mix->classes[241].selected = 1;
+    SelectMixClassKind(8);
+    MixState().mix->classes[245].selected = 1;
+    MixState().mix->classes[241].selected = 1;  // selected on the other page, not in this list
+    RelabelMixClasses(32);
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 241, 1, 1}));
+    EXPECT_EQ(Class(1).code, 32);
+    EXPECT_EQ(FileClass(2), (std::pair<int, int>{1, 32}));
+    QrsMixOpen = 0;
+
+    // Without a free class nothing changes and the lists stay as they were.
+    std::vector<BEAT> full;
+    for (int c = 0; c < 237; ++c) full.push_back({c, 2});
+    full.push_back({245, 8, 8});
+    Open(full);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    SelectMixClassKind(8);
+    MixState().mix->classes[245].selected = 1;
+    const std::vector<int> before = Classes();
+    Answering([] { RelabelMixClasses(2); });
+    EXPECT_EQ(Classes(), before);
+    EXPECT_EQ(MixState().items.back().classCode, 8);
+    EXPECT_EQ(Class(245).selected, 1u) << "not rebuilt";
+}
+
+TEST_F(QrsMixTest, MergeAndSplit) {
+    // Merging with one selected class only clears its selection.
+    Open({{0, 2}, {1, 2}, {2, 8}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    MixState().mix->classes[1].selected = 1;
+    EXPECT_EQ(MergeMixClasses(), 1);
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Class(1).selected, 0u);
+    // Two: into the lower, the codes kept.
+    MixState().mix->classes[2].selected = 1;
+    MixState().mix->classes[0].selected = 1;
+    MergeMixClasses();
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(MixState().items[2].classCode, 8);
+    EXPECT_EQ(FileClass(2).first, 0);
+    // A split without a range or marked beats moves nothing and still rebuilds.
+    MixState().page.currentClass = 0;
+    EXPECT_EQ(SplitMixClass(), 1);
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 1, 0}));
+    QrsMixOpen = 0;
+
+    // Both range points equal (column 10, value 120): the beats whose value there is at or
+    // below 120, or 255, go to the free class.
+    Open({{4, 2, 0, 100, 10, 120}, {4, 2, 0, 100, 10, 121}, {4, 2, 0, 100, 10, 255}, {4, 2, 0, 100, 10, 30}, {0, 2}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    MIX_PAGE_STATE& p = MixState().page;
+    p.currentClass = 4;
+    p.rangeMode = p.preview = 1;
+    p.startColumn = p.endColumn = 10;
+    p.startValue = p.endValue = 120;
+    p.rangeChannel = 1;
+    EXPECT_EQ(SplitMixClass(), 1);
+    EXPECT_EQ(Classes(), (std::vector<int>{1, 4, 1, 1, 0}));
+    EXPECT_EQ(FileClass(3).first, 1);
+}
+
+TEST_F(QrsMixTest, TheResultFilePassesRebuildBeatMarksAndFillArtefactRuns) {
+    // The operator's labels take the mark classes; unlabelled artefacts class 240, 255 kept.
+    Open({{3, 2, 0x8}, {3, 2, 0x4 | 0x10}, {3, 2}, {255, 4096}, {3, 2, 0x1000}});
+    {
+        // Beat 3 is an artefact by its label.
+        std::string y = testsupport::ReadWholeFile(y_);
+        PutU16(reinterpret_cast<std::uint8_t*>(y.data()) + kFirst + kHead + 3 * kRecord + 4, 0x1000);
+        testsupport::WriteWholeFile(y_, y);
+    }
+    RebuildBeatMarks();
+    EXPECT_EQ(FileClass(0), (std::pair<int, int>{245, 8}));
+    EXPECT_EQ(FileClass(1), (std::pair<int, int>{243, 20}));
+    EXPECT_EQ(FileClass(2), (std::pair<int, int>{3, 2}));
+    EXPECT_EQ(FileClass(3), (std::pair<int, int>{255, 4096}));
+    EXPECT_EQ(FileClass(4), (std::pair<int, int>{247, 4096}));
+
+    // Artefact sensitivity 30 + 30 (s = 60: runs of 2, gaps under 1... s 40-59 gives run 1,
+    // gap 1): noisy beats become artefacts, and a short gap between artefact runs is
+    // filled, never across a block boundary.
+    std::string parms(92, '\0');
+    parms[89] = 25;
+    parms[90] = 20;  // s = 45: r 1, g 1
+    testsupport::WriteWholeFile(release_.parent_path() / "params" / "parms.dat", parms);
+    std::vector<BEAT> beats(8, BEAT{0, 2});
+    for (int i : {0, 1, 3, 5, 6}) beats[i].noise = 20;  // 40 > 25 and 40 > 20
+    Open(beats, 4);
+    MarkArtefactBeats();
+    // Block 1: A A N A -> the single N between runs of span >= 1 is filled. Block 2: N A A N
+    // -> beat 4 starts the block: no run before it there.
+    const int expected[] = {4096, 4096, 4096, 4096, 2, 4096, 4096, 2};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(FileLabel(i, 4), expected[i]) << i;
+    EXPECT_EQ(FileClass(2, 4), (std::pair<int, int>{240, 4096}));
+}
+
+TEST_F(QrsMixTest, TheClassPagesClicksAndPaints) {
+    std::vector<BEAT> beats = {{0, 2}, {0, 2}, {0, 2}, {1, 2, 2}, {2, 2}};
+    RECORD_DOC_TYPE* doc = Open(beats);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    SetViewMode(doc, 37);
+    SelectMixClassKind(2);
+    LayoutPanes(0, 30, 1280, 1002);
+    Drain();
+    MIX_PAGE_STATE& p = MixState().page;
+    ASSERT_EQ(p.classCells[0].valid, 1);
+    EXPECT_EQ(p.classesPerPage, ClientSize(Pane(0)->hwnd).right / 100);
+    auto inside = [](const plat::RECT& r) { return plat::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    // A left click on class 0's cell highlights it and shows its three beats.
+    EXPECT_EQ(ClickMixGrid(inside(p.classCells[0].rect[1]), plat::WM_LBUTTONUP), 33);
+    EXPECT_EQ(p.rangeMode, 1);
+    Drain();
+    plat::InvalidateRect(Pane(0)->hwnd, nullptr, true);
+    Drain();
+    EXPECT_EQ(p.highlightedCell, 0);
+    EXPECT_EQ(p.beatCells[2].valid, 1);
+    EXPECT_EQ(p.beatCells[3].valid, 0);
+    // A right click on a beat marks it: marks mode, Split offered at the next paint;
+    // marking it off again ends marks mode and greys Split.
+    EXPECT_EQ(ClickMixGrid(inside(p.beatCells[1].rect[0]), plat::WM_RBUTTONUP), 44);
+    EXPECT_EQ(p.marksMode, 1);
+    EXPECT_EQ(MixState().previewS->beats, 1u);
+    plat::InvalidateRect(Pane(2)->hwnd, nullptr, true);
+    Drain();
+    EXPECT_EQ(GetButtonState(Pane(22)->toolbar, 2433), kButtonUp);
+    EXPECT_EQ(ClickMixGrid(inside(p.beatCells[1].rect[0]), plat::WM_RBUTTONUP), 44);
+    EXPECT_EQ(p.marksMode, 0);
+    plat::InvalidateRect(Pane(2)->hwnd, nullptr, true);
+    Drain();
+    EXPECT_EQ(GetButtonState(Pane(22)->toolbar, 2433), kButtonDisabled);
+    // A press below the image's bottom starts the range at 255; a release outside the
+    // image evaluates nothing.
+    const plat::RECT image = ClientSize(Pane(2)->hwnd);
+    EXPECT_EQ(PressMixImage1(Pane(2), {10, image.bottom + 40}), 1);
+    EXPECT_EQ(p.startValue, 255);
+    EXPECT_EQ(ReleaseMixImage1(Pane(2), {image.right / 2 + 5, 20}), 0);
+    EXPECT_EQ(p.preview, 0);
+    // Right-clicking the class the operator labelled: a warning, and it stays unselected.
+    int fixedCell = -1;
+    for (int i = 0; i < 3; ++i)
+        if (MixState().lists[0][i].cls == 1) fixedCell = i;
+    ASSERT_GE(fixedCell, 0);
+    EXPECT_EQ(Class(1).fixed, 1);
+    EXPECT_EQ(ClickMixGrid(inside(p.classCells[fixedCell].rect[0]), plat::WM_RBUTTONUP), 33);
+    Answering([&] {
+        plat::InvalidateRect(Pane(0)->hwnd, nullptr, true);
+        Drain();
+    });
+    EXPECT_EQ(Class(1).selected, 0u);
+    // A value row of an image lower than 256 pixels: only the middle rows are shown.
+    EXPECT_EQ(MixImageValue(300, 300 - 22 - 1), 0);
+    EXPECT_EQ(MixImageValue(100, 0), 177);
+    EXPECT_EQ(MixImageValue(100, 99), 78);
+}
+
+TEST_F(QrsMixTest, NarrowGridsHaveNoCells) {
+    RECORD_DOC_TYPE* doc = Open({{0, 2}, {0, 2}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    SetViewMode(doc, 37);
+    SelectMixClassKind(2);
+    LayoutPanes(0, 30, 1280, 1002);
+    Drain();
+    // At most 30 cells of either kind a page: a grid 3,100 pixels wide would want 31 and 62.
+    for (int width : {3100, 99, 49}) {
+        plat::MoveWindow(Pane(0)->hwnd, 0, 30, width, 400, true);
+        MixState().page.highlighted = 1;
+        MixState().page.highlightedCell = 0;
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        PaintMixGrid(false, Pane(0)->hwnd, dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        EXPECT_EQ(MixState().page.classesPerPage, std::min(width / 100, 30));
+        EXPECT_EQ(MixState().page.classCells[0].valid, width >= 100 ? 1 : 0);
+        EXPECT_EQ(MixState().page.beatsPerPage, std::min(width / 50, 30));
+    }
+}
+
+TEST_F(QrsMixTest, AFailedWriteBackKeepsTheListOpenAndTheNextLeaveWritesIt) {
+    Open({{0, 2}, {0, 2}, {1, 8}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    MixState().mix->classes[1].selected = 1;
+    MixState().mix->classes[0].selected = 1;
+    MergeMixClasses();
+    const std::string before = testsupport::ReadWholeFile(q_);
+    // The list's temporary file cannot be made: the write fails, the list stays open.
+    const fs::path blocker = dir_.path() / "m.Q00.tmp";
+    fs::create_directory(blocker);
+    Answering([] { CloseQrsMix(); });
+    plat::TakeShownMessageBoxes();
+    EXPECT_EQ(QrsMixOpen, 1);
+    EXPECT_TRUE(testsupport::ReadWholeFile(q_) == before);
+    // Its screen opens on it again, and the next leave writes it.
+    EXPECT_EQ(OpenQrsMix(), 1);
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 0, 0}));
+    fs::remove(blocker);
+    CloseQrsMix();
+    EXPECT_EQ(QrsMixOpen, 0);
+    const std::string after = testsupport::ReadWholeFile(q_);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(GetU32(reinterpret_cast<const std::uint8_t*>(after.data()) + 2 * kQrsMixItemSize), 0u);
+}
+
+TEST_F(QrsMixTest, ABeatNamingNoItemOrAClassOutOfRangeIsSkipped) {
+    Open({{0, 2}, {1, 8}, {2, 8}});
+    std::string y = testsupport::ReadWholeFile(y_);
+    auto* b = reinterpret_cast<std::uint8_t*>(y.data()) + kFirst + kHead;
+    PutU32(b + 1 * kRecord + 132, 7);    // item 7 of 3
+    PutU16(b + 2 * kRecord + 136, 300);  // class 300
+    testsupport::WriteWholeFile(y_, y);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    // The two beats keep the classes their items had; nothing was read out of range.
+    EXPECT_EQ(Classes(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Class(2).beats, 1u);
+}
+
+}  // namespace
+}  // namespace reviewtest
