@@ -313,12 +313,12 @@ int DrawScriptPaneFrame(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     plat::LineTo(dc, w - 2, h - 1);
     plat::LineTo(dc, 1, h - 1);
     switch (pane->viewType) {
-    case 106: DrawSysVarPane(window, dc, c.left, c.top, c.right); break;
-    case 107: DrawSysDefPane(window, dc, c.left, c.top, c.right); break;
-    case 108: DrawUserVarPane(window, dc, c.left, c.top, c.right); break;
-    case 109: DrawSysOutPane(window, dc, c.left, c.top, c.right); break;
-    case 110: DrawFunctionPane(window, dc, c.left, c.top, c.right); break;
-    case 111: DrawPrgMainPane(window, dc, c); break;
+    case 106: DrawSysVarPane(dc, c); break;
+    case 107: DrawSysDefPane(dc, c); break;
+    case 108: DrawUserVarPane(dc, c); break;
+    case 109: DrawSysOutPane(dc, c); break;
+    case 110: DrawFunctionPane(dc, c); break;
+    case 111: DrawPrgMainPane(pane, dc, c); break;
     default: break;
     }
     return 0;
