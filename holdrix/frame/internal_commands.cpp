@@ -518,9 +518,7 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
     case 2487: {
         int mode = id == 2487 ? 8 : 5 + (id - kCmdScriptMode5);
         SetPrgScreenMode(mode);
-        DRAW_WIN_TYPE* pane = doc ? doc->panes[0] : nullptr;
-        if (pane && pane->toolbar)
-            for (int b : {2456, 2457, 2458, 2487}) SetButtonState(pane->toolbar, b, b == id ? kButtonDown : kButtonUp);
+        for (int b : {2456, 2457, 2458, 2487}) SetPrgCommandState(b, b == id ? kButtonDown : kButtonUp);
         ResetViewPanes(id);
         SendLayoutSize();
         return kEndsNormally;

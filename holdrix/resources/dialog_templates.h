@@ -1,7 +1,8 @@
 // The program's dialog templates, one file per subsystem, joined into the one table of the
 // program's resources.
 //   DIALOG_SET                  the templates of one subsystem
-//   FrameDialogs / RecordingDialogs / AnalysisDialogs / ReportDialogs / PatientDialogs / ArchiveDialogs
+//   FrameDialogs / RecordingDialogs / AnalysisDialogs / ReportDialogs / PatientDialogs / ArchiveDialogs /
+//   ScriptDialogs
 //   ProgramDialogs              all of them, in that order
 //   kOkCancelItems              OK and Cancel, the items of a dialog whose contents come with
 //                               its subsystem
@@ -24,6 +25,7 @@ DIALOG_SET AnalysisDialogs();
 DIALOG_SET ReportDialogs();
 DIALOG_SET PatientDialogs();
 DIALOG_SET ArchiveDialogs();
+DIALOG_SET ScriptDialogs();
 const std::vector<plat::RES_DIALOG>& ProgramDialogs();
 
 extern const plat::RES_DIALOG_ITEM kOkCancelItems[2];

@@ -36,7 +36,7 @@ const std::vector<RES_DIALOG>& ProgramDialogs() {
     static const std::vector<RES_DIALOG> all = [] {
         std::vector<RES_DIALOG> joined;
         for (const DIALOG_SET& set : {FrameDialogs(), RecordingDialogs(), AnalysisDialogs(), ReportDialogs(),
-                                      PatientDialogs(), ArchiveDialogs()})
+                                      PatientDialogs(), ArchiveDialogs(), ScriptDialogs()})
             joined.insert(joined.end(), set.dialogs, set.dialogs + set.count);
         return joined;
     }();

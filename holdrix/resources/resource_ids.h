@@ -48,6 +48,17 @@ constexpr int IDD_CHECK_LIST = 757;           // "Check the most important param
 constexpr int IDD_GROUP_CODE = 758;           // "GROUP CODE"
 constexpr int IDD_DB_PARAMS = 772;            // "MODIFICATION of Data Base Parameters"
 constexpr int IDD_INFO_HEADER_READ = 776;     // "INFO-HEADER SETTING" while a recording is downloaded
+// The script editor's dialogs (ids of this program's own).
+constexpr int IDD_PRG_LIST = 3101;            // "Program List": list 1001, "New" 1002
+constexpr int IDD_PRG_NAME = 3102;            // "Program Name": the name 1001 (at most 12 characters)
+constexpr int IDD_PRG_SAVE = 3103;            // "Saveing": "Save" 1, "Save As" 1002
+constexpr int IDD_PRG_VARIABLE = 3104;        // "Insert User Variable": name 1001, size 1002, "Double" 1003
+constexpr int IDD_PRG_TITLES = 3105;          // "Save the Function": title lines 1001, 1002
+constexpr int IDD_PRG_CONST = 3106;           // "(i)Const value": the number 1001
+constexpr int IDD_PRG_LEGEND = 3107;          // maximal value 1001, autorange 1002
+constexpr int IDD_PRG_SCATTER = 3108;         // the scatter display: fields 1001 .. 1016
+constexpr int IDD_PRG_BAR = 3109;             // a bar display: fields 1001 .. 1014
+constexpr int IDD_PRG_TREND = 3110;           // the R, G, B trends: fields 1001 .. 1015
 
 // Dialog items.
 constexpr int IDC_PERCENT_BAR = 1039;
@@ -65,6 +76,10 @@ constexpr int IDC_ANAL_PERCENT = 1004;
 constexpr int IDC_ANAL_VERSION = 1005;
 constexpr int IDC_ANAL_BREAK = 1232;
 constexpr int IDC_ANAL_STARTED = 1667;
+// The script editor's dialog items: the fields from 1001 in their order.
+constexpr int IDC_PRG_FIELD = 1001;
+constexpr int IDC_PRG_NEW = 1002;
+constexpr int IDC_PRG_SAVE_AS = 1002;
 // Identity items (the admission dialog and "PATIENT ID").
 constexpr int IDC_ID_NAME = 1021;
 constexpr int IDC_ID_ADDRESS = 1033;

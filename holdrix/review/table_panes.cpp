@@ -303,12 +303,12 @@ int DrawScriptPaneFrame(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (!pane) return 0;
     const plat::RECT c = BeginWrappedPane(window, dc, 2);
     switch (pane->viewType) {
-    case 106: DrawSysVarPane(window, dc, c.left, c.top, c.right); break;
-    case 107: DrawSysDefPane(window, dc, c.left, c.top, c.right); break;
-    case 108: DrawUserVarPane(window, dc, c.left, c.top, c.right); break;
-    case 109: DrawSysOutPane(window, dc, c.left, c.top, c.right); break;
-    case 110: DrawFunctionPane(window, dc, c.left, c.top, c.right); break;
-    case 111: DrawPrgMainPane(window, dc, c); break;
+    case 106: DrawSysVarPane(dc, c); break;
+    case 107: DrawSysDefPane(dc, c); break;
+    case 108: DrawUserVarPane(dc, c); break;
+    case 109: DrawSysOutPane(dc, c); break;
+    case 110: DrawFunctionPane(dc, c); break;
+    case 111: DrawPrgMainPane(pane, dc, c); break;
     default: break;
     }
     return 0;

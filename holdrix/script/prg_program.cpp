@@ -247,7 +247,8 @@ int LoadPrgProgram() {
     if (PrgLoaded) ClosePrgProgram();
     if (PrgLoaded) return 0;
     // 3.
-    PrgSelection = PRG_SELECTION{};
+    PrgMarks = PRG_MARKS{};
+    PrgEdit = PRG_EDIT{};
     PrgChanged = 0;
     if (!PlainFileName(PrgName)) {
         ShowPrgError("The program name \"" + std::string(PrgName) + "\" is no plain file name!");

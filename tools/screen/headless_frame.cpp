@@ -39,6 +39,7 @@ namespace {
 constexpr char kIni[] = "..\\params\\Corventa.ini";
 constexpr char kWatchClass[] = "HxScreenWatch";
 constexpr std::uintptr_t kWatchTimer = 1;
+bool g_leaveToScript = false;
 
 // The program's message boxes are answered OK as they open, and said on stderr.
 plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -46,7 +47,8 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
     if (message == plat::WM_TIMER) {
         plat::HWND dialog = plat::CurrentModalDialog();
         const int id = dialog ? plat::ModalDialogTemplateId(dialog) : 0;
-        if (dialog && dialog != answered && (id == IDD_MESSAGE_ONE || id == IDD_MESSAGE_TWO)) {
+        const bool scripted = g_leaveToScript && plat::AutomationActive();
+        if (dialog && dialog != answered && !scripted && (id == IDD_MESSAGE_ONE || id == IDD_MESSAGE_TWO)) {
             answered = dialog;
             std::fprintf(stderr, "hx-screen: message box %s: %s\n", plat::GetWindowTextString(dialog).c_str(),
                          plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT).c_str());
@@ -190,6 +192,8 @@ int ModeCommand(int mode, bool singleFileForm) {
     default: return 0;
     }
 }
+
+void LeaveMessageBoxesToScript(bool leave) { g_leaveToScript = leave; }
 
 bool ModeEntered(int mode) {
     if (mode == 36) return PreviewWindow && plat::IsWindowVisible(PreviewWindow);

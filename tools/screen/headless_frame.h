@@ -7,6 +7,8 @@
 //   OpenDataRecord     Open Data with the record browser's first record (a recording without
 //                      a patient gets its file's name first, so that it is listed)
 //   ModeCommand / ModeEntered   the command that enters a screen mode, and whether it is shown
+//   LeaveMessageBoxesToScript   while set and an automation script has steps left, the
+//                      message boxes wait for the script's answer
 // The program's message boxes are answered OK as they open and said on stderr.
 #pragma once
 
@@ -20,3 +22,4 @@ bool OpenDataRecord();
 // 0 for a number no command enters, or one the recording's form does not have.
 int ModeCommand(int mode, bool singleFileForm);
 bool ModeEntered(int mode);
+void LeaveMessageBoxesToScript(bool leave);

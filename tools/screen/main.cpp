@@ -1,5 +1,6 @@
 // hx-screen: a screen of the review shown headless and saved as PNG.
-//   hx-screen [--size WxH] [--layout] [--calls PANE FILE] [--do STEP]... [--save] RECORDING MODE OUT.png
+//   hx-screen [--size WxH] [--layout] [--calls PANE FILE] [--prg PROGRAM.prg] [--answers FILE] [--do STEP]...
+//             [--save] RECORDING MODE OUT.png
 // The analysed recording is opened in a scratch copy of the runtime tree (HOLDRIX_RUNTIME or
 // the built-in one) as Open Data opens it, screen mode MODE is entered by its command, the
 // panes paint, the steps run (each followed by the paints it causes) and the main window is
@@ -7,7 +8,12 @@
 // "window F L", the recording positions of the first and last sample its beat pass visited);
 // --calls writes the drawing calls of one more paint of pane PANE; --save writes the working
 // files back over the recording's files as closing the record does (else nothing changes).
-// Message boxes are answered OK and echoed on stderr.
+// --prg copies a script program into the scratch tree's "cs" folder and chooses it in the
+// program list, so that mode 29 opens it; when the steps end it is copied back over its file
+// (and a program the steps saved under another name is copied beside it). --answers installs
+// an automation script (the platform's format) after the mode is entered: it answers the
+// dialogs and message boxes the steps open, and what it saw is echoed on stderr.
+// Message boxes are otherwise answered OK and echoed on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,8 +24,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: hx-screen [--size WxH] [--layout] [--calls PANE FILE] [--do STEP]... [--save] RECORDING MODE "
-                 "OUT.png\n"
+                 "usage: hx-screen [--size WxH] [--layout] [--calls PANE FILE] [--prg PROGRAM.prg] [--answers FILE] "
+                 "[--do STEP]... [--save] RECORDING MODE OUT.png\n"
                  "STEP: command:ID[:PANE[:HIGH]] | mouse:PANE:ldown|lup|rdown|rup:X:Y\n");
     return 2;
 }
@@ -60,6 +66,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             r.steps.push_back(step);
+        } else if (arg == "--prg" && more) {
+            r.program = argv[++i];
+        } else if (arg == "--answers" && more) {
+            r.answers = argv[++i];
         } else if (arg == "--save") {
             r.save = true;
         } else if (!arg.empty() && arg[0] != '-') {

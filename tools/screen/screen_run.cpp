@@ -2,6 +2,7 @@
 //   ModeCommand, ParseStep, RunScreen
 #include "tools/screen/screen_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,10 @@
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/review_services.h"
 #include "platform/gdi/metafile.h"
+#include "holdrix/resources/resource_ids.h"
+#include "holdrix/script/prg_dialogs.h"
 #include "platform/gdi/window_paint.h"
+#include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
@@ -116,6 +120,48 @@ bool RunStep(plat::HWND main, const SCREEN_STEP& step) {
 }
 
 
+// The program of --prg: a plain name of at most 20 characters with the extension ".prg".
+bool ProgramAccepted(const fs::path& program) {
+    const std::string name = program.stem().string();
+    if (program.extension() != ".prg" || name.empty() || name.size() > static_cast<std::size_t>(kPrgListedNameMax))
+        return Fail("the program " + program.string() + " is not NAME.prg with a name of 1 to 20 characters");
+    if (!fs::is_regular_file(program)) return Fail("no program " + program.string());
+    return true;
+}
+
+// The program list of mode 29 answered with the program's line.
+bool ChooseProgram(const std::string& name) {
+    const std::vector<std::string> names = ListPrgPrograms();
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) return Fail("the program " + name + " is not listed");
+    std::string error;
+    const std::string script = "timeout 30000\ndialog " + std::to_string(IDD_PRG_LIST) + "\nselect " +
+                               std::to_string(IDC_PRG_FIELD) + " " + std::to_string(at - names.begin()) +
+                               "\nclick 1\n";
+    return plat::SetAutomationScript(script, &error) || Fail(error);
+}
+
+// The programs of the scratch "cs" folder copied back: the chosen one over its file, those
+// the steps saved under another name beside it when no file there has that name.
+bool CopyProgramsBack(const fs::path& csFolder, const fs::path& program) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(csFolder, error)) {
+        const fs::path& file = entry.path();
+        if (file.extension() != ".prg" || !entry.is_regular_file()) continue;
+        if (file.filename() == program.filename()) {
+            if (!ReplaceFile(file, program)) return false;
+        } else if (const fs::path beside = program.parent_path() / file.filename(); !fs::exists(beside)) {
+            if (!ReplaceFile(file, beside)) return false;
+        }
+    }
+    return !error || Fail("can't list " + csFolder.string() + ": " + error.message());
+}
+
+void PrintAutomationRecord() {
+    for (const plat::AutomationEntry& e : plat::TakeAutomationRecord())
+        std::fprintf(stderr, "hx-screen: automation: %s\n", plat::FormatAutomationEntry(e).c_str());
+}
+
 }  // namespace
 
 bool ParseStep(const std::string& text, SCREEN_STEP* step) {
@@ -155,6 +201,9 @@ bool ParseStep(const std::string& text, SCREEN_STEP* step) {
 
 int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     const fs::path record = fs::absolute(r.recording);
+    // Paths given relative to where the tool was started, which the scratch tree replaces.
+    const std::string out = fs::absolute(r.out).string();
+    const std::string callsFile = r.callsFile.empty() ? std::string() : fs::absolute(r.callsFile).string();
     const fs::path analysis = MakeResultFileName(record.string(), 'Y');
     if (!fs::is_regular_file(record)) return Fail("no recording " + r.recording) ? 0 : 1;
     if (analysis.empty() || !fs::is_regular_file(analysis))
@@ -166,6 +215,24 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     for (const fs::path& file : files)
         if (!error) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
     if (error) return Fail("can't copy into the scratch tree: " + error.message()) ? 0 : 1;
+    const fs::path program = r.program.empty() ? fs::path() : fs::absolute(r.program);
+    if (!program.empty()) {
+        if (!ProgramAccepted(program)) return 1;
+        fs::create_directories(tree.root() / "cs", error);
+        if (!error) fs::copy_file(program, tree.root() / "cs" / program.filename(), fs::copy_options::overwrite_existing, error);
+        if (error) return Fail("can't copy the program into the scratch tree: " + error.message()) ? 0 : 1;
+    }
+    std::string answers;
+    if (!r.answers.empty()) {
+        std::ifstream in(r.answers, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) return Fail("can't read " + r.answers) ? 0 : 1;
+        answers = text.str();
+        std::string parseError;
+        if (!plat::SetAutomationScript(answers, &parseError)) return Fail(r.answers + ": " + parseError) ? 0 : 1;
+        plat::ClearAutomationScript();
+    }
     if (!tree.Enter()) return 1;
 
     plat::HWND main = StartHeadlessFrame(r.width, r.height);
@@ -183,7 +250,8 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     }
     if (code == 0) {
         const int command = ModeCommand(r.mode, IsDForm(RecordDoc));
-        if (command) {
+        if (command && r.mode == 29 && !program.empty() && !ChooseProgram(program.stem().string())) code = 1;
+        if (command && code == 0) {
             plat::SendMessage(main, plat::WM_COMMAND, static_cast<plat::WPARAM>(command), 0);
             SettleFrame();
         }
@@ -192,12 +260,26 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
             code = 1;
         }
     }
+    if (code == 0 && !answers.empty()) {
+        plat::TakeAutomationRecord();
+        std::string parseError;
+        plat::SetAutomationScript(answers, &parseError);
+        LeaveMessageBoxesToScript(true);
+    }
     for (std::size_t i = 0; code == 0 && i < r.steps.size(); ++i)
         if (!RunStep(main, r.steps[i])) code = 1;
+    if (!answers.empty()) {
+        SettleFrame();
+        PrintAutomationRecord();
+        LeaveMessageBoxesToScript(false);
+        if (code == 0 && plat::AutomationFailed()) code = Fail("the answers were not all taken") ? 0 : 1;
+        plat::ClearAutomationScript();
+    }
+    if (code == 0 && !program.empty() && !CopyProgramsBack(tree.root() / "cs", program)) code = 1;
     if (code == 0 && !RecordDoc) code = Fail("the record was closed by the steps") ? 0 : 1;
     if (code == 0 && r.layout) PrintLayout();
-    if (code == 0 && r.callsPane >= 0 && !WriteCalls(r.callsPane, r.callsFile)) code = 1;
-    if (code == 0 && !plat::SaveWindowPng(main, r.out)) code = Fail("can't write " + r.out) ? 0 : 1;
+    if (code == 0 && r.callsPane >= 0 && !WriteCalls(r.callsPane, callsFile)) code = 1;
+    if (code == 0 && !plat::SaveWindowPng(main, out)) code = Fail("can't write " + out) ? 0 : 1;
     if (code == 0 && r.save) {
         // As closing the record does: the QRS-mix list of its screen and the changed working
         // files written back, here over the recording's own files.

@@ -23,6 +23,8 @@ struct SCREEN_REQUEST {
     std::string callsFile;
     std::vector<SCREEN_STEP> steps;
     bool save = false;
+    std::string program;  // --prg: a program chosen in the program list when mode 29 opens
+    std::string answers;  // --answers: an automation script that answers the steps' dialogs
     std::string recording;
     int mode = 0;
     std::string out;

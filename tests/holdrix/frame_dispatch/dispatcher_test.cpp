@@ -246,7 +246,8 @@ TEST_F(DispatcherTest, EachCommandWritesItsJournalLine) {
     };
     for (const auto& c : cases) {
         // Print asks "Print all (%d) the pages ?" first: declined here. The info header and
-        // the admission menu are dialogs: the operator cancels them.
+        // the admission menu are dialogs: the operator cancels them, as the new program the
+        // script screen offers.
         if (c.id == 4096) {
             ASSERT_TRUE(plat::SetAutomationScript("timeout 3000\ndialog 262\nclick 2\n", nullptr));
         }
@@ -257,6 +258,8 @@ TEST_F(DispatcherTest, EachCommandWritesItsJournalLine) {
             Run("command 2452\ndialog 742\nclick 2\n");
         else if (c.id == kCmdAdmission)
             Run("command 2453\ndialog 750\nclick 2\n");
+        else if (c.id == kCmdScript)  // no program in "cs": "Open a new program!" declined
+            Run("command 2455\ndialog 262\nclick 2\n");
         else
             Command(c.id);
         Lines lines = Journal();
