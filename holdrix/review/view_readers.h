@@ -14,11 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "holdrix/analysis/rhythm/hrv_spectra.h"
 #include "holdrix/recordings/record_doc.h"
 
 constexpr std::size_t kHrvTimeBlockSize = 127836;
-constexpr int kSpectrumRows = 1500;
-constexpr int kSpectrumBins = 256;
 constexpr std::size_t kSpectrumBlockSize = kSpectrumRows * kSpectrumBins * 2;
 constexpr std::size_t kMinuteRecordSize = 35;
 constexpr std::size_t kSectionBlockBytes = 558;
