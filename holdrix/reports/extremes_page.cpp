@@ -41,15 +41,14 @@ const char* SectionTitle(int item) {
 // adds the left margin to every trace x and the second margin (the one it calls bottom) to
 // every trace y, so both carry the box's corner on the page; the row height is the distance
 // between the channels' base lines, a band of the box for each channel and one to spare.
-// On paper the ticks are 1 mm, and the third channel takes the first one's colour rather
-// than the one the screen last drew with.
+// On paper the ticks are 1 mm.
 bool PrepareStrip(BorrowedPane& pane, const STRIP_ITEM_SCALES& s, int x1, int y1, int y2) {
     pane->speed = s.speed;
     pane->gain[0] = pane->gain[1] = s.gain;
     if (s.v == 0) return false;
     PanelGeom.leftMargin = x1;
     PanelGeom.bottomMargin = y1;
-    PanelGeom.colour1 = PanelGeom.colour3 = ReportColor(75);
+    PanelGeom.colour1 = ReportColor(75);
     PanelGeom.colour2 = ReportColor(76);
     const FONT_SETTING* font = SettingsFont(kPrnHead1Setting);
     PanelGeom.textHeight = font ? font->height : 0;

@@ -69,6 +69,12 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new testsupport::ScratchDir;
         ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path());
+        // A 3-channel recording of the synthesiser, analysed.
+        const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/", dir = folder_->path().string();
+        int code = 0;
+        testsupport::RunCommand(bin + "hx-synthrec --minutes 20 --leads 3 " + dir + " synth3", &code);
+        if (code == 0) testsupport::RunCommand("cd " + dir + " && " + bin + "hx-analyse synth3.X00 2>/dev/null", &code);
+        threeChannels_ = code == 0;
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -78,8 +84,10 @@ protected:
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
         ReportFixture::SetUp();
-        for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
-            fs::copy_file(folder_->path() / name, Root() / "data" / name);
+        for (const fs::directory_entry& file : fs::directory_iterator(folder_->path()))
+            if (file.path().extension() == ".X00" || file.path().extension() == ".Y00" ||
+                file.path().extension() == ".Q00")
+                fs::copy_file(file.path(), Root() / "data" / file.path().filename());
         ConstructRecordDoc(&doc_, {1024, 768, 340, 270});
         ASSERT_EQ(LoadRecordDoc(&doc_, "..\\data\\119.X00"), 1);
         doc_.previewState = 3;  // a page being drawn: the strip painters' paper road
@@ -131,12 +139,23 @@ protected:
         }
     }
 
+    // The document opened on another recording of the data folder.
+    void Open(const char* name) {
+        doc_.panes[0] = nullptr;
+        DestroyRecordDoc(&doc_);
+        ConstructRecordDoc(&doc_, {1024, 768, 340, 270});
+        ASSERT_EQ(LoadRecordDoc(&doc_, (std::string("..\\data\\") + name).c_str()), 1);
+        doc_.previewState = 3;
+        doc_.panes[0] = &pane_;
+    }
+
     static testsupport::ScratchDir* folder_;
-    static bool ready_;
+    static bool ready_, threeChannels_;
     DRAW_WIN_TYPE pane_;
 };
 testsupport::ScratchDir* RecordPagesTest::folder_ = nullptr;
 bool RecordPagesTest::ready_ = false;
+bool RecordPagesTest::threeChannels_ = false;
 
 TEST_F(RecordPagesTest, ExtremeStripsDrawTheirTracesInsideTheirBoxes) {
     // The boxes of the extremes page (mm): columns 14-103 and 105-194, rows of 25 mm.
@@ -154,6 +173,26 @@ TEST_F(RecordPagesTest, ExtremeStripsDrawTheirTracesInsideTheirBoxes) {
     // The heart-rate and RR extremes at least (119 has no VES or SVES runs).
     EXPECT_GE(drawn, 3);
     for (int k : {0, 1, 12}) EXPECT_NE(GetU32(doc_.extremes + 16 * k), 0u) << k;
+    ExpectPaneAsBefore();
+}
+
+TEST_F(RecordPagesTest, AThreeChannelRecordingsStripsTakeAQuarterOfTheBoxEach) {
+    ASSERT_TRUE(threeChannels_) << "the 3-channel recording did not synthesise and analyse";
+    Open("synth3.X00");
+    ASSERT_EQ(doc_.channelCount, 3u);
+    int drawn = 0;
+    for (int k = 0; k < kExtremeCount; ++k) {
+        if (GetU32(doc_.extremes + 16 * k) == 0) continue;
+        const int y1 = 3700, y2 = 6200;
+        const auto calls = Recorded([&](plat::HDC dc) { DrawExtremeItem(dc, 1400, y1, 10300, y2, k); });
+        ExpectTracesInBox(calls, 1400, y1, 10300, y2, "extreme " + std::to_string(k));
+        // The synthetic leads sit on their base lines, a quarter of the box apart.
+        const std::vector<std::vector<POINT_XY>> traces = Traces(calls);
+        for (std::size_t c = 0; c < traces.size(); ++c)
+            EXPECT_NEAR(MedianY(traces[c]), y1 + static_cast<int>(c + 1) * 625, 200) << "extreme " << k << " lead " << c + 1;
+        ++drawn;
+    }
+    EXPECT_GE(drawn, 3);
     ExpectPaneAsBefore();
 }
 
