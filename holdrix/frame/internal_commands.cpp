@@ -23,7 +23,7 @@
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/db_services.h"
 #include "holdrix/patients/record_services.h"
-#include "holdrix/recordings/download_roads.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_services.h"

@@ -23,8 +23,13 @@
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/db_services.h"
 #include "holdrix/patients/record_services.h"
-#include "holdrix/recordings/download_roads.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
+#include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/sd91_convert.h"
+#include "holdrix/resources/resource_ids.h"
 #include "holdrix/reports/report_services.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -101,19 +106,19 @@ int AnalyseNewRecord() {
 }
 
 int ReadRecorderRoad(plat::HWND main) {
-    int result = static_cast<int>(RunDialog(ProgramInstance, kDlgRecorderType, main, PlainDialogProc));
+    int result = static_cast<int>(RunDialog(ProgramInstance, IDD_RECORDER_TYPE, main, SelectRecorderTypeDlgProc));
     if (result < 6) return kEndsEarly;
     WriteJournalEntry("  -> READREC");
     int code = 0;
     switch (result) {
     case 6:
         WriteJournal("read CVR-5");
-        if ((SelectedRecorderRecord = SelectCvr5Record()) < 0) return kEndsEarly;
+        if ((SelectedRecorderRecord = SelectCvr5RecorderRecord(main, ChosenRecorderEntry)) < 0) return kEndsEarly;
         code = 64;
         break;
     case 7:
         WriteJournal("read CVR-4");
-        if ((SelectedRecorderRecord = SelectCvr4Record()) < 0) return kEndsEarly;
+        if ((SelectedRecorderRecord = SelectCvr4RecorderRecord(main, ChosenRecorderEntry)) < 0) return kEndsEarly;
         code = 65;
         break;
     case 8:
@@ -133,14 +138,13 @@ int ReadRecorderRoad(plat::HWND main) {
         // The Tamsel road converts the recorder's files; it analyses nothing.
         WriteJournal("read Tamsel");
         if (SaveSelectedAdmission(main) == 1) {
-            RunDialog(ProgramInstance, kDlgReadData, main, PlainDialogProc);
-            ConvertRecorderFiles();
+            RunDialog(ProgramInstance, IDD_READ_DATA, main, PlainDialogProc);
+            ConvertSd91Files();
         }
         return kEndsNormally;
     default:
         return kEndsEarly;
     }
-    RecorderTypeCode = code;
     if (StartRecorderRead(code) == 0) return kEndsEarly;
     int outcome = AnalyseNewRecord();
     if (code == 67 && outcome == kEndsEarly) {
@@ -193,7 +197,7 @@ int TakeInImport(COMMAND_CONTEXT& c, const char* file, std::size_t headerSize) {
 int Import(COMMAND_CONTEXT& c) {
     SetStatusItem(1, "Import");
     FlushMemoryFiles();
-    int source = static_cast<int>(RunDialog(ProgramInstance, kDlgDataSource, c.main, PlainDialogProc));
+    int source = static_cast<int>(RunDialog(ProgramInstance, IDD_DATA_SOURCE, c.main, SelectDataSourceDlgProc));
     if (source < 5) return kEndsEarly;
     WriteJournalEntry("  -> IMPORT");
     if (source == 5) {

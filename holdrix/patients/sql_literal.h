@@ -5,7 +5,7 @@
 //   ValueToSqlLiteral      a record value as a quoted, escaped literal (or NULL); with no
 //                          output only its length, an upper bound for sizing a statement
 //   DBToObject             a column value of a fetched row into a record field
-//   AnsiToUtf8 / Utf8ToAnsi   Windows-1250 <-> UTF-8 (an unconvertible character becomes '?')
+//   (AnsiToUtf8 / Utf8ToAnsi, Windows-1250 <-> UTF-8: ansi_text.h)
 //   DBUtf8Table            1 when a table's collation is a UTF-8 one
 //   SqlQuote / SqlName     an escaped, quoted text; a name in backticks
 #pragma once
