@@ -6,11 +6,12 @@
 //   RunImportDataDialog / RunReadFlowDialogs / RunAdmissionStep   the patient steps
 //   StartRecorderRead, DownloadThreadProc, RunDownload, DownloadRecorder,
 //   CancelRecorderRead, WaitForDownloadWorker, ShowReadProgress, LogUsbPhaseError,
-//   LastCancelDeleteTries
+//   LastCancelDeleteTries, LastCancelStopMs
 #include "holdrix/recordings/download_worker.h"
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,7 @@ namespace {
 
 std::unique_ptr<plat::Thread> g_worker;
 int g_lastDeleteTries = 0;
+int g_lastStopMs = -1;
 
 bool RecoveryFound() {
     struct stat st{};
@@ -276,10 +278,16 @@ void WaitForDownloadWorker() {
 int CancelRecorderRead() {
     // Cancel is a request the worker takes between two transfers, so no device call and no
     // file write is cut in the middle; the UI thread waits for it, taking its sends.
+    const auto asked = std::chrono::steady_clock::now();
+    const bool running = g_worker && !g_worker->Finished();
     RecorderReadCancel = 1;
     UsbCancelRequest = 1;
     if (g_worker) g_worker->RequestCancel();
     WaitForDownloadWorker();
+    g_lastStopMs = running ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - asked)
+                                                  .count())
+                           : -1;
     CloseRecoveryFile();
     CloseRawDownloadFile();
     CompressCloseFile();
@@ -318,3 +326,5 @@ void LogUsbPhaseError() {
 }
 
 int LastCancelDeleteTries() { return g_lastDeleteTries; }
+
+int LastCancelStopMs() { return g_lastStopMs; }

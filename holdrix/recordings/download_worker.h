@@ -13,6 +13,7 @@
 //   ShowReadProgress     the main window's timer: status text and bar in the read dialog
 //   LogUsbPhaseError     journals a USB phase left by a failed EZ-USB call
 //   LastCancelDeleteTries   the delete tries of the last cancel (1 when the first one did)
+//   LastCancelStopMs     how long the last cancel waited for a running worker (-1: none ran)
 #pragma once
 
 #include <cstdint>
@@ -35,3 +36,4 @@ void WaitForDownloadWorker();
 int ShowReadProgress();
 void LogUsbPhaseError();
 int LastCancelDeleteTries();
+int LastCancelStopMs();

@@ -86,7 +86,8 @@ plat::INT_PTR RecordListDlgProc(plat::HWND dialog, plat::UINT message, plat::WPA
         if (LOWORD(wParam) == IDOK) {
             const LRESULT line = SendDlgItemMessage(dialog, IDC_READ_LIST, LB_GETCURSEL, 0, 0);
             if (line < 0 || line >= RecorderDirCount) {
-                ShowMessageBox(dialog, LoadLangString(372), LoadLangString(150), 0);
+                const std::string text = LoadLangString(372);
+                ShowMessageBox(dialog, text.c_str(), LoadLangString(150), 0);
                 return 1;
             }
             EndDialog(dialog, line + kChosenOffset);
