@@ -2,9 +2,8 @@
 //   g_worker               the worker's thread object, joined on the UI thread
 //   RecoveryFound          a regular recovery file at DownloadRecoveryPath, opened
 //   WaitForReadDialog      the worker's wait for the admission dialog
-//   ReadOkaRoad / ReadBrevelRoad   roads 66 and 67 over the EZ-USB link
 //   RunImportDataDialog / RunReadFlowDialogs / RunAdmissionStep   the patient steps
-//   StartRecorderRead, DownloadThreadProc, RunDownload, DownloadRecorder,
+//   ReadOkaRoad, ReadBrevelMemoryRoad, StartRecorderRead, DownloadThreadProc, RunDownload, DownloadRecorder,
 //   CancelRecorderRead, WaitForDownloadWorker, ShowReadProgress, LogUsbPhaseError,
 //   LastCancelDeleteTries, LastCancelStopMs
 #include "holdrix/recordings/download_worker.h"
@@ -77,48 +76,6 @@ std::uint16_t ImportBrevelImage() {
     return r != 1;
 }
 
-std::uint16_t ReadOkaRoad() {
-    if (!OpenEzusbInterface(kOkaInterface)) return kInterfaceNotOpened;
-    const int slot = EzusbInterfaceSlot(kOkaInterface);
-    SendEzusbCommand(slot, kEzusbPrepareOka);
-    SendEzusbCommand(slot, kEzusbStart);
-    const bool ready = WaitEzusbReady(PollOkaStatus);
-    UsbTransferActive = 1;
-    std::uint16_t result = 1;
-    if (ready) {
-        result = ReadEzusbRecorder() == 1 ? 0 : 1;
-        SendEzusbCommand(slot, kEzusbEnd);
-    }
-    CloseEzusbInterface(kOkaInterface);
-    UsbTransferActive = 0;
-    return result;
-}
-
-std::uint16_t ReadBrevelRoad() {
-    WriteJournal("Open USB-Brevel device");
-    if (!OpenEzusbInterface(kBrevelInterface)) return kInterfaceNotOpened;
-    const int slot = EzusbInterfaceSlot(kBrevelInterface);
-    SendEzusbCommand(slot, kEzusbPrepareBrevel);
-    SendEzusbCommand(slot, kEzusbStart);
-    const bool ready = WaitEzusbReady(PollBrevelStatus);
-    UsbTransferActive = 1;
-    bool complete = false;
-    if (ready) {
-        // The image is written under "f.tr" and takes its dated 'F' name only when whole.
-        MakeDatedCardName(DownloadTargetPath, 'F');
-        MakeDownloadPath(DownloadRecoveryPath, kMemoryRecoveryName);
-        complete = DownloadBrevelMemory(DownloadRecoveryPath) == 1;
-        SendEzusbCommand(slot, kEzusbEnd);
-    }
-    CloseEzusbInterface(kBrevelInterface);
-    WriteJournal("Close USB-Brevel device");
-    UsbTransferActive = 0;
-    // An image that did not arrive whole is not imported.
-    if (!complete) return 1;
-    if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) return 1;
-    return ImportBrevelImage();
-}
-
 std::uint16_t ReadCvrRoad(bool cvr5) {
     WriteJournal(cvr5 ? "Start Read CVR-5" : "Start Read CVR-4");
     const int r = cvr5 ? ReadCvr5Recorder(ChosenRecorderEntry) : ReadCvr4Recorder(ChosenRecorderEntry);
@@ -171,6 +128,48 @@ int Cancelled() {
 }
 
 }  // namespace
+
+std::uint16_t ReadOkaRoad() {
+    if (!OpenEzusbInterface(kOkaInterface)) return kInterfaceNotOpened;
+    const int slot = EzusbInterfaceSlot(kOkaInterface);
+    SendEzusbCommand(slot, kEzusbPrepareOka);
+    SendEzusbCommand(slot, kEzusbStart);
+    const bool ready = WaitEzusbReady(PollOkaStatus);
+    UsbTransferActive = 1;
+    std::uint16_t result = 1;
+    if (ready) {
+        result = ReadEzusbRecorder() == 1 ? 0 : 1;
+        SendEzusbCommand(slot, kEzusbEnd);
+    }
+    CloseEzusbInterface(kOkaInterface);
+    UsbTransferActive = 0;
+    return result;
+}
+
+std::uint16_t ReadBrevelMemoryRoad() {
+    WriteJournal("Open USB-Brevel device");
+    if (!OpenEzusbInterface(kBrevelInterface)) return kInterfaceNotOpened;
+    const int slot = EzusbInterfaceSlot(kBrevelInterface);
+    SendEzusbCommand(slot, kEzusbPrepareBrevel);
+    SendEzusbCommand(slot, kEzusbStart);
+    const bool ready = WaitEzusbReady(PollBrevelStatus);
+    UsbTransferActive = 1;
+    bool complete = false;
+    if (ready) {
+        // The image is written under "f.tr" and takes its dated 'F' name only when whole.
+        MakeDatedCardName(DownloadTargetPath, 'F');
+        MakeDownloadPath(DownloadRecoveryPath, kMemoryRecoveryName);
+        complete = DownloadBrevelMemory(DownloadRecoveryPath) == 1;
+        SendEzusbCommand(slot, kEzusbEnd);
+    }
+    CloseEzusbInterface(kBrevelInterface);
+    WriteJournal("Close USB-Brevel device");
+    UsbTransferActive = 0;
+    // An image that did not arrive whole is not imported.
+    if (!complete || FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) return 1;
+    DownloadRecoveryPath[0] = 0;
+    return 0;
+}
 
 int StartRecorderRead(int type) {
     WaitForDownloadWorker();
@@ -254,7 +253,10 @@ std::uint16_t DownloadRecorder() {
     case 64: return ReadCvrRoad(true);
     case 65: return ReadCvrRoad(false);
     case 66: return ReadOkaRoad();
-    case 67: return ReadBrevelRoad();
+    case 67: {
+        const std::uint16_t r = ReadBrevelMemoryRoad();
+        return r != 0 ? r : ImportBrevelImage();
+    }
     case 99: {
         WriteJournal("Start Read-RK450");
         const int r = ImportRk450Card();

@@ -6,6 +6,9 @@
 //   DownloadThreadProc   the worker: RunDownload, then clears DownloadWorker
 //   RunDownload          status 1, DownloadRecorder, its result as status 2, 3 or 4
 //   DownloadRecorder     0 done, 1 failure, 0xFFF6 the EZ-USB interface does not open
+//   ReadOkaRoad          road 66: the Oka-I record into a new recording (0 done)
+//   ReadBrevelMemoryRoad the memory part of road 67: the image under "f.tr", then its dated
+//                        'F' name (0 done)
 //   CancelRecorderRead   asks the worker to stop between two transfers, waits for it (taking
 //                        sends), closes the open files and deletes the file being written
 //                        (its recovery name); up to 10 further tries 200 ms apart
@@ -31,6 +34,8 @@ int StartRecorderRead(int type);
 std::uint32_t DownloadThreadProc(plat::Thread& self);
 void RunDownload();
 std::uint16_t DownloadRecorder();
+std::uint16_t ReadOkaRoad();
+std::uint16_t ReadBrevelMemoryRoad();
 int CancelRecorderRead();
 void WaitForDownloadWorker();
 int ShowReadProgress();

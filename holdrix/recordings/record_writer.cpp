@@ -49,6 +49,8 @@ struct STREAM_ENCODER {
 constexpr int kLongestRun = 16;
 constexpr int kLargestBase = 7;
 constexpr int kLargestStep = 3;
+constexpr int kLargestDelta = 127;    // a single code's 8 bits hold delta + 128
+constexpr int kSmallestDelta = -128;
 
 struct WRITER_STATE {
     COMPRESS_PARAMS params;
@@ -292,8 +294,13 @@ int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::
     for (int s = 0; s < 2; ++s) {
         if (!g_writer.params.streamFlags[kStream5 + s]) continue;
         STREAM_ENCODER& e = g_writer.encoder[kStream5 + s];
-        AddDelta(e, static_cast<int>(extra[s]) - static_cast<int>(e.previous));
-        e.previous = extra[s];
+        // A delta is stored in 8 bits: a larger step is taken over the following samples,
+        // so that no code ever stands for a step it does not hold.
+        int delta = static_cast<int>(extra[s]) - static_cast<int>(e.previous);
+        if (delta > kLargestDelta) delta = kLargestDelta;
+        if (delta < kSmallestDelta) delta = kSmallestDelta;
+        AddDelta(e, delta);
+        e.previous = static_cast<std::uint16_t>(e.previous + delta);
     }
     ++g_writer.minuteIndex;
     ++g_writer.recordCounter;

@@ -69,11 +69,11 @@ TEST_F(DownloadWorkerTest, AFoundRecoveryFileTakesADatedNameWithoutAnyRead) {
     EXPECT_EQ(std::string(DownloadTargetPath), DataFolder() + "12081432.D4m");
     EXPECT_EQ(testsupport::ReadWholeFile(DataFolder() + "12081432.D4m"), "an interrupted download");
     EXPECT_FALSE(fs::exists(DataFolder() + "d.tr"));
-    EXPECT_TRUE(SimReadLog().empty());
+    EXPECT_FALSE(fs::exists(SimFolder() + "/state.txt"));  // the recorder was never opened
     // The next read recovers the "x.tr" the same way.
     EXPECT_EQ(RunRoad(64), kTransferDone);
     EXPECT_EQ(std::string(DownloadTargetPath), DataFolder() + "12081432.X4m");
-    EXPECT_TRUE(SimReadLog().empty());
+    EXPECT_FALSE(fs::exists(SimFolder() + "/state.txt"));  // the recorder was never opened
 }
 
 // Road 67 looks for "f.tr" (a memory image: it goes on to the Brevel import), every other
