@@ -15,7 +15,6 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
-#include "holdrix/frame/plain_dialog.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/startup.h"
@@ -28,7 +27,6 @@
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
-#include "holdrix/recordings/sd91_convert.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/reports/report_services.h"
 #include "platform/kernel/find.h"
@@ -137,10 +135,7 @@ int ReadRecorderRoad(plat::HWND main) {
     case 11:
         // The Tamsel road converts the recorder's files; it analyses nothing.
         WriteJournal("read Tamsel");
-        if (SaveSelectedAdmission(main) == 1) {
-            RunDialog(ProgramInstance, IDD_READ_DATA, main, PlainDialogProc);
-            ConvertSd91Files();
-        }
+        if (SaveSelectedAdmission(main) == 1) RunOutsideReaderRoad(main);
         return kEndsNormally;
     default:
         return kEndsEarly;

@@ -54,9 +54,9 @@ const RES_DIALOG_ITEM kReadRecorder[] = {
 
 const RES_DIALOG_ITEM kSelectPatient[] = {
     {kResStatic, IDC_READ_LABEL, "&Name:", 0, 10, 10, 40, 12, 0, 0},
-    {kResComboBox, IDC_RECORD_NAMES, "", 0, 54, 8, 216, 80, 0, 0},
+    {kResComboBox, IDC_RECORD_NAMES, "", 0, 54, 8, 216, 14, 0, 0},
     {kResStatic, IDC_READ_LABEL + 1, "&ID:", 0, 10, 30, 40, 12, 0, 0},
-    {kResComboBox, IDC_PATIENT_IDS, "", 0, 54, 28, 216, 80, 0, 0},
+    {kResComboBox, IDC_PATIENT_IDS, "", 0, 54, 28, 216, 14, 0, 0},
     {kResButton, IDOK, "OK", kResDefault, 40, 54, 80, 16, 0, 0},
     {kResButton, IDCANCEL, "Cancel", 0, 160, 54, 80, 16, 0, 0},
     HX_TRANSFER_ROWS(78),
@@ -75,8 +75,8 @@ const RES_DIALOG_ITEM kReadPatientData[] = {
     HX_READ_FIELD(5, "&Height:", IDC_READ_HEIGHT, 3),
     HX_READ_FIELD(6, "&Address:", IDC_READ_ADDRESS, 29),
     HX_READ_FIELD(7, "&Phone:", IDC_READ_PHONE, 16),
-    {kResCheckBox, IDC_PACEMAKER_YES, "pacemaker present", 0, 10, 156, 120, 14, 0, 0},
-    {kResCheckBox, IDC_PACEMAKER_NO, "pacemaker NOT present", 0, 140, 156, 130, 14, 0, 0},
+    {kResCheckBox, IDC_PACEMAKER_YES, "pacemaker present", 0, 10, 156, 112, 14, 0, 0},
+    {kResCheckBox, IDC_PACEMAKER_NO, "pacemaker NOT present", 0, 124, 156, 150, 14, 0, 0},
     {kResButton, IDOK, "OK", kResDefault, 40, 178, 80, 16, 0, 0},
     {kResButton, IDCANCEL, "Cancel", 0, 160, 178, 80, 16, 0, 0},
     HX_TRANSFER_ROWS(202),
