@@ -165,8 +165,13 @@ std::uint16_t ReadBrevelMemoryRoad() {
     CloseEzusbInterface(kBrevelInterface);
     WriteJournal("Close USB-Brevel device");
     UsbTransferActive = 0;
-    // An image that did not arrive whole is not imported.
-    if (!complete || FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) return 1;
+    // An image that did not arrive whole is not imported; a whole one that cannot take its
+    // dated name stays as "f.tr" for the next read to recover.
+    if (!complete) return 1;
+    if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) {
+        DownloadRecoveryPath[0] = 0;
+        return 1;
+    }
     DownloadRecoveryPath[0] = 0;
     return 0;
 }
