@@ -21,7 +21,7 @@
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/patients/sql_literal.h"
-#include "holdrix/recordings/read_progress.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/recording_patient.h"
 #include "holdrix/reports/print_page_list.h"

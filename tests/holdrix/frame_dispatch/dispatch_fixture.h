@@ -25,7 +25,7 @@
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/archive_transfer.h"
-#include "holdrix/recordings/download_roads.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/resources/program_resources.h"
@@ -128,7 +128,6 @@ protected:
             if (MainWindow) plat::SendMessage(MainWindow, 2424, 10, 0);
             return 1;
         };
-        RecorderReads.clear();
         CurrentRecordPath[0] = 0;
         main_ = plat::CreateWindow(kMainClassName, kMainClassName, 0x80040000u, 0, 0, 1024, 768, nullptr, nullptr,
                                    ProgramInstance, nullptr);

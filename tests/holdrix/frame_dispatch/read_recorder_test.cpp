@@ -1,0 +1,214 @@
+// Read Recorder through the program's own dialogs against a simulated CVR-5 recorder: the
+// record list, READ RECORDER, SELECT PATIENT and READ PATIENT DATA while the download runs,
+// the rules of each dialog, and what a cancel or a pulled cable leaves in the data folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dispatch_fixture.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
+#include "holdrix/recordings/read_flow_dialogs.h"
+#include "platform/devices/device_sim.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/paths.h"
+#include "tools/recsim/sim_device.h"
+#include "tools/recsim/sim_maker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dispatchtest;
+using Lines = std::vector<std::string>;
+
+// Slow waves with a beat now and then, as a recorder's channels.
+SIM_RECORD Waves(std::size_t samples) {
+    SIM_RECORD r;
+    for (int c = 0; c < 3; ++c) {
+        r.channel[c].resize(samples);
+        for (std::size_t i = 0; i < samples; ++i) {
+            const int beat = static_cast<int>(i % 100);
+            int v = 240 + static_cast<int>(8 * ((i / 7 + static_cast<std::size_t>(c)) % 5));
+            if (beat >= 40 && beat < 44) v += (beat - 40) * 20;
+            r.channel[c][i] = static_cast<std::int16_t>(v);
+        }
+    }
+    r.start[0] = 2026;
+    r.start[1] = 12;
+    r.start[2] = 11;
+    r.start[3] = 8;
+    r.start[4] = 30;
+    return r;
+}
+
+class ReadRecorderTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        plat::InstallRecorderSimulator(SimSerialOps(), SimUsbOps());
+        setenv(plat::kRecorderSimEnv, SimFolder().c_str(), 1);
+        AdmissionMode = 0;
+    }
+    void TearDown() override {
+        unsetenv(plat::kRecorderSimEnv);
+        plat::InstallRecorderSimulator(nullptr, nullptr);
+        plat::UseRealClock();
+        DispatchTest::TearDown();
+    }
+    std::string SimFolder() const { return (root_ / "sim").string(); }
+    void MakeRecorder(int minutes, int rate, int pullAt = -1) {
+        SIM_MAKE_OPTIONS o;
+        o.kind = StreamKind::Cvr5;
+        o.rate = rate;
+        o.pullAtPercent = pullAt;
+        std::string error;
+        ASSERT_TRUE(MakeSimRecorder(SimFolder(), o, {Waves(static_cast<std::size_t>(minutes) * 7500)}, &error)) << error;
+    }
+    std::vector<std::string> DataFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root_ / "data")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string HeaderText(const std::string& path, int offset) {
+        FlushMemoryFiles();
+        const std::string bytes = testsupport::ReadWholeFile(plat::NativePath(path));
+        EXPECT_GT(bytes.size(), 126u) << path;
+        return std::string(bytes.c_str() + offset);
+    }
+};
+
+const char kChooseCvr5[] = "timeout 20000\ncommand 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\nselect 1000 0\nclick 1\n";
+
+// A new patient named while the transfer runs: OK does nothing until "Transfer Done.", then
+// the name, the ID and the pacemaker answer are asked for, the recording opens with the
+// patient written into it and is analysed.
+TEST_F(ReadRecorderTest, ANewPatientIsNamedWhileTheTransferRuns) {
+    MakeRecorder(3, 0);
+    const std::vector<std::string> before = DataFiles();
+    Run(std::string(kChooseCvr5) +
+        "dialog 268\nclick 1033\ndialog 274\nclick 1\n"
+        "until 1037 Transfer Done.\nclick 1\ndialog 277\nclick 1\n"
+        "set 1040 Kovacs Anna\nset 1041 AB-123\nclick 1\ndialog 277\nclick 1\n"
+        "check 1052 1\ncheck 1053 1\nclick 1\ndialog 277\nclick 1\n"
+        "check 1052 0\nclick 1\n");
+    const std::string record = Record();
+    EXPECT_NE(record.find("message-box 277 Warning | Need to set the name and the ID!"), std::string::npos) << record;
+    EXPECT_EQ(record.find("message-box 277 Warning | Need to set the name and the ID!"),
+              record.rfind("message-box 277 Warning | Need to set the name and the ID!"));
+    EXPECT_NE(record.find("message-box 277 Warning | Pacemaker present or no present!"), std::string::npos);
+    EXPECT_NE(record.find("end 274 1"), std::string::npos);
+    const std::vector<std::string> journal = Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "Start Read CVR-5"), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "End Read CVR-5"), journal.end());
+    std::vector<std::string> after = DataFiles();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    ASSERT_NE(RecordDoc, nullptr);
+    EXPECT_EQ(std::string(RecordDoc->path), std::string(DownloadTargetPath));
+    EXPECT_EQ(HeaderText(DownloadTargetPath, 25), "Kovacs Anna");
+    EXPECT_EQ(HeaderText(DownloadTargetPath, 46), "AB-123");
+    EXPECT_EQ(PacemakerPresent.load(), 0);
+    EXPECT_EQ(AnalysisRuns.size(), 1u);
+    EXPECT_FALSE(fs::exists(root_ / "data" / "x.tr"));
+    EXPECT_EQ(DownloadWorker.load(), nullptr);
+}
+
+// Old Patient: SELECT PATIENT lists the data folder's recordings; READ PATIENT DATA starts
+// from the chosen one with name and ID read-only. An empty folder leaves the patient as it was.
+TEST_F(ReadRecorderTest, AnOldPatientComesFromTheDataFolder) {
+    MakeRecorder(2, 0);
+    std::memset(SelectedPatient, 0, sizeof SelectedPatient);
+    std::strcpy(reinterpret_cast<char*>(SelectedPatient + kPidName), "Kept");
+    Run(std::string(kChooseCvr5) + "dialog 268\nclick 3\ndialog 275\nclick 1\ndialog 274\nclick 2\n");
+    EXPECT_STREQ(reinterpret_cast<const char*>(SelectedPatient + kPidName), "Kept");
+    EXPECT_EQ(RecordDoc, nullptr);
+    EXPECT_FALSE(fs::exists(root_ / "data" / "x.tr"));
+
+    // A recording of an earlier patient in the folder.
+    WriteRecording(root_ / "data" / "01020304.X01");
+    {
+        std::string bytes = testsupport::ReadWholeFile(root_ / "data" / "01020304.X01");
+        std::memcpy(bytes.data() + 25, "Nagy Lajos\0", 11);
+        std::memcpy(bytes.data() + 46, "NL-77\0", 6);
+        std::memcpy(bytes.data() + 111, "male\0", 5);
+        testsupport::WriteWholeFile(root_ / "data" / "01020304.X01", bytes);
+    }
+    Run(std::string(kChooseCvr5) +
+        "dialog 268\nclick 3\ndialog 275\nclick 1\ndialog 274\n"
+        "until 1037 Transfer Done.\ncheck 1053 1\nclick 1\n");
+    EXPECT_NE(Record().find("end 274 1"), std::string::npos);
+    ASSERT_NE(RecordDoc, nullptr);
+    EXPECT_EQ(HeaderText(DownloadTargetPath, 25), "Nagy Lajos");
+    EXPECT_EQ(HeaderText(DownloadTargetPath, 46), "NL-77");
+    EXPECT_EQ(HeaderText(DownloadTargetPath, 111), "male");
+}
+
+// A cancel mid-transfer and a pulled cable leave the data folder as it was; the worker stops
+// within a second of the cancel.
+TEST_F(ReadRecorderTest, ACancelOrAPulledCableLeavesTheDataFolderAsItWas) {
+    MakeRecorder(20, 400);
+    const std::vector<std::string> before = DataFiles();
+    Run(std::string(kChooseCvr5) + "dialog 268\nclick 1033\ndialog 274\nuntil 1037 Transfer Run.\nwait 3500\nclick 2\n");
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_GE(LastCancelStopMs(), 0);
+    EXPECT_LT(LastCancelStopMs(), 1000);
+    std::printf("the worker stopped %d ms after the cancel\n", LastCancelStopMs());
+    EXPECT_EQ(AnalysisRuns.size(), 0u);
+    EXPECT_EQ(RecordDoc, nullptr);
+
+    MakeRecorder(3, 0, 50);
+    Run(std::string(kChooseCvr5) +
+        "dialog 268\nclick 1033\ndialog 274\ndialog 277\nclick 1\nuntil 1037 Transfer Break !\nclick 1\nclick 2\n");
+    EXPECT_NE(Record().find("The recorder stopped answering; the download failed."), std::string::npos);
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_EQ(RecordDoc, nullptr);
+}
+
+// The PC clock before 2005: "PC date fault!" and the recorder is not read.
+TEST_F(ReadRecorderTest, APcClockBefore2005ReadsNothing) {
+    MakeRecorder(1, 0);
+    plat::LocalTime t;
+    t.year = 2004;
+    t.month = 5;
+    t.day = 6;
+    plat::SetTestClock(t);
+    Run("command 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 277\nclick 1\n");
+    std::string record = Record();
+    EXPECT_NE(record.find("message-box 277 ERROR | PC date fault!"), std::string::npos) << record;
+    EXPECT_EQ(record.find("dialog 778"), std::string::npos);
+    Run("command 4092\ndialog 741\nselect 1000 1\nclick 1\ndialog 277\nclick 1\n");
+    EXPECT_NE(Record().find("message-box 277 ERROR | PC date fault!"), std::string::npos);
+}
+
+// RECORD LIST: OK without a chosen line asks for one and stays.
+TEST_F(ReadRecorderTest, TheRecordListAsksForALine) {
+    MakeRecorder(1, 0);
+    Run("command 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\nclick 1\ndialog 277\nclick 1\nclick 2\n");
+    const std::string record = Record();
+    EXPECT_NE(record.find("message-box 277 Warning | Please select the record!"), std::string::npos) << record;
+    EXPECT_TRUE(Journal() == (Lines{"  -> READREC", "read CVR-5"}));
+}
+
+// The cancel's delete: a recovery file that will not go is tried 1 + 10 times, no more.
+TEST_F(ReadRecorderTest, TheCancelTriesTheDeleteAtMostElevenTimes) {
+    const fs::path stuck = root_ / "data" / "x.tr";
+    fs::create_directories(stuck / "inside");
+    std::snprintf(DownloadRecoveryPath, sizeof DownloadRecoveryPath, "%s", stuck.string().c_str());
+    EXPECT_EQ(CancelRecorderRead(), 1);
+    EXPECT_EQ(LastCancelDeleteTries(), 11);
+    EXPECT_TRUE(fs::exists(stuck));
+    fs::remove_all(stuck);
+    testsupport::WriteWholeFile(stuck, "partial");
+    EXPECT_EQ(CancelRecorderRead(), 1);
+    EXPECT_EQ(LastCancelDeleteTries(), 1);
+    EXPECT_FALSE(fs::exists(stuck));
+}
+
+}  // namespace
