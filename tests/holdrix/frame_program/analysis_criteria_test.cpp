@@ -69,6 +69,10 @@ protected:
         y = data / "12011230.Y00";
         q = data / "12011230.Q00";
         ASSERT_TRUE(fs::exists(x));
+        // The record browser lists a recording that names its patient.
+        const std::string tag = "'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-records' tag '" + x.string() +
+                                "' 'Criteria Test' 12011230 > '" + (dir.path() / "tag.out").string() + "' 2>&1";
+        ASSERT_EQ(std::system(tag.c_str()), 0) << testsupport::ReadWholeFile(dir.path() / "tag.out");
     }
     // Open Data on the only recording, its analysis, Exit: as the shipped analyse.script.
     void RunOpenData() {
