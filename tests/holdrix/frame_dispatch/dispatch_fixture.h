@@ -120,6 +120,9 @@ protected:
         ProgramInstance = plat::GetModuleHandle(nullptr);
         ResetDispatchState();
         ResetMainWindowState();
+        // The start-up's one archive connect (the fifth timer tick) is the archive tests'
+        // matter: a dispatcher test that waits on a dialog long enough would see its line.
+        DbConnectPosted = 1;
         AnalysisMode = 0;
         AnalysisRunning = 0;
         AnalysisRuns.clear();

@@ -61,6 +61,8 @@ TEST(SanitizedRuns, TheProgramAndTheToolsEndCleanUnderTheLeakCheckOfScriptsTest)
         {"hx-recdump", data, kBin + "hx-recdump 12011230.X00", false},
         {"hx-screen", data, kBin + "hx-screen " + recording + " 6 " + (data / "screen.png").string(), true},
         {"hx-report", data, kBin + "hx-report 12011230.X00 report.pdf", true},
+        // The record browser lists a recording that names its patient.
+        {"hx-records", data, kBin + "hx-records tag 12011230.X00 'Sanitized Run' 12011230", false},
         {"holdrix", release, kBin + "holdrix --headless --script open.script", true},
     };
     for (const auto& r : runs) {
