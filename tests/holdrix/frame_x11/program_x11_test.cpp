@@ -261,7 +261,11 @@ TEST_F(HoldrixOnX11, ARunOnTheDisplayGivesTheHeadlessRunsRecordAndJournal) {
         ASSERT_EQ(testsupport::RunProgram(release_, arguments, DisplayEnvironment()), 0)
             << testsupport::ReadWholeFile(release_ / "program.out");
         records[run] = testsupport::ReadWholeFile(release_ / "record.txt");
-        journals[run] = JournalLines(dir_.path());
+        // The start-up's archive connect falls on the fifth timer tick, which a run reaches
+        // before its Exit or not as the machine goes: its line is left out.
+        std::istringstream in(JournalLines(dir_.path()));
+        for (std::string line; std::getline(in, line);)
+            if (line.find("-> DB connect:") == std::string::npos) journals[run] += line + "\n";
     }
     EXPECT_NE(records[0].find("dialog 101"), std::string::npos) << records[0];
     // Where the script's own command falls among the dialogs the program opens after the
