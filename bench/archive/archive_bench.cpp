@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
         ARCH_FILTER_TYPE filter{};
         if (GetArchRecord(&filter) == 0 && filter.found == 1) {
             char name[81];
-            std::atomic<int> percent{0}, cancel{0};
+            std::atomic<std::int16_t> percent{0};
+            std::atomic<int> cancel{0};
             std::filesystem::create_directories(tree / "fetched");
             t0 = std::chrono::steady_clock::now();
             fetched = GetArchXFile(filter.records[0].key, (tree / "fetched").c_str(), name, sizeof name, &percent, &cancel);

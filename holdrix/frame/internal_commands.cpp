@@ -24,7 +24,7 @@
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/db_connect.h"
 #include "holdrix/patients/record_services.h"
-#include "holdrix/recordings/download_roads.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_services.h"

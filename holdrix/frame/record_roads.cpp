@@ -15,7 +15,6 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/message_box.h"
-#include "holdrix/frame/plain_dialog.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/startup.h"
@@ -25,8 +24,12 @@
 #include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/db_connect.h"
 #include "holdrix/patients/record_services.h"
-#include "holdrix/recordings/download_roads.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
+#include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/resources/resource_ids.h"
 #include "holdrix/reports/report_services.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -103,19 +106,19 @@ int AnalyseNewRecord() {
 }
 
 int ReadRecorderRoad(plat::HWND main) {
-    int result = static_cast<int>(RunDialog(ProgramInstance, kDlgRecorderType, main, PlainDialogProc));
+    int result = static_cast<int>(RunDialog(ProgramInstance, IDD_RECORDER_TYPE, main, SelectRecorderTypeDlgProc));
     if (result < 6) return kEndsEarly;
     WriteJournalEntry("  -> READREC");
     int code = 0;
     switch (result) {
     case 6:
         WriteJournal("read CVR-5");
-        if ((SelectedRecorderRecord = SelectCvr5Record()) < 0) return kEndsEarly;
+        if ((SelectedRecorderRecord = SelectCvr5RecorderRecord(main, ChosenRecorderEntry)) < 0) return kEndsEarly;
         code = 64;
         break;
     case 7:
         WriteJournal("read CVR-4");
-        if ((SelectedRecorderRecord = SelectCvr4Record()) < 0) return kEndsEarly;
+        if ((SelectedRecorderRecord = SelectCvr4RecorderRecord(main, ChosenRecorderEntry)) < 0) return kEndsEarly;
         code = 65;
         break;
     case 8:
@@ -134,15 +137,11 @@ int ReadRecorderRoad(plat::HWND main) {
     case 11:
         // The Tamsel road converts the recorder's files; it analyses nothing.
         WriteJournal("read Tamsel");
-        if (SaveSelectedAdmission(main) == 1) {
-            RunDialog(ProgramInstance, kDlgReadData, main, PlainDialogProc);
-            ConvertRecorderFiles();
-        }
+        if (SaveSelectedAdmission(main) == 1) RunOutsideReaderRoad(main);
         return kEndsNormally;
     default:
         return kEndsEarly;
     }
-    RecorderTypeCode = code;
     if (StartRecorderRead(code) == 0) return kEndsEarly;
     int outcome = AnalyseNewRecord();
     if (code == 67 && outcome == kEndsEarly) {
@@ -195,7 +194,7 @@ int TakeInImport(COMMAND_CONTEXT& c, const char* file, std::size_t headerSize) {
 int Import(COMMAND_CONTEXT& c) {
     SetStatusItem(1, "Import");
     FlushMemoryFiles();
-    int source = static_cast<int>(RunDialog(ProgramInstance, kDlgDataSource, c.main, PlainDialogProc));
+    int source = static_cast<int>(RunDialog(ProgramInstance, IDD_DATA_SOURCE, c.main, SelectDataSourceDlgProc));
     if (source < 5) return kEndsEarly;
     WriteJournalEntry("  -> IMPORT");
     if (source == 5) {

@@ -26,7 +26,7 @@
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/db_connect.h"
 #include "holdrix/recordings/ezusb_link.h"
-#include "holdrix/recordings/read_progress.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_preview.h"
@@ -37,6 +37,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
+#include "platform/kernel/profile.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
@@ -111,6 +112,8 @@ int WinMain(void*, void*, const char*, int) {
     delete Settings;
     Settings = new SETTINGS_TYPE(kIniPath);
     WriteAllIniKeys(kIniPath);
+    // Whether a downloaded recording takes its patient from the admissions: fixed for the run.
+    AdmissionMode = plat::GetProfileInt("Main", "AdmissionMode", 0, kIniPath) != 0 ? 1 : 0;
 
     // 4. The info-window record.
     InfoWindow = INFO_WINDOW_TYPE{};

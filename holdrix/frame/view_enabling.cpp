@@ -20,7 +20,7 @@
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/frame/settings.h"
-#include "holdrix/recordings/download_roads.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/view_services.h"

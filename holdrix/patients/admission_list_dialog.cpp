@@ -13,7 +13,7 @@
 #include "holdrix/frame/progress_bars.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/patients/sql_literal.h"
-#include "holdrix/recordings/read_progress.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"

@@ -27,7 +27,7 @@ void JournalStop(const char* title, int result) {
     Journal("--- -----------------", "", 0);
 }
 
-void SetPercent(std::atomic<int>* percent, int value) {
+void SetPercent(std::atomic<std::int16_t>* percent, int value) {
     if (percent) percent->store(value);
 }
 
@@ -124,7 +124,7 @@ int GetArchRecord(ARCH_FILTER_TYPE* filter) {
 }
 
 int GetArchXFile(const DB_KEY_HEAD& key, const char* folder, char* nameOut, std::size_t nameSize,
-                 std::atomic<int>* percent, const std::atomic<int>* cancel) {
+                 std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel) {
     if (nameOut && nameSize) nameOut[0] = 0;
     JournalOpenDay();
     JournalBanner("--- GetArchXFile ----", "<START>");

@@ -35,4 +35,4 @@ int BuildTimeWhere(const char* column, std::uint32_t timeFrom, std::uint32_t tim
 
 // `nameOut` receives the stored file name (its folders dropped), at most `nameSize` - 1 characters.
 int GetArchXFile(const DB_KEY_HEAD& key, const char* folder, char* nameOut, std::size_t nameSize,
-                 std::atomic<int>* percent, const std::atomic<int>* cancel);
+                 std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel);

@@ -412,7 +412,7 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND) {
         plat::SetCursor(WaitCursor);
         TransferPercent = 0;
         TransferRunning = 1;
-        int copied = CopyFileWithProgress(g_dataPath, g_savePath, &TransferPercent);
+        int copied = CopyFileWithShortProgress(g_dataPath, g_savePath, &TransferPercent);
         TransferRunning = 0;
         plat::SetCursor(old);
         if (copied != 1) {
@@ -425,7 +425,7 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND) {
     plat::SetCursor(WaitCursor);
     TransferPercent = 0;
     TransferRunning = 1;
-    int copied = CopyFileWithProgress(g_dataPath, copyPath.c_str(), &TransferPercent);
+    int copied = CopyFileWithShortProgress(g_dataPath, copyPath.c_str(), &TransferPercent);
     TransferRunning = 0;
     plat::SetCursor(old);
     if (copied != 1) {

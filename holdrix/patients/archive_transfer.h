@@ -26,7 +26,7 @@
 
 extern std::atomic<int> TransferRunning;
 // One word with the recorder download's progress (holdrix/recordings/recorder_download.h).
-extern std::atomic<int> TransferPercent;
+extern std::atomic<std::int16_t>& TransferPercent;
 extern std::atomic<int> UploadCancel;
 // The busy word: 1 from the moment a worker is created until it ends.
 extern std::atomic<int> DBTransferBusy;

@@ -16,7 +16,7 @@ std::atomic<int> UploadMinuteCount{0};
 
 namespace {
 
-void SetPercent(std::atomic<int>* percent, int value) {
+void SetPercent(std::atomic<std::int16_t>* percent, int value) {
     if (percent) percent->store(value);
 }
 
@@ -310,7 +310,7 @@ int TrendStartIndex(std::uint32_t examinationCode) {
 }
 
 int UploadXFile(MYSQL* connection, const UPLOAD_KEY& key, const char* path, std::int32_t chunkSize,
-                std::atomic<int>* percent, int first, int last, const std::atomic<int>* cancel) {
+                std::atomic<std::int16_t>* percent, int first, int last, const std::atomic<int>* cancel) {
     TABLE_DESC_TYPE desc;
     ReadTableDesc("XFILE", &desc);
     auto record = std::make_unique<XFILE_REC_TYPE>();
@@ -547,7 +547,7 @@ int UploadHidden(MYSQL* connection, const EXAM_IDENT_TYPE& ident, const std::uin
     return InsertRec(connection, &r, &desc);
 }
 
-int FillToCvrDB(const char* identPath, std::atomic<int>* percent, const std::atomic<int>* cancel) {
+int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel) {
     JournalOpenDay();
     JournalBanner("--- FillToCvrDB -----", "<START>");
     SetPercent(percent, 1);
@@ -663,7 +663,7 @@ int FillToCvrDB(const char* identPath, std::atomic<int>* percent, const std::ato
 }
 
 int RemoveFromCvrDB(std::uint32_t patientCode, std::uint32_t examinationCode, std::uint16_t stationCode,
-                    std::atomic<int>* percent) {
+                    std::atomic<std::int16_t>* percent) {
     JournalOpenDay();
     JournalBanner("--- RemoveFromCvrDB -", "<START>");
     SetPercent(percent, 0);

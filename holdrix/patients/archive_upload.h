@@ -100,7 +100,7 @@ struct UPLOAD_KEY {
 UPLOAD_KEY KeyOfIhTab(const std::uint8_t* ihTab);
 
 int UploadXFile(MYSQL* connection, const UPLOAD_KEY& key, const char* path, std::int32_t chunkSize,
-                std::atomic<int>* percent, int first, int last, const std::atomic<int>* cancel);
+                std::atomic<std::int16_t>* percent, int first, int last, const std::atomic<int>* cancel);
 int UploadTab(MYSQL* connection, const UPLOAD_KEY& key, const std::uint8_t* ihTab);
 int UploadTabCode(MYSQL* connection, const UPLOAD_KEY& key, const std::uint8_t* firstItem, int items,
                   const char* field, const char* list);
@@ -117,6 +117,6 @@ int UploadHidden(MYSQL* connection, const EXAM_IDENT_TYPE& ident, const std::uin
 int DiaryStartIndex(std::uint32_t examinationCode);
 int TrendStartIndex(std::uint32_t examinationCode);
 
-int FillToCvrDB(const char* identPath, std::atomic<int>* percent, const std::atomic<int>* cancel);
+int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel);
 int RemoveFromCvrDB(std::uint32_t patientCode, std::uint32_t examinationCode, std::uint16_t stationCode,
-                    std::atomic<int>* percent);
+                    std::atomic<std::int16_t>* percent);

@@ -1,13 +1,16 @@
 // Dated recording names in the data folder.
-//   DownloadTargetPath, MakeDownloadPath, MakeDatedDownloadName, DatedRecordName
+//   DownloadTargetPath, DownloadRecoveryPath, MakeDownloadPath, MakeDatedDownloadName,
+//   MakeDatedCardName, DatedRecordName
 #include "holdrix/recordings/dated_name.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "holdrix/frame/settings.h"
+#include "holdrix/patients/service_info.h"
 
 char DownloadTargetPath[kDownloadPathSize];
+char DownloadRecoveryPath[kDownloadPathSize];
 
 void MakeDownloadPath(char* out, const char* name) {
     const char* folder = Settings ? Settings->DataPath : "";
@@ -41,4 +44,18 @@ void MakeDatedDownloadName(char* out, char letter) {
     char name[13];
     DatedRecordName(plat::GetLocalTime(), letter, name);
     MakeDownloadPath(out, name);
+}
+
+void MakeDatedCardName(char* out, char letter) {
+    char name[13];
+    DatedRecordName(plat::GetLocalTime(), letter, name);
+    LoadServiceInfo();
+    // The folder is taken as it stands: it ends with its separator when set.
+    if (ServiceInfo && ServiceInfo->importFlag) {
+        const std::size_t n = strnlen(ServiceInfo->importPath, sizeof ServiceInfo->importPath);
+        std::snprintf(out, kDownloadPathSize, "%.*s%s", static_cast<int>(n), ServiceInfo->importPath, name);
+    } else {
+        MakeDownloadPath(out, name);
+    }
+    FreeServiceInfo();
 }

@@ -18,6 +18,7 @@
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/patients/ih_tab.h"
@@ -49,6 +50,8 @@ struct STREAM_ENCODER {
 constexpr int kLongestRun = 16;
 constexpr int kLargestBase = 7;
 constexpr int kLargestStep = 3;
+constexpr int kLargestDelta = 127;    // a single code's 8 bits hold delta + 128
+constexpr int kSmallestDelta = -128;
 
 struct WRITER_STATE {
     COMPRESS_PARAMS params;
@@ -57,6 +60,7 @@ struct WRITER_STATE {
     std::uint32_t recordCounter;
     std::uint32_t minuteStart;
     bool failed;
+    bool renameAtClose;  // the output is the recovery name until the recording is whole
     STREAM_ENCODER encoder[kStreamCount];
 };
 
@@ -161,10 +165,13 @@ bool WriteStreamBlock(int stream) {
     return ok;
 }
 
-// Creates the recording at DownloadTargetPath with its header and info block and makes it
-// the writer's output. table (6,103 bytes) is copied into the block and its texts into the
-// header when given (converted files); writerByte is header byte 24.
-int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, std::uint8_t writerByte) {
+// Creates the recording with its header and info block and makes it the writer's output:
+// under its recovery name DownloadRecoveryPath when `underRecoveryName` (CompressClose gives
+// it DownloadTargetPath), else at DownloadTargetPath. table (6,103 bytes) is copied into the
+// block and its texts into the header when given (converted files); writerByte is header
+// byte 24.
+int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, std::uint8_t writerByte,
+                     bool underRecoveryName) {
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kInfoBlockSize]);
     if (!block) {
         ReportRecordError("ih_ptr malloc error!");
@@ -177,7 +184,15 @@ int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, s
                           "\" already exists; it is not overwritten.");
         return -1;
     }
-    FileHandle output = FileOpen(DownloadTargetPath, "w+b");
+    const char* created = underRecoveryName ? DownloadRecoveryPath : DownloadTargetPath;
+    if (underRecoveryName && plat::KFileExists(created)) {
+        // An interrupted download: the next Read Recorder recovers it; it is never overwritten.
+        ReportRecordError(std::string("An unfinished download \"") + created +
+                          "\" is in the data folder; the next Read Recorder recovers it.");
+        DownloadRecoveryPath[0] = 0;  // not this read's file: no failure path deletes it
+        return -1;
+    }
+    FileHandle output = FileOpen(created, "w+b");
     if (!output) return -1;
 
     std::uint8_t header[kRecordHeaderSize] = {};
@@ -211,11 +226,12 @@ int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, s
     PutU16(header + 130, params->start[2]);
     if (FileWrite(header, kRecordHeaderSize, 1, output) != 1 || FileWrite(block.get(), kInfoBlockSize, 1, output) != 1) {
         FileClose(output);
-        FileDelete(DownloadTargetPath);
+        FileDelete(created);
         return -1;
     }
 
     g_writer.params = *params;
+    g_writer.renameAtClose = underRecoveryName;
     g_writer.output = output;
     g_writer.minuteIndex = 0;
     g_writer.recordCounter = 0;
@@ -233,7 +249,8 @@ int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, s
 
 int CompressOpen(const COMPRESS_PARAMS* params) {
     MakeDatedDownloadName(DownloadTargetPath, 'X');
-    return OpenWriterOutput(params, nullptr, 0xFF);
+    MakeDownloadPath(DownloadRecoveryPath, kRecordingRecoveryName);
+    return OpenWriterOutput(params, nullptr, 0xFF, true);
 }
 
 int CompressOpenConverted(const COMPRESS_PARAMS* params, const std::uint8_t* table, const plat::LocalTime& start) {
@@ -242,7 +259,7 @@ int CompressOpenConverted(const COMPRESS_PARAMS* params, const std::uint8_t* tab
                   start.day % 100, start.hour % 100, start.minute % 100, params->recorderNumber % 10000,
                   start.second % 100);
     MakeDownloadPath(DownloadTargetPath, name);
-    return OpenWriterOutput(params, table, 0);
+    return OpenWriterOutput(params, table, 0, false);
 }
 
 FileHandle CompressOutputHandle() { return g_writer.output; }
@@ -279,8 +296,13 @@ int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::
     for (int s = 0; s < 2; ++s) {
         if (!g_writer.params.streamFlags[kStream5 + s]) continue;
         STREAM_ENCODER& e = g_writer.encoder[kStream5 + s];
-        AddDelta(e, static_cast<int>(extra[s]) - static_cast<int>(e.previous));
-        e.previous = extra[s];
+        // A delta is stored in 8 bits: a larger step is taken over the following samples,
+        // so that no code ever stands for a step it does not hold.
+        int delta = static_cast<int>(extra[s]) - static_cast<int>(e.previous);
+        if (delta > kLargestDelta) delta = kLargestDelta;
+        if (delta < kSmallestDelta) delta = kSmallestDelta;
+        AddDelta(e, delta);
+        e.previous = static_cast<std::uint16_t>(e.previous + delta);
     }
     ++g_writer.minuteIndex;
     ++g_writer.recordCounter;
@@ -294,6 +316,8 @@ int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::
 }
 
 int CompressClose() {
+    const bool named = g_writer.output && g_writer.renameAtClose;
+    g_writer.renameAtClose = false;
     if (g_writer.output) {
         // The data end goes into the info block, so that a beat list appended later is
         // never taken for signal blocks.
@@ -305,7 +329,9 @@ int CompressClose() {
         g_writer.output = 0;
     }
     plat::Sleep(600);
-    return 1;
+    // The whole recording takes its dated name last: until then it is only the recovery file,
+    // which a cancel asked meanwhile deletes.
+    return !named || NameDownloadedFile() == kNamed ? 1 : -1;
 }
 
 int CompressCloseFile() {

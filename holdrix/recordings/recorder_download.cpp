@@ -1,5 +1,5 @@
 // The download of one record of a CVR-4 or CVR-5 recorder, and what both links share.
-//   CountRecorderRecords, RecorderReadCancel, TransferPercent, RecorderLinkMessage,
+//   CountRecorderRecords, RecorderReadCancel, RecorderLinkMessage,
 //   LastRecorderLinkMessage, RecorderClockValue
 //   ReadWithRetries         a read checked and retried at most twice
 //   RunRecorderDownload     sectors -> frame decoder -> recording writer
@@ -14,12 +14,12 @@
 #include "holdrix/frame/journal.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_writer.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 
 std::atomic<int> RecorderReadCancel{0};
-std::atomic<int> TransferPercent{0};
 
 namespace {
 
@@ -32,11 +32,11 @@ bool ReadWithRetries(const SECTOR_SOURCE& source, std::uint8_t* buffer, std::uin
     return false;
 }
 
-// The recording being written is removed: a failed or cancelled download leaves the data
-// folder as it was.
+// The recording being written (under its recovery name) is removed: a failed or cancelled
+// download leaves the data folder as it was.
 void DropRecording() {
     CompressCloseFile();
-    FileDelete(DownloadTargetPath);
+    FileDelete(DownloadRecoveryPath);
 }
 
 }  // namespace
@@ -165,6 +165,6 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
         if (foreign > kForeignSectorLimit) break;
     }
     TransferPercent = 100;
-    CompressClose();
-    return 1;
+    // A recording that cannot take its dated name stays as the recovery file (said by the writer).
+    return CompressClose() == 1 ? 1 : -1;
 }

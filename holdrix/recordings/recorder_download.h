@@ -3,7 +3,7 @@
 //   RECORDER_DIR_ENTRY offsets (kDir*)      the 100-byte entry of a recorder's record
 //   CountRecorderRecords    1 plus the run of following entries whose record number rises by one
 //   RecorderReadCancel      set to stop a running download between two reads
-//   TransferPercent         the download's progress, 0..100
+//   (TransferPercent, the download's progress: download_state.h)
 //   RecorderLinkMessage / LastRecorderLinkMessage   a link's message box, and its text kept
 //                           for the tools that print why a link failed
 //   SECTOR_SOURCE / RunRecorderDownload    the download of one record, for both links
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/stream_frame.h"
 
 constexpr int kSectorSize = 512;
@@ -60,7 +61,6 @@ constexpr int kClockValueSize = 6;
 int CountRecorderRecords(const std::uint8_t* entries);
 
 extern std::atomic<int> RecorderReadCancel;
-extern std::atomic<int> TransferPercent;
 
 void RecorderLinkMessage(const char* text, const char* caption);
 std::string LastRecorderLinkMessage();

@@ -1,5 +1,5 @@
-// The dialogs of the recordings: the recorder types of Read Recorder,
-// the data source of Import and Read Data.
+// The dialogs of the recordings: the read-flow dialogs (recorder type, data source, record
+// list, READ RECORDER, SELECT PATIENT, READ PATIENT DATA, Import Data and Read Data).
 #include <iterator>
 
 #include "holdrix/resources/dialog_templates.h"
@@ -10,25 +10,92 @@ using namespace plat;
 
 namespace {
 
-// The recorder types of Read Recorder: each button ends the dialog with its own id.
+// The read-flow dialogs. Their captions and labels are set from the string table when they
+// open; the texts here are the English ones.
 const RES_DIALOG_ITEM kRecorderType[] = {
-    {kResButton, 6, "CVR-5", 0, 10, 8, 90, 16, 0, 0},     {kResButton, 7, "CVR-4", 0, 110, 8, 90, 16, 0, 0},
-    {kResButton, 8, "Brevel", 0, 10, 28, 90, 16, 0, 0},   {kResButton, 9, "RK-450", 0, 110, 28, 90, 16, 0, 0},
-    {kResButton, 10, "OKA-I", 0, 10, 48, 90, 16, 0, 0},   {kResButton, 11, "Tamsel", 0, 110, 48, 90, 16, 0, 0},
-    {kResButton, IDCANCEL, "Cancel", 0, 60, 72, 90, 16, 0, 0},
+    {kResStatic, IDC_READ_LABEL + 8, "Recorder type:", 0, 10, 8, 160, 12, 0, 0},
+    {kResListBox, IDC_READ_LIST, "", 0, 10, 22, 190, 84, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 20, 112, 70, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 120, 112, 70, 16, 0, 0},
 };
 
-// The data source of Import: the sibling monitor (5) or a file (6).
 const RES_DIALOG_ITEM kDataSource[] = {
-    {kResButton, 5, "Ventrix", 0, 10, 8, 90, 16, 0, 0},
-    {kResButton, 6, "File", 0, 110, 8, 90, 16, 0, 0},
-    {kResButton, IDCANCEL, "Cancel", 0, 60, 32, 90, 16, 0, 0},
+    {kResListBox, IDC_READ_LIST, "", 0, 10, 8, 190, 40, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 20, 54, 70, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 120, 54, 70, 16, 0, 0},
+};
+
+const RES_DIALOG_ITEM kRecordList[] = {
+    {kResListBox, IDC_READ_LIST, "", 0, 10, 8, 520, 110, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 170, 124, 80, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 290, 124, 80, 16, 0, 0},
+};
+
+// The transfer state and its bar, at the foot of the dialogs shown during a download.
+#define HX_TRANSFER_ROWS(y)                                                          \
+    {kResStatic, IDC_READ_STATUS, " ", 0, 10, (y), 200, 12, 0, 0},                   \
+    {kResStatic, IDC_PERCENT_BAR, "", kResOwnerDraw, 10, (y) + 14, 260, 8, 0, 0}
+
+const RES_DIALOG_ITEM kReadRecorder[] = {
+    {kResButton, IDC_NEW_PATIENT, "&New Patient", kResDefault, 10, 10, 120, 18, 0, 0},
+    {kResButton, IDC_OLD_PATIENT, "&Old Patient", 0, 150, 10, 120, 18, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 80, 36, 120, 16, 0, 0},
+    HX_TRANSFER_ROWS(60),
+};
+
+const RES_DIALOG_ITEM kSelectPatient[] = {
+    {kResStatic, IDC_READ_LABEL, "&Name:", 0, 10, 10, 40, 12, 0, 0},
+    {kResComboBox, IDC_RECORD_NAMES, "", 0, 54, 8, 216, 14, 0, 0},
+    {kResStatic, IDC_READ_LABEL + 1, "&ID:", 0, 10, 30, 40, 12, 0, 0},
+    {kResComboBox, IDC_PATIENT_IDS, "", 0, 54, 28, 216, 14, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 40, 54, 80, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 160, 54, 80, 16, 0, 0},
+    HX_TRANSFER_ROWS(78),
+};
+
+#define HX_READ_FIELD(row, label, edit, limit)                                                  \
+    {kResStatic, IDC_READ_LABEL + (row), label, 0, 10, 10 + 18 * (row), 60, 12, 0, 0},         \
+    {kResEdit, edit, "", 0, 74, 8 + 18 * (row), 196, 14, limit, 0}
+
+const RES_DIALOG_ITEM kReadPatientData[] = {
+    HX_READ_FIELD(0, "&Name:", IDC_READ_NAME, 20),
+    HX_READ_FIELD(1, "&ID:", IDC_READ_ID, 12),
+    HX_READ_FIELD(2, "&Sex:", IDC_READ_SEX, 6),
+    HX_READ_FIELD(3, "&Age:", IDC_READ_AGE, 3),
+    HX_READ_FIELD(4, "&Weight:", IDC_READ_WEIGHT, 3),
+    HX_READ_FIELD(5, "&Height:", IDC_READ_HEIGHT, 3),
+    HX_READ_FIELD(6, "&Address:", IDC_READ_ADDRESS, 29),
+    HX_READ_FIELD(7, "&Phone:", IDC_READ_PHONE, 16),
+    {kResCheckBox, IDC_PACEMAKER_YES, "pacemaker present", 0, 10, 156, 112, 14, 0, 0},
+    {kResCheckBox, IDC_PACEMAKER_NO, "pacemaker NOT present", 0, 124, 156, 150, 14, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 40, 178, 80, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 160, 178, 80, 16, 0, 0},
+    HX_TRANSFER_ROWS(202),
+};
+
+const RES_DIALOG_ITEM kImportData[] = {
+    HX_READ_FIELD(0, "&Name:", IDC_READ_NAME, 20),
+    HX_READ_FIELD(1, "&ID:", IDC_READ_ID, 12),
+    {kResButton, IDCANCEL, "Cancel", 0, 100, 48, 80, 16, 0, 0},
+    HX_TRANSFER_ROWS(72),
+};
+
+// "Read Data": the outside reader program shows itself over the area of item 1672.
+const RES_DIALOG_ITEM kReadData[] = {
+    {kResStatic, IDC_READER_AREA, "", 0, 10, 8, 260, 30, 0, 0},
+    {kResButton, IDOK, "OK", kResDefault, 40, 46, 80, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 160, 46, 80, 16, 0, 0},
 };
 
 const RES_DIALOG kDialogs[] = {
-    HOLDRIX_DIALOG(IDD_RECORDER_TYPE, "READ RECORDER", 210, 94, kRecorderType),
-    HOLDRIX_DIALOG(IDD_DATA_SOURCE, "Import", 210, 54, kDataSource),
-    HOLDRIX_DIALOG(IDD_READ_DATA, "Read Data", 280, 64, kOkCancelItems),
+    HOLDRIX_DIALOG(IDD_RECORDER_TYPE, "SELECT RECORDET TYPE", 210, 136, kRecorderType),
+    HOLDRIX_DIALOG(IDD_DATA_SOURCE, "SELECT DATA SOURCE", 210, 78, kDataSource),
+    HOLDRIX_DIALOG(IDD_RECORD_LIST, "RECORD LIST", 540, 148, kRecordList),
+    HOLDRIX_DIALOG(IDD_READ_RECORDER, "READ RECORDER", 280, 88, kReadRecorder),
+    HOLDRIX_DIALOG(IDD_SELECT_PATIENT, "SELECT PATIENT", 280, 106, kSelectPatient),
+    HOLDRIX_DIALOG(IDD_READ_PATIENT_DATA, "READ PATIENT DATA", 280, 230, kReadPatientData),
+    HOLDRIX_DIALOG(IDD_IMPORT_DATA, "Import Data", 280, 100, kImportData),
+    HOLDRIX_DIALOG(IDD_READ_DATA, "Read Data", 280, 70, kReadData),
 };
 
 }  // namespace

@@ -32,6 +32,11 @@ constexpr int IDD_CRITERION_MIX = 359;
 constexpr int IDD_CRITERION = 745;
 constexpr int IDD_SERVICE_PASSWORD = 777;
 constexpr int IDD_READ_DATA = 783;
+constexpr int IDD_RECORD_LIST = 778;          // "RECORD LIST": the records of a recorder
+constexpr int IDD_READ_RECORDER = 268;        // "READ RECORDER": new or old patient
+constexpr int IDD_SELECT_PATIENT = 275;       // "SELECT PATIENT"
+constexpr int IDD_READ_PATIENT_DATA = 274;    // "READ PATIENT DATA"
+constexpr int IDD_IMPORT_DATA = 278;          // "Import Data"
 constexpr int IDD_MULTI_CODE_LIST = 746;      // "PARAMETER LIST": the chosen codes of a multi-valued field
 constexpr int IDD_CODE_LIST = 747;            // "PARAMETER LIST": one code
 constexpr int IDD_ADMISSION_LIST = 751;       // "ADMISSION LIST"
@@ -229,6 +234,25 @@ constexpr int IDC_STRIP_OLD_CODES = 1143;
 constexpr int IDC_STRIP_PREVIEW = 1144;
 constexpr int IDC_STRIP_COMMENT = 1145;
 constexpr int IDC_STRIP_DATE = 1146;
+
+// The read-flow dialogs (741, 358, 778, 268, 275, 274, 278, 783); 1037 and 1039 above.
+constexpr int IDC_READ_LIST = 1000;      // the recorder types, data sources or recorder's records
+constexpr int IDC_NEW_PATIENT = 1033;    // READ RECORDER's "&New Patient"
+constexpr int IDC_OLD_PATIENT = 3;       // READ RECORDER's "&Old Patient"
+constexpr int IDC_PATIENT_IDS = 1017;    // SELECT PATIENT's ID combo (names: 1016)
+constexpr int IDC_READ_NAME = 1040;      // READ PATIENT DATA and Import Data
+constexpr int IDC_READ_ID = 1041;
+constexpr int IDC_READ_SEX = 1042;
+constexpr int IDC_READ_AGE = 1043;
+constexpr int IDC_READ_WEIGHT = 1044;
+constexpr int IDC_READ_HEIGHT = 1045;
+constexpr int IDC_READ_ADDRESS = 1050;
+constexpr int IDC_READ_PHONE = 1051;
+constexpr int IDC_PACEMAKER_YES = 1052;  // "pacemaker present"
+constexpr int IDC_PACEMAKER_NO = 1053;   // "pacemaker NOT present"
+constexpr int IDC_READER_AREA = 1672;
+constexpr int IDC_READ_LABEL = 1100;     // the labels 1100.. of name, ID, sex, age, weight,
+                                         // height, address and phone; 1108 of the list    // "Read Data": where the outside reader shows itself
 
 // Menus (the language libraries hold them under the same ids).
 constexpr int IDM_MAIN = 105;

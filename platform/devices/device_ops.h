@@ -4,6 +4,8 @@
 //                    write, receive-queue status, read (0 = success, as the converter
 //                    library's status codes)
 //   USB_BUS_INFO / USB_DEVICE_INFO / USB_OPS   the libusb 0.1 calls the CVR-5 link makes
+//   EZUSB_OPS        the EZ-USB driver's device paths: open by name, device I/O control, close
+//   kEzusb*          the driver's control codes
 //   kRecorderSimEnv  the variable naming a simulated recorder folder
 //   kRecorderSimModule / kRecorderSimSerialSymbol / kRecorderSimUsbSymbol   what the
 //                    device layers load in place of the libraries when it is set
@@ -17,6 +19,7 @@ constexpr const char* kRecorderSimEnv = "HOLDRIX_RECORDER_SIM";
 constexpr const char* kRecorderSimModule = "librecsim.so";
 constexpr const char* kRecorderSimSerialSymbol = "RecsimSerialOps";
 constexpr const char* kRecorderSimUsbSymbol = "RecsimUsbOps";
+constexpr const char* kRecorderSimEzusbSymbol = "RecsimEzusbOps";
 
 // Status codes of the serial-over-USB calls.
 enum SerialStatus { kSerialOk = 0, kSerialInvalidHandle = 1, kSerialDeviceNotFound = 2, kSerialIoError = 4 };
@@ -62,6 +65,26 @@ struct USB_OPS {
     int (*bulkWrite)(UsbHandle handle, int endpoint, const char* bytes, int size, int timeoutMs);
     int (*bulkRead)(UsbHandle handle, int endpoint, char* bytes, int size, int timeoutMs);
     int (*close)(UsbHandle handle);
+};
+
+// The EZ-USB driver's control codes. Each takes a 4-byte pipe number as its input, except the
+// string descriptor request (index, then the 16-bit language id: 3 bytes); the bulk calls
+// move their data through the output buffer.
+constexpr std::uint32_t kEzusbResetPipe = 0x222035;
+constexpr std::uint32_t kEzusbAbortPipe = 0x22203D;
+constexpr std::uint32_t kEzusbBulkWrite = 0x222051;
+constexpr std::uint32_t kEzusbBulkRead = 0x22204E;
+constexpr std::uint32_t kEzusbGetString = 0x222044;
+
+using EzusbHandle = void*;
+
+struct EZUSB_OPS {
+    // name: "Ezusb-0" .. "Ezusb-3"; null when that device is not there.
+    EzusbHandle (*open)(const char* name);
+    int (*close)(EzusbHandle handle);
+    // true when the call succeeded; *returned: the bytes moved into (or out of) `out`.
+    bool (*ioControl)(EzusbHandle handle, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                      std::uint32_t outSize, std::uint32_t* returned);
 };
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 // Choosing the device tables: an installed simulator, the simulator module named by
 // HOLDRIX_RECORDER_SIM, or the USB libraries.
-//   InstallRecorderSimulator, ActiveSerialOps, ActiveUsbOps
+//   InstallRecorderSimulator, InstallEzusbSimulator, ActiveSerialOps, ActiveUsbOps, ActiveEzusbOps
 #include "platform/devices/device_sim.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/devices/ezusb_device.h"
 #include "platform/devices/serial_usb.h"
 #include "platform/devices/usb_bus.h"
 #include "platform/kernel/module.h"
@@ -17,7 +18,9 @@ namespace {
 
 const SERIAL_USB_OPS* g_serial = nullptr;
 const USB_OPS* g_usb = nullptr;
+const EZUSB_OPS* g_ezusb = nullptr;
 std::once_flag g_moduleOnce;
+const EZUSB_OPS* g_moduleEzusb = nullptr;
 const SERIAL_USB_OPS* g_moduleSerial = nullptr;
 const USB_OPS* g_moduleUsb = nullptr;
 
@@ -59,6 +62,14 @@ int NoUsbClose(UsbHandle) { return -1; }
 const USB_OPS kNoUsb = {NoUsbInit, NoUsbFind, NoUsbFind, NoUsbBusses, NoUsbOpen, NoUsbInt,
                         NoUsbInt,  NoUsbInt,  NoUsbBulkWrite, NoUsbBulkRead, NoUsbClose};
 
+EzusbHandle NoEzusbOpen(const char*) { return nullptr; }
+int NoEzusbClose(EzusbHandle) { return -1; }
+bool NoEzusbIoControl(EzusbHandle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t, std::uint32_t* n) {
+    if (n) *n = 0;
+    return false;
+}
+const EZUSB_OPS kNoEzusb = {NoEzusbOpen, NoEzusbClose, NoEzusbIoControl};
+
 void LoadSimulatorModule() {
     const std::string path = ProgramFolder() + kRecorderSimModule;
     ModuleHandle module = LoadModule(path);
@@ -67,6 +78,7 @@ void LoadSimulatorModule() {
                      path.c_str(), LastModuleError().c_str());
         g_moduleSerial = &kNoSerial;
         g_moduleUsb = &kNoUsb;
+        g_moduleEzusb = &kNoEzusb;
         return;
     }
     // The module stays loaded for the life of the program.
@@ -74,6 +86,8 @@ void LoadSimulatorModule() {
     auto usb = reinterpret_cast<const USB_OPS* (*)()>(ModuleSymbol(module, kRecorderSimUsbSymbol));
     g_moduleSerial = serial ? serial() : &kNoSerial;
     g_moduleUsb = usb ? usb() : &kNoUsb;
+    auto ezusb = reinterpret_cast<const EZUSB_OPS* (*)()>(ModuleSymbol(module, kRecorderSimEzusbSymbol));
+    g_moduleEzusb = ezusb ? ezusb() : &kNoEzusb;
 }
 
 bool SimulatorNamed() {
@@ -86,6 +100,17 @@ bool SimulatorNamed() {
 void InstallRecorderSimulator(const SERIAL_USB_OPS* serial, const USB_OPS* usb) {
     g_serial = serial;
     g_usb = usb;
+}
+
+void InstallEzusbSimulator(const EZUSB_OPS* ezusb) { g_ezusb = ezusb; }
+
+const EZUSB_OPS& ActiveEzusbOps() {
+    if (g_ezusb) return *g_ezusb;
+    if (SimulatorNamed()) {
+        std::call_once(g_moduleOnce, LoadSimulatorModule);
+        return *g_moduleEzusb;
+    }
+    return LibusbEzusbOps();
 }
 
 const SERIAL_USB_OPS& ActiveSerialOps() {

@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
                 exitCode = 1;
             } else if (command == "fetch") {
                 char name[81];
-                std::atomic<int> percent{0}, cancel{0};
+                std::atomic<std::int16_t> percent{0};
+                std::atomic<int> cancel{0};
                 std::string folder = args[1];
                 if (!folder.empty() && folder.back() != '/') folder += '/';
                 int fetched = GetArchXFile(filter.records[n - 1].key, folder.c_str(), name, sizeof name, &percent, &cancel);

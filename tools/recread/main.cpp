@@ -1,7 +1,9 @@
 // hx-recread cvr4|cvr5 [--record N] DATADIR: reads the recorder's record list and downloads
 // record N (from 1; default the first) into a new recording in DATADIR, whose path it
-// prints. A failure prints why and exits 1. The recorder is reached through the device
-// layers (HOLDRIX_RECORDER_SIM names a simulated one).
+// prints. hx-recread oka DATADIR: the Oka-I recorder's record into a new recording;
+// hx-recread brevel-memory DATADIR: the Brevel device's memory image into a dated 'F' file.
+// A failure prints why and exits 1. The recorder is reached through the device layers
+// (HOLDRIX_RECORDER_SIM names a simulated one).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,12 +20,15 @@
 #include "holdrix/recordings/cvr4_link.h"
 #include "holdrix/recordings/cvr5_link.h"
 #include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/recorder_download.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: hx-recread cvr4|cvr5 [--record N] DATADIR\n");
+    std::fprintf(stderr, "usage: hx-recread cvr4|cvr5 [--record N] DATADIR\n"
+                         "       hx-recread oka|brevel-memory DATADIR\n");
     return 2;
 }
 
@@ -33,16 +38,48 @@ int Fail(const char* what) {
     return 1;
 }
 
+// The download runs beside a progress line on the terminal; 1 when it ended with `done`.
+template <typename Body>
+int RunWithProgress(Body body) {
+    std::atomic<int> result{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = body();
+        done = true;
+    });
+    const bool showProgress = isatty(STDERR_FILENO);
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (showProgress) std::fprintf(stderr, "\rdownloading %3d %%", static_cast<int>(TransferPercent.load()));
+    }
+    worker.join();
+    if (showProgress) std::fprintf(stderr, "\r                 \r");
+    return result;
+}
+
+int ReadEzusb(bool oka) {
+    ResetDownloadState(oka ? 66 : 67);
+    const int r = RunWithProgress([oka] { return static_cast<int>(oka ? ReadOkaRoad() : ReadBrevelMemoryRoad()); });
+    if (r == kInterfaceNotOpened) {
+        std::fprintf(stderr, "hx-recread: no %s interface is connected\n", oka ? "Oka-I" : "Brevel");
+        return 1;
+    }
+    if (r != 0) return Fail("the download failed");
+    std::printf("%s\n", DownloadTargetPath);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string kind = argv[1];
-    if (kind != "cvr4" && kind != "cvr5") return Usage();
+    if (kind != "cvr4" && kind != "cvr5" && kind != "oka" && kind != "brevel-memory") return Usage();
+    const bool ezusb = kind == "oka" || kind == "brevel-memory";
     long record = 1;
     std::string dataDir;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+        if (!ezusb && std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             char* end = nullptr;
             record = std::strtol(argv[++i], &end, 10);
             if (*end || record < 1 || record > kDirEntryCount) {
@@ -65,6 +102,7 @@ int main(int argc, char** argv) {
     Settings = settings.get();
     std::snprintf(Settings->DataPath, sizeof Settings->DataPath, "%s/", dataDir.c_str());
 
+    if (ezusb) return ReadEzusb(kind == "oka");
     const bool cvr5 = kind == "cvr5";
     std::uint8_t* entries = nullptr;
     const int count = cvr5 ? ReadCvr5Directory(&entries) : ReadCvr4Directory(&entries);
@@ -76,20 +114,7 @@ int main(int argc, char** argv) {
     }
     const std::uint8_t* entry = entries + (record - 1) * kDirEntrySize;
 
-    // The download runs beside a progress line on the terminal.
-    std::atomic<int> result{0};
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        result = cvr5 ? ReadCvr5Recorder(entry) : ReadCvr4Recorder(entry);
-        done = true;
-    });
-    const bool showProgress = isatty(STDERR_FILENO);
-    while (!done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (showProgress) std::fprintf(stderr, "\rdownloading %3d %%", TransferPercent.load());
-    }
-    worker.join();
-    if (showProgress) std::fprintf(stderr, "\r                 \r");
+    const int result = RunWithProgress([&] { return cvr5 ? ReadCvr5Recorder(entry) : ReadCvr4Recorder(entry); });
     if (result != 1) return Fail("the download failed");
     std::printf("%s\n", DownloadTargetPath);
     Settings = nullptr;

@@ -1,9 +1,14 @@
-// hx-recsim: the simulated CVR-4 / CVR-5 recorder.
-//   hx-recsim make --kind cvr4|cvr5 [--open] [--damage N] [--pull-at PERCENT]
-//                  [--rate SECTORS_PER_S] [--recorder NUMBER] FOLDER RECORDING...
-//       each recording becomes one record of the recorder in FOLDER; --open leaves the last
-//       record open, --damage spoils N frames, --pull-at pulls the cable when a read reaches
-//       that share of a record, --rate throttles the reads
+// hx-recsim: the simulated recorders.
+//   hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--pull-at PERCENT]
+//                  [--rate N] [--recorder NUMBER] [--status 8900|8915] [--full] FOLDER FILE...
+//       cvr4, cvr5: each recording becomes one record of the recorder in FOLDER; --open
+//       leaves the last record open, --damage spoils N frames; --rate: sectors a second
+//       oka: the one recording becomes the Oka-I recorder's memory (channels 1 and 2, whole
+//       minutes); --rate: memory bytes a second
+//       brevel: the file's bytes become the Brevel memory image behind the ready status
+//       --status (8900: base 0x10000, 8915: base 0x20000), its end address set; --full
+//       fills the memory to its top and sets the end to 0xFFFFFFFF
+//       --pull-at pulls the cable when a read reaches that share of a record or of the data
 //   hx-recsim state FOLDER
 //       the clock set, the programmed patient and the sectors read
 // A program reaches the recorder through its device layers when HOLDRIX_RECORDER_SIM=FOLDER.
@@ -11,17 +16,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/recsim/ezusb_maker.h"
 #include "tools/recsim/sim_maker.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: hx-recsim make --kind cvr4|cvr5 [--open] [--damage N] [--pull-at PERCENT] [--rate SECTORS_PER_S]\n"
-                 "                      [--recorder NUMBER] FOLDER RECORDING...\n"
+                 "usage: hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--pull-at PERCENT] [--rate N]\n"
+                 "                      [--recorder NUMBER] [--status 8900|8915] [--full] FOLDER FILE...\n"
                  "       hx-recsim state FOLDER\n");
     return 2;
 }
@@ -34,8 +41,38 @@ bool Number(const char* text, long low, long high, long* out) {
     return true;
 }
 
+int MakeEzusb(const std::string& kind, const SIM_MAKE_OPTIONS& o, const EZ_MAKE_OPTIONS& ez, const std::vector<std::string>& rest) {
+    if (rest.size() != 2) return Usage();
+    std::string error;
+    if (kind == "oka") {
+        SIM_RECORD record;
+        int minutes = 0;
+        if (!ReadRecordingForSim(rest[1], &record, &error) || !MakeOkaRecorder(rest[0], ez, record, &error, &minutes)) {
+            std::fprintf(stderr, "hx-recsim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s: Oka-I recorder %u, %d minute(s)\n", rest[0].c_str(), o.recorderNumber, minutes);
+        return 0;
+    }
+    std::ifstream in(rest[1], std::ios::binary);
+    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && !in.good()) {
+        std::fprintf(stderr, "hx-recsim: cannot read %s\n", rest[1].c_str());
+        return 1;
+    }
+    std::vector<std::uint8_t> stored;
+    if (!MakeBrevelDevice(rest[0], ez, image, &error, &stored)) {
+        std::fprintf(stderr, "hx-recsim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: Brevel memory device, status %x, image of %zu bytes\n", rest[0].c_str(), ez.status, stored.size());
+    return 0;
+}
+
 int Make(int argc, char** argv) {
     SIM_MAKE_OPTIONS o;
+    EZ_MAKE_OPTIONS ez;
+    std::string kind;
     bool haveKind = false;
     std::vector<std::string> rest;
     for (int i = 2; i < argc; ++i) {
@@ -50,10 +87,16 @@ int Make(int argc, char** argv) {
             return true;
         };
         if (a == "--kind" && i + 1 < argc) {
-            const std::string k = argv[++i];
-            if (k != "cvr4" && k != "cvr5") return Usage();
-            o.kind = k == "cvr5" ? StreamKind::Cvr5 : StreamKind::Cvr4;
+            kind = argv[++i];
+            if (kind != "cvr4" && kind != "cvr5" && kind != "oka" && kind != "brevel") return Usage();
+            o.kind = kind == "cvr5" ? StreamKind::Cvr5 : StreamKind::Cvr4;
             haveKind = true;
+        } else if (a == "--status" && i + 1 < argc) {
+            const std::string st = argv[++i];
+            if (st != "8900" && st != "8915") return Usage();
+            ez.status = st == "8900" ? 0x8900 : 0x8915;
+        } else if (a == "--full") {
+            ez.full = true;
         } else if (a == "--open") {
             o.openLast = true;
         } else if (a == "--damage") {
@@ -61,13 +104,14 @@ int Make(int argc, char** argv) {
             o.damage = static_cast<int>(v);
         } else if (a == "--pull-at") {
             if (!value(0, 100)) return 2;
-            o.pullAtPercent = static_cast<int>(v);
+            o.pullAtPercent = ez.pullAtPercent = static_cast<int>(v);
         } else if (a == "--rate") {
             if (!value(0, 100000000)) return 2;
             o.rate = static_cast<int>(v);
+            ez.rate = v;
         } else if (a == "--recorder") {
             if (!value(0, 65535)) return 2;
-            o.recorderNumber = static_cast<std::uint16_t>(v);
+            o.recorderNumber = ez.recorderNumber = static_cast<std::uint16_t>(v);
         } else if (a.rfind("--", 0) == 0) {
             return Usage();
         } else {
@@ -75,6 +119,7 @@ int Make(int argc, char** argv) {
         }
     }
     if (!haveKind || rest.size() < 2) return Usage();
+    if (kind == "oka" || kind == "brevel") return MakeEzusb(kind, o, ez, rest);
     std::vector<SIM_RECORD> records(rest.size() - 1);
     std::string error;
     for (std::size_t i = 1; i < rest.size(); ++i)

@@ -142,6 +142,7 @@ bool ReadRecordingForSim(const std::string& path, SIM_RECORD* record, std::strin
     DecodeRecordHeader(headerBytes, &header);
     const int start[5] = {header.year, header.month, header.day, header.startHour, header.startMinute};
     std::memcpy(record->start, start, sizeof start);
+    for (int i = 0; i < 3; ++i) record->scale[i] = GetU16(headerBytes + 18 + 2 * i);
 
     auto index = std::make_unique<BLOCK_INDEX>();
     std::uint8_t oldHeader[kOldRecordHeaderSize];

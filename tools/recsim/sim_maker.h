@@ -17,6 +17,7 @@ struct SIM_RECORD {
     std::vector<std::int16_t> channel[3];   // equal lengths, or empty (absent)
     std::vector<std::uint8_t> marks;        // empty, or one per sample (non-zero: spike)
     int start[5] = {2026, 1, 2, 3, 4};      // year, month, day, hour, minute
+    std::uint16_t scale[3] = {350, 512, 2500};  // the recording's amplitude scale words
 };
 
 struct SIM_MAKE_OPTIONS {

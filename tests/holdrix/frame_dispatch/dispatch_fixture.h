@@ -25,7 +25,7 @@
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/archive_transfer.h"
-#include "holdrix/recordings/download_roads.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/resources/program_resources.h"
@@ -120,6 +120,9 @@ protected:
         ProgramInstance = plat::GetModuleHandle(nullptr);
         ResetDispatchState();
         ResetMainWindowState();
+        // The start-up's one archive connect (the fifth timer tick) is the archive tests'
+        // matter: a dispatcher test that waits on a dialog long enough would see its line.
+        DbConnectPosted = 1;
         AnalysisMode = 0;
         AnalysisRunning = 0;
         AnalysisRuns.clear();
@@ -128,7 +131,6 @@ protected:
             if (MainWindow) plat::SendMessage(MainWindow, 2424, 10, 0);
             return 1;
         };
-        RecorderReads.clear();
         CurrentRecordPath[0] = 0;
         main_ = plat::CreateWindow(kMainClassName, kMainClassName, 0x80040000u, 0, 0, 1024, 768, nullptr, nullptr,
                                    ProgramInstance, nullptr);

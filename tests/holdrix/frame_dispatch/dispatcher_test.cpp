@@ -402,31 +402,39 @@ TEST_F(DispatcherTest, FileDialogStartsInTheImportFolderOnlyInImportFolderMode) 
     }
 }
 
+// Each row of the recorder-type list takes its own road. No recorder is attached: the
+// CVR links say so before any download; the EZ-USB roads and the RK450 card end as failed
+// and their dialogs then accept only Cancel; no road opens a recording.
 TEST_F(DispatcherTest, ReadRecorderFollowsTheChosenRecorderType) {
     const struct {
-        int button;
+        int row;
         const char* road;
-        int code;  // 0: no recorder read
+        std::string answers;  // after the recorder type was chosen
+        Lines journal;        // the lines after the road's own
     } cases[] = {
-        {6, "read CVR-5", 64}, {7, "read CVR-4", 65}, {8, "read Brevel", 67},
-        {9, "read RK-450", 99}, {10, "read OKA-I", 66}, {11, "read Tamsel", 0},
+        {0, "read CVR-5", "dialog 277\nclick 1\n", {}},
+        {1, "read CVR-4", "dialog 277\nclick 1\n", {}},
+        {2, "read Brevel", "dialog 278\nuntil 1037 Transfer Error !\nclick 2\n", {"Open USB-Brevel device"}},
+        {3, "read RK-450", "dialog 268\ndialog 277\nclick 1\nuntil 1037 Transfer Break !\nclick 1033\nclick 3\nclick 2\n",
+         {"Start Read-RK450", "The RK450 card import is not available; no recording was made.", "End Read-RK450"}},
+        {4, "read OKA-I", "dialog 268\nuntil 1037 Transfer Error !\nclick 2\n", {}},
+        // The Tamsel road asks for the selected patient in the admission list first: cancelled.
+        {5, "read Tamsel", "dialog 751\nclick 2\n", {}},
     };
     for (const auto& c : cases) {
-        RecorderReads.clear();
-        // The Tamsel road asks for the selected patient in the admission list first: cancelled.
-        Run("command 4092\ndialog 741\nclick " + std::to_string(c.button) + "\n" +
-            (c.code ? "" : "dialog 751\nclick 2\n"));
-        EXPECT_EQ(Journal(), (Lines{"  -> READREC", c.road})) << c.button;
-        if (c.code) {
-            ASSERT_EQ(RecorderReads.size(), 1u);
-            EXPECT_EQ(RecorderReads[0], c.code);
-            EXPECT_EQ(RecorderTypeCode, c.code);
-        } else {
-            EXPECT_TRUE(RecorderReads.empty());
-        }
+        Run("timeout 10000\ncommand 4092\ndialog 741\nselect 1000 " + std::to_string(c.row) + "\nclick 1\n" + c.answers);
+        Lines expected{"  -> READREC", c.road};
+        expected.insert(expected.end(), c.journal.begin(), c.journal.end());
+        EXPECT_EQ(Journal(), expected) << c.row;
         EXPECT_EQ(RecordIntakeActive, 0);
         EXPECT_TRUE(AnalysisRuns.empty());  // no road produced a record
+        EXPECT_EQ(RecordDoc, nullptr);
+        EXPECT_EQ(DownloadWorker.load(), nullptr);
     }
+    EXPECT_EQ(RecorderTypeCode, 66);
+    // Cancel in the recorder-type list reads nothing.
+    Run("command 4092\ndialog 741\nclick 2\n");
+    EXPECT_TRUE(Journal().empty());
 }
 
 // Turns a file into a link to nothing once the record browser (744) has listed it: a timer of
@@ -468,17 +476,19 @@ TEST_F(DispatcherTest, ImportOfAFileThatCannotBeOpenedReturnsMinusOne) {
     // The file road: the file dialog, then the browser lists the folder's recorder files.
     fs::create_directories(root_ / "imp");
     testsupport::WriteWholeFile(root_ / "imp" / "0102.f01", std::string(200, 'h'));
-    Run("command 2423\ndialog 358\nclick 6\ndialog 1536\nset 1152 ..\\imp\\0102.f01\nclick 1\ndialog 744\nclick 1\n");
-    EXPECT_EQ(Journal(), (Lines{"  -> IMPORT"}));
-    EXPECT_EQ(RecorderReads, (std::vector<int>{44}));
+    Run("timeout 10000\ncommand 2423\ndialog 358\nselect 1000 1\nclick 1\ndialog 1536\nset 1152 ..\\imp\\0102.f01\n"
+        "click 1\ndialog 744\nclick 1\ndialog 278\ndialog 277\nclick 1\nuntil 1037 Transfer Break !\nclick 2\n");
+    EXPECT_EQ(Journal(), (Lines{"  -> IMPORT", "The Brevel import is not available; no recording was made."}));
+    EXPECT_EQ(RecorderTypeCode, 44);
     EXPECT_EQ(RecordListMode, 0);
     EXPECT_EQ(RecordIntakeActive, 0);
+    EXPECT_TRUE(AnalysisRuns.empty());
     // A listed file that cannot be opened when it is taken (it became a link to nothing while
     // the browser was open): -1 and the intake mark cleared.
     testsupport::WriteWholeFile(root_ / "imp" / "0103.f01", std::string(200, 'i'));
     ListedFileGoesAway gone(root_ / "imp" / "0103.f01", root_ / "imp" / "gone.bin");
     ASSERT_TRUE(plat::SetAutomationScript(
-        "timeout 3000\ndialog 358\nclick 6\ndialog 1536\nset 1152 ..\\imp\\0103.f01\nclick 1\ndialog 744\n"
+        "timeout 3000\ndialog 358\nselect 1000 1\nclick 1\ndialog 1536\nset 1152 ..\\imp\\0103.f01\nclick 1\ndialog 744\n"
         "wait 200\nselect 1016 1\nclick 1\n",
         nullptr));
     plat::LRESULT result = plat::SendMessage(main_, plat::WM_COMMAND, kCmdImport, 0);
@@ -486,7 +496,7 @@ TEST_F(DispatcherTest, ImportOfAFileThatCannotBeOpenedReturnsMinusOne) {
     EXPECT_TRUE(gone.done);
     EXPECT_EQ(result, -1) << Record();
     EXPECT_EQ(RecordIntakeActive, 0);
-    EXPECT_EQ(RecorderReads, (std::vector<int>{44}));  // nothing more was read
+    EXPECT_TRUE(Journal() == (Lines{"  -> IMPORT"}));  // nothing was read
 }
 
 TEST_F(DispatcherTest, HelpOpensTheHelpFileOrSaysItIsAbsent) {

@@ -88,7 +88,8 @@ protected:
         WriteWholeFile(x, recording);
         WriteWholeFile(ident, testsupport::MakeIdentFile(recording, s));
         uploaded[name] = recording;
-        std::atomic<int> percent{0}, cancel{0};
+        std::atomic<std::int16_t> percent{0};
+        std::atomic<int> cancel{0};
         ASSERT_EQ(FillToCvrDB(ident.c_str(), &percent, &cancel), 0);
     }
     std::vector<std::string> DataFiles() {

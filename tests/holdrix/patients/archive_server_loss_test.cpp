@@ -166,7 +166,8 @@ TEST(ArchiveServerLoss, AKilledServerBreaksTheUploadAndTheNextPassResumes) {
     ASSERT_EQ(GetArchRecord(&filter), 0);
     ASSERT_EQ(filter.found, 1);
     char name[81];
-    std::atomic<int> percent{0}, cancel{0};
+    std::atomic<std::int16_t> percent{0};
+    std::atomic<int> cancel{0};
     const fs::path back = dir.path() / "back";
     fs::create_directories(back);
     EXPECT_EQ(GetArchXFile(filter.records[0].key, back.c_str(), name, sizeof name, &percent, &cancel), 0);

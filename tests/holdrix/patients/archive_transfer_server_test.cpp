@@ -88,7 +88,7 @@ protected:
     MYSQL* root = nullptr;
     EXAM_SPEC spec;
     std::string recording;
-    std::atomic<int> percent{0};
+    std::atomic<std::int16_t> percent{0};
     std::atomic<int> cancel{0};
 };
 

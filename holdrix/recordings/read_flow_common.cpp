@@ -1,0 +1,30 @@
+// The read-flow dialogs' common handling.
+//   ReadDialogTail, SetDialogTexts, LeaveReadDialog, EnterReadDialog
+#include "holdrix/recordings/read_flow_common.h"
+
+#include "holdrix/frame/dialog_common.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/progress_bars.h"
+#include "holdrix/recordings/download_state.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+
+plat::INT_PTR ReadDialogTail(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{kReadDialogColor, plat::IDCANCEL, DrawPercentBar});
+}
+
+void SetDialogTexts(plat::HWND dialog, int caption, std::initializer_list<std::pair<int, int>> items) {
+    if (caption) plat::SetWindowText(dialog, LoadLangString(caption));
+    for (const auto& [item, text] : items) plat::SetDlgItemText(dialog, item, LoadLangString(text));
+}
+
+void LeaveReadDialog(plat::HWND dialog, plat::INT_PTR result) {
+    plat::HWND expected = dialog;
+    ReadDialogWindow.compare_exchange_strong(expected, nullptr);
+    plat::EndDialog(dialog, result);
+}
+
+void EnterReadDialog(plat::HWND dialog) {
+    ReadDialogWindow = dialog;
+    PercentBarLastWidth = 0;
+}

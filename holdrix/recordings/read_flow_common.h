@@ -1,0 +1,21 @@
+// What the read-flow dialogs share.
+//   kReadDialogColor       settings colour 70, the dialogs' and their statics' background
+//   ReadDialogTail         the common tail: colour 70, close posts Cancel, item 1039 drawn
+//                          by DrawPercentBar
+//   SetDialogTexts         caption and items from the string table
+//   LeaveReadDialog        ends the dialog and clears ReadDialogWindow when it is this one
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "platform/ui/ui_types.h"
+
+constexpr int kReadDialogColor = 70;
+
+plat::INT_PTR ReadDialogTail(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+// caption: a string id or 0; items: (item id, string id) pairs.
+void SetDialogTexts(plat::HWND dialog, int caption, std::initializer_list<std::pair<int, int>> items);
+void LeaveReadDialog(plat::HWND dialog, plat::INT_PTR result);
+// A read dialog shown during the download: it becomes ReadDialogWindow and its bar starts empty.
+void EnterReadDialog(plat::HWND dialog);
