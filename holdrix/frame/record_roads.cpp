@@ -210,6 +210,7 @@ int Import(COMMAND_CONTEXT& c) {
     RecordListMode = 0;
     if (RunRecordBrowser(c.main) != 1) return kEndsEarly;
     RecorderTypeCode = 44;
+    std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", CurrentRecordPath);
     return TakeInImport(c, CurrentRecordPath, kRecorderHeaderRoadF);
 }
 

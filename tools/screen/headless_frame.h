@@ -7,13 +7,15 @@
 //   OpenDataRecord     Open Data with the record browser's first record (a recording without
 //                      a patient gets its file's name first, so that it is listed)
 //   ModeCommand / ModeEntered   the command that enters a screen mode, and whether it is shown
-// The program's message boxes are answered OK as they open and said on stderr.
+// The program's message boxes are answered OK as they open and said on stderr, after the
+// tool's name (SetHeadlessToolName; "hx-screen" unless set).
 #pragma once
 
 #include "platform/ui/ui_types.h"
 
 plat::HWND StartHeadlessFrame(int width, int height);
 void StopHeadlessFrame();
+void SetHeadlessToolName(const char* name);
 void SettleFrame();
 void DrainFrameQueue();
 bool OpenDataRecord();

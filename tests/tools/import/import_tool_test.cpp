@@ -1,0 +1,92 @@
+// hx-import as a user runs it: record 100 made a recorder file, imported with its samples
+// kept; a folder of recorder files; what a failure says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+class ImportToolTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir_;
+    std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+    std::string Shell(const std::string& command, int* code, std::string* errors = nullptr) const {
+        const std::string errorFile = Path("import_tool_test.err");
+        const std::string output = testsupport::RunCommand(command, code, errorFile);
+        if (errors) *errors = testsupport::ReadWholeFile(errorFile);
+        return output;
+    }
+    static std::string Trimmed(std::string s) {
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+    // Record 100 through hx-wfdb2rec: its recording's path.
+    std::string Record100() {
+        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/";
+        if (!fs::exists(mitdb + "100.hea")) return "";
+        fs::create_directories(Path("conv"));
+        int code = 0;
+        const std::string made = Trimmed(Shell(kBin + "hx-wfdb2rec " + mitdb + "100 " + Path("conv"), &code));
+        EXPECT_EQ(code, 0);
+        return made;
+    }
+};
+
+TEST_F(ImportToolTest, Record100AsARecorderFileKeepsItsSamples) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    fs::copy_file(made, Path("card/12081432.F4m"));
+    int code = 0;
+    std::string errors;
+    const std::string printed = Shell(kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed, Path("data/12081432.X4m") + "\n");
+    const std::string source = Shell(kBin + "hx-recdump --samples " + Path("card/12081432.F4m"), &code);
+    ASSERT_EQ(code, 0);
+    const std::string copy = Shell(kBin + "hx-recdump --samples " + Path("data/12081432.X4m"), &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 30 * 7500);  // the whole minutes of record 100
+    EXPECT_TRUE(copy == source);
+
+    // Again: the overwrite question is answered OK and said on stderr.
+    Shell(kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(errors.find("File already exist! Overwrite?"), std::string::npos) << errors;
+    // A file that is not there: the message and exit 1, nothing made.
+    Shell(kBin + "hx-import brevel " + Path("card/absent.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("is not a file"), std::string::npos) << errors;
+    fs::copy_file(Path("card/12081432.F4m"), Path("card/12081433.F4m"));
+    fs::resize_file(Path("card/12081433.F4m"), 60);
+    Shell(kBin + "hx-import brevel " + Path("card/12081433.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("not a recorder file"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(Path("data/12081433.X4m")));
+}
+
+TEST_F(ImportToolTest, AFolderImportTakesItsRecorderFilesInOrder) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("folder"));
+    fs::create_directories(Path("data"));
+    for (const char* name : {"12081433.f4m", "12081432.F4m", "12081434.X4m", "1208143.F4m"})
+        fs::copy_file(made, Path(std::string("folder/") + name));
+    int code = 0;
+    std::string errors;
+    const std::string printed = Shell(kBin + "hx-import folder " + Path("folder") + " " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed, Path("data/12081432.X4m") + "\n" + Path("data/12081433.X4m") + "\n");
+}
+
+}  // namespace
