@@ -6,8 +6,9 @@
 //   CopyBrevelBlocks       block after block, each head through the new record's transform
 //   BrevelImport
 //
-// The copy is written under the recovery name "x.tr" and takes its name only when whole, so
-// an import that fails or is cut off leaves an earlier recording of that name as it was.
+// The copy is written under "i.tr" in the data folder and takes its name only when whole, so
+// an import that fails or is cut off leaves an earlier recording of that name as it was (and
+// a download's "x.tr" waiting for recovery is never touched).
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@ char BrevelSourcePath[kDownloadPathSize] = {};
 namespace {
 
 constexpr std::size_t kCopyBufferSize = 100000;
+constexpr char kImportCopyName[] = "i.tr";
 
 std::string FileNameOf(const char* path) {
     const std::string text = path;
@@ -98,7 +100,11 @@ int FinishImportedRecording(const std::string& output) {
     DeleteRecordFiles(output);
     if (ReplaceRecordFile(DownloadRecoveryPath, output) != 1) return -1;
     DownloadRecoveryPath[0] = 0;
-    if (ConvertOldRecordFile(output.c_str()) != 1) return -1;
+    // A copy that cannot be converted is no recording: it goes (the source stays).
+    if (ConvertOldRecordFile(output.c_str()) != 1) {
+        FileDelete(output.c_str());
+        return -1;
+    }
     FirstOpenRecord(output.c_str(), false);
     return 1;
 }
@@ -141,7 +147,7 @@ int BrevelImport() {
         return -1;
     }
     std::snprintf(DownloadTargetPath, sizeof DownloadTargetPath, "%s", output.c_str());
-    MakeDownloadPath(DownloadRecoveryPath, kRecordingRecoveryName);
+    MakeDownloadPath(DownloadRecoveryPath, kImportCopyName);
     FileHandle to = FileOpen(DownloadRecoveryPath, "w+b");
     if (!to) {
         FileClose(from);

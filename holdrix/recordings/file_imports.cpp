@@ -1,6 +1,6 @@
 // The imports not built yet: each tells the operator that it makes no recording and fails,
 // so that no road opens a recording that is not there.
-//   ImportVentrixFile, ImportRk450Card, ImportVentrixPatient
+//   ImportVentrixFile, ImportVentrixPatient
 #include "holdrix/recordings/file_imports.h"
 
 #include <string>
@@ -20,7 +20,5 @@ int NotYet(const std::string& text) {
 }  // namespace
 
 int ImportVentrixFile() { return NotYet("The Ventrix stream import is not available; no recording was made."); }
-
-int ImportRk450Card() { return NotYet("The RK450 card import is not available; no recording was made."); }
 
 int ImportVentrixPatient() { return 0; }

@@ -10,7 +10,7 @@
 //                          letter of its extension, or with `suffix` in place of the extension
 //   IsOpenRecording        the path is the recording of the open document
 //   DeleteRecordFiles      the 'Q', 'Y' and 'X' files of a record
-//   FinishImportedRecording   the copy written under DownloadRecoveryPath takes the output's
+//   FinishImportedRecording   the copy written under DownloadRecoveryPath ("i.tr") takes the output's
 //                          name (the old record's files go first), is converted from the older
 //                          layout when it has it and gets its first opening; 1, or -1
 #pragma once

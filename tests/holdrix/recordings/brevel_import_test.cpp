@@ -96,7 +96,7 @@ TEST_F(BrevelImportTest, ARecorderFileBecomesItsRecordingSampleForSample) {
     EXPECT_EQ(TransferPercent.load(), 100);
     for (int channel : {1, 2}) EXPECT_EQ(ReadChannel(output, channel), ReadChannel(source, channel)) << channel;
     EXPECT_EQ(testsupport::ReadWholeFile(source), before);
-    EXPECT_FALSE(fs::exists(DataFolder() + "x.tr"));
+    EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
     EXPECT_TRUE(Texts().empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(BrevelImportTest, TheOpenRecordIsRefusedUntouched) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"File already exist! Overwrite?",
                                                  "Can't overwrite! The selected record is same as the current!"}));
     EXPECT_EQ(testsupport::ReadWholeFile(output), "the open recording");
-    EXPECT_FALSE(fs::exists(DataFolder() + "x.tr"));
+    EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
 }
 
 // A file cut inside a block keeps every whole block before the cut and ends as done; a
@@ -165,7 +165,7 @@ TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     EXPECT_EQ(Import(SourceFolder() + "03140832.F3b"), kTransferBreak);
     EXPECT_NE(Texts().back().find("not a recorder file"), std::string::npos);
     EXPECT_FALSE(fs::exists(DataFolder() + "03140832.X3b"));
-    EXPECT_FALSE(fs::exists(DataFolder() + "x.tr"));
+    EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
 }
 
 // A file of the older layout (a 126-byte header, marker at byte 10, the offset's low 8 bits)

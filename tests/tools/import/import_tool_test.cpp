@@ -89,4 +89,33 @@ TEST_F(ImportToolTest, AFolderImportTakesItsRecorderFilesInOrder) {
     EXPECT_EQ(printed, Path("data/12081432.X4m") + "\n" + Path("data/12081433.X4m") + "\n");
 }
 
+// An RK450 card made from record 119 (gain 0.5 at 360/s: the scale words of the direct
+// conversion): its recording has every whole minute; a card holding a plain file gives the
+// library's refusal and exit 1; neither leaves the card record's copy in the data folder.
+TEST_F(ImportToolTest, AnRk450CardBecomesARecording) {
+    const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/";
+    if (!fs::exists(mitdb + "119.hea")) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    int code = 0;
+    std::string errors;
+    Shell(kBin + "hx-wfdb2wavrec --gain 0.5 " + mitdb + "119 " + Path("card/Stenvik.res"), &code);
+    ASSERT_EQ(code, 0);
+    const std::string printed = Trimmed(Shell(kBin + "hx-import rk450 " + Path("card") + " " + Path("data"), &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    ASSERT_EQ(fs::path(printed).parent_path(), fs::path(Path("data")));
+    const std::string dump = Shell(kBin + "hx-recdump " + printed, &code);
+    EXPECT_NE(dump.find("amplitude scale     194 512 2000"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("start               2000-01-01 10:00"), std::string::npos) << dump;
+    const std::string samples = Shell(kBin + "hx-recdump --samples " + printed, &code);
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), '\n'), 30 * 7500);
+    EXPECT_FALSE(fs::exists(Path("data/Stenvik.res")));
+
+    testsupport::WriteWholeFile(Path("card/Stenvik.res"), std::string(4000, 'x'));
+    Shell(kBin + "hx-import rk450 " + Path("card") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("The file is not an Wavrec record"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(Path("data/Stenvik.res")));
+}
+
 }  // namespace
