@@ -24,7 +24,6 @@ extern char BrevelSourcePath[kDownloadPathSize];
 int BrevelImport();
 int ImportVentrixFile();
 int ImportRk450Card();
-int ImportVentrixPatient();
 
 std::string ImportOutputPath(const char* source, const char* suffix);
 bool IsOpenRecording(const std::string& path);

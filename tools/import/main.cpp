@@ -29,6 +29,10 @@
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/folder_import.h"
+#include "holdrix/recordings/ventrix_select.h"
+#include "holdrix/recordings/ventrix_stream.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/automation.h"
 #include "platform/kernel/paths.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
@@ -94,6 +98,15 @@ bool SetServicePath(bool card, const char* drive) {
 
 int RunVentrixImport(int slot, int patient, int day);
 
+namespace {
+// The hand-over names the day asked for (Down stops at the last day that holds data).
+bool OneWeekDayMissing(int day) {
+    if (static_cast<int>(VentrixHandover.shownDay) + 1 == day) return false;
+    std::fprintf(stderr, "hx-import: the patient's stream has no day %d\n", day);
+    return true;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 4) return Usage();
     const std::string kind = argv[1];
@@ -154,5 +167,21 @@ int main(int argc, char** argv) {
     return 0;
 }
 
-// The sibling monitor's road: the stream import comes with its own issue of work.
-int RunVentrixImport(int, int, int) { return 0; }
+// The sibling monitor's road: Import's stream selection with dialogs 770 and 771 answered
+// by an automation script (the stream's button, the patient's line, "Down" to the day,
+// "Load"), then road 45.
+int RunVentrixImport(int slot, int patient, int day) {
+    std::string script = "timeout 30000\ndialog " + std::to_string(IDD_VENTRIX_SELECT) + "\nclick " +
+                         std::to_string(IDC_VTX_STREAM + slot - 1) + "\nselect " + std::to_string(IDC_VTX_PATIENTS) +
+                         " " + std::to_string(patient - 1) + "\nclick 1\ndialog " + std::to_string(IDD_VENTRIX_DAY) + "\n";
+    for (int d = 1; d < day; ++d) script += "click " + std::to_string(IDC_VTX_DOWN) + "\n";
+    script += "click 1\n";
+    std::string error;
+    if (!plat::SetAutomationScript(script, &error)) return 0;
+    const int chosen = ImportVentrixStream();
+    const bool answered = plat::AutomationFinished() && !plat::AutomationFailed();
+    plat::ClearAutomationScript();
+    if (!chosen || !answered) return 0;
+    if (OneWeekDayMissing(day)) return 0;
+    return RunRoad(45);
+}

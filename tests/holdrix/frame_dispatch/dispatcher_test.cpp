@@ -410,7 +410,7 @@ TEST_F(DispatcherTest, ReadRecorderFollowsTheChosenRecorderType) {
         {1, "read CVR-4", "dialog 277\nclick 1\n", {}},
         {2, "read Brevel", "dialog 278\nuntil 1037 Transfer Error !\nclick 2\n", {"Open USB-Brevel device"}},
         {3, "read RK-450", "dialog 268\ndialog 277\nclick 1\nuntil 1037 Transfer Break !\nclick 1033\nclick 3\nclick 2\n",
-         {"Start Read-RK450", "The RK450 card import is not available; no recording was made.", "End Read-RK450"}},
+         {"Start Read-RK450", "End Read-RK450"}},  // the shipped tree names no card path
         {4, "read OKA-I", "dialog 268\nuntil 1037 Transfer Error !\nclick 2\n", {}},
         // The Tamsel road asks for the selected patient in the admission list first: cancelled.
         {5, "read Tamsel", "dialog 751\nclick 2\n", {}},

@@ -118,4 +118,37 @@ TEST_F(ImportToolTest, AnRk450CardBecomesARecording) {
     EXPECT_FALSE(fs::exists(Path("data/Stenvik.res")));
 }
 
+// Record 100 as a closed stream of the sibling monitor in slot 2: hx-ventrix lists it,
+// hx-import takes day 1 through dialogs 770 and 771 into "<stream name>.X02" with the
+// record's samples, and the stream's files are then marked imported.
+TEST_F(ImportToolTest, ARecordAsAVentrixStreamIsImportedWithItsSamples) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("data"));
+    int code = 0;
+    std::string errors;
+    const std::string files = Shell(kBin + "hx-ventrix make " + Path("vtx") + " 2 'Kovács Anna,Szeged,1950-03-04' --closed " +
+                                        made, &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(std::count(files.begin(), files.end(), '\n'), 3);
+    const std::string first = files.substr(0, files.find('\n'));
+    const std::string stem = fs::path(first).stem().string();
+    std::string list = Shell(kBin + "hx-ventrix list " + Path("vtx"), &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(list.find("stream 2\n  Kovács Anna "), std::string::npos) << list;
+    EXPECT_NE(list.find("minutes=30 imported=0 closed=1"), std::string::npos) << list;
+    const std::string printed =
+        Shell(kBin + "hx-import ventrix " + Path("vtx") + " 2 1 1 " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed, Path("data/" + stem + ".X02") + "\n");
+    const std::string source = Shell(kBin + "hx-recdump --samples " + made, &code);
+    const std::string copy = Shell(kBin + "hx-recdump --samples " + Path("data/" + stem + ".X02"), &code);
+    EXPECT_TRUE(copy == source);
+    list = Shell(kBin + "hx-ventrix list " + Path("vtx"), &code);
+    EXPECT_NE(list.find("minutes=30 imported=1 closed=1"), std::string::npos) << list;
+    // There is no day 2.
+    Shell(kBin + "hx-import ventrix " + Path("vtx") + " 2 1 2 " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+}
+
 }  // namespace
