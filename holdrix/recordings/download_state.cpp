@@ -3,12 +3,15 @@
 //   RecorderTypeCode, TransferStatus, TransferPercent,
 //   PacemakerPresent, ReadDialogUp, UsbCancelRequest, UsbPhase, AdmissionMode,
 //   ChosenRecorderEntry, SelectedRecorderRecord, DownloadedIdentity, ImportFilePath,
-//   ImportPatientText, ResetDownloadState, TakeEntryIdentity
+//   ImportPatientText, ResetDownloadState, TakeEntryIdentity, AskReadCancel, NameDownloadedFile
 #include "holdrix/recordings/download_state.h"
 
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "holdrix/frame/progress_bars.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
 
 std::atomic<int> UsbTransferActive{0};
@@ -32,6 +35,13 @@ std::uint8_t DownloadedIdentity[kDownloadedIdentitySize] = {};
 char ImportFilePath[260] = {};
 char ImportPatientText[kImportPatientTextSize] = {};
 
+namespace {
+
+// Held while a cancel is asked and while the worker checks for one and names its file.
+std::mutex g_completion;
+
+}  // namespace
+
 void ResetDownloadState(int type) {
     UsbPhase = 0;
     UsbTransferActive = 0;
@@ -46,6 +56,30 @@ void ResetDownloadState(int type) {
     DownloadRecoveryPath[0] = 0;
     DownloadTargetPath[0] = 0;
     RecorderTypeCode = type;
+}
+
+void AskReadCancel() {
+    std::lock_guard<std::mutex> lock(g_completion);
+    RecorderReadCancel = 1;
+    UsbCancelRequest = 1;
+}
+
+DownloadNaming NameDownloadedFile() {
+    {
+        std::lock_guard<std::mutex> lock(g_completion);
+        if (RecorderReadCancel || UsbCancelRequest) {
+            FileDelete(DownloadRecoveryPath);
+            return kNamingCancelled;
+        }
+        if (FileMove(DownloadRecoveryPath, DownloadTargetPath) == 0) {
+            DownloadRecoveryPath[0] = 0;
+            return kNamed;
+        }
+    }
+    ReportRecordError(std::string("The download \"") + DownloadRecoveryPath + "\" could not be named \"" +
+                      DownloadTargetPath + "\"; it is kept for the next Read Recorder to recover.");
+    DownloadRecoveryPath[0] = 0;
+    return kNamingRefused;
 }
 
 void TakeEntryIdentity(const std::uint8_t* entry) {

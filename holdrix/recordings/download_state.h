@@ -23,6 +23,11 @@
 //   ImportFilePath      the file an import reads (the Brevel import: its memory image)
 //   ImportPatientText   306 bytes of patient text an import carries into its record
 //   ResetDownloadState  step 1 of StartRecorderRead
+//   AskReadCancel       UI thread: RecorderReadCancel and UsbCancelRequest, ordered against
+//                       NameDownloadedFile
+//   NameDownloadedFile  the worker's completion of a read: the file written under
+//                       DownloadRecoveryPath takes the name DownloadTargetPath, unless a cancel
+//                       was asked first, which deletes it
 #pragma once
 
 #include <atomic>
@@ -67,6 +72,17 @@ extern char ImportFilePath[260];
 extern char ImportPatientText[kImportPatientTextSize];
 
 void ResetDownloadState(int type);
+
+// A cancel and the completion of a read exclude each other: a cancel asked before the file
+// took its dated name leaves the data folder as it was; a read that took it first is whole
+// and stays.
+void AskReadCancel();
+enum DownloadNaming { kNamingCancelled = 0, kNamed = 1, kNamingRefused = -1 };
+// kNamed (DownloadRecoveryPath cleared), kNamingCancelled (the file deleted, or left at
+// DownloadRecoveryPath for the cancel's own retries when it would not go), or kNamingRefused
+// after a message: the whole file could not take its name and stays under its recovery name
+// for the next read to recover (DownloadRecoveryPath cleared, so that no failure path deletes it).
+DownloadNaming NameDownloadedFile();
 // The patient texts of a recorder's entry (byte 26 non-zero) as DownloadedIdentity; zeros
 // when the entry brought none.
 void TakeEntryIdentity(const std::uint8_t* entry);

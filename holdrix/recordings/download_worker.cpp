@@ -168,12 +168,7 @@ std::uint16_t ReadBrevelMemoryRoad() {
     // An image that did not arrive whole is not imported; a whole one that cannot take its
     // dated name stays as "f.tr" for the next read to recover.
     if (!complete) return 1;
-    if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) {
-        DownloadRecoveryPath[0] = 0;
-        return 1;
-    }
-    DownloadRecoveryPath[0] = 0;
-    return 0;
+    return NameDownloadedFile() == kNamed ? 0 : 1;
 }
 
 int StartRecorderRead(int type) {
@@ -287,8 +282,7 @@ int CancelRecorderRead() {
     // file write is cut in the middle; the UI thread waits for it, taking its sends.
     const auto asked = std::chrono::steady_clock::now();
     const bool running = g_worker && !g_worker->Finished();
-    RecorderReadCancel = 1;
-    UsbCancelRequest = 1;
+    AskReadCancel();
     if (g_worker) g_worker->RequestCancel();
     WaitForDownloadWorker();
     g_lastStopMs = running ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -298,6 +292,10 @@ int CancelRecorderRead() {
     CloseRecoveryFile();
     CloseRawDownloadFile();
     CompressCloseFile();
+    // The worker has ended: the request is taken, and a recording written later in this
+    // program (a conversion) does not see it.
+    RecorderReadCancel = 0;
+    UsbCancelRequest = 0;
     g_lastDeleteTries = 0;
     if (!DownloadRecoveryPath[0] || !plat::KFileExists(DownloadRecoveryPath)) return 1;
     g_lastDeleteTries = 1;

@@ -18,6 +18,7 @@
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/patients/ih_tab.h"
@@ -188,6 +189,7 @@ int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, s
         // An interrupted download: the next Read Recorder recovers it; it is never overwritten.
         ReportRecordError(std::string("An unfinished download \"") + created +
                           "\" is in the data folder; the next Read Recorder recovers it.");
+        DownloadRecoveryPath[0] = 0;  // not this read's file: no failure path deletes it
         return -1;
     }
     FileHandle output = FileOpen(created, "w+b");
@@ -314,6 +316,8 @@ int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::
 }
 
 int CompressClose() {
+    const bool named = g_writer.output && g_writer.renameAtClose;
+    g_writer.renameAtClose = false;
     if (g_writer.output) {
         // The data end goes into the info block, so that a beat list appended later is
         // never taken for signal blocks.
@@ -323,18 +327,11 @@ int CompressClose() {
         if (end > 0 && FileSeek(g_writer.output, kInfoBlockOffset + 1104, 0) == 0) FileWrite(word, 4, 1, g_writer.output);
         FileClose(g_writer.output);
         g_writer.output = 0;
-        // The whole recording takes its dated name; until then it was only the recovery file.
-        if (g_writer.renameAtClose) {
-            g_writer.renameAtClose = false;
-            if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) {
-                ReportRecordError(std::string("The recording \"") + DownloadRecoveryPath + "\" could not be named \"" +
-                                  DownloadTargetPath + "\"; it is kept for the next Read Recorder to recover.");
-                return -1;
-            }
-        }
     }
     plat::Sleep(600);
-    return 1;
+    // The whole recording takes its dated name last: until then it is only the recovery file,
+    // which a cancel asked meanwhile deletes.
+    return !named || NameDownloadedFile() == kNamed ? 1 : -1;
 }
 
 int CompressCloseFile() {

@@ -5,7 +5,9 @@
 //   CompressOpen       creates the dated recording with its header and a new info block
 //   CompressOpenConverted / CompressOutputHandle   the same for a converted "*.sd91" file
 //   CompressWrite      takes one sample of every stream; one block per stream a minute
-//   CompressClose      ends the file (an unfinished last minute is not written)
+//   CompressClose      ends the file (an unfinished last minute is not written); a download's
+//                      file then takes its dated name: -1 when a cancel came first (the file
+//                      is deleted) or the name was refused (the file stays for recovery)
 //   CompressCloseFile  closes the output when open (the cancel of a download)
 #pragma once
 

@@ -151,15 +151,17 @@ TEST_F(ReadRecorderTest, AnOldPatientComesFromTheDataFolder) {
 }
 
 // A cancel mid-transfer and a pulled cable leave the data folder as it was; the worker stops
-// within a second of the cancel.
+// within a second of the cancel. The record takes about 4.5 s at 400 sectors a second, well
+// past the cancel about 1.5 s into the transfer (after the worker's 2.3 s wait for a dialog).
 TEST_F(ReadRecorderTest, ACancelOrAPulledCableLeavesTheDataFolderAsItWas) {
-    MakeRecorder(20, 400);
+    MakeRecorder(60, 400);
     const std::vector<std::string> before = DataFiles();
     Run(std::string(kChooseCvr5) + "dialog 268\nclick 1033\ndialog 274\nuntil 1037 Transfer Run.\nwait 3500\nclick 2\n");
     EXPECT_EQ(DataFiles(), before);
     EXPECT_GE(LastCancelStopMs(), 0);
     EXPECT_LT(LastCancelStopMs(), 1000);
-    std::printf("the worker stopped %d ms after the cancel\n", LastCancelStopMs());
+    EXPECT_LT(TransferPercent.load(), 100);  // the cancel came mid-transfer
+    std::printf("the worker stopped %d ms after the cancel, at %d %%\n", LastCancelStopMs(), TransferPercent.load());
     EXPECT_EQ(AnalysisRuns.size(), 0u);
     EXPECT_EQ(RecordDoc, nullptr);
 
@@ -169,6 +171,28 @@ TEST_F(ReadRecorderTest, ACancelOrAPulledCableLeavesTheDataFolderAsItWas) {
     EXPECT_NE(Record().find("The recorder stopped answering; the download failed."), std::string::npos);
     EXPECT_EQ(DataFiles(), before);
     EXPECT_EQ(RecordDoc, nullptr);
+}
+
+// An Oka-I recorder that is not there: "Transfer Error !". From then on READ RECORDER takes
+// neither New Patient nor Old Patient, and READ PATIENT DATA no OK: only Cancel ends them.
+TEST_F(ReadRecorderTest, OnlyCancelEndsTheDialogsAfterATransferError) {
+    const std::vector<std::string> before = DataFiles();
+    const std::string chooseOka = "timeout 20000\ncommand 4092\ndialog 741\nselect 1000 4\nclick 1\ndialog 268\n";
+    Run(chooseOka + "until 1037 Transfer Error !\nclick 1033\nclick 3\nclick 2\n");
+    std::string record = Record();
+    EXPECT_NE(record.find("end 268 0"), std::string::npos) << record;  // Cancel
+    EXPECT_EQ(record.find("dialog 274"), std::string::npos) << record;
+    EXPECT_EQ(record.find("dialog 275"), std::string::npos) << record;
+    // New Patient while the transfer still runs, then the error: OK does nothing.
+    Run(chooseOka + "click 1033\ndialog 274\nuntil 1037 Transfer Error !\nclick 1\nclick 2\n");
+    record = Record();
+    EXPECT_NE(record.find("end 274 0"), std::string::npos) << record;  // Cancel
+    EXPECT_EQ(record.find("end 274 1"), std::string::npos) << record;
+    EXPECT_EQ(TransferStatus.load(), kTransferError);
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_TRUE(AnalysisRuns.empty());
+    EXPECT_EQ(RecordDoc, nullptr);
+    EXPECT_EQ(DownloadWorker.load(), nullptr);
 }
 
 // The PC clock before 2005: "PC date fault!" and the recorder is not read.

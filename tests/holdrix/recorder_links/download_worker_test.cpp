@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "holdrix/recordings/cvr5_link.h"
@@ -13,6 +14,7 @@
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "link_fixture.h"
+#include "platform/kernel/file.h"
 
 namespace {
 
@@ -114,6 +116,59 @@ TEST_F(DownloadWorkerTest, EachEndingHasItsStatus) {
     EXPECT_EQ(RunRoad(64), kTransferBreak);
     EXPECT_EQ(DataFiles().size(), 1u);
     EXPECT_FALSE(fs::exists(DataFolder() + "x.tr"));
+}
+
+// A cancel asked after the last sector came in, while the writer closes the recording and
+// before it takes its dated name, still leaves nothing: the cancel and the naming exclude
+// each other.
+TEST_F(DownloadWorkerTest, ACancelBeforeTheRecordingIsNamedLeavesNothing) {
+    plat::UseRealClock();  // the writer's 600 ms wait at its close is the window
+    Make(SIM_MAKE_OPTIONS{StreamKind::Cvr5}, {SampleRecord(2 * 7500, 3)});
+    ChooseFirstRecord();
+    ResetDownloadState(64);
+    ReadDialogUp = 1;
+    std::thread worker([] { RunDownload(); });
+    // 100 % is set once every sector is written, before the writer closes the file.
+    while (TransferPercent != 100 && TransferStatus <= kTransferRunning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    AskReadCancel();
+    worker.join();
+    EXPECT_EQ(TransferStatus.load(), kTransferBreak);
+    EXPECT_TRUE(DataFiles().empty());
+    ResetDownloadState(0);
+}
+
+// A whole recording that cannot take its dated name (another file took it meanwhile) stays
+// as "x.tr" with a message, and the next read recovers it under a fresh dated name.
+TEST_F(DownloadWorkerTest, AWholeRecordingThatCannotTakeItsNameStaysForRecovery) {
+    SIM_MAKE_OPTIONS slow{StreamKind::Cvr5};
+    slow.rate = 100;  // sectors a second: the recording stays under "x.tr" for a while
+    Make(slow, {SampleRecord(2 * 7500, 3)});
+    ChooseFirstRecord();
+    char dated[13];
+    DatedRecordName(plat::GetLocalTime(), 'X', dated);
+    const std::string taken = DataFolder() + dated, recovery = DataFolder() + "x.tr";
+    // Once the recording is being written under "x.tr", another file takes its dated name.
+    std::thread taker([&] {
+        for (int i = 0; i < 10000 && !plat::KFileExists(recovery); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::WriteWholeFile(taken, "someone else's");
+    });
+    plat::TakeShownMessageBoxes();
+    const int status = RunRoad(64);
+    taker.join();
+    EXPECT_EQ(status, kTransferBreak);
+    EXPECT_EQ(testsupport::ReadWholeFile(taken), "someone else's");
+    ASSERT_TRUE(fs::exists(recovery));
+    int refused = 0;
+    for (const auto& b : plat::TakeShownMessageBoxes())
+        refused += b.text.find("could not be named") != std::string::npos;
+    EXPECT_EQ(refused, 1);
+    plat::AdvanceTestClock(60000);
+    EXPECT_EQ(RunRoad(64), kTransferDone);
+    EXPECT_NE(std::string(DownloadTargetPath), taken);
+    EXPECT_FALSE(fs::exists(recovery));
+    EXPECT_EQ(ReadChannel(DownloadTargetPath, 1).size(), 2u * 7500);
 }
 
 TEST_F(DownloadWorkerTest, RecordListLinesWithAndWithoutTexts) {

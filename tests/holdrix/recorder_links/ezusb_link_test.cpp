@@ -256,4 +256,35 @@ TEST_F(EzusbTest, ABrevelImageThatCannotBeCopiedLeavesNothing) {
     EXPECT_EQ(fs::path(DownloadTargetPath).extension().string().substr(0, 2), ".F");
 }
 
+// A whole image that cannot take its dated 'F' name (a file already has it) stays as "f.tr"
+// and is not imported; the next read recovers it and hands it to the import.
+TEST_F(EzusbTest, AWholeImageThatCannotTakeItsNameStaysForRecovery) {
+    std::vector<std::uint8_t> image(30000);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    std::string error;
+    std::vector<std::uint8_t> stored;
+    ASSERT_TRUE(MakeBrevelDevice(SimFolder(), EZ_MAKE_OPTIONS{}, image, &error, &stored)) << error;
+    char dated[13];
+    DatedRecordName(plat::GetLocalTime(), 'F', dated);
+    const std::string taken = DataFolder() + dated, recovery = DataFolder() + "f.tr";
+    testsupport::WriteWholeFile(taken, "someone else's");
+    EXPECT_EQ(RunRoad(67), kTransferBreak);
+    EXPECT_EQ(testsupport::ReadWholeFile(taken), "someone else's");
+    stored[24] = stored[89] = 0xFF;
+    EXPECT_TRUE(ReadBytes(recovery) == stored);
+    const auto imports = [] {
+        int n = 0;
+        for (const auto& b : plat::TakeShownMessageBoxes()) n += b.text.rfind("The Brevel import is not available", 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(imports(), 0);  // not imported
+    plat::AdvanceTestClock(60000);
+    ASSERT_TRUE(MakeBrevelDevice(SimFolder(), EZ_MAKE_OPTIONS{}, std::vector<std::uint8_t>(1000, 0x22), &error)) << error;
+    EXPECT_EQ(RunRoad(67), kTransferBreak);  // the import is not available yet
+    EXPECT_FALSE(fs::exists(recovery));
+    EXPECT_NE(std::string(DownloadTargetPath), taken);
+    EXPECT_TRUE(ReadBytes(DownloadTargetPath) == stored);
+    EXPECT_EQ(imports(), 1);
+}
+
 }  // namespace
