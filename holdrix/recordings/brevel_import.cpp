@@ -27,6 +27,7 @@
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/recorder_download.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
@@ -88,18 +89,16 @@ bool IsOpenRecording(const std::string& path) {
     return SameIgnoringCase(plat::NativePath(RecordDoc->recordingPath), plat::NativePath(path));
 }
 
-void DeleteRecordFiles(const std::string& path) {
-    for (char letter : {'Q', 'Y', 'X'}) {
-        const std::string name = RecordSiblingName(path, letter);
-        if (plat::KFileExists(name)) FileDelete(name.c_str());
-    }
-}
-
 int FinishImportedRecording(const std::string& output) {
-    // The old record's result files go with it; the copy then takes its name.
-    DeleteRecordFiles(output);
+    // The copy takes the name in one step (a cancel that deleted it first leaves the old
+    // record whole); only then do the old record's result files go.
+    if (RecorderReadCancel) return -1;
     if (ReplaceRecordFile(DownloadRecoveryPath, output) != 1) return -1;
     DownloadRecoveryPath[0] = 0;
+    for (char letter : {'Q', 'Y'}) {
+        const std::string name = RecordSiblingName(output, letter);
+        if (plat::KFileExists(name)) FileDelete(name.c_str());
+    }
     // A copy that cannot be converted is no recording: it goes (the source stays).
     if (ConvertOldRecordFile(output.c_str()) != 1) {
         FileDelete(output.c_str());

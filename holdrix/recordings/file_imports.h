@@ -9,10 +9,10 @@
 //   ImportOutputPath       the data folder + the source's file name with 'X' as the first
 //                          letter of its extension, or with `suffix` in place of the extension
 //   IsOpenRecording        the path is the recording of the open document
-//   DeleteRecordFiles      the 'Q', 'Y' and 'X' files of a record
 //   FinishImportedRecording   the copy written under DownloadRecoveryPath ("i.tr") takes the output's
-//                          name (the old record's files go first), is converted from the older
-//                          layout when it has it and gets its first opening; 1, or -1
+//                          name in one rename (then the old record's 'Y' and 'Q' files go), is
+//                          converted from the older layout when it has it and gets its first
+//                          opening; 1, or -1 (also when a cancel was asked)
 #pragma once
 
 #include <string>
@@ -27,5 +27,4 @@ int ImportRk450Card();
 
 std::string ImportOutputPath(const char* source, const char* suffix);
 bool IsOpenRecording(const std::string& path);
-void DeleteRecordFiles(const std::string& path);
 int FinishImportedRecording(const std::string& output);

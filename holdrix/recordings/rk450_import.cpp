@@ -342,7 +342,8 @@ int ImportRk450Card() {
         return FailImport(copy, -1);
     }
     if (WriteResampled() != 1) return FailImport(copy, -1);
-    CompressClose();
+    // The recording takes its dated name at the close, unless a cancel came first.
+    if (CompressClose() != 1) return FailImport(copy, -1);
     TransferPercent = 100;
     CloseWavrecRecord();
     FileDelete(copy);
