@@ -74,14 +74,7 @@ RK450_CARD g_card;
 // The card path of the service information; empty after a message.
 std::string ReadServiceCardPath() {
     SERVICE_INFO_TYPE info{};
-    FileHandle h = FileOpen(ServiceInfoPath().c_str(), "rb");
-    const bool read = h && FileRead(&info, kServiceInfoSize, 1, h) == 1;
-    if (h) FileClose(h);
-    if (!read) {
-        ShowMessageBox(MainWindow, "srvinf file can't read!", "ERROR", 0);
-        return "";
-    }
-    info.cardPath[sizeof info.cardPath - 1] = 0;
+    if (ReadServiceInfoRecord(&info) != 1) return "";
     if (info.cardFlag == 0 || info.cardPath[0] == 0) {
         ShowMessageBox(MainWindow, "CF path is empty!", "ERROR", 0);
         return "";

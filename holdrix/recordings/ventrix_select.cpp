@@ -175,14 +175,7 @@ void DrawDayHeartRate(plat::HDC dc, const plat::RECT& area, const VENTRIX_DAY& d
 
 int ImportVentrixStream() {
     SERVICE_INFO_TYPE info{};
-    FileHandle h = FileOpen(ServiceInfoPath().c_str(), "rb");
-    const bool read = h && FileRead(&info, kServiceInfoSize, 1, h) == 1;
-    if (h) FileClose(h);
-    if (!read) {
-        ShowMessageBox(MainWindow, "srvinf file can't read!", "ERROR", 0);
-        return 0;
-    }
-    info.ventrixPath[sizeof info.ventrixPath - 1] = 0;
+    if (ReadServiceInfoRecord(&info) != 1) return 0;
     if (info.ventrixFlag == 0 || info.ventrixPath[0] == 0) {
         ShowMessageBox(MainWindow, "Ventrix path is empty!", "ERROR", 0);
         return 0;
@@ -216,7 +209,7 @@ int HandOverVentrixDay() {
     VentrixHandover.lastDay = week.lastDay;
     VentrixHandover.isLastDay = week.shownDay == week.lastDay ? 1 : 0;
     VentrixHandover.closed = week.closed ? 1 : 0;
-    std::snprintf(ImportFilePath, sizeof ImportFilePath, "%s", day.path);
+    std::memcpy(ImportFilePath, day.path, std::strlen(day.path) + 1);  // its length was checked above
     return 1;
 }
 

@@ -151,4 +151,28 @@ TEST_F(ImportToolTest, ARecordAsAVentrixStreamIsImportedWithItsSamples) {
     EXPECT_EQ(code, 1);
 }
 
+// hx-ventrix index reads the export index as 4 + n × 191 bytes and refuses any other size.
+TEST_F(ImportToolTest, TheExportIndexIsReadEntryByEntry) {
+    fs::create_directories(Path("vtx/adm"));
+    std::string index(4 + 2 * 191, '\0');
+    index[0] = 2;
+    index.replace(4 + 1, 8, "Roe Jane");
+    index.replace(4 + 145, 4, "Pecs");
+    index.replace(4 + 166, 4, "1961");
+    index.replace(4 + 191 + 1, 7, "Doe Jim");
+    index[4 + 191 + 177] = static_cast<char>(0xAB);
+    testsupport::WriteWholeFile(Path("vtx/adm/adm_x.idx"), index);
+    int code = 0;
+    std::string errors;
+    const std::string printed = Shell(kBin + "hx-ventrix index " + Path("vtx"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed.substr(0, printed.find('\n')), "entries 2 size 386");
+    EXPECT_NE(printed.find("1\tRoe Jane\tPecs\t1961--\t"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("2\tDoe Jim\t\t--\tab00"), std::string::npos) << printed;
+    testsupport::WriteWholeFile(Path("vtx/adm/adm_x.idx"), index.substr(0, 4 + 191));
+    Shell(kBin + "hx-ventrix index " + Path("vtx"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("do not hold 4 + 2 x 191"), std::string::npos) << errors;
+}
+
 }  // namespace
