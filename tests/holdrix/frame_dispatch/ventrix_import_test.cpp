@@ -50,10 +50,10 @@ protected:
         DispatchTest::TearDown();
     }
     fs::path Monitor() const { return root_ / "monitor"; }
-    // Three one-minute recordings as one patient's stream in slot 2, two minutes a file.
-    std::vector<std::string> MakeStream(bool imported, bool closed) {
+    // `minutes` one-minute recordings as one patient's stream in slot 2, two minutes a file.
+    std::vector<std::string> MakeStream(bool imported, bool closed, int minutes = 3) {
         std::vector<std::string> sources;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < minutes; ++i) {
             const fs::path r = root_ / ("source" + std::to_string(i) + ".X00");
             WriteRecording(r);
             sources.push_back(r.string());
@@ -167,7 +167,9 @@ TEST_F(VentrixTest, NineDaysOfStreamFillSeven) {
 }
 
 TEST_F(VentrixTest, ADayIsChosenInTheDialogsAndImportedSampleForSample) {
-    const std::vector<std::string> files = MakeStream(false, true);
+    // An hour of minutes, so that the day's curve shows in the picture of 771.
+    const int minutes = 60;
+    const std::vector<std::string> files = MakeStream(false, true, minutes);
     const fs::path png = fs::path(HOLDRIX_BINARY_DIR) / "test-output" / "ventrix-771-day.png";
     fs::create_directories(png.parent_path());
     fs::remove(png);
@@ -182,7 +184,7 @@ TEST_F(VentrixTest, ADayIsChosenInTheDialogsAndImportedSampleForSample) {
     FlushMemoryFiles();
     for (int channel : {1, 2}) {
         std::vector<std::uint16_t> stream;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < minutes; ++i) {
             const std::vector<std::uint16_t> minute = Channel((root_ / ("source" + std::to_string(i) + ".X00")).string(), channel);
             stream.insert(stream.end(), minute.begin(), minute.end());
         }
