@@ -294,7 +294,12 @@ int StoreIntoRecording(plat::HWND dialog) {
     std::uint8_t block[kPatientIdBlockSize];
     ComposePatientIdBlock(t, plat::GetLocalTime().year, block);
     std::uint8_t bytes[kIhTabSize];
-    const char* path = Admission.recordPath.c_str();
+    // A download's recording takes its name only when the transfer is done, so the name is
+    // taken now; a read that broke off or failed has no recording to write into.
+    const std::string target = !download ? Admission.recordPath
+                               : TransferStatus == kTransferDone ? std::string(DownloadTargetPath)
+                                                                 : std::string();
+    const char* path = target.c_str();
     if (IsAdmissionIncomplete(t, CurrentCheckList())) {
         ShowMessageBox(dialog, "Patient data is incomplete yet!", "Warning", 0);
         if (ShowMessageBox(dialog, "Do you like to save the data without analysis?", "Choice", 1) != 1) return 0;

@@ -30,7 +30,8 @@ struct ADMISSION_WORK {
     int mode = kAdmitNew;
     IH_TAB* table = nullptr;       // the working table the dialogs edit
     TMP_EVENTS* events = nullptr;  // modes 2-4: the diary's working copy
-    std::string recordPath;        // modes 2-4: the recording that OK writes
+    std::string recordPath;        // modes 3-4: the recording that OK writes (mode 2 writes the
+                                   // download's DownloadTargetPath as it stands at OK)
     int recordYear = 0;            // mode 4: the recording's year, for the age beside "Birth:"
     int sendVentrix = 0;           // mode 1: the send switches as OK found them
     int sendCvr4 = 0;

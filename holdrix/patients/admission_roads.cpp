@@ -97,7 +97,7 @@ void RunAdmissionDialog(plat::HWND menu) {
 
 // Steps 4 and 5 of a download road, once its admission is in the buffers.
 int ConfirmDownloadedAdmission(plat::HWND owner, ROAD_BUFFERS* b, const std::string& path, ADMISS_FILE_HEAD head) {
-    if (RunInfoHeader(owner, b, kAdmitDownload, IDD_INFO_HEADER_READ, DownloadTargetPath) != 1) return -1;
+    if (RunInfoHeader(owner, b, kAdmitDownload, IDD_INFO_HEADER_READ, "") != 1) return -1;
     const plat::LocalTime now = plat::GetLocalTime();
     head.firstUseYear = static_cast<std::uint32_t>(now.year - 1900);
     head.firstUseDay = static_cast<std::uint32_t>(DayOfYear(now.year, now.month, now.day));

@@ -86,13 +86,15 @@ void TakeEntryIdentity(const std::uint8_t* entry) {
     std::memset(DownloadedIdentity, 0, sizeof DownloadedIdentity);
     if (!entry || entry[kDirPatientFlag] == 0) return;
     // The entry keeps the patient as the recorder was programmed: name 41, place of birth
-    // 21, year 5, month 3, day 2 from byte 27; each copy stays within its field.
+    // 21, year 5, month 3, day 2 from byte 27, and a 0 behind them. Each text is read within
+    // its entry field and kept within its identity field (the day's holds three bytes, so
+    // a two-digit day stays whole) with its terminator.
     const struct {
-        int from, size, to;
-    } fields[] = {{27, 41, 1}, {68, 21, 145}, {89, 5, 166}, {94, 3, 171}, {97, 2, 174}};
+        int from, width, to, room;
+    } fields[] = {{27, 41, 1, 41}, {68, 21, 145, 21}, {89, 5, 166, 5}, {94, 3, 171, 3}, {97, 2, 174, 3}};
     for (const auto& f : fields) {
-        std::size_t n = strnlen(reinterpret_cast<const char*>(entry + f.from), static_cast<std::size_t>(f.size));
-        if (n == static_cast<std::size_t>(f.size)) n = static_cast<std::size_t>(f.size - 1);
+        std::size_t n = strnlen(reinterpret_cast<const char*>(entry + f.from), static_cast<std::size_t>(f.width));
+        if (n >= static_cast<std::size_t>(f.room)) n = static_cast<std::size_t>(f.room - 1);
         std::memcpy(DownloadedIdentity + f.to, entry + f.from, n);
     }
 }

@@ -8,14 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatch_fixture.h"
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/patients/admission_files.h"
+#include "holdrix/patients/check_list.h"
+#include "holdrix/patients/ih_tab.h"
+#include "holdrix/patients/recorder_programming.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
+#include "holdrix/recordings/recorder_download.h"
 #include "platform/devices/device_sim.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
@@ -189,6 +197,99 @@ TEST_F(ReadRecorderTest, OnlyCancelEndsTheDialogsAfterATransferError) {
     EXPECT_NE(record.find("end 274 0"), std::string::npos) << record;  // Cancel
     EXPECT_EQ(record.find("end 274 1"), std::string::npos) << record;
     EXPECT_EQ(TransferStatus.load(), kTransferError);
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_TRUE(AnalysisRuns.empty());
+    EXPECT_EQ(RecordDoc, nullptr);
+    EXPECT_EQ(DownloadWorker.load(), nullptr);
+}
+
+// Admission mode: the admissions take the place of the read-flow dialogs while the download
+// runs. The patient the recorder's entry brings finds its admission by the five fields; an
+// entry without one offers the admission list. OK of INFO-HEADER SETTING once "Transfer Done."
+// writes the admission into the recording, which is analysed; Cancel in the list cancels the
+// download and leaves the data folder as it was.
+TEST_F(ReadRecorderTest, InAdmissionModeTheAdmissionsNameThePatient) {
+    AdmissionMode = 1;
+    // A check list that requires nothing: any admission is complete.
+    IH_ADMISS_CHECK_LIST required = DefaultCheckList();
+    std::memset(required.required, 0, sizeof required.required);
+    std::uint8_t list[kCheckListSize];
+    EncodeCheckList(required, list);
+    testsupport::WriteWholeFile(root_ / "ih_codes" / "chklst.v01", std::string(reinterpret_cast<char*>(list), sizeof list));
+    const auto admit = [](const char* name, const char* place, const char* year) {
+        auto t = std::make_unique<IH_TAB>();
+        ClearAdmissionTable(t.get());
+        std::snprintf(t->identity.name, sizeof t->identity.name, "%s", name);
+        std::snprintf(t->identity.birthPlace, sizeof t->identity.birthPlace, "%s", place);
+        std::snprintf(t->identity.birthYear, sizeof t->identity.birthYear, "%s", year);
+        std::snprintf(t->identity.birthMonth, sizeof t->identity.birthMonth, "01");
+        std::snprintf(t->identity.birthDay, sizeof t->identity.birthDay, "09");
+        std::string path;
+        ADMISS_FILE_HEAD head;
+        MakeAdmissionFileName(&path, &head);
+        EXPECT_EQ(WriteAdmissionFile(path, head, *t), 1);
+        return path;
+    };
+    admit("Alpha Anna", "Pecs", "1950");
+    const std::string beta = admit("Beta Bela", "Gyor", "1960");
+    ASSERT_EQ(RebuildAdmissionIndex(), 1);
+    const auto patientOf = [](const std::string& path) {
+        const std::string bytes = testsupport::ReadWholeFile(plat::NativePath(path));
+        IH_TAB t;
+        DecodeIhTab(reinterpret_cast<const std::uint8_t*>(bytes.data()) + kIhTabFileOffset, &t);
+        return std::make_pair(std::string(t.identity.name), static_cast<int>(t.completionState));
+    };
+    const std::vector<std::string> before = DataFiles();
+
+    // The recorder was programmed with Beta Bela's admission: its record's entry brings her.
+    MakeRecorder(2, 0);
+    {
+        ADMISS_FILE_HEAD head;
+        auto t = std::make_unique<IH_TAB>();
+        ASSERT_EQ(ReadAdmissionFile(beta, &head, t.get()), 1);
+        std::uint8_t patient[kPatientEntrySize + 1] = {};
+        patient[0] = 1;  // entry byte 26: a patient is stored
+        BuildRecorderPatientEntry(*t, patient + 1);
+        std::fstream memory(SimFolder() + "/memory.bin", std::ios::binary | std::ios::in | std::ios::out);
+        memory.seekp(kDirPatientFlag);
+        memory.write(reinterpret_cast<const char*>(patient), sizeof patient);
+        ASSERT_TRUE(memory.good());
+    }
+    Run(std::string(kChooseCvr5) + "dialog 776\nuntil 1037 Transfer Done.\nclick 1\n");
+    std::string record = Record();
+    EXPECT_EQ(record.find("dialog 752"), std::string::npos) << record;
+    EXPECT_EQ(record.find("dialog 268"), std::string::npos) << record;
+    EXPECT_NE(record.find("end 776 1"), std::string::npos) << record;
+    ASSERT_NE(RecordDoc, nullptr) << record;
+    EXPECT_EQ(std::string(RecordDoc->path), std::string(DownloadTargetPath));
+    EXPECT_EQ(patientOf(DownloadTargetPath), std::make_pair(std::string("Beta Bela"), 1));
+    ADMISS_FILE_HEAD head;
+    auto stored = std::make_unique<IH_TAB>();
+    ASSERT_EQ(ReadAdmissionFile(beta, &head, stored.get()), 1);
+    EXPECT_NE(head.firstUseYear, kNeverUsed);  // the admission is marked as used
+    EXPECT_EQ(AnalysisRuns.size(), 1u);
+    const std::vector<std::string> journal = Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "End Read CVR-5"), journal.end());
+
+    // An entry without a patient: the list; its second line is the earlier admission. (The
+    // first recording goes: a read within the same ten seconds takes the same dated name.)
+    CloseRecordDocument();
+    AnalysisRuns.clear();
+    fs::remove(plat::NativePath(DownloadTargetPath));
+    MakeRecorder(2, 0);
+    Run(std::string(kChooseCvr5) + "dialog 752\nselect 1387 1\nclick 1\ndialog 776\nuntil 1037 Transfer Done.\nclick 1\n");
+    record = Record();
+    ASSERT_NE(RecordDoc, nullptr) << record;
+    EXPECT_EQ(patientOf(DownloadTargetPath), std::make_pair(std::string("Alpha Anna"), 1));
+    EXPECT_EQ(AnalysisRuns.size(), 1u);
+
+    // Cancel in the list while the transfer runs: nothing new in the data folder.
+    CloseRecordDocument();
+    AnalysisRuns.clear();
+    fs::remove(plat::NativePath(DownloadTargetPath));
+    MakeRecorder(20, 400);
+    Run(std::string(kChooseCvr5) + "dialog 752\nuntil 1037 Transfer Run.\nclick 2\n");
+    EXPECT_NE(Record().find("end 752 0"), std::string::npos) << Record();
     EXPECT_EQ(DataFiles(), before);
     EXPECT_TRUE(AnalysisRuns.empty());
     EXPECT_EQ(RecordDoc, nullptr);

@@ -191,6 +191,12 @@ TEST_F(DownloadWorkerTest, RecordListLinesWithAndWithoutTexts) {
     EXPECT_STREQ(reinterpret_cast<const char*>(DownloadedIdentity + 1), "Kov\xE1" "cs Anna");
     EXPECT_STREQ(reinterpret_cast<const char*>(DownloadedIdentity + 145), "Szeged");
     EXPECT_STREQ(reinterpret_cast<const char*>(DownloadedIdentity + 166), "1950");
+    // Month and day as the programming writes them: "03" in three bytes, "15" filling its two.
+    std::memcpy(entry + 94, "03", 3);
+    std::memcpy(entry + 97, "15", 2);
+    TakeEntryIdentity(entry);
+    EXPECT_STREQ(reinterpret_cast<const char*>(DownloadedIdentity + 171), "03");
+    EXPECT_STREQ(reinterpret_cast<const char*>(DownloadedIdentity + 174), "15");
 }
 
 }  // namespace

@@ -321,7 +321,23 @@ TEST_F(HxReportFormTest, AdmissionFormShowsTheFirstPageCodes) {
     // The shipped lists of the runtime tree, and a base without lists (empty boxes, said on stderr).
     ASSERT_EQ(Run(kBin + "hx-report --form admission '" + (dir_.path() / "shipped.pdf").string() + "'", &out, &errors), 0)
         << errors;
-    EXPECT_NE(OnePage(dir_.path() / "shipped.pdf", "form_admission_shipped").find("C01AA05"), std::string::npos);
+    // Every first-page code of the shipped lists is on it (a medicine group's heading shows
+    // its description only).
+    const std::string shipped = OnePage(dir_.path() / "shipped.pdf", "form_admission_shipped");
+    CODE_LISTS shippedLists{};
+    std::string why;
+    ASSERT_TRUE(ParseCodeLists(
+        testsupport::ReadWholeFile(fs::path(HOLDRIX_SOURCE_DIR) / "runtime" / "ih_codes" / "codes.v01"), &shippedLists, &why))
+        << why;
+    int firstPage = 0;
+    for (int k : {kListAtc, kListCardiacDisease, kListOtherDisease})
+        for (const CODE_LIST_ENTRY& e : shippedLists.list[k]) {
+            const std::string code(e.code, strnlen(e.code, sizeof e.code));
+            if (!e.firstPage || (k == kListAtc && code.size() >= 2 && code.size() <= 6)) continue;
+            ++firstPage;
+            EXPECT_NE(shipped.find(code), std::string::npos) << code << "\n" << shipped;
+        }
+    EXPECT_GE(firstPage, 20);
     fs::remove(base / "ih_codes" / "codes.v01");
     ASSERT_EQ(Run(kBin + "hx-report --form admission --base " + base.string() + " '" + pdf.string() + "'", &out, &errors),
               0);
