@@ -25,11 +25,14 @@
 #include "holdrix/patients/db_connect.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/folder_import.h"
+#include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"
+#include "holdrix/resources/resource_ids.h"
 #include "holdrix/script/prg_commands.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -382,16 +385,18 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
         return kEndsNormally;
     case kCmdFolderImport: {
         SetStatusItem(1, "Import");
-        int source = static_cast<int>(RunDialog(ProgramInstance, 358, c.main, PlainDialogProc));
+        int source = static_cast<int>(RunDialog(ProgramInstance, IDD_DATA_SOURCE, c.main, SelectDataSourceDlgProc));
         if (source == 6 && BrowseCompressedFile()) {
             std::string folder = plat::SplitDirectory(ImportFilePath);
             std::memset(ImportFolder, 0, sizeof ImportFolder);
             std::strncpy(ImportFolder, folder.c_str(), sizeof ImportFolder - 1);
             ImportFolderMode = 1;
+            ImportFirstRecordFile();
         }
         return kEndsNormally;
     }
     case kCmdFolderImportNext:
+        ImportNextRecordFile();
         return kEndsNormally;
     case kCmdClassSves:
     case kCmdClassNormal:

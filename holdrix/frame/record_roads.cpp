@@ -29,6 +29,7 @@
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/ventrix_select.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/reports/report_services.h"
 #include "platform/kernel/find.h"
@@ -199,7 +200,7 @@ int Import(COMMAND_CONTEXT& c) {
     WriteJournalEntry("  -> IMPORT");
     if (source == 5) {
         plat::HCURSOR old = plat::SetCursor(WaitCursor);
-        int imported = ImportVentrixPatient();
+        int imported = ImportVentrixStream();
         plat::SetCursor(old);
         if (!imported) return kEndsEarly;
         RecorderTypeCode = 45;
@@ -210,6 +211,7 @@ int Import(COMMAND_CONTEXT& c) {
     RecordListMode = 0;
     if (RunRecordBrowser(c.main) != 1) return kEndsEarly;
     RecorderTypeCode = 44;
+    std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", CurrentRecordPath);
     return TakeInImport(c, CurrentRecordPath, kRecorderHeaderRoadF);
 }
 

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/frame/settings.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
@@ -66,6 +68,21 @@ int SaveServiceInfo() {
         plat::SystemMessageBox("srvinf file can't open!", "ERROR");
         return -1;
     }
+    return 1;
+}
+
+int ReadServiceInfoRecord(SERVICE_INFO_TYPE* info) {
+    FileHandle h = FileOpen(ServiceInfoPath().c_str(), "rb");
+    const bool read = h && FileRead(info, kServiceInfoSize, 1, h) == 1;
+    if (h) FileClose(h);
+    if (!read) {
+        ShowMessageBox(MainWindow, "srvinf file can't read!", "ERROR", 0);
+        return 0;
+    }
+    // The paths are zero-terminated within their fields whatever the file holds.
+    info->importPath[sizeof info->importPath - 1] = 0;
+    info->ventrixPath[sizeof info->ventrixPath - 1] = 0;
+    info->cardPath[sizeof info->cardPath - 1] = 0;
     return 1;
 }
 

@@ -15,6 +15,7 @@
 //
 //   SERVICE_INFO_TYPE, DefaultServiceInfo, ServiceInfoPath
 //   ServiceInfo / LoadServiceInfo / SaveServiceInfo / FreeServiceInfo   the loaded record
+//   ReadServiceInfoRecord   a copy of the stored record, read only
 #pragma once
 
 #include <cstddef>
@@ -54,3 +55,6 @@ extern SERVICE_INFO_TYPE* ServiceInfo;
 int LoadServiceInfo();
 int SaveServiceInfo();
 void FreeServiceInfo();
+// The record as the file holds it, for the imports and the export that only read it:
+// "srvinf file can't read!" under "ERROR" and 0 when it can't be read; 1.
+int ReadServiceInfoRecord(SERVICE_INFO_TYPE* info);

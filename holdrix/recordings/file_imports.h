@@ -1,13 +1,21 @@
-// The file imports that the download worker runs, as far as they are built: the Brevel
-// import of a memory image, the sibling-monitor stream import and the RK450 card.
-//   BrevelSourcePath       the file the Brevel import reads (the memory download sets it)
+// The file imports that the download worker runs: the Brevel file import (roads 44 and 67),
+// the sibling-monitor stream import (45) and the RK450 memory card (99).
+//   BrevelSourcePath       the file the Brevel import reads (the memory download, the Import
+//                          command and the folder import set it)
 //   BrevelImport           1 done, -1 failure or refusal, 0 no memory
 //   ImportVentrixFile      1, or -1
 //   ImportRk450Card        1 done, 0 or -1 failure
-//   ImportVentrixPatient   the sibling-monitor stream choice; 0 when nothing was chosen
-// None of the three imports makes a recording yet: each says so and leaves its source as
-// it was (the Brevel memory image stays as its 'F' file).
+// What the imports share:
+//   ImportOutputPath       the data folder + the source's file name with 'X' as the first
+//                          letter of its extension, or with `suffix` in place of the extension
+//   IsOpenRecording        the path is the recording of the open document
+//   FinishImportedRecording   the copy written under DownloadRecoveryPath ("i.tr") takes the output's
+//                          name in one rename (then the old record's 'Y' and 'Q' files go), is
+//                          converted from the older layout when it has it and gets its first
+//                          opening; 1, or -1 (also when a cancel was asked)
 #pragma once
+
+#include <string>
 
 #include "holdrix/recordings/dated_name.h"
 
@@ -16,4 +24,7 @@ extern char BrevelSourcePath[kDownloadPathSize];
 int BrevelImport();
 int ImportVentrixFile();
 int ImportRk450Card();
-int ImportVentrixPatient();
+
+std::string ImportOutputPath(const char* source, const char* suffix);
+bool IsOpenRecording(const std::string& path);
+int FinishImportedRecording(const std::string& output);

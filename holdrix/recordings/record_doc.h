@@ -157,6 +157,7 @@ struct RECORD_DOC_TYPE {
     std::uint32_t channelCount = 0;
     std::uint8_t channelFlags[4] = {};
     std::uint32_t lastUse = 0;             // nonzero when the file was used since the last timer tick
+    std::uint32_t importMark = 0;          // set by the folder import while this record is open
     int screenMode = 0;
     std::uint8_t dHeader[kDHeaderSize] = {};  // byte 0 = 0: not loaded
     std::uint8_t analysisHeader[kDocAnalysisHeaderSize] = {};

@@ -1,5 +1,6 @@
 // The dialogs of the recordings: the read-flow dialogs (recorder type, data source, record
-// list, READ RECORDER, SELECT PATIENT, READ PATIENT DATA, Import Data and Read Data).
+// list, READ RECORDER, SELECT PATIENT, READ PATIENT DATA, Import Data and Read Data), and the
+// sibling monitor's stream and day choice (Ventrix SELECTION, Load from Ventrix).
 #include <iterator>
 
 #include "holdrix/resources/dialog_templates.h"
@@ -87,6 +88,35 @@ const RES_DIALOG_ITEM kReadData[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 160, 46, 80, 16, 0, 0},
 };
 
+// The sibling monitor's streams: a stream button, its patients, "Open".
+const RES_DIALOG_ITEM kVentrixSelect[] = {
+    {kResButton, IDC_VTX_STREAM + 0, "1. stream", kResDisabled, 10, 8, 64, 16, 0, 0},
+    {kResButton, IDC_VTX_STREAM + 1, "2. stream", kResDisabled, 80, 8, 64, 16, 0, 0},
+    {kResButton, IDC_VTX_STREAM + 2, "3. stream", kResDisabled, 150, 8, 64, 16, 0, 0},
+    {kResButton, IDC_VTX_STREAM + 3, "4. stream", kResDisabled, 220, 8, 64, 16, 0, 0},
+    {kResButton, IDC_VTX_STREAM + 4, "5. stream", kResDisabled, 290, 8, 64, 16, 0, 0},
+    {kResButton, IDC_VTX_STREAM + 5, "6. stream", kResDisabled, 360, 8, 64, 16, 0, 0},
+    {kResButton, IDC_VTX_STREAM + 6, "7. stream", kResDisabled, 430, 8, 64, 16, 0, 0},
+    {kResButton, IDC_VTX_STREAM + 7, "8. stream", kResDisabled, 500, 8, 64, 16, 0, 0},
+    {kResListBox, IDC_VTX_PATIENTS, "", 0, 10, 30, 554, 150, 0, 0},
+    {kResButton, IDOK, "Open", kResDefault, 170, 188, 90, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 310, 188, 90, 16, 0, 0},
+};
+
+// One day of the chosen patient's week with its heart-rate curve.
+const RES_DIALOG_ITEM kVentrixDay[] = {
+    {kResStatic, IDC_VTX_NAME, "", 0, 10, 8, 300, 12, 0, 0},
+    {kResStatic, IDC_VTX_START, "", 0, 320, 8, 170, 12, 0, 0},
+    {kResCheckBox, IDC_VTX_CLOSED, "Closed", kResDisabled, 500, 6, 70, 14, 0, 0},
+    {kResCheckBox, IDC_VTX_IMPORTED, "Imported", kResDisabled, 500, 22, 70, 14, 0, 0},
+    {kResStatic, IDC_VTX_DAY, "", 0, 10, 24, 300, 12, 0, 0},
+    {kResStatic, IDC_VTX_GRAPH, "", kResOwnerDraw, 10, 42, 560, 200, 0, 0},
+    {kResButton, IDC_VTX_UP, "Up", 0, 10, 250, 70, 16, 0, 0},
+    {kResButton, IDC_VTX_DOWN, "Down", 0, 90, 250, 70, 16, 0, 0},
+    {kResButton, IDOK, "Load", kResDefault, 330, 250, 110, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 460, 250, 110, 16, 0, 0},
+};
+
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_RECORDER_TYPE, "SELECT RECORDET TYPE", 210, 136, kRecorderType),
     HOLDRIX_DIALOG(IDD_DATA_SOURCE, "SELECT DATA SOURCE", 210, 78, kDataSource),
@@ -96,6 +126,8 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_READ_PATIENT_DATA, "READ PATIENT DATA", 280, 230, kReadPatientData),
     HOLDRIX_DIALOG(IDD_IMPORT_DATA, "Import Data", 280, 100, kImportData),
     HOLDRIX_DIALOG(IDD_READ_DATA, "Read Data", 280, 70, kReadData),
+    HOLDRIX_DIALOG(IDD_VENTRIX_SELECT, "Ventrix SELECTION", 574, 212, kVentrixSelect),
+    HOLDRIX_DIALOG(IDD_VENTRIX_DAY, "Load from Ventrix", 580, 274, kVentrixDay),
 };
 
 }  // namespace

@@ -37,6 +37,8 @@ constexpr int IDD_READ_RECORDER = 268;        // "READ RECORDER": new or old pat
 constexpr int IDD_SELECT_PATIENT = 275;       // "SELECT PATIENT"
 constexpr int IDD_READ_PATIENT_DATA = 274;    // "READ PATIENT DATA"
 constexpr int IDD_IMPORT_DATA = 278;          // "Import Data"
+constexpr int IDD_VENTRIX_SELECT = 770;      // "Ventrix SELECTION"
+constexpr int IDD_VENTRIX_DAY = 771;         // "Load from Ventrix"
 constexpr int IDD_MULTI_CODE_LIST = 746;      // "PARAMETER LIST": the chosen codes of a multi-valued field
 constexpr int IDD_CODE_LIST = 747;            // "PARAMETER LIST": one code
 constexpr int IDD_ADMISSION_LIST = 751;       // "ADMISSION LIST"
@@ -253,6 +255,18 @@ constexpr int IDC_PACEMAKER_NO = 1053;   // "pacemaker NOT present"
 constexpr int IDC_READER_AREA = 1672;
 constexpr int IDC_READ_LABEL = 1100;     // the labels 1100.. of name, ID, sex, age, weight,
                                          // height, address and phone; 1108 of the list    // "Read Data": where the outside reader shows itself
+
+// The sibling monitor's stream and day choice (770, 771).
+constexpr int IDC_VTX_STREAM = 1601;     // "1. stream" .. "8. stream": 1601 .. 1608
+constexpr int IDC_VTX_PATIENTS = 1610;   // the patients of the chosen stream
+constexpr int IDC_VTX_NAME = 1611;       // the patient's name
+constexpr int IDC_VTX_START = 1612;      // the recording's start
+constexpr int IDC_VTX_CLOSED = 1613;     // "Closed"
+constexpr int IDC_VTX_IMPORTED = 1614;   // "Imported"
+constexpr int IDC_VTX_UP = 1615;
+constexpr int IDC_VTX_DOWN = 1616;
+constexpr int IDC_VTX_GRAPH = 1617;      // the day's heart-rate curve
+constexpr int IDC_VTX_DAY = 1618;        // the shown day's date and time
 
 // Menus (the language libraries hold them under the same ids).
 constexpr int IDM_MAIN = 105;

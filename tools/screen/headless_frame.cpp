@@ -40,6 +40,7 @@ constexpr char kIni[] = "..\\params\\Corventa.ini";
 constexpr char kWatchClass[] = "HxScreenWatch";
 constexpr std::uintptr_t kWatchTimer = 1;
 bool g_leaveToScript = false;
+const char* g_toolName = "hx-screen";
 
 // The program's message boxes are answered OK as they open, and said on stderr.
 plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -50,7 +51,7 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
         const bool scripted = g_leaveToScript && plat::AutomationActive();
         if (dialog && dialog != answered && !scripted && (id == IDD_MESSAGE_ONE || id == IDD_MESSAGE_TWO)) {
             answered = dialog;
-            std::fprintf(stderr, "hx-screen: message box %s: %s\n", plat::GetWindowTextString(dialog).c_str(),
+            std::fprintf(stderr, "%s: message box %s: %s\n", g_toolName, plat::GetWindowTextString(dialog).c_str(),
                          plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT).c_str());
             plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
         }
@@ -60,6 +61,8 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
 }
 
 }  // namespace
+
+void SetHeadlessToolName(const char* name) { g_toolName = name; }
 
 // Handles what is queued (paints included) and runs the script's steps until nothing is left.
 void SettleFrame() {

@@ -9,13 +9,15 @@
 //   ModeCommand / ModeEntered   the command that enters a screen mode, and whether it is shown
 //   LeaveMessageBoxesToScript   while set and an automation script has steps left, the
 //                      message boxes wait for the script's answer
-// The program's message boxes are answered OK as they open and said on stderr.
+// The program's message boxes are answered OK as they open and said on stderr, after the
+// tool's name (SetHeadlessToolName; "hx-screen" unless set).
 #pragma once
 
 #include "platform/ui/ui_types.h"
 
 plat::HWND StartHeadlessFrame(int width, int height);
 void StopHeadlessFrame();
+void SetHeadlessToolName(const char* name);
 void SettleFrame();
 void DrainFrameQueue();
 bool OpenDataRecord();

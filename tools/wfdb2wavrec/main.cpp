@@ -1,19 +1,36 @@
-// hx-wfdb2wavrec RECORD OUTFILE: writes the WFDB record RECORD (its .hea, format-212 .dat and
-// .atr files) as the record-library record OUTFILE.
+// hx-wfdb2wavrec [--gain G] RECORD OUTFILE: writes the WFDB record RECORD (its .hea, format-212
+// .dat and .atr files) as the record-library record OUTFILE, G as its "Gain" entry (default 1).
 //   main
 #include "tools/wfdb2wavrec/wfdb_to_wavrec.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: hx-wfdb2wavrec [--gain G] RECORD OUTFILE\n"
+                         "  RECORD   a WFDB record without extension, e.g. ../shared/data/mitdb/100\n"
+                         "  G        the record's \"Gain\" entry (default 1.000000)\n");
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: hx-wfdb2wavrec RECORD OUTFILE\n"
-                             "  RECORD   a WFDB record without extension, e.g. ../shared/data/mitdb/100\n");
-        return 2;
+    double gain = 1.0;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--gain") == 0) {
+        char* end = nullptr;
+        gain = std::strtod(argv[2], &end);
+        if (end == argv[2] || *end || !(gain > 0) || gain > 1000) return Usage();
+        first = 3;
     }
+    if (argc - first != 2) return Usage();
     std::string summary, error;
-    if (!wfdb2wavrec::ConvertWfdbToWavrec(argv[1], argv[2], &summary, &error)) {
+    if (!wfdb2wavrec::ConvertWfdbToWavrec(argv[first], argv[first + 1], &summary, &error, gain)) {
         std::fprintf(stderr, "hx-wfdb2wavrec: %s\n", error.c_str());
         return 1;
     }

@@ -66,16 +66,17 @@ bool WriteSignals(WavrecSignalStream* s, const WFDB_RECORD& r) {
     return true;
 }
 
-bool WriteInfo(WavrecSignalStream* s, const WFDB_RECORD& r) {
+bool WriteInfo(WavrecSignalStream* s, const WFDB_RECORD& r, double gain) {
     WavrecAnnotationStream* info = WAVREC_AnnotationStreamOpen(s, "Info", WAVREC_WRITE | WAVREC_CREATE);
     if (info == nullptr) return false;
     const WFDB_SIGNAL_INFO& scale = r.signals[0];
-    char max[32], min[32];
+    char max[32], min[32], gainText[32];
+    std::snprintf(gainText, sizeof gainText, "%f", gain);
     std::snprintf(max, sizeof max, "%.6f", (kTop - scale.baseline) / scale.gain);
     std::snprintf(min, sizeof min, "%.6f", (0 - scale.baseline) / scale.gain);
     bool ok = WAVREC_AnnotationStreamWriteProfileString(info, "SignalCreator", "hx-wfdb2wavrec", 0) != 0 &&
               WAVREC_AnnotationStreamWriteProfileString(info, "SignalCreatorSN", r.name.c_str(), 0) != 0 &&
-              WAVREC_AnnotationStreamWriteProfileString(info, "Gain", "1.000000", 0) != 0 &&
+              WAVREC_AnnotationStreamWriteProfileString(info, "Gain", gainText, 0) != 0 &&
               WAVREC_AnnotationStreamWriteProfileString(info, "MaxEqualsPhys", max, 0) != 0 &&
               WAVREC_AnnotationStreamWriteProfileString(info, "MinEqualsPhys", min, 0) != 0 &&
               WAVREC_AnnotationStreamWriteProfileU32(info, "SignalCreationTimeUTC", kWavrecStartTime, 0) != 0 &&
@@ -101,7 +102,8 @@ bool WriteAnnotations(WavrecSignalStream* s, const std::vector<WFDB_ANNOTATION>&
     return WAVREC_AnnotationStreamClose(atr) == 0 && ok;
 }
 
-bool WriteRecord(const std::string& path, const WFDB_RECORD& r, const std::vector<WFDB_ANNOTATION>& annotations) {
+bool WriteRecord(const std::string& path, const WFDB_RECORD& r, const std::vector<WFDB_ANNOTATION>& annotations,
+                 double gain) {
     WavrecRecord* record = WAVREC_RecordOpen(path.c_str(), WAVREC_WRITE | WAVREC_CREATE);
     if (record == nullptr) return false;
     const uint8_t flags = WAVREC_WRITE | WAVREC_CREATE;
@@ -109,7 +111,7 @@ bool WriteRecord(const std::string& path, const WFDB_RECORD& r, const std::vecto
     WavrecSignalStream* s = WAVREC_SignalStreamCreate(record, "default", rate, kBits,
                                                       static_cast<uint8_t>(r.signals.size()), 0, 0, 0,
                                                       static_cast<uint32_t>(r.sampleCount), flags);
-    bool ok = s != nullptr && WriteSignals(s, r) && WriteInfo(s, r) && WriteAnnotations(s, annotations);
+    bool ok = s != nullptr && WriteSignals(s, r) && WriteInfo(s, r, gain) && WriteAnnotations(s, annotations);
     if (s != nullptr) ok = WAVREC_SignalStreamClose(s) == 0 && ok;
     return WAVREC_RecordClose(record) == 0 && ok;
 }
@@ -117,7 +119,7 @@ bool WriteRecord(const std::string& path, const WFDB_RECORD& r, const std::vecto
 }  // namespace
 
 bool ConvertWfdbToWavrec(const std::string& record, const std::string& output, std::string* summary,
-                         std::string* error) {
+                         std::string* error, double gain) {
     WFDB_RECORD r;
     std::vector<WFDB_ANNOTATION> annotations;
     if (!ReadWfdbRecord(record, &r, error) || !ReadMitAnnotations(record + ".atr", &annotations, error) ||
@@ -126,7 +128,7 @@ bool ConvertWfdbToWavrec(const std::string& record, const std::string& output, s
     }
     const std::string temporary = output + ".tmp";
     std::error_code ec;
-    if (!WriteRecord(temporary, r, annotations)) {
+    if (!WriteRecord(temporary, r, annotations, gain)) {
         std::filesystem::remove(temporary, ec);
         return Fail(error, "can't write the record " + temporary);
     }

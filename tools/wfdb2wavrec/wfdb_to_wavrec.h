@@ -6,8 +6,8 @@
 //
 // The record holds the signal stream "default" (every signal a channel, at the record's own
 // rate, 11 bits, lossless) with these "Info" entries on channel 0: "SignalCreator"
-// (hx-wfdb2wavrec), "SignalCreatorSN" (the record's name), "Gain" (1.000000, the nominal gain of
-// a recording at 200 units a millivolt), "MaxEqualsPhys" and "MinEqualsPhys" (the millivolts of
+// (hx-wfdb2wavrec), "SignalCreatorSN" (the record's name), "Gain" (the given gain as "%f";
+// 1.000000 by default, the nominal gain of a recording at 200 units a millivolt), "MaxEqualsPhys" and "MinEqualsPhys" (the millivolts of
 // ADU 2047 and 0 from the header's gain and baseline), "SignalCreationTimeUTC" and
 // "SignalCreationTimeLocal" (kWavrecStartTime). Under it the reference annotations in "atr" (code,
 // subtype, chan, num and aux of each, at its sample), and an empty "Events" stream: the record
@@ -27,6 +27,6 @@ inline constexpr char kReferenceStreamName[] = "atr";
 // failure leaves no partial record. false and a reason in error on a failure; summary tells
 // what was written.
 bool ConvertWfdbToWavrec(const std::string& record, const std::string& output, std::string* summary,
-                         std::string* error);
+                         std::string* error, double gain = 1.0);
 
 }  // namespace wfdb2wavrec

@@ -416,7 +416,7 @@ TEST_F(DispatcherTest, ReadRecorderFollowsTheChosenRecorderType) {
         {1, "read CVR-4", "dialog 277\nclick 1\n", {}},
         {2, "read Brevel", "dialog 278\nuntil 1037 Transfer Error !\nclick 2\n", {"Open USB-Brevel device"}},
         {3, "read RK-450", "dialog 268\ndialog 277\nclick 1\nuntil 1037 Transfer Break !\nclick 1033\nclick 3\nclick 2\n",
-         {"Start Read-RK450", "The RK450 card import is not available; no recording was made.", "End Read-RK450"}},
+         {"Start Read-RK450", "End Read-RK450"}},  // the shipped tree names no card path
         {4, "read OKA-I", "dialog 268\nuntil 1037 Transfer Error !\nclick 2\n", {}},
         // The Tamsel road asks for the selected patient in the admission list first: cancelled.
         {5, "read Tamsel", "dialog 751\nclick 2\n", {}},
@@ -477,8 +477,12 @@ TEST_F(DispatcherTest, ImportOfAFileThatCannotBeOpenedReturnsMinusOne) {
     fs::create_directories(root_ / "imp");
     testsupport::WriteWholeFile(root_ / "imp" / "0102.f01", std::string(200, 'h'));
     Run("timeout 10000\ncommand 2423\ndialog 358\nselect 1000 1\nclick 1\ndialog 1536\nset 1152 ..\\imp\\0102.f01\n"
-        "click 1\ndialog 744\nclick 1\ndialog 278\ndialog 277\nclick 1\nuntil 1037 Transfer Break !\nclick 2\n");
-    EXPECT_EQ(Journal(), (Lines{"  -> IMPORT", "The Brevel import is not available; no recording was made."}));
+        "click 1\ndialog 744\nclick 1\ndialog 278\nuntil 1037 Transfer Break !\nclick 2\n");
+    // 200 bytes of 'h' read as an older layout that cannot be converted: said, and no
+    // recording is left.
+    EXPECT_NE(Record().find("could not be converted"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root_ / "data" / "0102.X01"));
+    EXPECT_EQ(Journal(), (Lines{"  -> IMPORT"}));
     EXPECT_EQ(RecorderTypeCode, 44);
     EXPECT_EQ(RecordListMode, 0);
     EXPECT_EQ(RecordIntakeActive, 0);

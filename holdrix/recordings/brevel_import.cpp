@@ -1,0 +1,195 @@
+// The Brevel file import: a recorder file ("????????.f??") in the plain block form becomes
+// the recording of the same name with 'X' as the first letter of its extension.
+//   BrevelSourcePath       the file the import reads
+//   BrevelOutputPath       the data folder + the source's name, extension letter 'X'
+//   CopyPiece              bytes copied through the copy buffer; short reads end it
+//   CopyBrevelBlocks       block after block, each head through the new record's transform
+//   BrevelImport
+//
+// The copy is written under "i.tr" in the data folder and takes its name only when whole, so
+// an import that fails or is cut off leaves an earlier recording of that name as it was (and
+// a download's "x.tr" waiting for recovery is never touched).
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/message_box.h"
+#include "holdrix/recordings/block_head.h"
+#include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/first_open.h"
+#include "holdrix/recordings/record_convert.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/recorder_download.h"
+#include "platform/kernel/byte_order.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/paths.h"
+
+char BrevelSourcePath[kDownloadPathSize] = {};
+
+namespace {
+
+constexpr std::size_t kCopyBufferSize = 100000;
+constexpr char kImportCopyName[] = "i.tr";
+
+std::string FileNameOf(const char* path) {
+    const std::string text = path;
+    const std::size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+long SourceLength(FileHandle handle) {
+    plat::KFile* file = FileKernelHandle(handle);
+    return file ? static_cast<long>(plat::KFileSize(file)) : -1;
+}
+
+// Copies `bytes` through the buffer; false on a short read or a failed write.
+bool CopyPiece(FileHandle from, FileHandle to, long bytes, std::uint8_t* buffer) {
+    while (bytes > 0) {
+        const std::size_t n = static_cast<std::size_t>(bytes) < kCopyBufferSize ? static_cast<std::size_t>(bytes)
+                                                                                : kCopyBufferSize;
+        if (FileRead(buffer, n, 1, from) != 1 || FileWrite(buffer, n, 1, to) != 1) return false;
+        bytes -= static_cast<long>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ImportOutputPath(const char* source, const char* suffix) {
+    const std::string name = FileNameOf(source);
+    char path[kDownloadPathSize];
+    MakeDownloadPath(path, name.c_str());
+    std::string out = path;
+    const std::size_t dot = out.rfind('.');
+    if (suffix) {
+        out = out.substr(0, dot == std::string::npos ? out.size() : dot) + suffix;
+    } else if (dot != std::string::npos && dot + 1 < out.size() && out.find_first_of("/\\", dot) == std::string::npos) {
+        out[dot + 1] = 'X';
+    }
+    return out;
+}
+
+bool IsOpenRecording(const std::string& path) {
+    if (!RecordDoc || !RecordDoc->recordingPath[0]) return false;
+    return SameIgnoringCase(plat::NativePath(RecordDoc->recordingPath), plat::NativePath(path));
+}
+
+int FinishImportedRecording(const std::string& output) {
+    // The copy takes the name in one step (a cancel that deleted it first leaves the old
+    // record whole); only then do the old record's result files go.
+    if (RecorderReadCancel) return -1;
+    if (ReplaceRecordFile(DownloadRecoveryPath, output) != 1) return -1;
+    DownloadRecoveryPath[0] = 0;
+    for (char letter : {'Q', 'Y'}) {
+        const std::string name = RecordSiblingName(output, letter);
+        if (plat::KFileExists(name)) FileDelete(name.c_str());
+    }
+    // A copy that cannot be converted is no recording: it goes (the source stays).
+    if (ConvertOldRecordFile(output.c_str()) != 1) {
+        FileDelete(output.c_str());
+        return -1;
+    }
+    FirstOpenRecord(output.c_str(), false);
+    return 1;
+}
+
+int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer) {
+    for (;;) {
+        std::uint8_t head[kBlockHeadSize];
+        if (FileRead(head, kBlockHeadSize, 1, from) != 1) return 1;
+        // The two part lengths may sum past 16 bits; a block is written only once it was
+        // read whole, so a file cut inside a block keeps the blocks before it.
+        const long parts = static_cast<long>(GetU16(head + 5)) + static_cast<long>(GetU16(head + 7));
+        if (parts > static_cast<long>(kCopyBufferSize) * 2) return 1;
+        if (parts > 0 && FileRead(buffer, static_cast<std::size_t>(parts), 1, from) != 1) return 1;
+        UndoHeadTransform(head);
+        ApplyHeadTransform(head);
+        if (FileWrite(head, kBlockHeadSize, 1, to) != 1) return -1;
+        if (parts > 0 && FileWrite(buffer, static_cast<std::size_t>(parts), 1, to) != 1) return -1;
+        const long position = FileTell(from);
+        if (size > 0 && position >= 0) TransferPercent = static_cast<std::int16_t>(position * 100L / size);
+    }
+}
+
+int BrevelImport() {
+    FileHandle from = FileOpen(BrevelSourcePath, "rb");
+    if (!from) {
+        ShowMessageBox(MainWindow, "BrevelImport open error", "Error!", 0);
+        return -1;
+    }
+    const long size = SourceLength(from);
+    SetupHeadTransform();
+    const std::string output = ImportOutputPath(BrevelSourcePath, nullptr);
+    if (plat::KFileExists(output) &&
+        ShowMessageBox(MainWindow, "File already exist! Overwrite?", "Warning!", 1) != 1) {
+        FileClose(from);
+        return -1;
+    }
+    if (IsOpenRecording(output)) {
+        FileClose(from);
+        ShowMessageBox(MainWindow, "Can't overwrite! The selected record is same as the current!", "Warning!", 0);
+        return -1;
+    }
+    std::snprintf(DownloadTargetPath, sizeof DownloadTargetPath, "%s", output.c_str());
+    MakeDownloadPath(DownloadRecoveryPath, kImportCopyName);
+    FileHandle to = FileOpen(DownloadRecoveryPath, "w+b");
+    if (!to) {
+        FileClose(from);
+        DownloadRecoveryPath[0] = 0;
+        ShowMessageBox(MainWindow, "BrevelImport wr_open error", "Error!", 0);
+        return -1;
+    }
+    // Room for the largest block: two parts of up to 65,535 bytes each.
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyBufferSize * 2 + 2]);
+    if (!buffer) {
+        FileClose(from);
+        FileClose(to);
+        ShowMessageBox(MainWindow, "malloc error5!", "ERROR", 0);
+        return 0;
+    }
+    std::uint8_t header[kOldRecordHeaderSize];
+    bool ok = FileRead(header, kOldRecordHeaderSize, 1, from) == 1;
+    long firstBlock = 0;
+    if (ok) {
+        const bool oldLayout = GetU16(header + 10) != 0;
+        firstBlock = static_cast<long>(GetU32(header + 14));
+        // The older layout keeps only the low 8 bits of the offset.
+        if (oldLayout) firstBlock &= 0xFF;
+        ok = firstBlock <= size;
+        PutU16(header + 6, TransformRecorderNumber(GetU16(header + 6)));
+    }
+    if (!ok) {
+        FileClose(from);
+        FileClose(to);
+        ShowMessageBox(MainWindow, "BrevelImport: the file is not a recorder file (its header does not fit it)",
+                       "Error!", 0);
+        return -1;
+    }
+    ok = FileWrite(header, kOldRecordHeaderSize, 1, to) == 1;
+    if (ok && firstBlock > static_cast<long>(kOldRecordHeaderSize))
+        ok = CopyPiece(from, to, firstBlock - static_cast<long>(kOldRecordHeaderSize), buffer.get());
+    if (ok) ok = CopyBrevelBlocks(from, to, size, buffer.get()) == 1;
+    FileClose(from);
+    if (FileClose(to) != 0) ok = false;
+    buffer.reset();
+    if (!ok) {
+        ShowMessageBox(MainWindow, "BrevelImport: the recording could not be written", "Error!", 0);
+        return -1;
+    }
+    return FinishImportedRecording(output);
+}

@@ -1,0 +1,17 @@
+// The folder import: every recorder file ("????????.f??") of the import folder goes through
+// the file-import road (code 44), one a turn of the main window's message loop; after each
+// started import command 2429 is posted for the next.
+//   ImportFirstRecordFile   starts the loop: 1 the first file's import was started; 0 no
+//                           folder, no matching file, the file does not open or the import was
+//                           not started; -1 the file's header can't be read
+//   ImportNextRecordFile    command 2429: the same for the next file; 0 at the end (the search
+//                           is closed)
+//   CurrentImportFile       the file being imported
+//   ImportRunning           1 while a file's import is being started
+#pragma once
+
+extern char CurrentImportFile[400];
+extern int ImportRunning;
+
+int ImportFirstRecordFile();
+int ImportNextRecordFile();

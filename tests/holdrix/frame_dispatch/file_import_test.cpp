@@ -1,0 +1,119 @@
+// The file imports through the program's own commands and dialogs: the Import command's file
+// road (the data source, the file dialog, the record browser on the import folder, "Import
+// Data" ending by itself, the analysis), and the folder import (command 2428, then one file a
+// command 2429).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dispatch_fixture.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/folder_import.h"
+#include "holdrix/recordings/recorder_download.h"
+#include "platform/kernel/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dispatchtest;
+
+class FileImportTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        AdmissionMode = 0;
+        RecorderReadCancel = 0;
+        fs::create_directories(Imports());
+    }
+    fs::path Imports() const { return root_ / "imports"; }
+    std::vector<std::string> Files(const fs::path& folder, const std::string& letters) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > 3 && letters.find(name[name.size() - 3]) != std::string::npos) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    int Count(const std::string& record, const std::string& entry) const {
+        int n = 0;
+        for (std::size_t at = record.find(entry); at != std::string::npos; at = record.find(entry, at + 1)) ++n;
+        return n;
+    }
+    static std::string ChooseFile(const fs::path& file) {
+        return "dialog 358\nselect 1000 1\nclick 1\ndialog 1536\nset 1152 " + file.string() + "\nclick 1\n";
+    }
+};
+
+// Import, file road: the chosen recorder file becomes its 'X' recording in the data folder,
+// which is opened and analysed.
+TEST_F(FileImportTest, TheImportCommandTakesTheChosenRecorderFile) {
+    WriteRecording(Imports() / "03140830.F3b");
+    Run("timeout 20000\ncommand 2423\n" + ChooseFile(Imports() / "03140830.F3b") + "dialog 744\nclick 1\nended 278\n");
+    const std::string record = Record();
+    EXPECT_EQ(Files(root_ / "data", "Xx"), std::vector<std::string>{"03140830.X3b"}) << record;
+    ASSERT_NE(RecordDoc, nullptr) << record;
+    EXPECT_EQ(fs::path(plat::NativePath(RecordDoc->recordingPath)).filename(), "03140830.X3b");
+    EXPECT_EQ(AnalysisRuns.size(), 1u);
+    EXPECT_EQ(Count(record, "end 278 1"), 1) << record;
+    FlushMemoryFiles();
+    const std::string source = testsupport::ReadWholeFile(Imports() / "03140830.F3b");
+    const std::string copy = testsupport::ReadWholeFile(root_ / "data" / "03140830.X3b");
+    EXPECT_EQ(copy.size(), source.size());
+}
+
+// The folder import takes the "????????.f??" files of the chosen file's folder in listing
+// order, the first in command 2428 and each further one in a command 2429 of its own; a
+// recording ('x') and a seven-character name are not taken.
+TEST_F(FileImportTest, TheFolderImportTakesOneRecorderFileACommand) {
+    for (const char* name : {"03140831.f3b", "03140830.F3b", "03140832.X3b", "0314083.F3b"})
+        WriteRecording(Imports() / name);
+    std::string error;
+    ASSERT_TRUE(plat::SetAutomationScript("timeout 20000\ncommand 2428\n" + ChooseFile(Imports() / "03140832.X3b"), &error));
+    plat::MSG msg;
+    while (!plat::AutomationFinished() && !plat::AutomationFailed()) {
+        if (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+            plat::TranslateMessage(&msg);
+            plat::DispatchMessage(&msg);
+        } else {
+            plat::RunAutomationStep();
+        }
+    }
+    ASSERT_FALSE(plat::AutomationFailed()) << Record();
+    // The command has taken the first file and posted 2429 for the next.
+    EXPECT_EQ(Files(root_ / "data", "Xx"), std::vector<std::string>{"03140830.X3b"});
+    ASSERT_TRUE(plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE));
+    EXPECT_EQ(msg.message, plat::WM_COMMAND);
+    EXPECT_EQ(plat::LOWORD(msg.wParam), 2429);
+    plat::DispatchMessage(&msg);
+    EXPECT_EQ(Files(root_ / "data", "Xx"), (std::vector<std::string>{"03140830.X3b", "03140831.X3b"}));
+    Drain();
+    EXPECT_EQ(Files(root_ / "data", "Xx"), (std::vector<std::string>{"03140830.X3b", "03140831.X3b"}));
+    const std::string record = Record();
+    EXPECT_EQ(Count(record, "end 278 1"), 2) << record;
+    EXPECT_EQ(Files(Imports(), "Ff").size(), 3u);
+    EXPECT_EQ(ImportRunning, 0);
+    // The import mark of the record open while the second file was taken.
+    ASSERT_NE(RecordDoc, nullptr);
+    EXPECT_EQ(RecordDoc->importMark, 1u);
+}
+
+// A folder without recorder files starts nothing.
+TEST_F(FileImportTest, AFolderWithoutRecorderFilesStartsNothing) {
+    WriteRecording(Imports() / "03140832.X3b");
+    std::snprintf(ImportFolder, sizeof ImportFolder, "%s", Imports().string().c_str());
+    ImportFolderMode = 1;
+    EXPECT_EQ(ImportFirstRecordFile(), 0);
+    EXPECT_EQ(ImportNextRecordFile(), 0);
+    std::snprintf(ImportFolder, sizeof ImportFolder, "%s", (root_ / "absent").string().c_str());
+    EXPECT_EQ(ImportFirstRecordFile(), 0);
+    Drain();
+    EXPECT_TRUE(Files(root_ / "data", "Xx").empty());
+    EXPECT_EQ(Record().find("dialog 278"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The Brevel file import on the download road (code 44): a recorder file becomes the
+// recording of its name with 'X' in its extension, sample for sample; the overwrite
+// question, the open record, a file cut inside a block, the older layout, and blocks whose
+// two parts together pass 65,535 bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/recordings/block_head.h"
+#include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
+#include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/recorder_download.h"
+#include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/system_message_box.h"
+#include "recording_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// Slow waves with a sharp beat now and then.
+std::vector<std::uint16_t> Waves(std::size_t samples, int seed) {
+    std::vector<std::uint16_t> v(samples);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const int beat = static_cast<int>((i + static_cast<std::size_t>(seed) * 17) % 110);
+        int value = 250 + static_cast<int>(6 * ((i / 9 + static_cast<std::size_t>(seed)) % 7));
+        if (beat >= 50 && beat < 54) value += (beat - 50) * 25;
+        v[i] = static_cast<std::uint16_t>(value);
+    }
+    return v;
+}
+
+class BrevelImportTest : public RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        fs::create_directories(SourceFolder());
+        RecorderReadCancel = 0;
+    }
+    void TearDown() override {
+        RecordDoc = nullptr;
+        RecordingTest::TearDown();
+    }
+    std::string SourceFolder() const { return dir.str() + "/card/"; }
+    // A three-minute, two-channel recording placed as the recorder file `name`.
+    std::string MakeSource(const std::string& name, int minutes = 3) {
+        SYNTH_RECORDING r;
+        r.channels = {Waves(static_cast<std::size_t>(minutes) * 7500, 1), Waves(static_cast<std::size_t>(minutes) * 7500, 4)};
+        const std::string written = Write(r);
+        const std::string source = SourceFolder() + name;
+        fs::rename(written, source);
+        return source;
+    }
+    // One run of road 44 on this thread, as the worker runs it.
+    int Import(const std::string& source) {
+        std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", source.c_str());
+        ResetDownloadState(44);
+        ReadDialogUp = 1;
+        RunDownload();
+        return TransferStatus;
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (const auto& box : plat::TakeShownMessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+    // The offset just behind the n-th block (from 0) of a plain-form file.
+    static long BlockEnd(const Bytes& file, long first, int n) {
+        long at = first;
+        for (int i = 0; i <= n; ++i) at += 25 + GetU16(file.data() + at + 5) + GetU16(file.data() + at + 7);
+        return at;
+    }
+};
+
+// 12081432.F4m becomes 12081432.X4m in the data folder, every channel sample for sample;
+// the source stays.
+TEST_F(BrevelImportTest, ARecorderFileBecomesItsRecordingSampleForSample) {
+    const std::string source = MakeSource("12081432.F4m");
+    const std::string before = testsupport::ReadWholeFile(source);
+    ASSERT_EQ(Import(source), kTransferDone) << ::testing::PrintToString(Texts());
+    const std::string output = DataFolder() + "12081432.X4m";
+    EXPECT_EQ(std::string(DownloadTargetPath), output);
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_EQ(TransferPercent.load(), 100);
+    for (int channel : {1, 2}) EXPECT_EQ(ReadChannel(output, channel), ReadChannel(source, channel)) << channel;
+    EXPECT_EQ(testsupport::ReadWholeFile(source), before);
+    EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
+    EXPECT_TRUE(Texts().empty());
+}
+
+// An existing recording of that name: Cancel keeps both files as they were; OK replaces the
+// recording and removes its old result files.
+TEST_F(BrevelImportTest, TheOverwriteQuestionKeepsBothOnCancel) {
+    const std::string source = MakeSource("03140830.F3b");
+    const std::string output = DataFolder() + "03140830.X3b";
+    testsupport::WriteWholeFile(output, "an earlier recording");
+    testsupport::WriteWholeFile(DataFolder() + "03140830.Y3b", "its result");
+    testsupport::WriteWholeFile(DataFolder() + "03140830.Q3b", "its classes");
+    plat::QueueMessageBoxAnswer(plat::IDCANCEL);
+    EXPECT_EQ(Import(source), kTransferBreak);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"File already exist! Overwrite?"});
+    EXPECT_EQ(testsupport::ReadWholeFile(output), "an earlier recording");
+    EXPECT_TRUE(fs::exists(DataFolder() + "03140830.Y3b"));
+    EXPECT_TRUE(fs::exists(source));
+
+    plat::QueueMessageBoxAnswer(plat::IDOK);
+    EXPECT_EQ(Import(source), kTransferDone);
+    EXPECT_EQ(ReadChannel(output, 1), ReadChannel(source, 1));
+    EXPECT_FALSE(fs::exists(DataFolder() + "03140830.Y3b"));
+    EXPECT_FALSE(fs::exists(DataFolder() + "03140830.Q3b"));
+}
+
+// The recording open in the document is refused, whatever the answer, and nothing changes.
+TEST_F(BrevelImportTest, TheOpenRecordIsRefusedUntouched) {
+    const std::string source = MakeSource("03140830.F3b");
+    const std::string output = DataFolder() + "03140830.X3b";
+    testsupport::WriteWholeFile(output, "the open recording");
+    RECORD_DOC_TYPE doc;
+    std::snprintf(doc.recordingPath, sizeof doc.recordingPath, "%s", (DataFolder() + "03140830.x3B").c_str());
+    RecordDoc = &doc;
+    plat::QueueMessageBoxAnswer(plat::IDOK);
+    EXPECT_EQ(Import(source), kTransferBreak);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"File already exist! Overwrite?",
+                                                 "Can't overwrite! The selected record is same as the current!"}));
+    EXPECT_EQ(testsupport::ReadWholeFile(output), "the open recording");
+    EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
+}
+
+// A file cut inside a block keeps every whole block before the cut and ends as done; a
+// missing file and a file shorter than its header are failures that leave nothing.
+TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
+    const std::string source = MakeSource("03140830.F3b");
+    const std::string kept = SourceFolder() + "whole.F3b";
+    fs::copy_file(source, kept);
+    Bytes file = AsBytes(testsupport::ReadWholeFile(source));
+    // Blocks: minute 1 channels 1 and 2, minute 2 channels 1 and 2, ...: cut inside the
+    // fourth (minute 2, channel 2).
+    const long third = BlockEnd(file, kFirstSignalBlockOffset, 2);
+    file.resize(static_cast<std::size_t>(third + 40));
+    testsupport::WriteWholeFile(source, AsString(file));
+    ASSERT_EQ(Import(source), kTransferDone);
+    const std::string output = DataFolder() + "03140830.X3b";
+    const Bytes copied = AsBytes(testsupport::ReadWholeFile(output));
+    ASSERT_EQ(copied.size(), static_cast<std::size_t>(third));
+    // The readers take only minutes whose every channel is there: the first.
+    const std::vector<std::uint16_t> whole = ReadChannel(kept, 2);
+    EXPECT_EQ(ReadChannel(output, 2), std::vector<std::uint16_t>(whole.begin(), whole.begin() + 7500));
+
+    fs::remove(output);
+    EXPECT_EQ(Import(SourceFolder() + "03140831.F3b"), kTransferBreak);
+    EXPECT_EQ(Texts().back(), "BrevelImport open error");
+    testsupport::WriteWholeFile(SourceFolder() + "03140832.F3b", std::string(100, 'Q'));
+    EXPECT_EQ(Import(SourceFolder() + "03140832.F3b"), kTransferBreak);
+    EXPECT_NE(Texts().back().find("not a recorder file"), std::string::npos);
+    EXPECT_FALSE(fs::exists(DataFolder() + "03140832.X3b"));
+    EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
+}
+
+// A file of the older layout (a 126-byte header, marker at byte 10, the offset's low 8 bits)
+// is converted after the copy: header, info block, the same samples.
+TEST_F(BrevelImportTest, AnOlderLayoutIsConvertedAfterTheCopy) {
+    const std::string written = MakeSource("written.F3b", 2);
+    const Bytes now = AsBytes(testsupport::ReadWholeFile(written));
+    Bytes old(now.begin(), now.begin() + 126);
+    old[0] = 20;
+    PutU16(old.data() + 10, 1);
+    PutU32(old.data() + 14, 0x1200 + 126);  // only the low 8 bits count
+    old.insert(old.end(), now.begin() + kFirstSignalBlockOffset, now.end());
+    const std::string source = SourceFolder() + "03140830.F3b";
+    testsupport::WriteWholeFile(source, AsString(old));
+    ASSERT_EQ(Import(source), kTransferDone) << ::testing::PrintToString(Texts());
+    const std::string output = DataFolder() + "03140830.X3b";
+    const Bytes converted = AsBytes(testsupport::ReadWholeFile(output));
+    RECORD_HEADER h;
+    DecodeRecordHeader(converted.data(), &h);
+    EXPECT_EQ(h.oldLayoutMarker, 0);
+    EXPECT_EQ(h.firstBlockOffset, kFirstSignalBlockOffset);
+    ASSERT_EQ(converted.size(), kFirstSignalBlockOffset + old.size() - 126);
+    for (int channel : {1, 2}) EXPECT_EQ(ReadChannel(output, channel), ReadChannel(written, channel)) << channel;
+}
+
+// The two part lengths are summed past 16 bits: a block of 40,000 + 40,000 bytes is copied
+// whole, and the block after it follows at its place.
+TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
+    Bytes file(126, 0);
+    file[0] = 50;
+    PutU32(file.data() + 14, 126);
+    for (std::uint16_t part : {40000, 12}) {
+        Bytes head(25, 0);
+        head[0] = 1;
+        PutU16(head.data() + 5, part);
+        PutU16(head.data() + 7, part);
+        file.insert(file.end(), head.begin(), head.end());
+        for (int i = 0; i < 2 * part; ++i) file.push_back(static_cast<std::uint8_t>(i * 7 + part));
+    }
+    const std::string source = SourceFolder() + "03140830.F3b";
+    testsupport::WriteWholeFile(source, AsString(file));
+    ASSERT_EQ(Import(source), kTransferDone) << ::testing::PrintToString(Texts());
+    const Bytes copied = AsBytes(testsupport::ReadWholeFile(DataFolder() + "03140830.X3b"));
+    ASSERT_EQ(copied.size(), file.size());
+    const long second = 126 + 25 + 80000;
+    EXPECT_EQ(copied[second], 1);
+    EXPECT_EQ(GetU16(copied.data() + second + 5), 12);
+    // Past the header's first byte (the first opening's mark) and each head's record bytes,
+    // the copy is the file.
+    for (long at : {126L, second}) {
+        EXPECT_TRUE(std::equal(file.begin() + at, file.begin() + at + 22, copied.begin() + at));
+        EXPECT_TRUE(std::equal(file.begin() + at + 25, file.begin() + (at == 126 ? second : static_cast<long>(file.size())),
+                               copied.begin() + at + 25));
+    }
+    EXPECT_EQ(copied[0], 'Q');
+}
+
+}  // namespace

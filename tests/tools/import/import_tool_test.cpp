@@ -1,0 +1,178 @@
+// hx-import as a user runs it: record 100 made a recorder file, imported with its samples
+// kept; a folder of recorder files; what a failure says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+class ImportToolTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir_;
+    std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+    std::string Shell(const std::string& command, int* code, std::string* errors = nullptr) const {
+        const std::string errorFile = Path("import_tool_test.err");
+        const std::string output = testsupport::RunCommand(command, code, errorFile);
+        if (errors) *errors = testsupport::ReadWholeFile(errorFile);
+        return output;
+    }
+    static std::string Trimmed(std::string s) {
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+    // Record 100 through hx-wfdb2rec: its recording's path.
+    std::string Record100() {
+        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/";
+        if (!fs::exists(mitdb + "100.hea")) return "";
+        fs::create_directories(Path("conv"));
+        int code = 0;
+        const std::string made = Trimmed(Shell(kBin + "hx-wfdb2rec " + mitdb + "100 " + Path("conv"), &code));
+        EXPECT_EQ(code, 0);
+        return made;
+    }
+};
+
+TEST_F(ImportToolTest, Record100AsARecorderFileKeepsItsSamples) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    fs::copy_file(made, Path("card/12081432.F4m"));
+    int code = 0;
+    std::string errors;
+    const std::string printed = Shell(kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed, Path("data/12081432.X4m") + "\n");
+    const std::string source = Shell(kBin + "hx-recdump --samples " + Path("card/12081432.F4m"), &code);
+    ASSERT_EQ(code, 0);
+    const std::string copy = Shell(kBin + "hx-recdump --samples " + Path("data/12081432.X4m"), &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 30 * 7500);  // the whole minutes of record 100
+    EXPECT_TRUE(copy == source);
+
+    // Again: the overwrite question is answered OK and said on stderr.
+    Shell(kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(errors.find("File already exist! Overwrite?"), std::string::npos) << errors;
+    // A file that is not there: the message and exit 1, nothing made.
+    Shell(kBin + "hx-import brevel " + Path("card/absent.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("is not a file"), std::string::npos) << errors;
+    fs::copy_file(Path("card/12081432.F4m"), Path("card/12081433.F4m"));
+    fs::resize_file(Path("card/12081433.F4m"), 60);
+    Shell(kBin + "hx-import brevel " + Path("card/12081433.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("not a recorder file"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(Path("data/12081433.X4m")));
+}
+
+TEST_F(ImportToolTest, AFolderImportTakesItsRecorderFilesInOrder) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("folder"));
+    fs::create_directories(Path("data"));
+    for (const char* name : {"12081433.f4m", "12081432.F4m", "12081434.X4m", "1208143.F4m"})
+        fs::copy_file(made, Path(std::string("folder/") + name));
+    int code = 0;
+    std::string errors;
+    const std::string printed = Shell(kBin + "hx-import folder " + Path("folder") + " " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed, Path("data/12081432.X4m") + "\n" + Path("data/12081433.X4m") + "\n");
+}
+
+// An RK450 card made from record 119 (gain 0.5 at 360/s: the scale words of the direct
+// conversion): its recording has every whole minute; a card holding a plain file gives the
+// library's refusal and exit 1; neither leaves the card record's copy in the data folder.
+TEST_F(ImportToolTest, AnRk450CardBecomesARecording) {
+    const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/";
+    if (!fs::exists(mitdb + "119.hea")) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    int code = 0;
+    std::string errors;
+    Shell(kBin + "hx-wfdb2wavrec --gain 0.5 " + mitdb + "119 " + Path("card/Stenvik.res"), &code);
+    ASSERT_EQ(code, 0);
+    const std::string printed = Trimmed(Shell(kBin + "hx-import rk450 " + Path("card") + " " + Path("data"), &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    ASSERT_EQ(fs::path(printed).parent_path(), fs::path(Path("data")));
+    const std::string dump = Shell(kBin + "hx-recdump " + printed, &code);
+    EXPECT_NE(dump.find("amplitude scale     194 512 2000"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("start               2000-01-01 10:00"), std::string::npos) << dump;
+    const std::string samples = Shell(kBin + "hx-recdump --samples " + printed, &code);
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), '\n'), 30 * 7500);
+    EXPECT_FALSE(fs::exists(Path("data/Stenvik.res")));
+
+    testsupport::WriteWholeFile(Path("card/Stenvik.res"), std::string(4000, 'x'));
+    Shell(kBin + "hx-import rk450 " + Path("card") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("The file is not an Wavrec record"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(Path("data/Stenvik.res")));
+}
+
+// Record 100 as a closed stream of the sibling monitor in slot 2: hx-ventrix lists it,
+// hx-import takes day 1 through dialogs 770 and 771 into "<stream name>.X02" with the
+// record's samples, and the stream's files are then marked imported.
+TEST_F(ImportToolTest, ARecordAsAVentrixStreamIsImportedWithItsSamples) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("data"));
+    int code = 0;
+    std::string errors;
+    const std::string files = Shell(kBin + "hx-ventrix make " + Path("vtx") + " 2 'Kovács Anna,Szeged,1950-03-04' --closed " +
+                                        made, &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(std::count(files.begin(), files.end(), '\n'), 3);
+    const std::string first = files.substr(0, files.find('\n'));
+    const std::string stem = fs::path(first).stem().string();
+    std::string list = Shell(kBin + "hx-ventrix list " + Path("vtx"), &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(list.find("stream 2\n  Kovács Anna "), std::string::npos) << list;
+    EXPECT_NE(list.find("minutes=30 imported=0 closed=1"), std::string::npos) << list;
+    const std::string printed =
+        Shell(kBin + "hx-import ventrix " + Path("vtx") + " 2 1 1 " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed, Path("data/" + stem + ".X02") + "\n");
+    const std::string source = Shell(kBin + "hx-recdump --samples " + made, &code);
+    const std::string copy = Shell(kBin + "hx-recdump --samples " + Path("data/" + stem + ".X02"), &code);
+    EXPECT_TRUE(copy == source);
+    list = Shell(kBin + "hx-ventrix list " + Path("vtx"), &code);
+    EXPECT_NE(list.find("minutes=30 imported=1 closed=1"), std::string::npos) << list;
+    // There is no day 2.
+    Shell(kBin + "hx-import ventrix " + Path("vtx") + " 2 1 2 " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+}
+
+// hx-ventrix index reads the export index as 4 + n × 191 bytes and refuses any other size.
+TEST_F(ImportToolTest, TheExportIndexIsReadEntryByEntry) {
+    fs::create_directories(Path("vtx/adm"));
+    std::string index(4 + 2 * 191, '\0');
+    index[0] = 2;
+    index.replace(4 + 1, 8, "Roe Jane");
+    index.replace(4 + 145, 4, "Pecs");
+    index.replace(4 + 166, 4, "1961");
+    index.replace(4 + 191 + 1, 7, "Doe Jim");
+    index[4 + 191 + 177] = static_cast<char>(0xAB);
+    testsupport::WriteWholeFile(Path("vtx/adm/adm_x.idx"), index);
+    int code = 0;
+    std::string errors;
+    const std::string printed = Shell(kBin + "hx-ventrix index " + Path("vtx"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(printed.substr(0, printed.find('\n')), "entries 2 size 386");
+    EXPECT_NE(printed.find("1\tRoe Jane\tPecs\t1961--\t"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("2\tDoe Jim\t\t--\tab00"), std::string::npos) << printed;
+    testsupport::WriteWholeFile(Path("vtx/adm/adm_x.idx"), index.substr(0, 4 + 191));
+    Shell(kBin + "hx-ventrix index " + Path("vtx"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("do not hold 4 + 2 x 191"), std::string::npos) << errors;
+}
+
+}  // namespace

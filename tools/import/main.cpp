@@ -1,0 +1,187 @@
+// hx-import: a file-import road of the program run headless in a scratch copy of the runtime
+// tree, with DATADIR as its data folder.
+//   hx-import brevel FILE DATADIR                  the Brevel file import (road 44)
+//   hx-import rk450 CARD DATADIR                   the RK450 card in folder CARD (road 99)
+//   hx-import ventrix PATH SLOT PATIENT DAY DATADIR   day DAY (from 1) of patient PATIENT
+//                                                  (from 1, in dialog 770's order) of stream
+//                                                  SLOT (1..8) under the Ventrix folder PATH
+//                                                  (road 45)
+//   hx-import folder DIR DATADIR                   every "????????.f??" of DIR, one a turn
+// CARD and PATH stand in the service information as drives (the card as "E:\", the Ventrix
+// folder as "V:\"), DIR as the import folder "F:\" and DATADIR as the data folder "D:\", so
+// that folders of any length fit the program's path fields. Message boxes are answered OK and
+// said on stderr. Prints the path of each new recording; exit 1 with the message when the
+// import fails, 2 on a usage error.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/settings.h"
+#include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
+#include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/folder_import.h"
+#include "holdrix/recordings/ventrix_select.h"
+#include "holdrix/recordings/ventrix_stream.h"
+#include "holdrix/resources/resource_ids.h"
+#include "platform/ui/automation.h"
+#include "platform/kernel/paths.h"
+#include "tools/runtime/scratch_runtime.h"
+#include "tools/screen/headless_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: hx-import brevel FILE DATADIR\n"
+                 "       hx-import rk450 CARD DATADIR\n"
+                 "       hx-import ventrix PATH SLOT PATIENT DAY DATADIR\n"
+                 "       hx-import folder DIR DATADIR\n");
+    return 2;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "hx-import: %s\n", text.c_str());
+    return 1;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The recordings of the data folder with their change times.
+std::map<std::string, fs::file_time_type> Recordings(const fs::path& folder) {
+    std::map<std::string, fs::file_time_type> found;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(folder, error)) {
+        const std::string name = e.path().filename().string();
+        const std::size_t dot = name.rfind('.');
+        if (e.is_regular_file() && dot != std::string::npos && name.size() - dot == 4 &&
+            (name[dot + 1] == 'x' || name[dot + 1] == 'X'))
+            found[name] = e.last_write_time();
+    }
+    return found;
+}
+
+// One road on the UI thread, as the worker runs it; 1 when it left a recording.
+int RunRoad(int type) {
+    ResetDownloadState(type);
+    ReadDialogUp = 1;
+    RunDownload();
+    return TransferStatus == kTransferDone ? 1 : 0;
+}
+
+bool SetServicePath(bool card, const char* drive) {
+    if (LoadServiceInfo() != 1) return false;
+    if (card) {
+        ServiceInfo->cardFlag = 1;
+        std::snprintf(ServiceInfo->cardPath, sizeof ServiceInfo->cardPath, "%s", drive);
+    } else {
+        ServiceInfo->ventrixFlag = 1;
+        std::snprintf(ServiceInfo->ventrixPath, sizeof ServiceInfo->ventrixPath, "%s", drive);
+    }
+    return SaveServiceInfo() == 1;
+}
+
+}  // namespace
+
+int RunVentrixImport(int slot, int patient, int day);
+
+namespace {
+// The hand-over names the day asked for (Down stops at the last day that holds data).
+bool OneWeekDayMissing(int day) {
+    if (static_cast<int>(VentrixHandover.shownDay) + 1 == day) return false;
+    std::fprintf(stderr, "hx-import: the patient's stream has no day %d\n", day);
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) return Usage();
+    const std::string kind = argv[1];
+    const int expected = kind == "ventrix" ? 7 : 4;
+    if ((kind != "brevel" && kind != "rk450" && kind != "ventrix" && kind != "folder") || argc != expected)
+        return Usage();
+    const fs::path source = fs::absolute(argv[2]);
+    const fs::path data = fs::absolute(argv[argc - 1]);
+    if (!IsFolder(data.string())) return Fail(data.string() + " is not a folder");
+    if (kind == "brevel" ? !fs::is_regular_file(source) : !IsFolder(source.string()))
+        return Fail(source.string() + (kind == "brevel" ? " is not a file" : " is not a folder"));
+    int slot = 0, patient = 0, day = 0;
+    if (kind == "ventrix") {
+        slot = std::atoi(argv[3]);
+        patient = std::atoi(argv[4]);
+        day = std::atoi(argv[5]);
+        if (slot < 1 || slot > 8 || patient < 1 || day < 1 || day > 7) return Usage();
+    }
+
+    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    ScratchRuntime tree("hx-import");
+    if (!tree.Make(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR) || !tree.Enter()) return 1;
+    plat::SetDriveRoot('D', data.string());
+    if (kind == "rk450") plat::SetDriveRoot('E', source.string());
+    if (kind == "ventrix") plat::SetDriveRoot('V', source.string());
+    if (kind == "folder") plat::SetDriveRoot('F', source.string());
+    SetHeadlessToolName("hx-import");
+    if (!StartHeadlessFrame(1280, 1024)) {
+        StopHeadlessFrame();
+        return Fail("the program's frame can't be made");
+    }
+    std::snprintf(Settings->DataPath, sizeof Settings->DataPath, "D:\\");
+    const auto before = Recordings(data);
+    int done = 0;
+    bool failed = false;
+    if (kind == "brevel") {
+        std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", source.string().c_str());
+        done = RunRoad(44);
+    } else if (kind == "rk450") {
+        done = SetServicePath(true, "E:\\") ? RunRoad(99) : 0;
+    } else if (kind == "ventrix") {
+        done = SetServicePath(false, "V:\\") ? RunVentrixImport(slot, patient, day) : 0;
+    } else {
+        std::snprintf(ImportFolder, sizeof ImportFolder, "F:\\");
+        ImportFolderMode = 1;
+        const int first = ImportFirstRecordFile();
+        SettleFrame();
+        done = first == 1;
+        failed = first == -1;
+    }
+    StopHeadlessFrame();
+    const auto after = Recordings(data);
+    for (const auto& [name, time] : after) {
+        auto old = before.find(name);
+        if (old == before.end() || old->second != time) std::printf("%s\n", (data / name).string().c_str());
+    }
+    if (failed || (!done && kind != "folder")) return Fail("the import failed; no recording was made");
+    return 0;
+}
+
+// The sibling monitor's road: Import's stream selection with dialogs 770 and 771 answered
+// by an automation script (the stream's button, the patient's line, "Down" to the day,
+// "Load"), then road 45.
+int RunVentrixImport(int slot, int patient, int day) {
+    std::string script = "timeout 30000\ndialog " + std::to_string(IDD_VENTRIX_SELECT) + "\nclick " +
+                         std::to_string(IDC_VTX_STREAM + slot - 1) + "\nselect " + std::to_string(IDC_VTX_PATIENTS) +
+                         " " + std::to_string(patient - 1) + "\nclick 1\ndialog " + std::to_string(IDD_VENTRIX_DAY) + "\n";
+    for (int d = 1; d < day; ++d) script += "click " + std::to_string(IDC_VTX_DOWN) + "\n";
+    script += "click 1\n";
+    std::string error;
+    if (!plat::SetAutomationScript(script, &error)) return 0;
+    const int chosen = ImportVentrixStream();
+    const bool answered = plat::AutomationFinished() && !plat::AutomationFailed();
+    plat::ClearAutomationScript();
+    if (!chosen || !answered) return 0;
+    if (OneWeekDayMissing(day)) return 0;
+    return RunRoad(45);
+}
