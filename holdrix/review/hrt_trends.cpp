@@ -241,15 +241,18 @@ void DrawPrematureCountTrend(plat::HWND window, plat::HDC dc) {
 }
 
 void DrawHrtRateTrend(plat::HWND window, plat::HDC dc) {
-    if (!dc || !ChartPrinting(window) || !RecordDoc || !RecordDoc->panes[0]) return;
+    if (!dc || !ChartPrinting(window)) return;
     const HRT_CHART c = BeginHrtChart(window, dc, 36, 38, 5, 5);
-    DRAW_WIN_TYPE* pane = RecordDoc->panes[0];
-    pane->viewType = 6;
-    PanelGeom.colour1 = SettingsColour(52);
-    PanelGeom.colour2 = SettingsColour(51);
-    PanelGeom.colour3 = SettingsColour(50);
-    DrawHourAxis(pane, nullptr, dc, c.left, c.top, c.right, c.bottom);
-    PlotTrend(pane, nullptr, dc, c.left, c.top, c.right, c.bottom);
+    // The heart-rate series of view 6, through the first pane (a document without panes
+    // gets the band and its captions only).
+    if (DRAW_WIN_TYPE* pane = RecordDoc ? RecordDoc->panes[0] : nullptr) {
+        pane->viewType = 6;
+        PanelGeom.colour1 = SettingsColour(52);
+        PanelGeom.colour2 = SettingsColour(51);
+        PanelGeom.colour3 = SettingsColour(50);
+        DrawHourAxis(pane, nullptr, dc, c.left, c.top, c.right, c.bottom);
+        PlotTrend(pane, nullptr, dc, c.left, c.top, c.right, c.bottom);
+    }
     UseFont(dc, HrtPaperLayout.captionFont);
     HrtText(dc, 1600, c.bandTop * 100, 7, "HR");
     HrtText(dc, 1600, c.bandTop * 100 + 280, 7, "[BPM]");

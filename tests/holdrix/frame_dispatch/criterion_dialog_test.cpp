@@ -99,9 +99,11 @@ protected:
 
 TEST_F(CriterionDialogTest, OkUntouchedChangesNoByteNoJournalAndNoScreen) {
     const std::string before = ParmsBytes();
+    const std::filesystem::path out = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(out);
     WatchDialog();
-    Run("command 4114\ndialog 745\nuntil 1129 %\nwait 200\nsnapshot " +
-        (std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output" / "criterion-745.png").string() + "\nclick 1\n");
+    Run("command 4114\ndialog 745\nuntil 1129 %\nwait 200\nsnapshot " + (out / "criterion-745.png").string() +
+        "\nclick 1\n");
     EXPECT_EQ(seenTemplate_, 745) << "QRS-MIX classification on: template 745";
     // The defaults: 8, 140, 8, 80, 5, 3, 16, 50, 250, 150 and "medium".
     const std::map<int, int> defaults{{1115, 1}, {1007, 2}, {1009, 1}, {1116, 1}, {1117, 1}, {1011, 1},
@@ -115,7 +117,8 @@ TEST_F(CriterionDialogTest, OkUntouchedChangesNoByteNoJournalAndNoScreen) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"  -> CRITERION"}));
     EXPECT_EQ(RecordDoc->screenMode, mode_);
     EXPECT_FALSE(Marked());
-    EXPECT_NE(Record().find("end 745 1"), std::string::npos);
+    const std::string record = Record();
+    EXPECT_NE(record.find("end 745 1"), std::string::npos) << record;
 }
 
 TEST_F(CriterionDialogTest, AValueOffTheListShowsNoSelectionAndSurvivesOk) {

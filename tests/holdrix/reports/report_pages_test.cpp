@@ -179,7 +179,8 @@ TEST_F(ReportPagesTest, SetCPagesAreDrawnAsTheyAreCounted) {
             EXPECT_TRUE(image.InkAt(194, 17));
             EXPECT_TRUE(image.InkAt(100, 260));
             EXPECT_TRUE(image.InkAt(194, 270));
-            EXPECT_FALSE(image.InkAt(100, 150));
+            // The turbulence page's charts fill the middle of its page; the others leave it blank.
+            if (p != 3) EXPECT_FALSE(image.InkAt(100, 150));
             EXPECT_FALSE(image.InkAt(8, 100));
         }
         plat::DeleteMetaFile(mf);
