@@ -266,6 +266,8 @@ TEST_F(PrgGridEditTest, UserVariablesTakeTheirSizeAndAFullTableWarns) {
     EXPECT_EQ(Prg.doubleVars[0].count, 200000u);
     EXPECT_EQ(Prg.intVars[0].count, 1u);
     EXPECT_FALSE(Prg.doubleVars[1].inUse);
+    EXPECT_EQ(Edit([] { return AddPrgUserVariable("", 1, false); }), "Warning: The variable has no name!");
+    EXPECT_FALSE(Prg.intVars[1].inUse);
     // The integer table holds 50: the 51st is refused with a warning and nothing changes.
     for (int i = 1; i < 50; ++i) EXPECT_EQ(AddPrgUserVariable("n", 1, false), 1);
     EXPECT_EQ(Edit([] { return AddPrgUserVariable("last", 1, false); }),
