@@ -130,6 +130,7 @@ void DrawFunctionPane(plat::HDC dc, const plat::RECT& r) {
         if (item.box == kPrgOperatorBox) text = PrgOperatorText(cell.op);
         else if (item.box == kPrgRelationBox) text = PrgRelationText(cell.relation);
         else text = PrgOperandText(cell.operand[item.box]);
+        if (text.empty()) continue;
         if (marked) plat::SetTextColor(dc, PrgMarkColour());
         Label(dc, r.left + (item.x0 + item.x1) / 2, r.top + kPrgFunctionLineY, plat::TA_CENTER | plat::TA_TOP,
               text.c_str());

@@ -58,7 +58,7 @@ void MarkGrid(int x, int y) {
         SetPrgCommandState(2459, kButtonUp);
         SetPrgCommandState(2460, kButtonUp);
     } else if (const int r = (y - 19) / kPrgCellHeight;
-               y >= 19 && y - kPrgCellHeight * r <= 2 && r < PrgScroll.shownRows) {
+               y >= 19 && y - 19 - kPrgCellHeight * r <= 2 && r < PrgScroll.shownRows) {
         PrgMarks.row = 1;
         PrgMarks.rowAt = r;
         SetPrgCommandState(2461, kButtonUp);

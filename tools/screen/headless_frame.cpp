@@ -51,7 +51,7 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
         const bool scripted = g_leaveToScript && plat::AutomationActive();
         if (dialog && dialog != answered && !scripted && (id == IDD_MESSAGE_ONE || id == IDD_MESSAGE_TWO)) {
             answered = dialog;
-            std::fprintf(stderr, "%s: message box %s: %s\n", g_toolName, plat::GetWindowTextString(dialog).c_str(),
+            std::fprintf(stderr, "%s: message box %s: %s\n", g_toolName, plat::GetDlgItemTextString(dialog, IDC_CAPTION_TEXT).c_str(),
                          plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT).c_str());
             plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
         }
@@ -64,7 +64,8 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
 
 void SetHeadlessToolName(const char* name) { g_toolName = name; }
 
-// Handles what is queued (paints included) and runs the script's steps until nothing is left.
+// Handles what is queued (paints included) and runs the script's steps until nothing is left;
+// a script that answers the steps' dialogs runs only inside those dialogs.
 void SettleFrame() {
     plat::MSG msg;
     for (int idle = 0, guard = 0; idle < 3 && guard < 200000; ++guard) {
@@ -73,7 +74,7 @@ void SettleFrame() {
             if (msg.message == plat::WM_QUIT) return;
             plat::TranslateMessage(&msg);
             plat::DispatchMessage(&msg);
-        } else if (plat::AutomationActive()) {
+        } else if (plat::AutomationActive() && !g_leaveToScript) {
             idle = 0;
             if (!plat::RunAutomationStep()) plat::SleepHandlingSends(5);
         } else {

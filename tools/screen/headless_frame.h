@@ -7,8 +7,9 @@
 //   OpenDataRecord     Open Data with the record browser's first record (a recording without
 //                      a patient gets its file's name first, so that it is listed)
 //   ModeCommand / ModeEntered   the command that enters a screen mode, and whether it is shown
-//   LeaveMessageBoxesToScript   while set and an automation script has steps left, the
-//                      message boxes wait for the script's answer
+//   LeaveMessageBoxesToScript   while set, the automation script answers the dialogs the
+//                      steps open: message boxes wait for it while it has steps left, and
+//                      SettleFrame leaves its steps to the dialogs' own loops
 // The program's message boxes are answered OK as they open and said on stderr, after the
 // tool's name (SetHeadlessToolName; "hx-screen" unless set).
 #pragma once

@@ -269,10 +269,10 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     for (std::size_t i = 0; code == 0 && i < r.steps.size(); ++i)
         if (!RunStep(main, r.steps[i])) code = 1;
     if (!answers.empty()) {
-        SettleFrame();
         PrintAutomationRecord();
         LeaveMessageBoxesToScript(false);
-        if (code == 0 && plat::AutomationFailed()) code = Fail("the answers were not all taken") ? 0 : 1;
+        if (code == 0 && (plat::AutomationFailed() || plat::AutomationActive()))
+            code = Fail("the answers were not all taken") ? 0 : 1;
         plat::ClearAutomationScript();
     }
     if (code == 0 && !program.empty() && !CopyProgramsBack(tree.root() / "cs", program)) code = 1;

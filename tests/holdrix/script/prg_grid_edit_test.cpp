@@ -2,12 +2,16 @@
 // inserted and deleted with the start cell following and FORs stretching and shrinking, the
 // refusals with their warnings (answered through the program's message box), the IF diamond
 // and its removal, and the V-count program drawn with these edits alone.
+#include <algorithm>
 #include <sstream>
 
 #include "headless_ui.h"
+#include "holdrix/frame/lang_strings.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/script/prg_commands.h"
+#include "holdrix/script/prg_dialogs.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 #include "script_fixture.h"
 
@@ -19,6 +23,7 @@ protected:
     void SetUp() override {
         testsupport::ResetHeadlessUi();
         InstallProgramResources();
+        ProgramInstance = plat::GetModuleHandle(nullptr);
         ScriptTest::SetUp();
     }
     void TearDown() override {
@@ -238,6 +243,60 @@ TEST_F(PrgGridEditTest, TheVCountProgramIsDrawnFromANewProgram) {
               "cell 4 0 8 main 0 1\ncell 4 1 8 main 0 1\ncell 4 2 5 main 0 1 num 4\n"
               "cell 5 0 12 main 1 0\ncell 5 1 13 main 0 1\ncell 5 2 10 main -1 0\n"
               "cell 6 1 4 main 0 1 second 0 -5 num 1\ncell 7 1 2\nused 3 x 8\n");
+}
+
+TEST_F(PrgGridEditTest, UserVariablesTakeTheirSizeAndAFullTableWarns) {
+    Load(kNewProgram);
+    static const struct {
+        long count;
+        bool isDouble;
+        const char* warning;
+    } cases[] = {{0, false, "Block size is out of range!"},
+                 {200001, true, "Block size is out of range!"},
+                 {200000, true, ""},
+                 {1, false, ""}};
+    for (const auto& c : cases) {
+        static const auto* current = &c;
+        current = &c;
+        int result = 0;
+        const std::string shown = Edit([] { return AddPrgUserVariable("x", current->count, current->isDouble); }, &result);
+        EXPECT_EQ(shown, *c.warning ? std::string("Warning: ") + c.warning : "") << c.count;
+        EXPECT_EQ(result, *c.warning ? -1 : 1) << c.count;
+    }
+    EXPECT_EQ(Prg.doubleVars[0].count, 200000u);
+    EXPECT_EQ(Prg.intVars[0].count, 1u);
+    EXPECT_FALSE(Prg.doubleVars[1].inUse);
+    EXPECT_EQ(Edit([] { return AddPrgUserVariable("", 1, false); }), "Warning: The variable has no name!");
+    EXPECT_FALSE(Prg.intVars[1].inUse);
+    // The integer table holds 50: the 51st is refused with a warning and nothing changes.
+    for (int i = 1; i < 50; ++i) EXPECT_EQ(AddPrgUserVariable("n", 1, false), 1);
+    EXPECT_EQ(Edit([] { return AddPrgUserVariable("last", 1, false); }),
+              "Warning: The table of the integer variables is full!");
+    EXPECT_EQ(std::count_if(Prg.intVars.begin(), Prg.intVars.end(), [](const auto& e) { return e.inUse != 0; }), 50);
+}
+
+TEST_F(PrgGridEditTest, NumberFieldsTakeTheirWholeText) {
+    Load(kNewProgram);
+    // "12x" is refused with the dialog kept open; "-12" is taken.
+    ASSERT_TRUE(plat::SetAutomationScript(
+        "timeout 5000\ndialog 3106\nset 1001 12x\nclick 1\ndialog 277\nclick 1\nset 1001 -12\nclick 1\n", nullptr));
+    plat::TakeAutomationRecord();
+    std::int32_t value = 0;
+    EXPECT_EQ(PrgAskConstValue(&value), 1);
+    EXPECT_EQ(value, -12);
+    EXPECT_TRUE(plat::AutomationFinished());
+    std::vector<std::string> shown;
+    for (const auto& e : plat::TakeAutomationRecord())
+        if (e.kind == "message-box") shown.push_back(e.text);
+    EXPECT_EQ(shown, std::vector<std::string>{"The value isn't a number!"});
+    // A size that is no number is out of range.
+    ASSERT_TRUE(plat::SetAutomationScript(
+        "timeout 5000\ndialog 3104\nset 1001 big\nset 1002 5x\ncheck 1003 1\nclick 1\n", nullptr));
+    PRG_VARIABLE_ANSWER answer;
+    EXPECT_EQ(PrgAskUserVariable(&answer), 1);
+    EXPECT_STREQ(answer.name, "big");
+    EXPECT_EQ(answer.count, 0);
+    EXPECT_TRUE(answer.isDouble);
 }
 
 }  // namespace
