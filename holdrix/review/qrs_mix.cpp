@@ -20,6 +20,7 @@
 #include "holdrix/review/result_edit.h"
 #include "holdrix/review/wait_cursor.h"
 #include "holdrix/review/review_services.h"
+#include "holdrix/review/view_services.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/window.h"
 
@@ -425,6 +426,7 @@ int SplitMixClass() {
 }
 
 void RebuildBeatMarks() {
+    ++PaneCalls["RebuildBeatMarks"];
     if (!Doc()) return;
     const int result = EditBeatBlocks(Doc(), [](std::uint8_t* block) {
         bool changed = false;
