@@ -229,6 +229,13 @@ TEST_F(EzusbTest, TheBrevelMemoryIsCopiedWhole) {
     }
 }
 
+// Makes an image the Brevel import refuses: the newer layout, its first block past any end.
+void RefusedByTheImport(std::vector<std::uint8_t>& image) {
+    image[10] = image[11] = 0;
+    image[14] = image[15] = image[16] = 0xFF;
+    image[17] = 0x7F;
+}
+
 TEST_F(EzusbTest, ABrevelImageThatCannotBeCopiedLeavesNothing) {
     std::vector<std::uint8_t> image(100000, 0x11);
     EZ_MAKE_OPTIONS o;
@@ -249,11 +256,12 @@ TEST_F(EzusbTest, ABrevelImageThatCannotBeCopiedLeavesNothing) {
     PatchSimFile("memory.bin", 0x20000 + 1, {0x00, 0x00, 0x00, 0x01});
     EXPECT_EQ(RunRoad(67), kTransferBreak);
     EXPECT_TRUE(DataFiles().empty());
-    // A whole image whose import fails keeps its 'F' file.
+    // A whole image whose import fails (its first block lies past its end) keeps its 'F' file.
+    RefusedByTheImport(image);
     ASSERT_TRUE(MakeBrevelDevice(SimFolder(), o, image, &error)) << error;
     EXPECT_EQ(RunRoad(67), kTransferBreak);
-    EXPECT_EQ(DataFiles().size(), 1u);
-    EXPECT_EQ(fs::path(DownloadTargetPath).extension().string().substr(0, 2), ".F");
+    ASSERT_EQ(DataFiles().size(), 1u);
+    EXPECT_EQ(fs::path(DataFiles()[0]).extension().string().substr(0, 2), ".F");
 }
 
 // A whole image that cannot take its dated 'F' name (a file already has it) stays as "f.tr"
@@ -261,6 +269,7 @@ TEST_F(EzusbTest, ABrevelImageThatCannotBeCopiedLeavesNothing) {
 TEST_F(EzusbTest, AWholeImageThatCannotTakeItsNameStaysForRecovery) {
     std::vector<std::uint8_t> image(30000);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    RefusedByTheImport(image);
     std::string error;
     std::vector<std::uint8_t> stored;
     ASSERT_TRUE(MakeBrevelDevice(SimFolder(), EZ_MAKE_OPTIONS{}, image, &error, &stored)) << error;
@@ -274,16 +283,20 @@ TEST_F(EzusbTest, AWholeImageThatCannotTakeItsNameStaysForRecovery) {
     EXPECT_TRUE(ReadBytes(recovery) == stored);
     const auto imports = [] {
         int n = 0;
-        for (const auto& b : plat::TakeShownMessageBoxes()) n += b.text.rfind("The Brevel import is not available", 0) == 0;
+        for (const auto& b : plat::TakeShownMessageBoxes()) n += b.text.rfind("BrevelImport: the file is not a recorder file", 0) == 0;
         return n;
     };
     EXPECT_EQ(imports(), 0);  // not imported
     plat::AdvanceTestClock(60000);
     ASSERT_TRUE(MakeBrevelDevice(SimFolder(), EZ_MAKE_OPTIONS{}, std::vector<std::uint8_t>(1000, 0x22), &error)) << error;
-    EXPECT_EQ(RunRoad(67), kTransferBreak);  // the import is not available yet
+    EXPECT_EQ(RunRoad(67), kTransferBreak);  // the import refuses the recovered image
     EXPECT_FALSE(fs::exists(recovery));
-    EXPECT_NE(std::string(DownloadTargetPath), taken);
-    EXPECT_TRUE(ReadBytes(DownloadTargetPath) == stored);
+    // The recovered image took the next dated 'F' name beside the one that was in the way.
+    const auto files = DataFiles();
+    ASSERT_EQ(files.size(), 2u);
+    const std::string kept = DataFolder() + fs::path(files[0] == dated ? files[1] : files[0]).filename().string();
+    EXPECT_NE(kept, taken);
+    EXPECT_TRUE(ReadBytes(kept) == stored);
     EXPECT_EQ(imports(), 1);
 }
 
