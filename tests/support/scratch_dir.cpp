@@ -62,15 +62,24 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir) {
-    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+bool ConvertMitdbRecord(const std::string& name, const std::filesystem::path& dir) {
     const std::string record = SharedDataDir() + "/mitdb/" + name;
     if (!std::filesystem::exists(record + ".hea")) return false;
     int code = 0;
-    RunCommand(bin + "hx-wfdb2rec " + record + " '" + dir.string() + "' 2>/dev/null", &code);
-    if (code != 0) return false;
-    RunCommand("cd '" + dir.string() + "' && " + bin + "hx-analyse " + name + ".X00 2>/dev/null", &code);
+    RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-wfdb2rec '" + record + "' '" + dir.string() + "' 2>/dev/null",
+               &code);
     return code == 0;
+}
+
+bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file) {
+    int code = 0;
+    RunCommand("cd '" + dir.string() + "' && " + HOLDRIX_BINARY_DIR + "/bin/hx-analyse '" + file + "' 2>/dev/null",
+               &code);
+    return code == 0;
+}
+
+bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir) {
+    return ConvertMitdbRecord(name, dir) && AnalyseRecording(dir, name + ".X00");
 }
 
 WorkingDir::WorkingDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {

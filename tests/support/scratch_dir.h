@@ -4,7 +4,9 @@
 //   ReadWholeFile / WriteWholeFile   byte-exact file helpers
 //   SharedDataDir      the folder of the shared test data (mitdb/, annotation-codes.tsv)
 //   FilesEndingIn      the names of a folder's files that end in a suffix (".tmp")
-//   AnalyseMitdbRecord a shared MIT-BIH record converted and analysed by the build's tools
+//   ConvertMitdbRecord / AnalyseRecording / AnalyseMitdbRecord
+//                      a shared MIT-BIH record converted, a recording analysed, and both, by the
+//                      build's tools
 #pragma once
 
 #include <filesystem>
@@ -42,9 +44,17 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
 // The file names (sorted) of `dir` that end in `suffix`, so a test can show what was left.
 std::string FilesEndingIn(const std::filesystem::path& dir, const std::string& suffix);
 
-// Converts the shared MIT-BIH record `name` ("119") into `dir` with hx-wfdb2rec and analyses
-// it there with hx-analyse (the tools of this build; their stderr is dropped): dir then holds
-// name.X00, name.Y00 and name.Q00. False when the data are missing or a tool fails.
+// Converts the shared MIT-BIH record `name` ("119") into the folder `dir` with hx-wfdb2rec (the
+// tool of this build; its stderr is dropped): dir then holds name.X00 and the reference beats
+// name.ref. False when the data are missing or the tool fails.
+bool ConvertMitdbRecord(const std::string& name, const std::filesystem::path& dir);
+
+// Analyses the recording `file` ("119.X00") of the folder `dir` with hx-analyse run in that
+// folder (its stderr is dropped): dir then holds its .Y00 and .Q00 too. False when it fails.
+bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file);
+
+// ConvertMitdbRecord, then AnalyseRecording of name.X00: dir then holds name.X00, name.Y00,
+// name.Q00 and name.ref. False when the data are missing or a tool fails.
 bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir);
 
 // Runs the current process's working directory in a folder for the lifetime of the object.

@@ -50,14 +50,11 @@ std::string SourceFigures(const std::string& recording) {
 class DownloadScriptRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/100";
-        if (!fs::exists(mitdb + ".hea")) return;
         g_sources = new testsupport::ScratchDir;
         const std::string dir = g_sources->str();
-        int code = -1;
-        Tool("hx-wfdb2rec " + mitdb + " '" + dir + "'", &code);
-        if (code != 0) return;
+        if (!testsupport::ConvertMitdbRecord("100", g_sources->path())) return;
         g_reference = dir + "/100.ref";
+        int code = -1;
         Tool("hx-synthrec --from '" + dir + "/100.X00' --minutes 10 --leads 2 '" + dir + "' two", &code);
         if (code == 0) g_two = dir + "/two.X00";
         Tool("hx-synthrec --from '" + dir + "/100.X00' --minutes 10 --leads 3 '" + dir + "' three", &code);

@@ -68,10 +68,7 @@ TEST(Rk450ScriptRun, Record119FromTheCardIsNamedAndAnalysed) {
     // Record 119 converted directly, analysed.
     const fs::path direct = dir.path() / "direct";
     fs::create_directories(direct);
-    Tool("hx-wfdb2rec " + mitdb + " '" + direct.string() + "'", &code);
-    ASSERT_EQ(code, 0);
-    Tool("hx-analyse '" + (direct / "119.X00").string() + "' 2>&1", &code);
-    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(testsupport::AnalyseMitdbRecord("119", direct));
     const std::string reference = (direct / "119.ref").string();
     const std::string viaCard = Tool("hx-beatcmp '" + y + "' '" + reference + "'", &code);
     const std::string viaDirect = Tool("hx-beatcmp '" + (direct / "119.Y00").string() + "' '" + reference + "'", &code);

@@ -48,13 +48,8 @@ std::string Text(const char* field, std::size_t size) { return std::string(field
 class AdmissionDialogTest : public patienttest::PatientUiTest {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/100";
-        if (!fs::exists(mitdb + ".hea")) return;
         g_converted = new testsupport::ScratchDir;
-        int code = -1;
-        const std::string out = testsupport::RunCommand(
-            std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-wfdb2rec " + mitdb + " " + g_converted->str(), &code);
-        if (code == 0) g_record100 = g_converted->str() + "/100.X00";
+        if (testsupport::ConvertMitdbRecord("100", g_converted->path())) g_record100 = g_converted->str() + "/100.X00";
     }
     static void TearDownTestSuite() {
         delete g_converted;

@@ -78,14 +78,11 @@ int Shell(const std::string& command, std::string* out) {
 class PrintDialogsTest : public frametest::FrameUiTest {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
-        if (!fs::exists(mitdb + ".hea")) return;
         folder_ = new testsupport::ScratchDir;
         const std::string dir = folder_->path().string();
-        if (Shell(kBin + "hx-wfdb2rec " + mitdb + " " + dir, nullptr) != 0) return;
-        if (Shell("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00", nullptr) != 0) return;
+        if (!testsupport::AnalyseMitdbRecord("119", folder_->path())) return;
         if (Shell(kBin + "hx-synthrec --minutes 20 --leads 3 " + dir + " synth3", nullptr) != 0) return;
-        if (Shell("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/synth3.X00", nullptr) != 0) return;
+        if (!testsupport::AnalyseRecording(folder_->path(), "synth3.X00")) return;
         // The pages of every set as hx-report counts them.
         for (int set = 0; set < kPrintOptionSets; ++set) {
             std::string out;

@@ -31,18 +31,14 @@ const char kOpenAndPrint[] =
 class PrintProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
-        if (!fs::exists(mitdb + ".hea")) return;
         folder_ = new testsupport::ScratchDir;
         const std::string dir = folder_->path().string();
-        int code = 0;
-        testsupport::RunCommand(kBin + "hx-wfdb2rec " + mitdb + " " + dir, &code);
-        if (code != 0) return;
+        if (!testsupport::ConvertMitdbRecord("119", folder_->path())) return;
         // The record browser lists a recording that names its patient.
+        int code = 0;
         testsupport::RunCommand(kBin + "hx-records tag " + dir + "/119.X00 119", &code);
         if (code != 0) return;
-        testsupport::RunCommand("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00 2>/dev/null", &code);
-        ready_ = code == 0;
+        ready_ = testsupport::AnalyseRecording(folder_->path(), "119.X00");
     }
     static void TearDownTestSuite() {
         delete folder_;

@@ -31,13 +31,13 @@ protected:
     }
     // Record 100 through hx-wfdb2rec: its recording's path.
     std::string Record100() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/";
-        if (!fs::exists(mitdb + "100.hea")) return "";
+        if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/100.hea")) return "";
         fs::create_directories(Path("conv"));
-        int code = 0;
-        const std::string made = Trimmed(Shell(kBin + "hx-wfdb2rec " + mitdb + "100 " + Path("conv"), &code));
-        EXPECT_EQ(code, 0);
-        return made;
+        if (!testsupport::ConvertMitdbRecord("100", Path("conv"))) {
+            ADD_FAILURE() << "hx-wfdb2rec failed on record 100";
+            return "";
+        }
+        return Path("conv/100.X00");
     }
 };
 

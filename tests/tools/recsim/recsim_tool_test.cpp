@@ -62,8 +62,8 @@ TEST_F(RecsimToolTest, RecordsDownloadedFromBothRecordersEqualTheirSource) {
         const std::string work = Path(std::string("r") + record);
         fs::create_directories(work + "/conv");
         fs::create_directories(work + "/src");
-        const std::string converted = Trimmed(Shell(kBin + "hx-wfdb2rec " + mitdb + record + " " + work + "/conv", &code));
-        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(testsupport::ConvertMitdbRecord(record, work + "/conv"));
+        const std::string converted = work + "/conv/" + record + ".X00";
         const std::string source =
             Trimmed(Shell(kBin + "hx-synthrec --from " + converted + " --minutes 30 --leads 3 " + work + "/src three", &code));
         ASSERT_EQ(code, 0);

@@ -54,13 +54,8 @@ std::string WithoutWindows(std::string text) {
 class HxScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
-        if (!fs::exists(mitdb + ".hea")) return;
         folder_ = new testsupport::ScratchDir;
-        const std::string dir = folder_->path().string();
-        if (Run(kBin + "hx-wfdb2rec " + mitdb + " " + dir, nullptr) != 0) return;
-        if (Run("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00", nullptr) != 0) return;
-        ready_ = true;
+        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path());
     }
     static void TearDownTestSuite() {
         delete folder_;

@@ -89,11 +89,8 @@ TEST_F(HxScriptTest, BadInputGetsAMessageAndExitsOne) {
 TEST_F(HxScriptTest, ProgramsOverRecord119CountTheBeatsOfItsResultFile) {
     const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
     if (!fs::exists(mitdb + ".hea")) GTEST_SKIP() << "no MIT-BIH data at " << mitdb;
+    ASSERT_TRUE(testsupport::AnalyseMitdbRecord("119", dir_.path()));
     int code = 0;
-    Shell(kBin + "hx-wfdb2rec " + mitdb + " " + dir_.str(), &code);
-    ASSERT_EQ(code, 0);
-    Shell("cd " + dir_.str() + " && " + kBin + "hx-analyse " + Path("119.X00"), &code);
-    ASSERT_EQ(code, 0);
     ANALYSIS_FILE_HEADER header;
     std::vector<BEAT_LIST_ENTRY> beats;
     std::string error;

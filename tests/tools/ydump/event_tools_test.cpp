@@ -36,15 +36,8 @@ struct RESULT {
 class EventTools : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
-        if (!fs::exists(mitdb + ".hea")) return;
         pristine_ = new testsupport::ScratchDir;
-        const std::string dir = pristine_->str();
-        int code = -1;
-        testsupport::RunCommand(kBin + "hx-wfdb2rec " + mitdb + " " + dir, &code, pristine_->path() / "err.txt");
-        if (code != 0) return;
-        testsupport::RunCommand("cd " + dir + " && " + kBin + "hx-analyse 119.X00", &code, pristine_->path() / "err.txt");
-        ready_ = code == 0;
+        ready_ = testsupport::AnalyseMitdbRecord("119", pristine_->path());
     }
     static void TearDownTestSuite() {
         delete pristine_;
