@@ -80,6 +80,7 @@ constexpr int kCmdStripSave = 4998;
 
 // Internal ids.
 constexpr int kCmdStartScreen = 1;   // the panes' positions are reset after it
+constexpr int kCmdTotalsJump = 2346;  // the event totals at the half hour of pane 0's shown end
 constexpr int kCmdRrVar = 2347;
 constexpr int kCmdStepFaster = 2348;
 constexpr int kCmdStepSlower = 2349;

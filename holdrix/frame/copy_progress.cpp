@@ -64,6 +64,12 @@ std::uint32_t CopyWorker(plat::Thread& self) {
 
 std::size_t RunCopyJob(void* buffer, std::size_t size, std::size_t count, FileHandle file, bool write,
                        const char* name) {
+    // One job holds the record at a time. A second one must not refill it under the running
+    // worker: that worker would move the second job's bytes and close the second dialog,
+    // and its own dialog would wait for an OK that never comes.
+    int idle = 0;
+    if (!CopyJob.running.compare_exchange_strong(idle, 1))
+        return write ? FileWrite(buffer, size, count, file) : FileRead(buffer, size, count, file);
     CopyJob.buffer = buffer;
     CopyJob.itemSize = size;
     CopyJob.itemCount = count;
@@ -88,7 +94,9 @@ std::size_t RunCopyJob(void* buffer, std::size_t size, std::size_t count, FileHa
     CopyJob.thread = nullptr;
     CopyJob.dialog = nullptr;
     CopyJob.dialogReady = 0;
-    return CopyJob.result;
+    const std::size_t moved = CopyJob.result;
+    CopyJob.running = 0;
+    return moved;
 }
 
 }  // namespace

@@ -27,11 +27,14 @@ struct COPY_JOB {
     std::atomic<std::size_t> result{0};  // items moved
     std::atomic<int> dialogReady{0};
     std::atomic<int> done{0};  // the worker has moved what it will move
+    std::atomic<int> running{0};  // a job holds the record (from its start to its return)
 };
 
 extern COPY_JOB CopyJob;
 
-// `name` is what the dialog shows after the caption (the file's stored path).
+// `name` is what the dialog shows after the caption (the file's stored path). A copy asked
+// for while another one runs (from a paint or a timer inside the running one's dialog loop,
+// or from another thread) moves its bytes at once on the calling thread, without a dialog.
 std::size_t ReadWithProgress(void* buffer, std::size_t size, std::size_t count, FileHandle file, const char* name = "");
 std::size_t WriteWithProgress(const void* buffer, std::size_t size, std::size_t count, FileHandle file,
                               const char* name = "");

@@ -1,6 +1,7 @@
 // The internal ids that panes, pane toolbars, the class page, the timer and the workers post
-// (2347 to 2492, 9003, 9006, 9007).
+// (2346 to 2492, 9003, 9006, 9007).
 //   HandleInternalCommand
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -279,6 +280,17 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
         return kEndsNormally;
     }
     switch (id) {
+    case kCmdTotalsJump: {
+        // A right click on the heart-rate trend left the minute in pane 0's shown end (samples
+        // from the trend axis' first minute): the event totals open at the minute rows of its
+        // half hour, counted from the recording's first clock hour as the table counts them.
+        const DRAW_WIN_TYPE* pane = doc ? doc->panes[0] : nullptr;
+        if (!pane || doc->form != kDocFormX) return kEndsNormally;
+        const long minute = std::max(pane->shownEnd, 0) / 7500 + doc->recordingHeader[12];
+        doc->eventTotalsPosition = static_cast<int>(minute / 30);
+        PostCommand(kCmdEventTotals);
+        return kEndsNormally;
+    }
     case kCmdRrVar:
         SetStatusItem(1, "View RR Var /f");
         RepaintPane(2);

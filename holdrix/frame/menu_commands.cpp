@@ -29,6 +29,7 @@
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/review_services.h"
+#include "holdrix/review/view_readers.h"
 #include "holdrix/review/view_services.h"
 #include "holdrix/script/prg_commands.h"
 #include "platform/kernel/find.h"
@@ -318,6 +319,9 @@ int HandleMenuCommand(COMMAND_CONTEXT& c) {
         if (!RecordDoc) return kEndsEarly;
         WriteJournalEntry("  -> DIAGNOSIS");
         HidePrintPreview();
+        // The page opens with what the record keeps, so that its OK never writes over a
+        // stored diagnosis with an empty page.
+        LoadDiagnosisForm(RecordDoc);
         SetViewMode(RecordDoc, 30);
         SelectViewButton(id);
         ResetViewPanes(id);

@@ -211,7 +211,9 @@ void ResetViewPanes(int id) {
                 p->startIndex = 0;
                 p->pageKind = 1;
             } else {
+                // The position is the half-hour page of minute rows the table shows.
                 p->startIndex = doc->eventTotalsPosition;
+                p->pageIndex = doc->eventTotalsPosition;
                 p->pageKind = 2;
             }
         }

@@ -46,7 +46,7 @@ plat::INT_PTR ImportDataDlgProc(plat::HWND dialog, plat::UINT message, plat::WPA
     case WM_DRAWITEM: {
         const INT_PTR drawn = ReadDialogTail(dialog, message, wParam, lParam);
         if (static_cast<int>(wParam) == IDC_PERCENT_BAR && TransferStatus == kTransferDone &&
-            ReadDialogWindow.load() == dialog) {
+            TakeReadDialog(dialog)) {
             std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", DownloadTargetPath);
             ClearPrintListEdited();
             LoadEcgRecord(MainWindow);

@@ -1,5 +1,5 @@
 // The read-flow dialogs' common handling.
-//   ReadDialogTail, SetDialogTexts, LeaveReadDialog, EnterReadDialog
+//   ReadDialogTail, SetDialogTexts, LeaveReadDialog, TakeReadDialog, EnterReadDialog
 #include "holdrix/recordings/read_flow_common.h"
 
 #include "holdrix/frame/dialog_common.h"
@@ -19,9 +19,13 @@ void SetDialogTexts(plat::HWND dialog, int caption, std::initializer_list<std::p
 }
 
 void LeaveReadDialog(plat::HWND dialog, plat::INT_PTR result) {
-    plat::HWND expected = dialog;
-    ReadDialogWindow.compare_exchange_strong(expected, nullptr);
+    TakeReadDialog(dialog);
     plat::EndDialog(dialog, result);
+}
+
+bool TakeReadDialog(plat::HWND dialog) {
+    plat::HWND expected = dialog;
+    return dialog && ReadDialogWindow.compare_exchange_strong(expected, nullptr);
 }
 
 void EnterReadDialog(plat::HWND dialog) {

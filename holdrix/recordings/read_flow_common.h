@@ -4,6 +4,8 @@
 //                          by DrawPercentBar
 //   SetDialogTexts         caption and items from the string table
 //   LeaveReadDialog        ends the dialog and clears ReadDialogWindow when it is this one
+//   TakeReadDialog         clears ReadDialogWindow when it is this one; true for the one caller
+//                          that cleared it
 #pragma once
 
 #include <initializer_list>
@@ -17,5 +19,9 @@ plat::INT_PTR ReadDialogTail(plat::HWND dialog, plat::UINT message, plat::WPARAM
 // caption: a string id or 0; items: (item id, string id) pairs.
 void SetDialogTexts(plat::HWND dialog, int caption, std::initializer_list<std::pair<int, int>> items);
 void LeaveReadDialog(plat::HWND dialog, plat::INT_PTR result);
+// Before a read dialog opens the downloaded recording: the load runs modal loops of its own
+// (the copy-progress dialog), in which a repaint or a second click reaches this dialog again
+// and must not start a second load. Only the caller that takes the dialog loads.
+bool TakeReadDialog(plat::HWND dialog);
 // A read dialog shown during the download: it becomes ReadDialogWindow and its bar starts empty.
 void EnterReadDialog(plat::HWND dialog);

@@ -76,6 +76,8 @@ void AcceptPatient(plat::HWND dialog) {
         ShowMessageBox(dialog, "Pacemaker present or no present!", "Warning", 0);
         return;
     }
+    // A second OK, handled inside the load's own dialog loop, finds the dialog taken.
+    if (!TakeReadDialog(dialog)) return;
     PacemakerPresent = present ? 1 : 0;
     std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", DownloadTargetPath);
     ClearPrintListEdited();

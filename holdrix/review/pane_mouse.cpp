@@ -11,7 +11,9 @@
 
 #include "holdrix/frame/command_ids.h"
 #include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/main_window.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/frame/toolbar.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/mix_pages.h"
@@ -32,7 +34,6 @@ namespace {
 
 constexpr int kPerMinute = 7500;
 constexpr int kAxisMinutes = 1500;
-constexpr int kCmdTotalsJump = 2346;  // the event totals at the minute of pane 0's shown end
 
 // One button message on one pane window.
 struct CLICK {
@@ -290,6 +291,12 @@ int LeftUpDiagnosis(const CLICK& c) {
             Repaint(doc, 3);
         } else {
             if (k == 2) {
+                // OK keeps what was typed; when it cannot be written the form stays open
+                // with it, so nothing typed is lost.
+                if (!StoreDiagnosisForm(doc)) {
+                    ShowMessageBox(MainWindow, "The diagnosis could not be written into the recording!", "ERROR", 0);
+                    return 1;
+                }
                 doc->diagnosisFlag = 1;
                 ReadDiagnosisRecord(doc->diagnosisRecord);
             }

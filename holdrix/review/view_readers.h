@@ -6,6 +6,7 @@
 //   ReadTrendSeries / ReadScaledTrend / ReadLogTrend    new 1,500-byte series (caller frees: delete[])
 //   ReadPatientIdBlock (view_services.h) / WritePatientIdBlock
 //   ReadDiagnosisRecord / WriteDiagnosisRecord
+//   LoadDiagnosisForm / StoreDiagnosisForm   the Diagnosis page's texts from and into the record
 //   GetEventKindName
 // Every reader clears its output first and reads a section that lies outside the file as
 // "no value": the HRV block all 0xFF (-1), spectra and the other sections all 0.
@@ -51,4 +52,12 @@ std::uint8_t* ReadLogTrend(RECORD_DOC_TYPE* doc);
 int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t* block);
 int ReadDiagnosisRecord(std::uint8_t* record);
 int WriteDiagnosisRecord(const std::uint8_t* record);
+// The record keeps the page's ten lines of 91 bytes from byte 4 and the short line (the
+// doctor's field, 20 characters and its end) from byte 914; a first word of 1 says the form
+// was filled in (a record whose first word is 0 was never filled and reads empty).
+// LoadDiagnosisForm puts the stored texts into the document with the cursor at the start
+// (1, or 0 with empty texts when the record cannot be read); StoreDiagnosisForm writes the
+// document's texts into the record (1, or 0 when it cannot be written).
+int LoadDiagnosisForm(RECORD_DOC_TYPE* doc);
+int StoreDiagnosisForm(const RECORD_DOC_TYPE* doc);
 int GetEventKindName(char* buffer, std::size_t size, int kind);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gdi/fill_runs.h"
 #include "platform/gdi/gdi_internal.h"
 
 namespace plat::gdi {
@@ -133,9 +134,12 @@ void FlushPendingFill(HDC dc) {
     const int pending = dc->pending;
     if (pending == 0) return;
     dc->pending = 0;
-    if (dc->cr == nullptr) return;
+    if (dc->cr == nullptr) {
+        dc->pendingRects.clear();
+        return;
+    }
     if (pending == 1) {
-        cairo_fill(dc->cr);
+        WritePendingFills(dc->cr, dc->pendingRects);
     } else {
         cairo_stroke(dc->cr);
         cairo_set_dash(dc->cr, nullptr, 0, 0);
@@ -153,13 +157,13 @@ bool SameRect(const RECT& a, const RECT& b) {
 void VectorFill(HDC dc, const RECT& r, COLORREF color) {
     const RECT clip = DeviceClip(dc);
     if (dc->pending == 1 && dc->cr != nullptr && dc->pendingColor == color && SameRect(dc->pendingClip, clip)) {
-        cairo_rectangle(dc->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        dc->pendingRects.push_back(r);
         return;
     }
     cairo_t* cr = BeginCairo(dc);
     if (cr == nullptr) return;
     DevSetCairoColor(cr, color);
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    dc->pendingRects.assign(1, r);
     dc->pending = 1;
     dc->pendingColor = color;
     dc->pendingClip = clip;

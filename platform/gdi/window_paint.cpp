@@ -1,6 +1,6 @@
 // Window images and the DCs that draw on them.
 //   BeginPaint / EndPaint / GetDC / ReleaseDC / WindowSurface / SaveWindowPng /
-//   ForgetWindowSurfaces
+//   WindowShowsColor / ForgetWindowSurfaces
 #include "platform/gdi/window_paint.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@ const bool g_paintingInstalled = [] {
     painting.paintControl = PaintControl;
     painting.saveWindowPng = SaveWindowPng;
     painting.textWidth = DialogTextWidth;
+    painting.windowShowsColor = WindowShowsColor;
     SetUiPainting(painting);
     return true;
 }();
@@ -265,6 +266,19 @@ HSURFACE WindowSurface(HWND hwnd) {
 bool SaveWindowPng(HWND hwnd, const std::string& path) {
     HSURFACE s = WindowSurface(hwnd);
     return s != nullptr && SaveSurfacePng(s, path);
+}
+
+bool WindowShowsColor(HWND hwnd, COLORREF color) {
+    HDC dc = GetDC(hwnd);
+    if (dc == nullptr) return false;
+    // The window's place in its top-level image, as its DC draws there.
+    const RECT area = dc->area;
+    const HSURFACE surface = WindowSurface(hwnd);
+    bool found = false;
+    for (int y = area.top; surface != nullptr && y < area.bottom && !found; ++y)
+        for (int x = area.left; x < area.right && !found; ++x) found = SurfacePixel(surface, x, y) == color;
+    ReleaseDC(hwnd, dc);
+    return found;
 }
 
 void ForgetWindowSurfaces() {

@@ -5,6 +5,7 @@
 //   GetDC / ReleaseDC                     a DC outside painting (null window: the screen)
 //   WindowSurface                         the image of a window's top-level window
 //   SaveWindowPng                         that image as a PNG file
+//   WindowShowsColor                      whether the window's part of it holds a colour
 //   ForgetWindowSurfaces                  drops every image (tests)
 // A child's DC has its origin at the child's top-left corner and is clipped to the child
 // and to every ancestor; a hidden window (or one under a hidden ancestor) draws nothing.
@@ -33,6 +34,7 @@ int ReleaseDC(HWND hwnd, HDC dc);
 
 HSURFACE WindowSurface(HWND hwnd);
 bool SaveWindowPng(HWND hwnd, const std::string& path);
+bool WindowShowsColor(HWND hwnd, COLORREF color);
 void ForgetWindowSurfaces();
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -147,6 +148,14 @@ bool ParseScript(const std::string& script, std::vector<Step>* steps, std::strin
         } else if (v == "until") {
             ok = ParseInt(first, &step.a);
             step.text = rest(2);
+        } else if (v == "shows") {
+            // "shows <item> <rrggbb>": the colour kept as COLORREF in b.
+            unsigned long rgb = 0;
+            char* end = nullptr;
+            ok = ParseInt(first, &step.a) && (words >> second) && second.size() == 6;
+            if (ok) rgb = std::strtoul(second.c_str(), &end, 16);
+            ok = ok && end && *end == 0 && !(words >> second);
+            step.b = static_cast<int>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));  // 0x00BBGGRR
         } else if (v == "closing") {
             ok = ParseInt(first, &step.a);
             step.text = rest(2);
@@ -457,7 +466,7 @@ bool RunAutomationStep() {
                 late = true;  // the script and the program went apart
                 why = "no dialog to act on";
             }
-        } else if (step.verb == "snapshot" || step.verb == "until") {
+        } else if (step.verb == "snapshot" || step.verb == "until" || step.verb == "shows") {
             // Done on the thread that owns the window, after its pending paints (the loop
             // paints before it runs a step).
             target = TargetLocked();
@@ -469,7 +478,7 @@ bool RunAutomationStep() {
                 std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
                 detail::Window* w = detail::FindWin(window);
                 mine = w && w->thread == std::this_thread::get_id();
-                if (w && step.verb == "until")
+                if (w && step.verb != "snapshot")
                     for (HWND child : w->children)
                         if (detail::Window* c = detail::FindWin(child); c && c->id == step.a) {
                             item = child;
@@ -477,10 +486,15 @@ bool RunAutomationStep() {
                             break;
                         }
             }
+            bool (*showsColor)(HWND, std::uint32_t) = UiPainting().windowShowsColor;
+            const bool reached = step.verb == "snapshot" ||
+                                 (step.verb == "until" && item && shown.find(step.text) != std::string::npos) ||
+                                 (step.verb == "shows" && item && mine && showsColor &&
+                                  showsColor(item, static_cast<std::uint32_t>(step.b)));
             if (!window) {
                 late = true;
                 why = "no window";
-            } else if (mine && (step.verb == "snapshot" || (item && shown.find(step.text) != std::string::npos))) {
+            } else if (mine && reached) {
                 AdvanceLocked();
                 target = window;
                 late = false;
@@ -488,6 +502,8 @@ bool RunAutomationStep() {
                 return false;
             } else if (step.verb == "until") {
                 why = item ? "item " + std::to_string(step.a) + " shows \"" + shown + "\"" : "no item " + std::to_string(step.a);
+            } else if (step.verb == "shows") {
+                why = !item ? "no item " + std::to_string(step.a) : !showsColor ? "no drawing layer" : "the colour is not shown";
             }
         } else if (step.verb == "closing") {
             e.closing.emplace_back(step.a, step.text);

@@ -31,6 +31,9 @@
 //                        itself before a "snapshot" step could catch it; the script goes on at once
 //   until <item> <text>  wait until item <item> of the target (a child of the main window when
 //                        there is no target) shows a text that contains <text>
+//   shows <item> <rrggbb>  wait until item <item> (found as by "until") shows a pixel of the
+//                        colour <rrggbb> (hex) in its window's image, as painted: an owner-drawn
+//                        bar that has begun to fill (needs the drawing layer)
 //   wait <ms>            let <ms> of clock time pass while the loops run (under the test clock
 //                        the script advances it in steps of at most 10 ms)
 //   timeout <ms>         the longest real time any later step may wait for its moment

@@ -3,9 +3,11 @@
 // `paintControl` answers WM_PAINT of a dialog and of each control (static, edit, button,
 // check box, radio button, group box, list box, combo box; owner-drawn items through
 // WM_DRAWITEM with a DC clipped to the item). `saveWindowPng` writes a window's top-level
-// image (the automation's snapshot). Without a drawing layer, paints only validate.
+// image (the automation's snapshot); `windowShowsColor` looks for a colour in it. Without a
+// drawing layer, paints only validate.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/ui_types.h"
@@ -17,6 +19,9 @@ struct UI_PAINTING {
     bool (*saveWindowPng)(HWND window, const std::string& path) = nullptr;
     // The width of a text in the dialogs' font (an edit places its caret by it).
     int (*textWidth)(const std::string& text) = nullptr;
+    // Whether a window's part of its top-level image holds a pixel of the colour (the
+    // automation's "shows").
+    bool (*windowShowsColor)(HWND window, std::uint32_t color) = nullptr;  // color 0x00BBGGRR
 };
 
 void SetUiPainting(const UI_PAINTING& painting);

@@ -61,15 +61,16 @@ std::string ResultTempName(const char* recordName, char letter) {
     return name.empty() ? name : name + ".tmp";
 }
 
-std::string ResultKeepName(const char* recordName) {
-    const std::string name = MakeResultFileName(recordName ? recordName : "", 'Y');
+std::string ResultKeepName(const char* recordName, char letter) {
+    const std::string name = MakeResultFileName(recordName ? recordName : "", letter);
     return name.empty() ? name : name + ".old";
 }
 
 int RemoveLeftoverTemps(const char* recordName) {
     int removed = 0;
     for (const std::string& temp :
-         {ResultTempName(recordName, 'Y'), ResultTempName(recordName, 'Q'), ResultKeepName(recordName)})
+         {ResultTempName(recordName, 'Y'), ResultTempName(recordName, 'Q'), ResultKeepName(recordName),
+          ResultKeepName(recordName, 'Q')})
         if (!temp.empty() && plat::KFileExists(temp) && plat::KFileDelete(temp)) ++removed;
     return removed;
 }
@@ -86,6 +87,7 @@ std::string CheckResultFilesAtLoad(const char* recordName) {
     const std::string folder = plat::SplitDirectory(recordName);
     for (const char* name : {"tmp_x.__x", "tmp_y.__y", "tmp_q.__q"}) temps.push_back(folder + name);
     temps.push_back(ResultKeepName(recordName));
+    temps.push_back(ResultKeepName(recordName, 'Q'));
     // The copy through which the admission check, a conversion or the summary transfer
     // rewrites a recording whole.
     temps.push_back(folder + "xtmp.tmp");

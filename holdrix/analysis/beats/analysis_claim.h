@@ -23,15 +23,16 @@ void ReleaseRecording();
 bool RecordingClaimed(const char* recordName);
 
 std::string ResultTempName(const char* recordName, char letter);
-// The second name the earlier result file keeps while a run replaces the pair ("100.Y00.old").
-std::string ResultKeepName(const char* recordName);
-// Only under the claim: removes "<Y name>.tmp", "<Q name>.tmp" and "<Y name>.old"; the
-// number removed.
+// The second name the earlier result file ('Y', "100.Y00.old") or QRS-mix file ('Q') keeps
+// while a run replaces the pair and writes its result into the recording.
+std::string ResultKeepName(const char* recordName, char letter = 'Y');
+// Only under the claim: removes "<Y name>.tmp", "<Q name>.tmp", "<Y name>.old" and
+// "<Q name>.old"; the number removed.
 int RemoveLeftoverTemps(const char* recordName);
 
 // At a record's load, when no run holds the recording: the temporaries a killed run left
 // ("<Y name>.tmp", "<Q name>.tmp", the working files' "tmp_x.__x", "tmp_y.__y" and
-// "tmp_q.__q", the recording copy "xtmp.tmp" in its folder, and "<Y name>.old") are
+// "tmp_q.__q", the recording copy "xtmp.tmp" in its folder, "<Y name>.old" and "<Q name>.old") are
 // removed; when a QRS-mix temporary was among them and the result file ('Y') has no QRS-mix
 // file ('Q') - a run killed between the two renames - that is told too, and an earlier
 // result kept under "<Y name>.old" is put back beside its own QRS-mix file. The message to

@@ -415,14 +415,22 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
         // follows it: a failure at any point leaves the previous files whole, and a kill
         // between the two renames leaves the new 'Q' under its temporary name, which the
         // next run removes.
-        // The earlier result keeps a second name until its QRS-mix file is replaced too, so
-        // that a failed rename of the QRS-mix file can put it back: the recording never keeps
-        // a new result beside the earlier QRS-mix file, or without one.
-        const std::string earlier = ResultKeepName(recordName);
+        // The earlier pair keeps second names until the new result is written into the
+        // recording too, so that a failed rename of the QRS-mix file, or a failed write into
+        // the recording, can put it back: the recording never keeps a new result beside the
+        // earlier QRS-mix file, or one its info block does not tell of.
+        const std::string earlier = ResultKeepName(recordName), earlierMix = ResultKeepName(recordName, 'Q');
         plat::KFileDelete(earlier);
-        const bool kept = plat::KFileExists(yName) && plat::KFileLink(yName, earlier);
-        if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
+        plat::KFileDelete(earlierMix);
+        const bool hadResult = plat::KFileExists(yName), hadMix = plat::KFileExists(qName);
+        const bool kept = hadResult && plat::KFileLink(yName, earlier);
+        const bool keptMix = hadMix && plat::KFileLink(qName, earlierMix);
+        auto dropKept = [&] {
             if (kept) plat::KFileDelete(earlier);
+            if (keptMix) plat::KFileDelete(earlierMix);
+        };
+        if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
+            dropKept();
             WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
             return Fail(mainWindow, writeError ? "The analysis result could not be written (error " +
                                                      std::to_string(writeError) + "); no result file was replaced."
@@ -432,13 +440,28 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
         if (!plat::KFileReplace(plat::NativePath(files.mixTempPath), plat::NativePath(qName))) {
             WriteJournal("  ->-> !!! Wrename( QRSMIX_TMP_NAME, q_fn) error!!");
             const bool back = kept ? plat::KFileReplace(earlier, yName) : plat::KFileDelete(yName);
+            dropKept();
             return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" could not be stored!" +
                                         (!back     ? ""
                                          : kept    ? " The recording keeps its earlier result."
                                                    : " The recording stays without a result."));
         }
         files.mixTempPath.clear();
-        if (kept) plat::KFileDelete(earlier);
+        if (UpdateTheIH(recordName, kUpdateFull) != 1) {
+            WriteJournal("  ->-> !!! UpdateTheIH error!!");
+            // The write-back leaves the recording as it was when it fails; the pair it was
+            // to match goes, and the earlier one comes back where it could be kept.
+            std::string outcome = " The new result files stay; analyse the recording again.";
+            if (kept == hadResult && keptMix == hadMix) {
+                const bool mixBack = keptMix ? plat::KFileReplace(earlierMix, qName) : plat::KFileDelete(qName);
+                const bool back = mixBack && (kept ? plat::KFileReplace(earlier, yName) : plat::KFileDelete(yName));
+                if (back) outcome = kept ? " The recording keeps its earlier result." : " The recording stays without a result.";
+            }
+            dropKept();
+            return Fail(mainWindow, "The analysis result could not be written into the recording!" + outcome);
+        }
+        dropKept();
+        return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
     }
     // A result in the 'Y' working-file buffer stays there; the end of the run writes it back
     // over the old file in one step, so the old file is not deleted here.

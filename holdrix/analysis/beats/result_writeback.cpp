@@ -72,10 +72,22 @@ bool CopyMinuteRows(FileHandle result, const ANALYSIS_FILE_HEADER& h, long resul
     return true;
 }
 
-// A write-back that failed before the info block was written gives the recording back its
-// length: a beat list written only in part (a full disk) is not left behind the signal.
-int CutBack(FileHandle recording, long length) {
-    if (plat::KFile* file = FileKernelHandle(recording)) plat::KFileTruncate(file, length);
+// A write-back that failed gives the recording back what it had: the bytes the new beat list
+// overwrote (an earlier list), its info block, and its length, so that a list written only
+// in part (a full disk) is not left behind the signal and the recording still matches the
+// result files it had.
+struct OVERWRITTEN {
+    long listAt = 0, length = 0;
+    std::vector<std::uint8_t> list;   // the recording's bytes from listAt to its end
+    std::vector<std::uint8_t> block;  // its info block
+};
+
+int CutBack(FileHandle recording, const OVERWRITTEN& was) {
+    if (!was.list.empty() && xFileSeek(recording, was.listAt, 0) == 0)
+        f_FileWrite(was.list.data(), was.list.size(), 1, recording);
+    if (!was.block.empty() && xFileSeek(recording, kInfoBlockOffset, 0) == 0)
+        f_FileWrite(was.block.data(), was.block.size(), 1, recording);
+    if (plat::KFile* file = FileKernelHandle(recording)) plat::KFileTruncate(file, was.length);
     return -1;
 }
 
@@ -174,6 +186,7 @@ int UpdateTheIH(const char* recordName, int kind) {
         xFileRead(block.data(), kInfoBlockSize, 1, files.recording) != 1)
         return -1;
     std::uint8_t* ib = block.data();
+    const std::vector<std::uint8_t> blockAsItWas = block;
     // Cleared: 5 bytes at 24, the 20 bytes behind the block count, the 11 bytes between the
     // class-summary flag and the class summaries, the last 400 bytes; with kind 7 also the
     // class summaries with their flag and the minute rows. The diagnosis table (1132..7234)
@@ -192,6 +205,18 @@ int UpdateTheIH(const char* recordName, int kind) {
     // cut inside a minute keeps its last bytes; the list goes behind them).
     const std::uint32_t listAt = static_cast<std::uint32_t>(check.listAt);
     if (check.listAt < static_cast<long>(kFirstSignalBlockOffset) || check.listAt > recordingEnd) return -1;
+    OVERWRITTEN was;
+    was.listAt = check.listAt;
+    was.length = recordingEnd;
+    try {
+        was.list.resize(static_cast<std::size_t>(recordingEnd - check.listAt));
+    } catch (const std::bad_alloc&) {
+        ShowMessageBox(nullptr, "ih_ptr malloc error!", "ERROR", 0);
+        return -1;
+    }
+    if (!was.list.empty() && (xFileSeek(files.recording, was.listAt, 0) != 0 ||
+                              xFileRead(was.list.data(), was.list.size(), 1, files.recording) != 1))
+        return -1;
     PutU32(ib + kIbDataEnd, listAt);
     std::vector<CLASS_SUMMARY> summaries(kClassSummaryCount, CLASS_SUMMARY{});
     bool written = true;
@@ -219,16 +244,18 @@ int UpdateTheIH(const char* recordName, int kind) {
         if (xFileSeek(files.recording, at, 0) != 0 || f_FileWrite(out, sizeof out, 1, files.recording) != 1)
             written = false;
     });
-    if (!walked || !written) return CutBack(files.recording, recordingEnd);
+    if (!walked || !written) return CutBack(files.recording, was);
     PutU32(ib + kIbBeatListBlocks, blocks);
     PutU32(ib + kIbBeatListPresent, 1);
     if (full) {
         PutU32(ib + kIbClassSummariesFilled, 1);
         for (int k = 0; k < kClassSummaryCount; ++k) EncodeClassSummary(summaries[k], ib + kIbClassSummaries + k * kClassSummarySize);
-        if (!CopyMinuteRows(files.result, h, resultSize, ib)) return CutBack(files.recording, recordingEnd);
+        if (!CopyMinuteRows(files.result, h, resultSize, ib)) return CutBack(files.recording, was);
     }
-    if (xFileSeek(files.recording, kInfoBlockOffset, 0) != 0 || f_FileWrite(ib, kInfoBlockSize, 1, files.recording) != 1)
-        return -1;
+    if (xFileSeek(files.recording, kInfoBlockOffset, 0) != 0 || f_FileWrite(ib, kInfoBlockSize, 1, files.recording) != 1) {
+        was.block = blockAsItWas;
+        return CutBack(files.recording, was);
+    }
     plat::MessageBeep(0);
     return 1;
 }

@@ -130,6 +130,93 @@ TEST_F(DispatcherTest, DiagnosisScreenIgnoresEverythingButLeavingItAndExit) {
     EXPECT_EQ(RecordDoc->screenMode, 14);
 }
 
+// The Diagnosis page's OK writes what was typed into the record's diagnosis record (ten
+// lines of 91 bytes from byte 4, the short line from byte 914, a first word of 1), where the
+// report reads it; the page opens again with it. An OK that cannot write keeps the page open
+// with the text and says so.
+TEST_F(DispatcherTest, TheDiagnosisOkStoresTheTypedTextAndThePageOpensWithIt) {
+    OpenRecord();
+    const fs::path file = root_ / "data" / "01020304.X01";
+    const std::string before = testsupport::ReadWholeFile(file);
+    Command(kCmdDiagnosis);
+    for (char c : std::string("Sinus rhythm\rno pause")) plat::SendMessage(main_, plat::WM_CHAR, c, 0);
+    RecordDoc->diagnosisField = 0;
+    RecordDoc->diagnosisColumn = 0;
+    for (char c : std::string("Dr Kovacs")) plat::SendMessage(main_, plat::WM_CHAR, c, 0);
+    auto clickField = [&](int k) {
+        const int* r = RecordDoc->diagnosisFieldRects[k];
+        const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(r[0] - RecordDoc->diagnosisOrigin[0] + 5),
+                                                 static_cast<std::uint16_t>(r[1] - RecordDoc->diagnosisOrigin[1] + 5));
+        plat::SendMessage(RecordDoc->panes[0]->hwnd, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+        plat::SendMessage(RecordDoc->panes[0]->hwnd, plat::WM_LBUTTONUP, 0, at);
+        Drain();
+    };
+    clickField(2);  // OK
+    EXPECT_EQ(DiagnosisOpen, 0);
+    const std::string after = testsupport::ReadWholeFile(file);
+    ASSERT_EQ(after.size(), before.size());
+    std::string expected(935, '\0');
+    expected[0] = 1;
+    expected.replace(4, 13, "Sinus rhythm\r");
+    expected.replace(4 + 91, 8, "no pause");
+    expected.replace(914, 9, "Dr Kovacs");
+    EXPECT_TRUE(after.substr(297, 935) == expected);
+    EXPECT_TRUE(after.substr(0, 297) == before.substr(0, 297) && after.substr(297 + 935) == before.substr(297 + 935));
+    EXPECT_EQ(RecordDoc->diagnosisFlag, 1);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(RecordDoc->diagnosisRecord), 935) == expected);
+
+    // The page opens with the stored texts, the caret at the start.
+    std::memset(RecordDoc->diagnosis, 0, sizeof RecordDoc->diagnosis);
+    std::memset(RecordDoc->diagnosisShort, 0, sizeof RecordDoc->diagnosisShort);
+    Command(kCmdDiagnosis);
+    EXPECT_STREQ(RecordDoc->diagnosis[0], "Sinus rhythm\r");
+    EXPECT_STREQ(RecordDoc->diagnosis[1], "no pause");
+    EXPECT_EQ(std::string(RecordDoc->diagnosisShort, 9), "Dr Kovacs");
+
+    // The record gone from under the page: the OK says so and the page keeps its text.
+    fs::rename(file, file.string() + ".aside");
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 277\nclick 1\n", nullptr));
+    clickField(2);
+    EXPECT_NE(Record().find("The diagnosis could not be written into the recording!"), std::string::npos);
+    EXPECT_EQ(DiagnosisOpen, 1);
+    EXPECT_STREQ(RecordDoc->diagnosis[1], "no pause");
+    fs::rename(file.string() + ".aside", file);
+    clickField(3);  // Cancel leaves without writing
+    EXPECT_EQ(DiagnosisOpen, 0);
+}
+
+// A right click on the heart-rate trend (pane 0 of the trend screen) jumps to the event
+// totals at the minute rows of the clicked minute's half hour; Event Totals chosen from the
+// totals screen itself starts again at the hourly rows.
+TEST_F(DispatcherTest, ARightClickOnTheHeartRateTrendOpensTheTotalsAtItsHalfHour) {
+    OpenRecord();
+    Command(kCmdTrend);
+    ASSERT_EQ(RecordDoc->screenMode, 9);
+    DRAW_WIN_TYPE* trend = RecordDoc->panes[0];
+    ASSERT_EQ(trend->viewType, 5);
+    Journal();
+    plat::RECT area{};
+    plat::GetClientRect(trend->hwnd, &area);
+    // Minute 400 of the axis: its x, as the trend draws it.
+    const int x = 100 + 400 * (area.right - 100 - 20) / 1500 + 1;
+    const plat::LPARAM at = plat::MAKELPARAM(static_cast<std::uint16_t>(x), 40);
+    plat::SendMessage(trend->hwnd, plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, at);
+    plat::SendMessage(trend->hwnd, plat::WM_RBUTTONUP, 0, at);
+    Drain();
+    const int minute = trend->shownEnd / 7500 + RecordDoc->recordingHeader[12];
+    EXPECT_GE(minute, 399);
+    EXPECT_LE(minute, 401);
+    EXPECT_EQ(RecordDoc->screenMode, 5);
+    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_TOTAL"}));
+    DRAW_WIN_TYPE* table = RecordDoc->panes[0];
+    EXPECT_EQ(table->viewType, 2);
+    EXPECT_EQ(table->pageKind, 2);
+    EXPECT_EQ(RecordDoc->eventTotalsPosition, minute / 30);
+    EXPECT_EQ(table->pageIndex, minute / 30);
+    Command(kCmdEventTotals);
+    EXPECT_EQ(RecordDoc->panes[0]->pageKind, 1);
+}
+
 // A trend view chosen while class edits await re-analysis waits for the re-analysis: the
 // journal shows the re-analysis first and the view only after its end.
 TEST_F(DispatcherTest, ViewCommandWithPendingClassEditsRunsTheReanalysisFirst) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,8 +15,13 @@
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/folder_import.h"
+#include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "holdrix/resources/resource_ids.h"
+#include "headless_ui.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 
@@ -114,6 +121,65 @@ TEST_F(FileImportTest, AFolderWithoutRecorderFilesStartsNothing) {
     Drain();
     EXPECT_TRUE(Files(root_ / "data", "Xx").empty());
     EXPECT_EQ(Record().find("dialog 278"), std::string::npos);
+}
+
+// The record load that "Import Data" starts runs the copy-progress dialog's loop, in which
+// the main window's timer asks the read dialog to repaint its bar (the frame's step 7). That
+// repaint must not open the recording a second time inside the first opening: the second
+// load refilled the copy job under the first one's worker, and the first copy dialog waited
+// for ever (seen once with hx-import under load). Here the repaint request is made from a
+// probe timer the moment the first copy dialog is up, which forces that order.
+std::function<void(plat::HWND)> g_importProbe;
+plat::LRESULT ImportProbeProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+    if (message == plat::WM_TIMER && g_importProbe) g_importProbe(plat::CurrentModalDialog());
+    return plat::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(FileImportTest, TheImportedRecordingOpensOnceWhenTheBarRepaintsDuringItsLoad) {
+    plat::SetPhysicalMemoryOverride(512ull << 20);
+    SetMemoryFileSizes(1 << 22, 1 << 22, 1 << 20);
+    AllocMemoryFiles();
+    ASSERT_EQ(MemFiles.available, 1);
+    WriteRecording(Imports() / "03140830.F3b");
+    bool repainted = false, stuck = false;
+    plat::HWND watched = nullptr;
+    auto since = std::chrono::steady_clock::now();
+    g_importProbe = [&](plat::HWND dialog) {
+        if (!dialog || plat::ModalDialogTemplateId(dialog) != IDD_COPY_PROGRESS) return;
+        if (dialog != watched) watched = dialog, since = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - since > std::chrono::seconds(5)) {
+            stuck = true;
+            plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDCANCEL, 0);
+            return;
+        }
+        if (repainted) return;
+        repainted = true;
+        ShowReadProgress();  // what the main window's timer does on each tick
+    };
+    plat::HWND probe = testsupport::CreateOwnerWindow("ImportProbeClass", ImportProbeProc);
+    plat::SetAutomationMainWindow(main_);
+    plat::SetTimer(probe, 1, 10, nullptr);
+    Run("timeout 20000\ncommand 2423\n" + ChooseFile(Imports() / "03140830.F3b") + "dialog 744\nclick 1\nended 278\n");
+    g_importProbe = nullptr;
+    plat::KillTimer(probe, 1);
+    const std::string record = Record();
+    EXPECT_TRUE(repainted) << record;
+    EXPECT_FALSE(stuck) << "a copy dialog never got its OK\n" << record;
+    EXPECT_EQ(Count(record, "dialog 357\ndialog 357"), 0) << record;
+    EXPECT_EQ(Count(record, "dialog 357\n"), Count(record, "end 357 1\n")) << record;
+    EXPECT_EQ(Count(record, "end 278 1"), 1) << record;
+    std::string loads;
+    for (const std::string& line : Journal())
+        if (line.find("load ECG record") != std::string::npos) loads += line + "\n";
+    EXPECT_EQ(Count(loads, "03140830.X3b"), 2) << loads;  // the import's opening and the analysis end's
+    ASSERT_NE(RecordDoc, nullptr) << record;
+    EXPECT_EQ(fs::path(plat::NativePath(RecordDoc->recordingPath)).filename(), "03140830.X3b");
+    EXPECT_EQ(MemFiles.ramMode, 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(Imports() / "03140830.F3b").size(),
+              static_cast<std::size_t>(MemFiles.file[kMemX].dataEnd - MemFiles.file[kMemX].start));
+    FlushMemoryFiles();
+    FreeMemoryFiles();
+    plat::SetPhysicalMemoryOverride(0);
 }
 
 }  // namespace

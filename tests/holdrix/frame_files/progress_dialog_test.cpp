@@ -1,6 +1,7 @@
 // The copy-progress and print-progress dialogs and their bars.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "../frame/frame_ui_fixture.h"
@@ -186,6 +187,62 @@ TEST_F(ProgressDialogTest, CopyWorkerMovesTheBytesInTwentyStepsAndTheRest) {
     FileClose(in);
     EXPECT_EQ(back, bytes.substr(0, 1012));
     EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 357", "end 357 1", "dialog 357", "end 357 1"}));
+}
+
+// A copy asked for from inside a running copy's dialog loop (here a timer of another window,
+// in the program the main window's timer repainting a read dialog) is moved at once and
+// leaves the running copy's record alone: both copies come back whole, and the running
+// dialog still gets its OK from its own worker. Before, the second copy refilled the one
+// job record, the first worker closed the second dialog, and the first dialog waited for
+// an OK that never came (the probe below ends such a dialog after 5 s and says so).
+TEST_F(ProgressDialogTest, ACopyAskedForInsideTheCopyDialogLeavesTheRunningCopyWhole) {
+    testsupport::ScratchDir dir;
+    auto bytesOf = [](std::size_t n, int seed) {
+        std::string b(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<char>(i * seed + seed);
+        return b;
+    };
+    const std::string outer = bytesOf(70001, 7), inner = bytesOf(3001, 11);
+    testsupport::WriteWholeFile(dir.path() / "outer.bin", outer);
+    testsupport::WriteWholeFile(dir.path() / "inner.bin", inner);
+    std::string outerBack(outer.size(), '\0'), innerBack(inner.size(), '\0');
+    std::size_t innerMoved = 0;
+    bool asked = false, stuck = false;
+    HWND watched = nullptr;
+    auto since = std::chrono::steady_clock::now();
+    StartProbe([&](HWND dialog) {
+        if (!dialog || ModalDialogTemplateId(dialog) != IDD_COPY_PROGRESS) return;
+        if (dialog != watched) watched = dialog, since = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - since > std::chrono::seconds(5)) {
+            stuck = true;
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        if (asked) return;
+        asked = true;
+        FileHandle in = FileOpen((dir.path() / "inner.bin").string().c_str(), "rb");
+        ASSERT_NE(in, 0);
+        innerMoved = ReadWithProgress(innerBack.data(), 1, inner.size(), in, "C:\\INNER.X00");
+        FileClose(in);
+    });
+    FileHandle in = FileOpen((dir.path() / "outer.bin").string().c_str(), "rb");
+    ASSERT_NE(in, 0);
+    EXPECT_EQ(ReadWithProgress(outerBack.data(), 1, outer.size(), in, "C:\\OUTER.X00"), outer.size());
+    FileClose(in);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(stuck) << "the running copy's dialog never got its OK";
+    EXPECT_TRUE(outerBack == outer);
+    EXPECT_EQ(innerMoved, inner.size());
+    EXPECT_TRUE(innerBack == inner);
+    EXPECT_EQ(CopyJob.running.load(), 0);
+    // One dialog, ended by its own worker with OK; the inner copy showed none of its own.
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 357", "end 357 1"}));
+    // The next copy runs with its dialog as before.
+    FileHandle again = FileOpen((dir.path() / "inner.bin").string().c_str(), "rb");
+    g_probe = nullptr;
+    EXPECT_EQ(ReadWithProgress(innerBack.data(), 1, inner.size(), again), inner.size());
+    FileClose(again);
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 357", "end 357 1"}));
 }
 
 }  // namespace

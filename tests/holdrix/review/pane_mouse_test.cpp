@@ -15,6 +15,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/window_paint.h"
+#include "platform/ui/automation.h"
 #include "review_fixture.h"
 
 namespace reviewtest {
@@ -220,8 +221,15 @@ TEST_F(PaneMouseTest, EachJumpPostsItsCommand) {
     EXPECT_EQ(doc->diagnosisLine, 2);
     EXPECT_EQ(doc->diagnosisColumn, 6);  // remainder 6 of the 8-pixel cell rounds up
     EXPECT_TRUE(PostedCommands.empty());
+    // This document has no recording to keep the text in: OK says so and the page stays
+    // (the dispatcher's tests store it into a real one); Cancel leaves.
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 277\nclick 1\n", nullptr));
     Click(0, ok[0] - doc->diagnosisOrigin[0] + 5, ok[1] - doc->diagnosisOrigin[1] + 5);
-    EXPECT_EQ(doc->diagnosisFlag, 1);
+    EXPECT_TRUE(plat::AutomationFinished());
+    EXPECT_EQ(doc->diagnosisFlag, 0);
+    EXPECT_TRUE(PostedCommands.empty());
+    const int* cancel = doc->diagnosisFieldRects[3];
+    Click(0, cancel[0] - doc->diagnosisOrigin[0] + 5, cancel[1] - doc->diagnosisOrigin[1] + 5);
     EXPECT_EQ(PostedCommands, (std::vector<int>{2422}));
 }
 

@@ -338,4 +338,62 @@ TEST_F(CompositionTest, TheClosingStepSavesTheDialogAsItEndsWithItsLastPaintsDon
     EXPECT_EQ(record, (std::vector<std::string>{"dialog 610", "snapshot " + png, "end 610 1"}));
 }
 
+// The "shows" step waits until the bar shows its colour: here the bar begins to fill on the
+// dialog's third timer tick, and OK comes only after it. A colour that never shows abandons
+// the script after its timeout, naming the step.
+int g_ticks = 0;
+bool g_barShown = false;
+INT_PTR FillsLaterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetTimer(dialog, 1, 30, nullptr);
+        return 1;
+    }
+    if (message == WM_TIMER && ++g_ticks == 3) {
+        g_fullBar = true;
+        SetDlgItemText(dialog, kBar, " ");
+        return 1;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        g_barShown = SurfacePixel(WindowSurface(dialog), 12, 55) == kBlue;
+        KillTimer(dialog, 1);
+        EndDialog(dialog, IDOK);
+        return 1;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (!g_fullBar) return 1;
+        HBRUSH blue = CreateSolidBrush(kBlue);
+        RECT part = item->rcItem;
+        part.right = part.left + 10;
+        FillRect(static_cast<HDC>(item->hDC), &part, blue);
+        DeleteObject(blue);
+        return 1;
+    }
+    return message == WM_TIMER ? 1 : LabelProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(CompositionTest, TheShowsStepWaitsForTheColourOfAnItem) {
+    SetProgramResources(&kTable);
+    g_fullBar = false;
+    g_ticks = 0;
+    g_barShown = false;
+    std::string error;
+    ASSERT_TRUE(SetAutomationScript("dialog 610\nshows 30 0000ff\nclick 1\n", &error)) << error;
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), 610, nullptr, FillsLaterProc, 0), IDOK);
+    EXPECT_TRUE(AutomationFinished());
+    EXPECT_GE(g_ticks, 3);
+    EXPECT_TRUE(g_barShown);
+    TakeAutomationRecord();
+
+    g_fullBar = false;
+    g_ticks = 0;
+    ASSERT_TRUE(SetAutomationScript("timeout 300\ndialog 610\nshows 30 00ff00\nclick 1\n", &error)) << error;
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), 610, nullptr, FillsLaterProc, 0), IDCANCEL);
+    EXPECT_TRUE(AutomationFailed());
+    std::string record;
+    for (const auto& e : TakeAutomationRecord()) record += FormatAutomationEntry(e) + "\n";
+    EXPECT_NE(record.find("line 3 (shows): the colour is not shown"), std::string::npos) << record;
+    EXPECT_FALSE(SetAutomationScript("shows 30 blue\n", &error));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "scratch_dir.h"
 
 using namespace plat;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,6 +26,19 @@ std::string RunCommand(const std::string& command) {
 }
 
 bool HavePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0; }
+
+// A job "<name>.pdf" on the 600-dpi printer in the folder, its first page started; null when
+// it could not be.
+HDC StartPrinterPage(const testsupport::ScratchDir& dir, const char* name) {
+    SetPrintOutputFolder(dir.str());
+    SetPrinterResolution(600);
+    HDC printer = CreateDC("", "PDF", "", nullptr);
+    if (printer == nullptr) return nullptr;
+    DOCINFO doc;
+    doc.lpszDocName = name;
+    if (StartDoc(printer, &doc) <= 0 || StartPage(printer) <= 0) return DeleteDC(printer), nullptr;
+    return printer;
+}
 
 TEST(GdiPrinter, NoOutputFolderMeansNoPrinter) {
     SetPrintOutputFolder("");
@@ -114,14 +128,8 @@ TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
     // and under the fills after, and what a page ends with is on it.
     if (!HavePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     testsupport::ScratchDir dir;
-    SetPrintOutputFolder(dir.str());
-    SetPrinterResolution(600);
-    HDC printer = CreateDC("", "PDF", "", nullptr);
+    HDC printer = StartPrinterPage(dir, "Dots");
     ASSERT_NE(printer, nullptr);
-    DOCINFO doc;
-    doc.lpszDocName = "Dots";
-    ASSERT_GT(StartDoc(printer, &doc), 0);
-    ASSERT_GT(StartPage(printer), 0);
     SetMapMode(printer, MM_ANISOTROPIC);
     SetWindowExtEx(printer, 2540, 2540, nullptr);
     SetViewportExtEx(printer, 600, 600, nullptr);
@@ -179,6 +187,79 @@ TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
     EXPECT_EQ(at(980, 905), 'k');
     EXPECT_EQ(at(10, 905), 'w');
     cairo_surface_destroy(png);
+    SetPrintOutputFolder("");
+}
+
+// A strip grid's dots (one device pixel each, set column by column from the middle out, as
+// the strip painter sets them) come out as the same dots, and the page stays small: runs of
+// dots at one pitch are written as dashed lines, not as four lines a dot. Dots outside any
+// run, and fills that overlap, are still painted, after a polygon of the alternate mode too.
+TEST(GdiPrinter, AGridOfDotsIsDrawnDotForDotOnASmallPage) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    testsupport::ScratchDir dir;
+    HDC printer = StartPrinterPage(dir, "Grid");
+    ASSERT_NE(printer, nullptr);
+    const COLORREF black = RGB(0, 0, 0);
+    SetPolyFillMode(printer, ALTERNATE);
+    HBRUSH brush = CreateSolidBrush(black);
+    SelectObject(printer, brush);
+    const POINT triangle[3] = {{100, 100}, {140, 100}, {100, 140}};
+    Polygon(printer, triangle, 3);
+    // 100 x 100 dots every 12 pixels (0.5 mm) from (600, 600); each column from its middle
+    // out, up and down by turns.
+    constexpr int kFirst = 600, kPitch = 12, kCount = 100;
+    for (int c = 0; c < kCount; ++c) {
+        const int x = kFirst + c * kPitch;
+        for (int k = 0; k < kCount; ++k) {
+            const int row = kCount / 2 + (k % 2 ? -(k + 1) / 2 : k / 2);  // 50, 49, 51, 48, ... 99, 0
+            SetPixel(printer, x, kFirst + row * kPitch, black);
+        }
+    }
+    // Two dots alone, and two boxes that overlap.
+    SetPixel(printer, 300, 2000, black);
+    SetPixel(printer, 331, 2017, black);
+    RECT a{300, 2100, 360, 2160}, b{330, 2130, 390, 2190};
+    FillRect(printer, &a, brush);
+    FillRect(printer, &b, brush);
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    DeleteObject(brush);
+
+    const fs::path pdf = dir.path() / "Grid.pdf";
+    // 10,000 dots as rectangles of four lines took about 130 kB here.
+    EXPECT_LT(fs::file_size(pdf), 20000u);
+    // Back to pixels at the printer's own resolution (the part of the page that holds it all).
+    const std::string base = (dir.path() / "grid").string();
+    RunCommand("pdftoppm -r 600 -gray -x 0 -y 0 -W 1900 -H 2200 -singlefile '" + pdf.string() + "' '" + base + "'");
+    const std::string pgm = testsupport::ReadWholeFile(base + ".pgm");
+    ASSERT_EQ(pgm.compare(0, 17, "P5\n1900 2200\n255\n"), 0) << pgm.substr(0, 20);
+    const std::size_t start = 17;
+    ASSERT_EQ(pgm.size(), start + 1900u * 2200u);
+    auto dark = [&](int x, int y) { return static_cast<unsigned char>(pgm[start + static_cast<std::size_t>(y) * 1900 + x]) < 128; };
+    // A dot may be rounded to the next pixel: it is there when a pixel within one is dark.
+    auto dotAt = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dark(x + dx, y + dy)) return true;
+        return false;
+    };
+    int missing = 0, between = 0;
+    for (int c = 0; c < kCount; ++c)
+        for (int r = 0; r < kCount; ++r) {
+            const int x = kFirst + c * kPitch, y = kFirst + r * kPitch;
+            if (!dotAt(x, y) && missing++ < 5) ADD_FAILURE() << "no dot in column " << c << ", row " << r;
+            between += dark(x + kPitch / 2, y) + dark(x, y + kPitch / 2);
+        }
+    EXPECT_EQ(between, 0);
+    EXPECT_TRUE(dotAt(300, 2000));
+    EXPECT_TRUE(dotAt(331, 2017));
+    EXPECT_FALSE(dark(315, 2008));
+    EXPECT_TRUE(dark(345, 2145));  // where the boxes overlap
+    EXPECT_TRUE(dark(305, 2105));
+    EXPECT_TRUE(dark(385, 2185));
+    EXPECT_FALSE(dark(385, 2105));
+    EXPECT_TRUE(dark(105, 105));   // the triangle
     SetPrintOutputFolder("");
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -299,6 +302,94 @@ TEST_F(WriteBackTest, ALoadAfterAKillBetweenTheRenamesPutsTheEarlierResultBack) 
     EXPECT_EQ(testsupport::ReadWholeFile(qName), earlierQ);
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".old"), "");
+}
+
+// The new pair is renamed into place and only then written into the recording. When that
+// write fails (here the recording's data end word is spoilt while the run is at its last
+// stage, so the write-back refuses the recording), the recording is left as it was and the
+// earlier pair comes back byte for byte; a first analysis leaves no result. Nothing of the
+// run stays ("*.tmp", "*.old"), and the message says which.
+struct SPOIL_AT_HRV {
+    std::string recording;
+    std::string spoilt;  // the recording as the spoiling left it
+};
+
+int SpoilDataEndAtHrv(int stage, long, void* user) {
+    auto* s = static_cast<SPOIL_AT_HRV*>(user);
+    if (stage != kStageHrv) return 1;
+    std::string bytes = testsupport::ReadWholeFile(s->recording);
+    for (int i = 0; i < 4; ++i) bytes[kInfoBlockOffset + kIbDataEnd + i] = static_cast<char>(0xFF);
+    testsupport::WriteWholeFile(s->recording, bytes);
+    s->spoilt = bytes;
+    return 1;
+}
+
+TEST_F(WriteBackTest, AResultThatCannotGoIntoTheRecordingPutsTheEarlierPairBack) {
+    const std::string yName = MakeResultFileName(rec_, 'Y'), qName = MakeResultFileName(rec_, 'Q');
+    const std::string original = testsupport::ReadWholeFile(rec_);
+    const std::string failed = "ERROR | The analysis result could not be written into the recording!";
+    SPOIL_AT_HRV spoil{rec_, ""};
+    auto expectNothingLeft = [&] {
+        EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+        EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".old"), "");
+        EXPECT_TRUE(testsupport::ReadWholeFile(rec_) == spoil.spoilt) << "the recording changed";
+    };
+
+    // A first analysis: no result stays.
+    SetAnalysisProgressHook(SpoilDataEndAtHrv, &spoil);
+    ExpectBoxes(2);
+    EXPECT_EQ(RunAnalysis(owner_, rec_.c_str()), 0);
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("lies behind the end of the file"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1], failed + " The recording stays without a result.");
+    EXPECT_FALSE(fs::exists(yName));
+    EXPECT_FALSE(fs::exists(qName));
+    expectNothingLeft();
+
+    // An analysed recording: its result and QRS-mix file come back.
+    testsupport::WriteWholeFile(rec_, original);
+    SetAnalysisProgressHook(Stages, &stages_);
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string earlierY = testsupport::ReadWholeFile(yName), earlierQ = testsupport::ReadWholeFile(qName);
+    // Marked, so that the earlier pair cannot be taken for the second run's.
+    testsupport::WriteWholeFile(yName, earlierY + "kept");
+    testsupport::WriteWholeFile(qName, earlierQ + "kept");
+    SetAnalysisProgressHook(SpoilDataEndAtHrv, &spoil);
+    ExpectBoxes(2);
+    EXPECT_EQ(RunAnalysis(owner_, rec_.c_str()), 0);
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], failed + " The recording keeps its earlier result.");
+    EXPECT_TRUE(testsupport::ReadWholeFile(yName) == earlierY + "kept");
+    EXPECT_TRUE(testsupport::ReadWholeFile(qName) == earlierQ + "kept");
+    expectNothingLeft();
+}
+
+// A write-back that fails part way (the file size limit stops the beat list where it grows
+// the recording) gives the recording back every byte it overwrote: the earlier list in
+// place, the info block, the length.
+TEST_F(WriteBackTest, AWriteBackStoppedPartWayLeavesTheRecordingAsItWas) {
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    std::string recording = testsupport::ReadWholeFile(rec_);
+    const std::uint32_t listAt = U32(recording, kIbDataEnd);
+    ASSERT_GT(recording.size(), listAt + 2 * kCompactBlockSize);
+    // An earlier list of other bytes, and shorter than the new one: the new list overwrites
+    // it and then has to grow the file.
+    recording.resize(listAt + kCompactBlockSize + 100);
+    for (std::size_t i = listAt; i < recording.size(); ++i) recording[i] = static_cast<char>(0x5A + i % 7);
+    testsupport::WriteWholeFile(rec_, recording);
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = was;
+    limit.rlim_cur = recording.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int result = UpdateTheIH(rec_.c_str(), kUpdateFull);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(testsupport::ReadWholeFile(rec_) == recording) << "the recording changed";
 }
 
 }  // namespace
