@@ -464,31 +464,31 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
                 *at = (ref - (sy - slope * sx) / count) / slope;
                 return true;
             };
-            // The steep line of the return, from the five samples of its steepest slope
-            // and from the middle three of them.
+            // The steep line of the return: the line of the five samples of its steepest
+            // slope, where it meets the reference level; the middle three of them must
+            // make a line too (a step between flat samples has no end of its own).
             double end5 = 0, end3 = 0;
             const bool ok = steepVal > 0 && crossing(steep, 5, &end5) && crossing(steep + 1, 3, &end3);
-            // 1: the end of the deflection (the steep line at the reference level) in whole
-            //    samples after R, the position the decision holds against the next beat. It
-            //    is kept only for a deflection 4..24 samples after the QRS offset that ends
-            //    inside the window (index 86, 18 samples after R).
+            // 1: the end of the deflection in whole samples after R, the position the
+            //    decision holds against the next beat. It is kept only for a deflection
+            //    4..24 samples after the QRS offset that ends inside the window (index 86,
+            //    18 samples after R).
             if (ok && c->postQrsPosition >= 4 && c->postQrsPosition <= 24 && 2 * end + 49 <= 86)
                 c->postQrsFit[0] = end5 > 0 && end5 < 65535 ? U16(static_cast<long>(end5)) : 0;
             // 2 and 3: QT, from the QRS onset to the end of the deflection, for a deflection
             // that stands clear of the start of its search (search index 4 on) and ends by
             // raw sample 86 counted from R - 25, where the window's samples start (61
             // samples after R).
-            if (ok && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex) {
-                // 2: in whole samples (8 ms), from the onset time to the whole sample where
-                //    the line of the middle three samples ends, so that R + result 1 -
-                //    result 2 gives back the onset time;
-                const long qtSamples = static_cast<long>(end3) - SampleOfIndex(onset);
-                c->postQrsFit[1] = end3 > 0 && qtSamples > 0 && qtSamples < 256 ? U16(qtSamples) : 0;
-                // 3: in 2-ms units, to the end of the five-sample line, to a quarter of a
-                //    sample. The running mean centres window index i on index i - 2, so the
-                //    onset lies (onset - 51) / 2 samples after R (index 49 holds R).
-                const double qt5 = (end5 - (onset - kRIndex - 2) / 2.0) * kQtUnitsPerSample;
-                c->postQrsFit[2] = qt5 >= 1 && qt5 < 32768 ? U16(static_cast<long>(qt5)) : 0;
+            if (ok && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex && end5 > 0) {
+                // 2: in whole samples (8 ms), from the onset time to the whole sample of the
+                //    end, so that R + result 1 - result 2 gives back the onset time;
+                const long qtSamples = static_cast<long>(end5) - SampleOfIndex(onset);
+                c->postQrsFit[1] = qtSamples > 0 && qtSamples < 256 ? U16(qtSamples) : 0;
+                // 3: in 2-ms units, to a quarter of a sample. The running mean centres window
+                //    index i on index i - 2, so the onset lies (onset - 51) / 2 samples after
+                //    R (index 49 holds R).
+                const double qt = (end5 - (onset - kRIndex - 2) / 2.0) * kQtUnitsPerSample;
+                c->postQrsFit[2] = qt >= 1 && qt < 32768 ? U16(static_cast<long>(qt)) : 0;
             }
         } else {
             ls.lastPostQrsTime = 0;
