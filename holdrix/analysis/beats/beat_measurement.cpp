@@ -465,10 +465,9 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
                 return true;
             };
             // The steep line of the return: the line of the five samples of its steepest
-            // slope, where it meets the reference level; the middle three of them must
-            // make a line too (a step between flat samples has no end of its own).
+            // slope, where it meets the reference level.
             double end5 = 0, end3 = 0;
-            const bool ok = steepVal > 0 && crossing(steep, 5, &end5) && crossing(steep + 1, 3, &end3);
+            const bool ok = steepVal > 0 && crossing(steep, 5, &end5);
             // 1: the end of the deflection in whole samples after R, the position the
             //    decision holds against the next beat. It is kept only for a deflection
             //    4..24 samples after the QRS offset that ends inside the window (index 86,
@@ -478,8 +477,10 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
             // 2 and 3: QT, from the QRS onset to the end of the deflection, for a deflection
             // that stands clear of the start of its search (search index 4 on) and ends by
             // raw sample 86 counted from R - 25, where the window's samples start (61
-            // samples after R).
-            if (ok && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex && end5 > 0) {
+            // samples after R), and whose middle three steep samples make a line too (a
+            // step between flat samples has no end of its own).
+            if (ok && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex && end5 > 0 &&
+                crossing(steep + 1, 3, &end3)) {
                 // 2: in whole samples (8 ms), from the onset time to the whole sample of the
                 //    end, so that R + result 1 - result 2 gives back the onset time;
                 const long qtSamples = static_cast<long>(end5) - SampleOfIndex(onset);

@@ -136,26 +136,27 @@ TEST(BeatMeasurement, AtrialDistanceAndPostQrsDeflection) {
 TEST(BeatMeasurement, QtFromTheOnsetToWhereTheTWavesSteepLineEnds) {
     struct CASE {
         const char* name;
-        int peak;       // T amplitude at sample 30
+        int peakAt;     // samples after R
+        int peak;       // T amplitude there
         int fall;       // units per sample back towards 255
         double end;     // samples after R where the falling line meets 255
         bool measured;  // QT results expected
     };
     const CASE cases[] = {
-        {"upright T ending at 40", 40, 4, 40.0, true},
-        {"upright T ending between two samples", 42, 4, 40.5, true},
-        {"steeper T ending at 38", 48, 6, 38.0, true},
-        {"inverted T ending at 40", -40, 4, 40.0, true},
-        {"a deflection at the start of its search", 40, 4, 28.0, false},
+        {"upright T ending at 40", 30, 40, 4, 40.0, true},
+        {"upright T ending between two samples", 30, 42, 4, 40.5, true},
+        {"steeper T ending at 38", 30, 48, 6, 38.0, true},
+        {"inverted T ending at 40", 30, -40, 4, 40.0, true},
+        // within the first four samples of the search (it starts about 17 after R)
+        {"a deflection at the start of its search", 18, 40, 4, 28.0, false},
+        // the middle three of the five steepest samples lie flat: a step, no line
+        {"a step down", 30, 40, 40, 31.0, false},
     };
     for (const CASE& cs : cases) {
         SCOPED_TRACE(cs.name);
         BeatFixture fx;
         const int r = 300;
-        // the last case rises from 14 to a peak at sample 18, within the first four samples
-        // of the search
-        const int peakAt = cs.measured ? 30 : 18;
-        const int riseFrom = 14;
+        const int peakAt = cs.peakAt, riseFrom = 14;
         const int sign = cs.peak < 0 ? -1 : 1;
         for (int k = -120; k <= 120; ++k) {
             const int p = (r + k) & kRingMask;
