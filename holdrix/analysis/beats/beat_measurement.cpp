@@ -27,6 +27,11 @@ struct LEAD_VIEW {
 
 std::uint16_t U16(long v) { return static_cast<std::uint16_t>(v); }
 
+constexpr int kRIndex = 49;               // the window index holding R
+constexpr int kQtUnitsPerSample = 4;      // 2-ms units in a sample of 8 ms (125/s)
+constexpr int kPostQrsFirstIndex = 4;     // search indexes 0..3: the ST slope, no wave of its own
+constexpr int kPostQrsLastRawIndex = 86;  // raw samples counted from R - 25
+
 int SampleOfIndex(int index) { return index / 2 - 25; }
 
 // Steps 1 and 2: the levelled, clipped and smoothed window.
@@ -443,7 +448,10 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
                 if (slope5(at + k) > steepVal) { steepVal = slope5(at + k); steep = at + k; }
             int end = steep;
             while (end < steep + 12 && slope5(end) * 4 > steepVal) ++end;
-            auto fit = [&](int first, int count, double* slope, double* intercept) {
+            // Least-squares line over `count` raw samples from `first` samples after R;
+            // where it meets the reference level, in samples after R (false: a flat or
+            // degenerate line, which meets nothing).
+            auto crossing = [&](int first, int count, double* at) {
                 double sx = 0, sy = 0, sxx = 0, sxy = 0;
                 for (int k = 0; k < count; ++k) {
                     const double x = first + k, y = v.Raw(first + k);
@@ -451,21 +459,37 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
                 }
                 const double den = count * sxx - sx * sx;
                 if (den == 0) return false;
-                *slope = (count * sxy - sx * sy) / den;
-                *intercept = (sy - *slope * sx) / count;
+                const double slope = (count * sxy - sx * sy) / den;
+                if (slope == 0) return false;
+                *at = (ref - (sy - slope * sx) / count) / slope;
                 return true;
             };
-            double k1, i1, k2, i2, k3, i3;
-            const bool ok = steepVal > 0 && fit(steep, 5, &k1, &i1) && k1 != 0 && fit(end - 1, 3, &k2, &i2) &&
-                            fit(at - 2, 5, &k3, &i3);
-            const int endIndex = 2 * end + 49;
-            if (ok && c->postQrsPosition >= 4 && c->postQrsPosition <= 24 && endIndex <= 86) {
-                // 1: where the steep line meets the reference level, in samples after R;
-                // 2: |slope| x 10 at the end of the deflection; 3: slope x 10 at its peak.
-                const double cross = (ref - i1) / k1;
-                c->postQrsFit[0] = cross > 0 && cross < 65535 ? U16(static_cast<long>(cross)) : 0;
-                c->postQrsFit[1] = U16(static_cast<long>(std::fabs(k2) * 10));
-                c->postQrsFit[2] = U16(static_cast<long>(k3 * 10));
+            // The steep line of the return: the line of the five samples of its steepest
+            // slope, where it meets the reference level.
+            double end5 = 0, end3 = 0;
+            const bool ok = steepVal > 0 && crossing(steep, 5, &end5);
+            // 1: the end of the deflection in whole samples after R, the position the
+            //    decision holds against the next beat. It is kept only for a deflection
+            //    4..24 samples after the QRS offset that ends inside the window (index 86,
+            //    18 samples after R).
+            if (ok && c->postQrsPosition >= 4 && c->postQrsPosition <= 24 && 2 * end + 49 <= 86)
+                c->postQrsFit[0] = end5 > 0 && end5 < 65535 ? U16(static_cast<long>(end5)) : 0;
+            // 2 and 3: QT, from the QRS onset to the end of the deflection, for a deflection
+            // that stands clear of the start of its search (search index 4 on) and ends by
+            // raw sample 86 counted from R - 25, where the window's samples start (61
+            // samples after R), and whose middle three steep samples make a line too (a
+            // step between flat samples has no end of its own).
+            if (ok && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex && end5 > 0 &&
+                crossing(steep + 1, 3, &end3)) {
+                // 2: in whole samples (8 ms), from the onset time to the whole sample of the
+                //    end, so that R + result 1 - result 2 gives back the onset time;
+                const long qtSamples = static_cast<long>(end5) - SampleOfIndex(onset);
+                c->postQrsFit[1] = qtSamples > 0 && qtSamples < 256 ? U16(qtSamples) : 0;
+                // 3: in 2-ms units, to a quarter of a sample. The running mean centres window
+                //    index i on index i - 2, so the onset lies (onset - 51) / 2 samples after
+                //    R (index 49 holds R).
+                const double qt = (end5 - (onset - kRIndex - 2) / 2.0) * kQtUnitsPerSample;
+                c->postQrsFit[2] = qt >= 1 && qt < 32768 ? U16(static_cast<long>(qt)) : 0;
             }
         } else {
             ls.lastPostQrsTime = 0;

@@ -9,6 +9,7 @@
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "holdrix/frame/command_ids.h"
 #include "holdrix/frame/dispatch_state.h"
+#include "holdrix/frame/main_window.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/hrt_charts.h"
@@ -74,14 +75,16 @@ void RepaintOverlays() {
     DrawNavigatorSelection(88);
 }
 
-// Pane 0's strip position moves to two minutes before the entry's minute, the ECG strip to
-// four seconds before it.
+// Pane 0's strip position (and its shown end) moves to two minutes before the entry's
+// minute, the ECG strip to four seconds before it; the automatic stepping stops.
 void MoveStripTo(const HRT2_TYPE& r, int entry) {
     DRAW_WIN_TYPE* first = RecordDoc ? RecordDoc->panes[0] : nullptr;
     if (!first) return;
     const long time = r.beats[static_cast<std::size_t>(entry)].time;
     first->firstShow = 1;
     first->shownPos = static_cast<int>(std::max(0L, (time / kMinuteTicks - 2) * kMinuteTicks));
+    first->shownEnd = first->shownPos;
+    EventStep.on = DisclosureStep.on = 0;
     first->nextPos = static_cast<int>(time - 500);
 }
 

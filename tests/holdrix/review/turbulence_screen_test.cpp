@@ -16,6 +16,7 @@
 #include "holdrix/frame/command_ids.h"
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/main_window.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"
@@ -139,6 +140,8 @@ TEST_F(TurbulenceScreenTest, PressAndReleaseOnOneSvesSelectItWithoutAPartAndMove
     const int x = 65, e = StartAt(x) + 5;  // a minute of the hour covers about 2.6 pixels
     R().beats[static_cast<std::size_t>(e)].svesMark = 1;
     R().vesSelected = 1;
+    Pane(0)->shownEnd = 1;
+    DisclosureStep.on = 1;
     Mouse(3, plat::WM_LBUTTONDOWN, x);
     Mouse(3, plat::WM_LBUTTONUP, x);
     EXPECT_EQ(R().svesSelected, 1);
@@ -147,6 +150,8 @@ TEST_F(TurbulenceScreenTest, PressAndReleaseOnOneSvesSelectItWithoutAPartAndMove
     EXPECT_EQ(R().svesPartSet, 0);
     const long t = R().beats[static_cast<std::size_t>(e)].time;
     EXPECT_EQ(Pane(0)->shownPos, (t / kMinute - 2) * kMinute);
+    EXPECT_EQ(Pane(0)->shownEnd, Pane(0)->shownPos);
+    EXPECT_EQ(DisclosureStep.on, 0) << "the automatic stepping stops";
     EXPECT_EQ(Pane(0)->nextPos, t - 500);
     EXPECT_EQ(Pane(0)->firstShow, 1);
     EXPECT_TRUE(PostedCommands().empty()) << "the screen shows SVES already";

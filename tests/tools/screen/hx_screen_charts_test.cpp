@@ -149,6 +149,40 @@ TEST_F(HxScreenChartsTest, TheTrendHrvAndSpectrumScreensAsPngs) {
     }
 }
 
+// The QT screen of record 119, lead 1: the "all" plot (pane 3) draws its density cells and
+// prints the fit of a QT near 400 ms at RR 1000 ms; a range dragged over the QT trend
+// (pane 6) across the recording fills the "part" plot (pane 1) likewise.
+TEST_F(HxScreenChartsTest, TheQtScreenDrawsTheBeatsQtAgainstRrWithItsFit) {
+    struct PLOT {
+        int pane;
+        std::string steps;
+    } plots[] = {{3, ""}, {1, "--do mouse:6:ldown:60:60 --do mouse:6:lup:140:60 "}};
+    std::string fits[2];
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(plots[k].pane);
+        const std::string file = (folder_->path() / "qt-calls.txt").string();
+        std::string out, errors;
+        ASSERT_EQ(Run(kBin + "hx-screen --calls " + std::to_string(plots[k].pane) + " " + file + " " + plots[k].steps +
+                          Record() + " 28 " + (folder_->path() / "qt.png").string(),
+                      &out, &errors),
+                  0)
+            << errors;
+        int cells = 0;
+        std::istringstream calls(testsupport::ReadWholeFile(file));
+        for (std::string line; std::getline(calls, line);) {
+            if (line.rfind("SetPixel ", 0) == 0) ++cells;
+            const std::size_t at = line.find("\"L: r=");
+            if (line.rfind("TextOut ", 0) == 0 && at != std::string::npos) fits[k] = line.substr(at);
+        }
+        EXPECT_GT(cells, 50);
+        const std::size_t qtc = fits[k].find("QTc=");
+        ASSERT_NE(qtc, std::string::npos) << fits[k];
+        const int ms = std::atoi(fits[k].c_str() + qtc + 4);
+        EXPECT_GE(ms, 360) << fits[k];
+        EXPECT_LE(ms, 440) << fits[k];
+    }
+}
+
 // The QT screen per lead, the turbulence screen after a press and a release on its SVES
 // navigator, and the slope/LF reference screen over a reference file put beside the record
 // (and without one: the message), saved for a person to look at.
@@ -161,6 +195,7 @@ TEST_F(HxScreenChartsTest, TheQtTurbulenceAndReferenceScreensAsPngs) {
     } shots[] = {
         {"hx-screen-119-mode28-lead1", "--do command:2436 ", 28},
         {"hx-screen-119-mode28-lead2", "--do command:2437 ", 28},
+        {"hx-screen-119-mode28-part", "--do mouse:6:ldown:60:60 --do mouse:6:lup:140:60 ", 28},
         {"hx-screen-119-mode24-part", "--do mouse:3:ldown:58:5 --do mouse:3:lup:64:5 ", 24},
     };
     for (const SHOT& shot : shots) {

@@ -128,6 +128,66 @@ TEST(BeatMeasurement, AtrialDistanceAndPostQrsDeflection) {
     }
 }
 
+// A triangular R (onset 5 samples before it) and a T wave that rises slowly from sample
+// 14 to its peak at 30 and falls back in a straight line: the steep line of the fall meets
+// the level after the QRS (255) at the T wave's end. QT runs from the onset to that end:
+// result 2 in whole samples from the onset time, result 3 in 2-ms units from the onset's
+// window index, which the running mean puts 2 indexes late (index 51 is R).
+TEST(BeatMeasurement, QtFromTheOnsetToWhereTheTWavesSteepLineEnds) {
+    struct CASE {
+        const char* name;
+        int peakAt;     // samples after R
+        int peak;       // T amplitude there
+        int fall;       // units per sample back towards 255
+        double end;     // samples after R where the falling line meets 255
+        bool measured;  // QT results expected
+    };
+    const CASE cases[] = {
+        {"upright T ending at 40", 30, 40, 4, 40.0, true},
+        {"upright T ending between two samples", 30, 42, 4, 40.5, true},
+        {"steeper T ending at 38", 30, 48, 6, 38.0, true},
+        {"inverted T ending at 40", 30, -40, 4, 40.0, true},
+        // within the first four samples of the search (it starts about 17 after R)
+        {"a deflection at the start of its search", 18, 40, 4, 28.0, false},
+        // the middle three of the five steepest samples lie flat: a step, no line
+        {"a step down", 30, 40, 40, 31.0, false},
+    };
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        BeatFixture fx;
+        const int r = 300;
+        const int peakAt = cs.peakAt, riseFrom = 14;
+        const int sign = cs.peak < 0 ? -1 : 1;
+        for (int k = -120; k <= 120; ++k) {
+            const int p = (r + k) & kRingMask;
+            double v = std::abs(k) < 5 ? 120.0 * (1.0 - std::abs(k) / 5.0) : 0.0;
+            if (k > riseFrom && k <= peakAt) v += cs.peak * double(k - riseFrom) / (peakAt - riseFrom);
+            if (k > peakAt) v += sign * std::max(0.0, std::abs(cs.peak) - double(cs.fall) * (k - peakAt));
+            fx.ch->rings.raw[0][p] = static_cast<std::uint16_t>(255 + std::lround(v));
+            fx.ch->rings.baseline[0][p] = 255;
+            fx.ch->rings.qrs[0][p] = static_cast<std::uint16_t>(std::abs(k) < 5 ? 40 : 0);
+        }
+        const BEAT_CONTEXT* c = fx.Measure(0, r);
+        const int on = c->onsetIndex;
+        ASSERT_NEAR(on, IndexOfSample(-5) + 2, 2);
+        EXPECT_EQ(c->postQrsAmplitude, cs.peak);
+        EXPECT_EQ(c->postQrsPosition, peakAt - (c->offsetIndex / 2 - 25));
+        if (!cs.measured) {
+            EXPECT_EQ(c->postQrsFit[1], 0);
+            EXPECT_EQ(c->postQrsFit[2], 0);
+            continue;
+        }
+        EXPECT_EQ(c->postQrsFit[1], static_cast<int>(cs.end) - (on / 2 - 25));
+        EXPECT_EQ(c->postQrsFit[2], static_cast<int>(4 * cs.end) - 2 * (on - 51));
+        // QT from the true onset (5 samples before R) to the end, within a sample
+        EXPECT_NEAR(c->postQrsFit[1], cs.end + 5, 1.0);
+        EXPECT_NEAR(c->postQrsFit[2], 4 * (cs.end + 5), 4.0);
+        // the end relative to R is kept only for a deflection up to 24 samples after the
+        // QRS offset that ends inside the window: a T wave peaking at 30 is past that
+        EXPECT_EQ(c->postQrsFit[0], 0);
+    }
+}
+
 TEST(BeatMeasurement, FlatSignal) {
     BeatFixture fx;
     fx.Draw(0, 200, {}, 0.0);

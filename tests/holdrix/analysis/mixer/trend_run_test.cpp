@@ -2,11 +2,13 @@
 // word 185, the block map of a recording, and the beat blocks' time base on real records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/beat_context.h"
 #include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/beats/class_table_file.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
@@ -163,6 +165,43 @@ TEST_F(TrendRun, AnStShiftOfMinutes20To35IsAnElevationEpisode) {
     EXPECT_EQ(FileRow(bytes, 57)[28] & 0x7F, 2) << "row 12 of lead 1";
     EXPECT_EQ(FileRow(bytes, 57)[45] & 0x7F, 0);
     EXPECT_GT(static_cast<std::int8_t>(FileRow(bytes, 45)[28]), static_cast<std::int8_t>(FileRow(bytes, 45)[45]) + 50);
+}
+
+// The synthetic lead-1 T wave is a Gaussian (centre 30 samples after R, sigma 6): its
+// steepest fall lies one sigma past the centre, and the tangent there meets the baseline at
+// centre + 2 sigma, 42 samples after R; the QRS starts about 4 samples before R, so QT is
+// about 46 samples, 368 ms (lead 2: centre 32, onset about 5.5 before, about 50 samples). The
+// beats carry it in whole samples and in 2-ms units, and the TREND rows as ms - 220.
+TEST_F(TrendRun, TheQtOfTheSyntheticTWaveReachesTheBeatsAndTheMinuteRows) {
+    const std::string rec = Synthetic(6, "qt");
+    ASSERT_EQ(RunAnalysis(owner_, rec.c_str()), 1);
+    const std::string y = MakeResultFileName(rec, 'Y');
+    ANALYSIS_FILE_HEADER h;
+    std::vector<BEAT_LIST_ENTRY> beats;
+    std::string error;
+    ASSERT_TRUE(ReadBeatList(y, &h, &beats, &error)) << error;
+    const int expected[2] = {46, 50};
+    int normal = 0, near[2] = {};
+    for (std::size_t i = 10; i < beats.size(); ++i) {
+        const BEAT_RECORD& r = beats[i].record;
+        if (r.label != kLabelN) continue;
+        ++normal;
+        for (int l = 0; l < 2; ++l) {
+            const int samples = r.postFit2[l], units = static_cast<std::uint16_t>(r.postFit3[l]);
+            // the word adds the fraction of the end's sample, and half a sample more where
+            // the onset's window index is even
+            if (std::abs(samples - expected[l]) <= 2 && units - 4 * samples >= 0 && units - 4 * samples < 6) ++near[l];
+        }
+    }
+    ASSERT_GT(normal, 300);
+    EXPECT_GE(near[0], normal * 95 / 100);
+    EXPECT_GE(near[1], normal * 95 / 100);
+    const auto bytes = ReadFileBytes(y);
+    const int start = ReadFileBytes(rec)[12];
+    for (int m = 1; m <= 4; ++m) {
+        EXPECT_NEAR(FileRow(bytes, 133)[(start + m) % 1500], 8 * expected[0] - 220, 16) << m;
+        EXPECT_NEAR(FileRow(bytes, 137)[(start + m) % 1500], 8 * expected[1] - 220, 16) << m;
+    }
 }
 
 // Record 119 starting at 10:37: the rows begin at place 37, the file's sections do not
