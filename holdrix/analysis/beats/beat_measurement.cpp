@@ -275,7 +275,12 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
         c->totalArea = mainArea;
     } else {
         if (!before.found) {
+            // The negative wave opens the complex: it is the initial wave (the one the
+            // class comparisons of codes 11 and 12 read), and a positive wave after it
+            // takes the main wave's fields.
             c->morphologyClass = 1;
+            c->initialWidth = U16(mainWidth);
+            c->initialArea = mainArea;
             if (after.found) { c->mainWidth = after.width; c->mainArea = after.area; }
         } else if (!after.found) {
             c->morphologyClass = 3;
