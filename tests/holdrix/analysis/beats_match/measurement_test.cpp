@@ -75,6 +75,32 @@ TEST(BeatMeasurement, NegativeWaveOfClassOneIsTheInitialWave) {
     }
 }
 
+// A flat stretch before the onset (window index 41, 5 samples before R) puts the atrial
+// position 16 samples before the onset: sample 9979 for a beat at 10000 (the first case of
+// AtrialDistanceAndPostQrsDeflection). The previous beat's post-QRS deflection on the lead
+// drops a position that lies less than 15 samples after it (it is still that deflection)
+// and keeps one that lies further on, as atrial activity after a T wave does.
+TEST(BeatMeasurement, AtrialPositionNearThePreviousPostQrsDeflectionIsDropped) {
+    struct CASE { std::uint32_t lastPostQrs; int atrial; };
+    const CASE cases[] = {
+        {0, 16},            // no deflection before
+        {9979 - 100, 16},   // a T wave 100 samples before the position
+        {9979 - 15, 16},    // 15 samples after it: no longer the deflection
+        {9979 - 14, 1},     // 14 samples: still on it
+        {9979 - 1, 1},
+    };
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(cs.lastPostQrs);
+        BeatFixture fx;
+        fx.Draw(0, 500, {{0, 1.5, 100}});
+        CurrentContext(fx.ch.get(), 0)->detectorValue[2] = 0;
+        fx.ch->measure.lead[0].lastPostQrsTime = cs.lastPostQrs;
+        const BEAT_CONTEXT* c = fx.Measure(0, 500);
+        ASSERT_EQ(c->onsetIndex, 41);
+        EXPECT_EQ(c->atrialDistance, cs.atrial);
+    }
+}
+
 // A triangular R whose edges are known: onset 5 samples before R, offset 5 after. The
 // window is a running mean of the 5 indexes up to each one, so it runs 2 indexes late.
 TEST(BeatMeasurement, OnsetAndOffsetOfATriangleWithinOneSample) {
