@@ -280,7 +280,12 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
         c->totalArea = mainArea;
     } else {
         if (!before.found) {
+            // The negative wave opens the complex: it is the initial wave (the one the
+            // class comparisons of codes 11 and 12 read), and a positive wave after it
+            // takes the main wave's fields.
             c->morphologyClass = 1;
+            c->initialWidth = U16(mainWidth);
+            c->initialArea = mainArea;
             if (after.found) { c->mainWidth = after.width; c->mainArea = after.area; }
         } else if (!after.found) {
             c->morphologyClass = 3;
@@ -410,7 +415,11 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
             int distance = 50 - bestPos;
             if (distance >= 2 && distance <= 7) distance = 1;
             const std::int64_t posTime = static_cast<std::int64_t>(beatTime) + base + bestPos;
-            if (ls.lastPostQrsTime != 0 && posTime - ls.lastPostQrsTime >= 15) distance = 1;
+            // A position less than 15 samples after the previous beat's post-QRS deflection
+            // still belongs to that deflection. Atrial activity lies well after it: dropping
+            // the positions 15 samples or more after it instead would keep only those on the
+            // deflection and lose the P wave of every beat that follows a T wave.
+            if (ls.lastPostQrsTime != 0 && posTime - ls.lastPostQrsTime < 15) distance = 1;
             c->atrialDistance = U16(distance);
         }
     }

@@ -48,6 +48,59 @@ TEST(BeatMeasurement, SyntheticShapesGiveTheirMorphologyCodes) {
     }
 }
 
+// A complex that opens with its negative wave (class 1) keeps that wave as its initial wave:
+// the class comparisons of codes 11 and 12 and the wave-sum rules read it there. A positive
+// wave after it is the main wave; without one the main wave stays empty.
+TEST(BeatMeasurement, NegativeWaveOfClassOneIsTheInitialWave) {
+    struct CASE { const char* name; std::vector<WAVE_SHAPE> waves; int code; bool mainWave; };
+    const CASE cases[] = {
+        {"QS", {{0, 2, -100}}, 11, false},
+        {"QS with a late r'", {{0, 1.5, -100}, {5, 1.5, 60}}, 12, true},
+    };
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        BeatFixture fx;
+        fx.Draw(0, 500, cs.waves);
+        const BEAT_CONTEXT* c = fx.Measure(0, 500);
+        ASSERT_EQ(c->morphologyClass, 1);
+        EXPECT_EQ(c->morphologyCode, cs.code);
+        EXPECT_EQ(c->initialWidth, c->qrsWidth);
+        EXPECT_GT(c->initialWidth, 0);
+        EXPECT_EQ(c->initialArea, c->totalArea);
+        EXPECT_LT(c->initialArea, 0);
+        EXPECT_EQ(c->terminalWidth, 0);
+        EXPECT_EQ(c->terminalArea, 0);
+        EXPECT_EQ(c->mainWidth > 0, cs.mainWave);
+        EXPECT_EQ(c->mainArea > 0, cs.mainWave);
+    }
+}
+
+// A flat stretch before the onset (window index 41, 5 samples before R) puts the atrial
+// position 16 samples before the onset: sample 9979 for a beat at 10000 (the first case of
+// AtrialDistanceAndPostQrsDeflection). The previous beat's post-QRS deflection on the lead
+// drops a position that lies less than 15 samples after it (it is still that deflection)
+// and keeps one that lies further on, as atrial activity after a T wave does.
+TEST(BeatMeasurement, AtrialPositionNearThePreviousPostQrsDeflectionIsDropped) {
+    struct CASE { std::uint32_t lastPostQrs; int atrial; };
+    const CASE cases[] = {
+        {0, 16},            // no deflection before
+        {9979 - 100, 16},   // a T wave 100 samples before the position
+        {9979 - 15, 16},    // 15 samples after it: no longer the deflection
+        {9979 - 14, 1},     // 14 samples: still on it
+        {9979 - 1, 1},
+    };
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(cs.lastPostQrs);
+        BeatFixture fx;
+        fx.Draw(0, 500, {{0, 1.5, 100}});
+        CurrentContext(fx.ch.get(), 0)->detectorValue[2] = 0;
+        fx.ch->measure.lead[0].lastPostQrsTime = cs.lastPostQrs;
+        const BEAT_CONTEXT* c = fx.Measure(0, 500);
+        ASSERT_EQ(c->onsetIndex, 41);
+        EXPECT_EQ(c->atrialDistance, cs.atrial);
+    }
+}
+
 // A triangular R whose edges are known: onset 5 samples before R, offset 5 after. The
 // window is a running mean of the 5 indexes up to each one, so it runs 2 indexes late.
 TEST(BeatMeasurement, OnsetAndOffsetOfATriangleWithinOneSample) {
