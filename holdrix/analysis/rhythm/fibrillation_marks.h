@@ -54,7 +54,9 @@ int EnvelopeStep(int mean4);
 // The upper and lower envelopes of the NN values (at most 500 each). Enter moves them by
 // the step of mean4 (the upper one down to the value at least, the lower one up to it at
 // most) and gives the value's deviation: the smallest of its distances below the upper
-// envelope, above the lower one and from mean4; 0 when mean4 is 500 or more.
+// envelope, above the lower one and from mean4; 0 when mean4 is 500 or more. The distances
+// are to the moved envelopes, so a value beyond an envelope or less than a step inside it
+// has deviation 0.
 struct NN_ENVELOPES {
     int upper = 250, lower = 125;
     int Enter(int nn, int mean4);

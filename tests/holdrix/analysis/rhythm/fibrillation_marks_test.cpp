@@ -140,6 +140,12 @@ TEST(FibrillationMarksTest, EnvelopesAndDeviationsOfHandComputedValues) {
         {200, 240, 265, 166, 34},  // step 16; 65 below, 34 above, 40 from mean4
         {600, 499, 500, 185, 0},   // both at most 500; the value lies above the upper one
         {400, 500, 481, 204, 0},   // mean4 of 500: no deviation
+        {300, 240, 465, 220, 60},  // step 16; 165 below, 80 above, 60 from mean4
+        // The deviation is taken after the move: a value less than a step inside an
+        // envelope becomes that envelope and has no deviation, although it lies 5 below
+        // the old upper one (or 4 above the old lower one) and far from mean4.
+        {460, 240, 460, 236, 0},   // the old upper envelope 465 moves down to 460
+        {240, 200, 452, 240, 0},   // step 8; the old lower envelope 236 moves up to 240
     };
     NN_ENVELOPES e;
     for (const Row& r : rows) {
