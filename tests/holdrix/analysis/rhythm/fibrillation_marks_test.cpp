@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "holdrix/analysis/rhythm/fibrillation_marks.h"
@@ -72,6 +73,38 @@ TEST(FibrillationMarksTest, IrregularSeriesIsMarkedSoonAfterItsOnset) {
     // The gaps of the stretch close in step C.
     SmoothFibrillationMarks(list);
     EXPECT_GT(MarkedCount(list, 320, 700), 250) << MarkedCount(list, 320, 700);
+}
+
+// The irregularity a stretch needs grows with the RR, as the envelope step does: +-25 % is
+// enough at RR 75 (100 a minute), +-45 % at RR 125 (60 a minute). Such a stretch between two
+// regular ones comes out of steps A and C as one stretch; step C moves its edges by at most
+// a few tens of entries.
+TEST(FibrillationMarksTest, IrregularEnoughStretchBecomesOneStretch) {
+    struct Case {
+        int rr;
+        double spread;
+    } cases[] = {{75, 0.25}, {125, 0.45}};
+    for (const Case& c : cases) {
+        Lcg g;
+        std::vector<RHYTHM_ENTRY> list = Series(300, c.rr, 0.0);
+        const std::vector<RHYTHM_ENTRY> irregular = Series(750, c.rr, c.spread, &g);
+        list.insert(list.end(), irregular.begin(), irregular.end());
+        const std::vector<RHYTHM_ENTRY> after = Series(300, c.rr, 0.0);
+        list.insert(list.end(), after.begin(), after.end());
+        MarkFibrillation(list);
+        SmoothFibrillationMarks(list);
+        std::vector<std::pair<int, int>> stretches;
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (!Marked(list[i])) continue;
+            if (i == 0 || !Marked(list[i - 1])) stretches.push_back({i, i});
+            stretches.back().second = i;
+        }
+        ASSERT_EQ(stretches.size(), 1u) << c.rr;
+        EXPECT_GE(stretches[0].first, 270) << c.rr;
+        EXPECT_LE(stretches[0].first, 320) << c.rr;
+        EXPECT_GE(stretches[0].second, 1010) << c.rr;
+        EXPECT_LE(stretches[0].second, 1080) << c.rr;
+    }
 }
 
 TEST(FibrillationMarksTest, NoDecisionBeforeBeatSeventeenAndExcludedEntriesLoseTheirMark) {
