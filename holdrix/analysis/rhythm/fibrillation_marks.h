@@ -54,7 +54,9 @@ int EnvelopeStep(int mean4);
 // The upper and lower envelopes of the NN values (at most 500 each). Enter moves them by
 // the step of mean4 (the upper one down to the value at least, the lower one up to it at
 // most) and gives the value's deviation: the smallest of its distances below the upper
-// envelope, above the lower one and from mean4; 0 when mean4 is 500 or more.
+// envelope, above the lower one and from mean4; 0 when mean4 is 500 or more. The distances
+// are to the envelopes before the move, so only a value on or beyond an envelope has
+// deviation 0 by it.
 struct NN_ENVELOPES {
     int upper = 250, lower = 125;
     int Enter(int nn, int mean4);

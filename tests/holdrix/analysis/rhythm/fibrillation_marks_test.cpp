@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "holdrix/analysis/rhythm/fibrillation_marks.h"
@@ -74,6 +75,38 @@ TEST(FibrillationMarksTest, IrregularSeriesIsMarkedSoonAfterItsOnset) {
     EXPECT_GT(MarkedCount(list, 320, 700), 250) << MarkedCount(list, 320, 700);
 }
 
+// The irregularity a stretch needs grows with the RR, as the envelope step does: +-25 % is
+// enough at RR 75 (100 a minute), +-45 % at RR 125 (60 a minute). Such a stretch between two
+// regular ones comes out of steps A and C as one stretch; step C moves its edges by at most
+// a few tens of entries.
+TEST(FibrillationMarksTest, IrregularEnoughStretchBecomesOneStretch) {
+    struct Case {
+        int rr;
+        double spread;
+    } cases[] = {{75, 0.25}, {125, 0.45}};
+    for (const Case& c : cases) {
+        Lcg g;
+        std::vector<RHYTHM_ENTRY> list = Series(300, c.rr, 0.0);
+        const std::vector<RHYTHM_ENTRY> irregular = Series(750, c.rr, c.spread, &g);
+        list.insert(list.end(), irregular.begin(), irregular.end());
+        const std::vector<RHYTHM_ENTRY> after = Series(300, c.rr, 0.0);
+        list.insert(list.end(), after.begin(), after.end());
+        MarkFibrillation(list);
+        SmoothFibrillationMarks(list);
+        std::vector<std::pair<int, int>> stretches;
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (!Marked(list[i])) continue;
+            if (i == 0 || !Marked(list[i - 1])) stretches.push_back({i, i});
+            stretches.back().second = i;
+        }
+        ASSERT_EQ(stretches.size(), 1u) << c.rr;
+        EXPECT_GE(stretches[0].first, 260) << c.rr;  // step C reaches back some beats
+        EXPECT_LE(stretches[0].first, 320) << c.rr;
+        EXPECT_GE(stretches[0].second, 1010) << c.rr;
+        EXPECT_LE(stretches[0].second, 1080) << c.rr;
+    }
+}
+
 TEST(FibrillationMarksTest, NoDecisionBeforeBeatSeventeenAndExcludedEntriesLoseTheirMark) {
     Lcg g;
     std::vector<RHYTHM_ENTRY> list = Series(300, 100, 0.25, &g);
@@ -134,12 +167,17 @@ TEST(FibrillationMarksTest, EnvelopesAndDeviationsOfHandComputedValues) {
         int nn, mean4, upper, lower, deviation;
     } rows[] = {
         {200, 200, 242, 133, 0},   // step 8; on mean4: deviation 0
-        {180, 190, 236, 139, 10},  // step 6; 56 below, 41 above, 10 from mean4
-        {300, 100, 300, 140, 0},   // step 1; a new top: the upper envelope is the value
-        {150, 260, 281, 150, 0},   // step 19; a new bottom: the lower envelope is the value
-        {200, 240, 265, 166, 34},  // step 16; 65 below, 34 above, 40 from mean4
+        {180, 190, 236, 139, 10},  // step 6; 62 below, 47 above, 10 from mean4
+        {300, 100, 300, 140, 0},   // step 1; above the upper envelope: clipped to 0, then a new top
+        {150, 260, 281, 150, 10},  // step 19; 10 above the old lower envelope, which it then becomes
+        {200, 240, 265, 166, 40},  // step 16; 81 below, 50 above, 40 from mean4
         {600, 499, 500, 185, 0},   // both at most 500; the value lies above the upper one
         {400, 500, 481, 204, 0},   // mean4 of 500: no deviation
+        {300, 240, 465, 220, 60},  // step 16; 181 below, 96 above, 60 from mean4
+        // The deviation is taken before the move: a value less than a step inside an
+        // envelope keeps its distance to it, although the envelope then moves onto it.
+        {460, 240, 460, 236, 5},   // 5 below the upper envelope 465, which moves down to 460
+        {240, 200, 452, 240, 4},   // step 8; 4 above the lower envelope 236, which moves up to 240
     };
     NN_ENVELOPES e;
     for (const Row& r : rows) {
