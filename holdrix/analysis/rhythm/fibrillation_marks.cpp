@@ -119,14 +119,11 @@ int DeviationMeasure(int deviationSum, int mean4) { return mean4 < 20 ? 0 : devi
 int EnvelopeStep(int mean4) { return mean4 < 112 ? 1 : mean4 >= 256 ? 19 : kStepOfMean4[mean4 / 16 - 7]; }
 
 int NN_ENVELOPES::Enter(int nn, int mean4) {
-    // The deviation is measured against the envelopes as they stand before this value moves
-    // them: a value beyond an envelope is clipped to 0 there, one inside it keeps its distance.
-    const int deviation =
-        mean4 >= 500 ? 0 : std::min({std::max(upper - nn, 0), std::max(nn - lower, 0), std::abs(nn - mean4)});
     const int step = EnvelopeStep(mean4);
     upper = std::min(500, std::max(nn, upper - step));
     lower = std::min(500, std::min(nn, lower + step));
-    return deviation;
+    if (mean4 >= 500) return 0;
+    return std::min({std::max(upper - nn, 0), std::max(nn - lower, 0), std::abs(nn - mean4)});
 }
 
 void MarkFibrillation(std::vector<RHYTHM_ENTRY>& list) {

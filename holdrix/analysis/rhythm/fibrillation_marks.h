@@ -55,8 +55,8 @@ int EnvelopeStep(int mean4);
 // the step of mean4 (the upper one down to the value at least, the lower one up to it at
 // most) and gives the value's deviation: the smallest of its distances below the upper
 // envelope, above the lower one and from mean4; 0 when mean4 is 500 or more. The distances
-// are to the envelopes before the move, so only a value on or beyond an envelope has
-// deviation 0 by it.
+// are to the moved envelopes, so a value beyond an envelope or less than a step inside it
+// has deviation 0.
 struct NN_ENVELOPES {
     int upper = 250, lower = 125;
     int Enter(int nn, int mean4);

@@ -100,7 +100,7 @@ TEST(FibrillationMarksTest, IrregularEnoughStretchBecomesOneStretch) {
             stretches.back().second = i;
         }
         ASSERT_EQ(stretches.size(), 1u) << c.rr;
-        EXPECT_GE(stretches[0].first, 260) << c.rr;  // step C reaches back some beats
+        EXPECT_GE(stretches[0].first, 270) << c.rr;
         EXPECT_LE(stretches[0].first, 320) << c.rr;
         EXPECT_GE(stretches[0].second, 1010) << c.rr;
         EXPECT_LE(stretches[0].second, 1080) << c.rr;
@@ -167,17 +167,18 @@ TEST(FibrillationMarksTest, EnvelopesAndDeviationsOfHandComputedValues) {
         int nn, mean4, upper, lower, deviation;
     } rows[] = {
         {200, 200, 242, 133, 0},   // step 8; on mean4: deviation 0
-        {180, 190, 236, 139, 10},  // step 6; 62 below, 47 above, 10 from mean4
-        {300, 100, 300, 140, 0},   // step 1; above the upper envelope: clipped to 0, then a new top
-        {150, 260, 281, 150, 10},  // step 19; 10 above the old lower envelope, which it then becomes
-        {200, 240, 265, 166, 40},  // step 16; 81 below, 50 above, 40 from mean4
+        {180, 190, 236, 139, 10},  // step 6; 56 below, 41 above, 10 from mean4
+        {300, 100, 300, 140, 0},   // step 1; a new top: the upper envelope is the value
+        {150, 260, 281, 150, 0},   // step 19; a new bottom: the lower envelope is the value
+        {200, 240, 265, 166, 34},  // step 16; 65 below, 34 above, 40 from mean4
         {600, 499, 500, 185, 0},   // both at most 500; the value lies above the upper one
         {400, 500, 481, 204, 0},   // mean4 of 500: no deviation
-        {300, 240, 465, 220, 60},  // step 16; 181 below, 96 above, 60 from mean4
-        // The deviation is taken before the move: a value less than a step inside an
-        // envelope keeps its distance to it, although the envelope then moves onto it.
-        {460, 240, 460, 236, 5},   // 5 below the upper envelope 465, which moves down to 460
-        {240, 200, 452, 240, 4},   // step 8; 4 above the lower envelope 236, which moves up to 240
+        {300, 240, 465, 220, 60},  // step 16; 165 below, 80 above, 60 from mean4
+        // The deviation is taken after the move: a value less than a step inside an
+        // envelope becomes that envelope and has no deviation, although it lies 5 below
+        // the old upper one (or 4 above the old lower one) and far from mean4.
+        {460, 240, 460, 236, 0},   // the old upper envelope 465 moves down to 460
+        {240, 200, 452, 240, 0},   // step 8; the old lower envelope 236 moves up to 240
     };
     NN_ENVELOPES e;
     for (const Row& r : rows) {
