@@ -62,11 +62,13 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool ConvertMitdbRecord(const std::string& name, const std::filesystem::path& dir) {
+bool ConvertMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start) {
     const std::string record = SharedDataDir() + "/mitdb/" + name;
     if (!std::filesystem::exists(record + ".hea")) return false;
+    const std::string from = start.empty() ? "" : "--start '" + start + "' ";
     int code = 0;
-    RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-wfdb2rec '" + record + "' '" + dir.string() + "' 2>/dev/null",
+    RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-wfdb2rec " + from + "'" + record + "' '" + dir.string() +
+                   "' 2>/dev/null",
                &code);
     return code == 0;
 }
@@ -78,8 +80,8 @@ bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file)
     return code == 0;
 }
 
-bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir) {
-    return ConvertMitdbRecord(name, dir) && AnalyseRecording(dir, name + ".X00");
+bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start) {
+    return ConvertMitdbRecord(name, dir, start) && AnalyseRecording(dir, name + ".X00");
 }
 
 WorkingDir::WorkingDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {

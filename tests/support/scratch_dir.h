@@ -45,9 +45,10 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
 std::string FilesEndingIn(const std::filesystem::path& dir, const std::string& suffix);
 
 // Converts the shared MIT-BIH record `name` ("119") into the folder `dir` with hx-wfdb2rec (the
-// tool of this build; its stderr is dropped): dir then holds name.X00 and the reference beats
-// name.ref. False when the data are missing or the tool fails.
-bool ConvertMitdbRecord(const std::string& name, const std::filesystem::path& dir);
+// tool of this build; its stderr is dropped), starting at `start` ("HH:MM") when one is given:
+// dir then holds name.X00 and the reference beats name.ref. False when the data are missing or
+// the tool fails.
+bool ConvertMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start = "");
 
 // Analyses the recording `file` ("119.X00") of the folder `dir` with hx-analyse run in that
 // folder (its stderr is dropped): dir then holds its .Y00 and .Q00 too. False when it fails.
@@ -55,7 +56,7 @@ bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file)
 
 // ConvertMitdbRecord, then AnalyseRecording of name.X00: dir then holds name.X00, name.Y00,
 // name.Q00 and name.ref. False when the data are missing or a tool fails.
-bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir);
+bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start = "");
 
 // Runs the current process's working directory in a folder for the lifetime of the object.
 class WorkingDir {

@@ -26,13 +26,8 @@ const std::string kHistogramPen = "color=0x800000";
 class HxScreenChartsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/119";
-        if (!fs::exists(mitdb + ".hea")) return;
         folder_ = new testsupport::ScratchDir;
-        const std::string dir = folder_->path().string();
-        if (Run(kBin + "hx-wfdb2rec --start 23:00 " + mitdb + " " + dir, nullptr) != 0) return;
-        if (Run("cd " + dir + " && " + kBin + "hx-analyse " + dir + "/119.X00", nullptr) != 0) return;
-        ready_ = true;
+        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path(), "23:00");
     }
     static void TearDownTestSuite() {
         delete folder_;
