@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gdi/fill_runs.h"
+#include "platform/gdi/repeated_fills.h"
 #include "platform/gdi/gdi_internal.h"
 
 namespace plat::gdi {

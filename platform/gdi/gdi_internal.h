@@ -149,9 +149,9 @@ struct DeviceContext {
     double vectorScale = 1.0;              // printer: device units to PDF points
     // Printer: solid fills of one colour in a row, and lines of one pen in a row, under one
     // clip are kept and written when anything else is drawn or the page ends: the lines as
-    // one path, the fills as the dashed lines of their runs and single rectangles
-    // (WritePendingFills), so a page of many small pieces (the dots of a strip grid, the
-    // segments of a trace) is a few short operations of the PDF rather than thousands.
+    // one path, the fills as one path with each repeated column of them written once and
+    // placed (WritePendingFills), so a page of many small pieces (the dots of a strip grid,
+    // the segments of a trace) is a few short operations of the PDF rather than thousands.
     int pending = 0;  // 0 none, 1 fills, 2 lines
     std::vector<RECT> pendingRects;  // the fills, written out when they are filled
     COLORREF pendingColor = 0;

@@ -191,9 +191,10 @@ TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
 }
 
 // A strip grid's dots (one device pixel each, set column by column from the middle out, as
-// the strip painter sets them) come out as the same dots, and the page stays small: runs of
-// dots at one pitch are written as dashed lines, not as four lines a dot. Dots outside any
-// run, and fills that overlap, are still painted, after a polygon of the alternate mode too.
+// the strip painter sets them) come out as the same dots, and the page stays small: a column
+// of dots that comes again is written once and placed, not as four lines a dot. Dots outside
+// such columns, and fills that overlap, are still painted, after a polygon of the alternate
+// mode too.
 TEST(GdiPrinter, AGridOfDotsIsDrawnDotForDotOnASmallPage) {
     if (!HavePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     testsupport::ScratchDir dir;
@@ -214,6 +215,12 @@ TEST(GdiPrinter, AGridOfDotsIsDrawnDotForDotOnASmallPage) {
             const int row = kCount / 2 + (k % 2 ? -(k + 1) / 2 : k / 2);  // 50, 49, 51, 48, ... 99, 0
             SetPixel(printer, x, kFirst + row * kPitch, black);
         }
+    }
+    // Two columns of one shape whose first piece is a bar over its dots.
+    for (int x : {1850, 1862}) {
+        RECT bar{x, 600, x + 1, 800};
+        FillRect(printer, &bar, brush);
+        for (int k = 0; k < 9; ++k) SetPixel(printer, x, 600 + k * kPitch, black);
     }
     // Two dots alone, and two boxes that overlap.
     SetPixel(printer, 300, 2000, black);
@@ -260,6 +267,8 @@ TEST(GdiPrinter, AGridOfDotsIsDrawnDotForDotOnASmallPage) {
     EXPECT_TRUE(dark(385, 2185));
     EXPECT_FALSE(dark(385, 2105));
     EXPECT_TRUE(dark(105, 105));   // the triangle
+    EXPECT_TRUE(dark(1850, 790) && dark(1862, 790));  // the bars to their ends
+    EXPECT_FALSE(dark(1856, 790) || dark(1850, 810));
     SetPrintOutputFolder("");
 }
 
