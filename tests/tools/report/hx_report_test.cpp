@@ -15,6 +15,7 @@
 
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/reports/print_options.h"
+#include "analysed_record.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -23,30 +24,9 @@ namespace fs = std::filesystem;
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 
-class HxReportTest : public ::testing::Test {
+class HxReportTest : public testsupport::AnalysedRecordSuite<HxReportTest> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new testsupport::ScratchDir;
-        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path());
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-        ready_ = false;
-    }
-    void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
-    }
 
-    // Exit code; stdout (and stderr) into the strings.
-    static int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
-        const fs::path o = folder_->path() / "out.txt", e = folder_->path() / "err.txt";
-        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
-        if (out) *out = testsupport::ReadWholeFile(o);
-        if (errors) *errors = testsupport::ReadWholeFile(e);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Record() const { return (folder_->path() / "119.X00").string(); }
     // The recording's start on the clock plus some minutes, "HH:MM".
     std::string Clock(int minutes) const {
         const std::string header = testsupport::ReadWholeFile(folder_->path() / "119.X00").substr(0, 14);
@@ -56,11 +36,7 @@ protected:
         return text;
     }
 
-    static testsupport::ScratchDir* folder_;
-    static bool ready_;
 };
-testsupport::ScratchDir* HxReportTest::folder_ = nullptr;
-bool HxReportTest::ready_ = false;
 
 TEST_F(HxReportTest, SetCListsFourPages) {
     std::string out, errors;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysed_record.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -23,28 +24,11 @@ const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 // Settings colour 12 of the shipped settings, the histogram's pen.
 const std::string kHistogramPen = "color=0x800000";
 
-class HxScreenChartsTest : public ::testing::Test {
+class HxScreenChartsTest : public testsupport::AnalysedRecordSuite<HxScreenChartsTest> {
+public:
+    static constexpr const char* kStart = "23:00";  // the recording begins an hour before midnight
+
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new testsupport::ScratchDir;
-        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path(), "23:00");
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-        ready_ = false;
-    }
-    void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
-    }
-    static int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
-        const fs::path o = folder_->path() / "out.txt", e = folder_->path() / "err.txt";
-        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
-        if (out) *out = testsupport::ReadWholeFile(o);
-        if (errors) *errors = testsupport::ReadWholeFile(e);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::string Record() { return (folder_->path() / "119.X00").string(); }
     static std::string ResultFile() { return (folder_->path() / "119.Y00").string(); }
     // The drawing calls of a pane of a mode.
     static std::string Calls(int mode, int pane) {
@@ -58,8 +42,6 @@ protected:
         return testsupport::ReadWholeFile(file);
     }
 
-    static inline testsupport::ScratchDir* folder_ = nullptr;
-    static inline bool ready_ = false;
 };
 
 TEST_F(HxScreenChartsTest, TheRrHistogramDrawsABarPerNonEmptyBin) {

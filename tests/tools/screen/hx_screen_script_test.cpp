@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysed_record.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -35,29 +36,8 @@ std::string Box(int x) { return "--do mouse:4:lup:" + std::to_string(x) + ":50";
 std::string Pick(int p, int k) { return "--do mouse:" + std::to_string(p) + ":lup:30:" + std::to_string(32 + 14 * k); }
 std::string Command(int id) { return "--do command:" + std::to_string(id); }
 
-class HxScreenScriptTest : public ::testing::Test {
+class HxScreenScriptTest : public testsupport::AnalysedRecordSuite<HxScreenScriptTest> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new testsupport::ScratchDir;
-        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path());
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-        ready_ = false;
-    }
-    void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
-    }
-    static int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
-        const fs::path o = folder_->path() / "out.txt", e = folder_->path() / "err.txt";
-        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
-        if (out) *out = testsupport::ReadWholeFile(o);
-        if (errors) *errors = testsupport::ReadWholeFile(e);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::string Path(const std::string& name) { return (folder_->path() / name).string(); }
-    static std::string Record() { return Path("119.X00"); }
     // A program from a listing, in its own folder (so that what hx-screen copies back beside it
     // stands alone).
     static std::string Program(const std::string& folder, const std::string& name, const std::string& listing) {
@@ -102,8 +82,6 @@ protected:
         return folder / name;
     }
 
-    static inline testsupport::ScratchDir* folder_ = nullptr;
-    static inline bool ready_ = false;
 };
 
 const char* const kNewProgram = "start 0 1\ncell 0 1 1 main 0 1\ncell 1 1 2\n";

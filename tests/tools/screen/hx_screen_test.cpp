@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysed_record.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -51,28 +52,8 @@ std::string WithoutWindows(std::string text) {
     return text;
 }
 
-class HxScreenTest : public ::testing::Test {
+class HxScreenTest : public testsupport::AnalysedRecordSuite<HxScreenTest> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new testsupport::ScratchDir;
-        ready_ = testsupport::AnalyseMitdbRecord("119", folder_->path());
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-        ready_ = false;
-    }
-    void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
-    }
-    static int Run(const std::string& command, std::string* out, std::string* errors = nullptr) {
-        const fs::path o = folder_->path() / "out.txt", e = folder_->path() / "err.txt";
-        const int status = std::system((command + " >" + o.string() + " 2>" + e.string()).c_str());
-        if (out) *out = testsupport::ReadWholeFile(o);
-        if (errors) *errors = testsupport::ReadWholeFile(e);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::string Record() { return (folder_->path() / "119.X00").string(); }
     static std::string Files() {
         std::string all;
         for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
@@ -81,8 +62,6 @@ protected:
     }
     static std::string Png(const std::string& name) { return (folder_->path() / name).string(); }
 
-    static inline testsupport::ScratchDir* folder_ = nullptr;
-    static inline bool ready_ = false;
 };
 
 TEST_F(HxScreenTest, EachModeIsEnteredWithTheLayoutOfItsModeAndLeavesTheFilesAsTheyWere) {
