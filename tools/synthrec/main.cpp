@@ -2,7 +2,8 @@
 // [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] OUTDIR NAME: writes a
 // synthetic recording OUTDIR/NAME.X00 and its beats OUTDIR/NAME.ref (position and label N,
 // S or V a line). --s-every N: every N-th beat premature at 70 % of the RR; --af FROM-TO:
-// minutes FROM to TO in fibrillation (RR at random within +-25 %, fixed seed, no P wave);
+// minutes FROM to TO in fibrillation (RR at random within +-25 %, fixed seed, no P wave but
+// fibrillation waves of 4 to 9 Hz and 0.05 to 0.1 mV);
 // --start sets the recording's start (03:04 unless given); --st-shift raises the ST segment
 // of every beat in minutes FROM to TO by UV microvolts; --rr-sine SECONDS:MS modulates every RR
 // by MS milliseconds, a sine of period SECONDS. With --from RECORDING the minutes of

@@ -92,6 +92,36 @@ bool CloseWriter(bool ok, const std::string& written, const std::string& outdir,
     return true;
 }
 
+// Units a millivolt of the scale words 350/512/2500.
+constexpr double kUnitsPerMillivolt = 350.0 * 512.0 / 2500.0;
+
+// The fibrillation waves of the --af minutes, which have no P wave: per lead, an oscillation
+// whose every cycle takes a frequency of 4 to 9 Hz and an amplitude of 0.05 to 0.1 mV at
+// random (fixed seed), so that the baseline before a QRS neither holds still nor repeats.
+struct FIBRILLATION_WAVES {
+    std::uint32_t seed = 7;
+    double phase[3] = {0, 2, 4};
+    double hz[3] = {6, 5, 7};
+    double amplitude[3] = {7, 6, 5};
+    double Draw() {  // 0 .. 1
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xFFFF) / 65535.0;
+    }
+    double Next(const SYNTHETIC_OPTIONS& o, std::int64_t i, int lead) {
+        const std::int64_t from = static_cast<std::int64_t>(o.afFrom) * kSamplesPerMinute;
+        const std::int64_t to = static_cast<std::int64_t>(o.afTo) * kSamplesPerMinute;
+        if (o.afTo <= o.afFrom || i < from || i >= to) return 0;
+        const double kTwoPi = 2 * 3.14159265358979323846;
+        phase[lead] += kTwoPi * hz[lead] / kSamplesPerSecond;
+        if (phase[lead] >= kTwoPi) {
+            phase[lead] -= kTwoPi;
+            hz[lead] = 4 + 5 * Draw();
+            amplitude[lead] = kUnitsPerMillivolt * 0.1 * (0.5 + 0.5 * Draw());
+        }
+        return amplitude[lead] * std::sin(phase[lead]);
+    }
+};
+
 }  // namespace
 
 bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outdir, const std::string& name,
@@ -138,9 +168,9 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
 
     std::string written;
     if (!OpenWriter(o.leads, o.paced, outdir, &written, error, o.startHour, o.startMinute)) return false;
-    // Units a microvolt of the scale words 350/512/2500 (71.68 a mV).
-    const double stShift = o.stShiftMicrovolts * (350.0 * 512.0 / 2500.0) / 1000.0;
+    const double stShift = o.stShiftMicrovolts * kUnitsPerMillivolt / 1000.0;
 
+    FIBRILLATION_WAVES fibrillation;
     bool eventThisMinute = false;
     std::size_t next = 0;  // the first beat that may still reach the current sample
     bool ok = true;
@@ -162,7 +192,7 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
         std::uint16_t s[3];
         for (int l = 0; l < 3; ++l) {
             const double wobble = o.noise * std::sin(0.37 * static_cast<double>(i) + l);
-            const long x = std::lround(255.0 + v[l] + wobble);
+            const long x = std::lround(255.0 + v[l] + wobble + fibrillation.Next(o, i, l));
             s[l] = static_cast<std::uint16_t>(x < 0 ? 0 : x > 511 ? 511 : x);
         }
         // The first spike of a minute also marks the minute's event position.
