@@ -5,6 +5,8 @@
 
 #include "wavrec/include/wavrec.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,6 +256,14 @@ int WalkRecord(const std::string& path) {
               "no stream is created in a record read");
     FuzzCheck(WAVREC_RecordClose(record) == 0, "closing a record read succeeds");
     return WAVREC_ERROR_NONE;
+}
+
+void MatchTrailerCrc(std::vector<uint8_t>& file) {
+    if (file.size() < 32 || file.size() % 2 != 0) return;
+    uint8_t* t = file.data() + file.size() - 32;
+    if (t[0] != 0x9A || t[1] != 0x30 || t[2] != 0x75 || t[3] != 0x86) return;
+    const uint32_t crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), t, 28));
+    for (int i = 0; i < 4; ++i) t[28 + i] = static_cast<uint8_t>(crc >> (8 * i));
 }
 
 }  // namespace wavfuzz

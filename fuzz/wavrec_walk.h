@@ -4,6 +4,7 @@
 //   WriteFuzzFile, ReadFuzzFile   the whole file
 //   FuzzCheck                 aborts with a message when a property of the library fails
 //   WalkRecord                opens a record and reads everything it holds
+//   MatchTrailerCrc           makes a mutated trailer's CRC match
 #pragma once
 
 #include <cstddef>
@@ -24,5 +25,11 @@ void FuzzCheck(bool condition, const char* what);
 // Returns the open's error code (0 when it opened). Checks the library's own promises on the
 // way (delivered counts, positions, error texts) and aborts when one fails.
 int WalkRecord(const std::string& path);
+
+// The trailer's CRC guards only the trailer's own counts and offsets, and a mutation rarely
+// keeps it right: for inputs of even size whose last 32 bytes start with the trailer magic the
+// CRC is made to match, so that damaged counts and offsets reach the checks behind it; inputs
+// of odd size keep their CRC as it is.
+void MatchTrailerCrc(std::vector<uint8_t>& file);
 
 }  // namespace wavfuzz
