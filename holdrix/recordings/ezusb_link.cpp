@@ -357,6 +357,7 @@ int ReadEzusbRecorder() {
     std::vector<std::int16_t> channel[2] = {std::vector<std::int16_t>(kOkaSamples), std::vector<std::int16_t>(kOkaSamples)};
     std::vector<std::uint8_t> spike(kOkaSamples), event(kOkaSamples);
     bool checksumShown = false;
+    int written = 0;
     for (int i = 0; i < minutes; ++i) {
         if (RecorderReadCancel) return DropOkaRecording();
         int fetched = FetchOkaBlock(slot, tables->addresses[0], tables->checks[0], i, block.data(), &checksumShown);
@@ -386,9 +387,17 @@ int ReadEzusbRecorder() {
                 RecorderLinkMessage("The recording could not be written; the download failed.", "Error!");
                 return 0;
             }
+        ++written;
         TransferPercent = static_cast<std::int16_t>(100 * (i + 1) / minutes);
     }
     SendEzusbCommand(slot, kEzusbEnd);
+    if (written == 0) {
+        // A table damaged at its first block gives no minute either: no empty recording.
+        DropOkaRecording();
+        TransferPercent = 100;
+        RecorderLinkMessage("The recorder holds no minute of recording; no recording was made.", "Error!");
+        return 0;
+    }
     return CompressClose() == 1 ? 1 : 0;
 }
 

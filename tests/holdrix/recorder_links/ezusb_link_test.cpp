@@ -191,8 +191,14 @@ TEST_F(EzusbTest, AnOkaRecordWithoutAMinuteLeavesNoRecording) {
     PatchSimFile("memory.bin", 2 + 19, {0});
     EXPECT_EQ(RunRoad(66), kTransferBreak);
     EXPECT_TRUE(DataFiles().empty());
-    // A block table that goes backwards ends the recording with the last whole minute.
+    // A block table that goes backwards at its first block gives no minute either.
     const SIM_RECORD three = SampleRecord(3 * 7500, 7, {2});
+    ASSERT_TRUE(MakeOkaRecorder(SimFolder(), EZ_MAKE_OPTIONS{}, three, &error)) << error;
+    PatchSimFile("memory.bin", 8192 + 4, {0, 0, 0, 0});
+    EXPECT_EQ(RunRoad(66), kTransferBreak);
+    EXPECT_EQ(Boxes("The recorder holds no minute of recording; no recording was made."), 1);
+    EXPECT_TRUE(DataFiles().empty());
+    // A block table that goes backwards later ends the recording with the last whole minute.
     ASSERT_TRUE(MakeOkaRecorder(SimFolder(), EZ_MAKE_OPTIONS{}, three, &error)) << error;
     PatchSimFile("memory.bin", 8192 + 8, {0, 0, 0, 0});
     EXPECT_EQ(RunRoad(66), kTransferDone);
