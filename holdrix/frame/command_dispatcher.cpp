@@ -13,6 +13,7 @@
 
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
+#include "holdrix/frame/dispatch_state.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/journal.h"
 #include "holdrix/frame/lang_strings.h"
@@ -215,5 +216,7 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
 
     // 6. Post-steps.
     if (outcome == kEndsNormally) PostSteps(c);
+    // A re-analysis the command asked for, or ran and wrote back, is noted on the disk.
+    NotePendingReanalysis();
     return c.result;
 }

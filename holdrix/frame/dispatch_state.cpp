@@ -1,13 +1,18 @@
 // The dispatcher's values and the small steps several commands share.
 //   PendingViewCommand, LastViewCommand, DiagnosisOpen, ExitAfterAnalysis, SaveAfterAnalysis,
 //   the re-analysis marks, QrsMixInUse, ImportFolderMode, ImportFolder, RecordIntakeActive,
-//   RecordListMode, ClassEditTime, ResetDispatchState, MarkClassEdit, PostPendingView, PostCommand
+//   RecordListMode, ClassEditTime, ResetDispatchState, MarkClassEdit, PostPendingView, PostCommand,
+//   NotePendingReanalysis, TakePendingReanalysis, PendingReanalysisName
 #include "holdrix/frame/dispatch_state.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/journal.h"
+#include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/record_doc.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -30,6 +35,14 @@ std::uint8_t RecordIntakeActive = 0;
 int RecordListMode = 0;
 std::uint32_t ClassEditTime = 0;
 
+namespace {
+
+// The file of the re-analysis marks as last written by this run (path and contents), to
+// write it only when the marks change and to remove the right one.
+std::string g_pendingPath, g_pendingText;
+
+}  // namespace
+
 void ResetDispatchState() {
     PendingViewCommand = kStartViewCommand;
     LastViewCommand = kStartViewCommand;
@@ -44,6 +57,8 @@ void ResetDispatchState() {
     RecordIntakeActive = 0;
     RecordListMode = 0;
     ClassEditTime = 0;
+    g_pendingPath.clear();
+    g_pendingText.clear();
 }
 
 void MarkClassEdit() {
@@ -51,6 +66,79 @@ void MarkClassEdit() {
     ClassReanalysisNeeded = 1;
     plat::LocalTime t = plat::GetLocalTime();
     ClassEditTime = static_cast<std::uint32_t>(t.hour * 3600 + t.minute * 60 + t.second);
+    NotePendingReanalysis();
+}
+
+namespace {
+
+int* const kPendingMarks[] = {&ClassReanalysisNeeded, &EventReanalysisNeeded, &QrsReanalysisNeeded,
+                              &FullAnalysisNeeded[0],  &FullAnalysisNeeded[1],  &QrsMixSwitchChanged,
+                              &ArtefactSettingsChanged};
+const char* const kPendingWords[] = {"class", "event", "qrs", "full0", "full1", "qrsmix", "artefact"};
+constexpr int kPendingCount = 7;
+
+std::string PendingText() {
+    std::string text;
+    bool any = false;
+    for (int i = 0; i < kPendingCount; ++i) {
+        text += std::string(kPendingWords[i]) + (*kPendingMarks[i] ? " 1\n" : " 0\n");
+        any = any || *kPendingMarks[i];
+    }
+    return any ? text : std::string();
+}
+
+}  // namespace
+
+std::string PendingReanalysisName(const char* recording) {
+    return recording && *recording ? std::string(recording) + ".pending" : std::string();
+}
+
+void NotePendingReanalysis() {
+    const std::string text = PendingText();
+    if (text.empty()) {
+        // Nothing asked for; the file goes once the re-analysis's results are on the disk.
+        if (g_pendingPath.empty() || MemoryFilesModified()) return;
+        plat::KFileDelete(g_pendingPath);
+        g_pendingPath.clear();
+        g_pendingText.clear();
+        return;
+    }
+    const std::string path = PendingReanalysisName(CurrentRecordPath);
+    if (path.empty() || (path == g_pendingPath && text == g_pendingText)) return;
+    // Through a temporary file renamed over the old one: a kill never leaves half the marks.
+    if (!plat::KWriteSmallFile(path, text)) {
+        char line[600];
+        std::snprintf(line, sizeof line, "  ->-> !!! the re-analysis mark of <%s> cannot be written (error %d)",
+                      CurrentRecordPath, plat::LastError());
+        WriteJournalEntry(line);
+        return;
+    }
+    g_pendingPath = path;
+    g_pendingText = text;
+}
+
+bool TakePendingReanalysis(const char* recording) {
+    const std::string path = PendingReanalysisName(recording);
+    if (path.empty()) return false;
+    plat::KFileDelete(path + ".tmp");  // killed while it was written: the earlier marks stand
+    std::string text;
+    if (!plat::KReadSmallFile(path, &text, 256)) return false;
+    const char* buffer = text.c_str();
+    bool any = false;
+    for (int i = 0; i < kPendingCount; ++i) {
+        const std::string word = std::string(kPendingWords[i]) + " 1\n";
+        const char* at = std::strstr(buffer, word.c_str());
+        // Whole lines only: "qrs 1" must not be found inside "qrsmix 1".
+        if (!at || (at != buffer && at[-1] != '\n')) continue;
+        *kPendingMarks[i] = 1;
+        any = true;
+    }
+    if (!any) return false;
+    g_pendingPath = path;
+    g_pendingText = PendingText();
+    WriteJournalEntry("  ->-> anal_need (earlier session)");
+    return ClassReanalysisNeeded || EventReanalysisNeeded || FullAnalysisNeeded[0] || FullAnalysisNeeded[1] ||
+           QrsMixSwitchChanged || ArtefactSettingsChanged;
 }
 
 void PostCommand(int id, plat::LPARAM lParam) {

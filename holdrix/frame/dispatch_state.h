@@ -15,7 +15,12 @@
 //   MarkClassEdit          a beat or class edit: "  ->-> anal_need" once, the mark and the time
 //   PostPendingView        posts PendingViewCommand and sets it back to 4101
 //   PostCommand            posts WM_COMMAND (id, lParam) to the main window
+//   NotePendingReanalysis  the re-analysis marks beside the open recording, for a later session
+//   TakePendingReanalysis  at an open: the marks an earlier session left for the recording
+//   PendingReanalysisName  the small file that holds them: "<recording>.pending"
 #pragma once
+
+#include <string>
 
 #include <cstdint>
 
@@ -47,3 +52,15 @@ void ResetDispatchState();
 void MarkClassEdit();
 void PostPendingView();
 void PostCommand(int id, plat::LPARAM lParam = 0);
+
+// A re-analysis that an edit asked for must survive the end of the session that made the
+// edit (the edit is on disk at once). While any mark is set, the marks are kept in the small
+// file beside the open recording; when none is set and the working files hold nothing
+// unwritten (a re-analysis's results stay in them until the write-back), the file goes.
+void NotePendingReanalysis();
+// Reads the file an earlier session left beside `recording` and sets the marks it holds
+// (journal "  ->-> anal_need (earlier session)"). True when a re-analysis of the kind
+// Reanalysis runs is pending now; the class re-analysis of the QRS-mix (QrsReanalysisNeeded)
+// runs as it always does, when a class view is chosen.
+bool TakePendingReanalysis(const char* recording);
+std::string PendingReanalysisName(const char* recording);

@@ -1,6 +1,7 @@
 // The probe client: a 16-byte request of four little-endian words (12, -1, 0, 0) and a
 // 16-byte reply whose second word is 12 when the program already runs.
-//   ProbePort, ProbeRunningInstance, ReceiveAll
+// And the single-instance lock file.
+//   ProbePort, ProbeRunningInstance, ReceiveAll, TakeInstanceLock, ReleaseInstanceLock
 #include "holdrix/frame/instance_probe.h"
 
 #include <arpa/inet.h>
@@ -11,9 +12,13 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/kernel/file.h"
+
 int ProbePort = kDefaultProbePort;
 
 namespace {
+
+plat::KFile* g_instanceLock = nullptr;
 
 void PutWord(char* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -69,4 +74,23 @@ int ProbeRunningInstance(const char* address, int port) {
     int runs = got == static_cast<int>(sizeof block) && GetWord(block + 4) == kProbeRequestCode ? 1 : 0;
     CloseSocket(s);
     return runs;
+}
+
+int TakeInstanceLock(const char* path) {
+    if (g_instanceLock) return 1;
+    plat::KFile* f = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenAlways);
+    // A folder the run may not write in still lets an existing lock file be locked.
+    if (!f) f = plat::KFileOpen(path, plat::Access::Read, plat::Creation::OpenExisting);
+    if (!f) return -1;
+    if (!plat::KFileTryLock(f)) {
+        plat::KFileClose(f);
+        return 0;
+    }
+    g_instanceLock = f;
+    return 1;
+}
+
+void ReleaseInstanceLock() {
+    if (g_instanceLock) plat::KFileClose(g_instanceLock);
+    g_instanceLock = nullptr;
 }

@@ -4,6 +4,8 @@
 //   ReceiveAll             receives exactly `length` bytes; the count, or -1 on a failed receive
 //   ProbePort              the port start-up asks (20001; tests point it elsewhere)
 //   kProbeRequestCode      12: the request's first word and the "already runs" answer
+//   TakeInstanceLock       the run's single-instance lock on a file of its runtime tree
+//   ReleaseInstanceLock    gives it up (the process's end gives it up too, however it ends)
 #pragma once
 
 #include <cstddef>
@@ -16,3 +18,11 @@ extern int ProbePort;
 
 int ProbeRunningInstance(const char* address, int port);
 int ReceiveAll(int socket, char* buffer, int length, int flags);
+
+// The probe finds a copy only where a service answers for it; the lock finds every copy
+// started on the same runtime tree. `path` (a program path) is created when missing and
+// keeps no contents. 1 when this run holds the lock now (or held it already), 0 when another
+// process holds it, -1 when the file can be neither created nor opened (nothing is known
+// then, and the run goes on without the lock).
+int TakeInstanceLock(const char* path);
+void ReleaseInstanceLock();

@@ -7,13 +7,15 @@
 //   AllocMemoryFiles / FreeMemoryFiles / ClearMemFileHandles
 //   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose, IsMemoryFileHandle,
 //   EmptyMemoryFile, ShortenMemoryFile
-//   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles   (memory_files_load.cpp)
+//   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles / RestoreWorkingFileSet
+//                                   (memory_files_load.cpp)
 // A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
 // The table has no lock: the command gate keeps it to one thread at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "holdrix/frame/file_layer.h"
 
@@ -84,8 +86,16 @@ int xFileClose(FileHandle handle);
 // 1 when loaded (or the buffers are not available), 0 when RAM mode stays off.
 int LoadMemoryFiles(const char* xPath);
 int ReloadMemoryFiles();
-// 0 when RAM mode is off, 1 when every modified file was written back, -1 when a modified
-// file could not be written back (it stays modified and its old file stays as it was).
+// 0 when RAM mode is off, 1 when every modified file was written back, -1 when they could
+// not all be written back: then none was, every modified file stays modified and the
+// record's files stay as they were. The modified files go back as one set (see
+// memory_files_load.cpp); a file that another program changed on the disk since this run
+// read it is not written over (told once per load, and -1).
 int FlushMemoryFiles();
+// At a record's open, under its claim, before the leftovers go: a write-back of the
+// working files that was cut short is settled (the earlier set put back when not every new
+// file took its name, the new set kept when all did). The message to show (the journal has
+// it too), or an empty text when nothing was cut short.
+std::string RestoreWorkingFileSet(const char* xPath);
 // Whether a buffer holds changes that are not on disk.
 bool MemoryFilesModified();

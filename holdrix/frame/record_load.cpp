@@ -98,7 +98,15 @@ int LoadEcgRecord(plat::HWND window) {
     ConvertRecordV2toV3(path);
     // 3. First open, the admission check (once per record), the open date. (They write only
     // the header and the info block's fixed fields, never at an offset read from the file.)
-    // The leftovers of a killed analysis go, and a result without its QRS-mix file is told.
+    // A write-back of the working files that was cut short is settled first (its second
+    // names and temporary files are among the leftovers below); then the leftovers of a
+    // killed analysis go, and a result without its QRS-mix file is told.
+    std::string cutShort;
+    {
+        const CLAIM_SCOPE claim(path);
+        if (claim.held) cutShort = RestoreWorkingFileSet(path);
+    }
+    if (!cutShort.empty()) ShowMessageBox(window, cutShort.c_str(), "WARNING", 0);
     const std::string leftovers = CheckResultFilesAtLoad(path);
     if (!leftovers.empty()) ShowMessageBox(window, leftovers.c_str(), "WARNING", 0);
     const std::string damaged = SetAsideDamagedResult(path);

@@ -9,6 +9,7 @@
 #include "holdrix/analysis/beats/run_start.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/command_dispatcher.h"
+#include "holdrix/frame/dispatch_state.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/journal.h"
@@ -61,7 +62,12 @@ int OpenChosenRecord(plat::HWND main) {
     LoadEcgRecord(main);
     plat::SetCursor(old);
     int ran = StartAnalysis(0);
-    if (ran == 0) PostPendingView();
+    // A re-analysis an earlier session asked for and did not finish runs first; its end
+    // shows the pending view.
+    if (ran == 0 && TakePendingReanalysis(CurrentRecordPath))
+        PostCommand(kCmdReanalysis);
+    else if (ran == 0)
+        PostPendingView();
     SetMainTitle();
     return ran == 0 ? kEndsNormally : kEndsEarly;
 }

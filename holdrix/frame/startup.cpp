@@ -37,6 +37,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
@@ -48,6 +49,8 @@ plat::HCURSOR WaitCursor = nullptr;
 namespace {
 
 const char kIniPath[] = "..\\params\\Corventa.ini";
+// Held for the whole run: a second copy on the same runtime tree finds it taken.
+const char kInstanceLockPath[] = "..\\params\\holdrix.lock";
 constexpr std::uint32_t kMainWindowStyle = 0x80040000u;   // pop-up with a sizing frame
 constexpr std::uint32_t kHiddenChildStyle = 0x42000000u;  // child that clips its children
 
@@ -124,11 +127,22 @@ int WinMain(void*, void*, const char*, int) {
     std::snprintf(line, sizeof line, "    | | | | | W8 start (4.57)  <%s> | | |   ", WorkingDirectory);
     WriteJournal(line);
 
-    // 6. Another copy running?
-    if (ProbeRunningInstance("127.0.0.1", ProbePort)) {
+    // 6. Another copy running? The probe asks a service on this machine; the lock file
+    // finds a copy on this runtime tree that no service answers for. Either stops the start,
+    // before anything of the tree is written further.
+    const int locked = TakeInstanceLock(kInstanceLockPath);
+    struct LOCK_SCOPE {
+        ~LOCK_SCOPE() { ReleaseInstanceLock(); }
+    } lockScope;
+    if (ProbeRunningInstance("127.0.0.1", ProbePort) || locked == 0) {
         plat::SystemMessageBox("W8 már fut a számítógépen!", "Figyelem!");
         WriteJournal("    | | | | | W8 stop (already run) | | | | |   ");
         return -1;
+    }
+    if (locked < 0) {
+        std::snprintf(line, sizeof line, "    | | | | | W8 lock file not usable (error %d): a second copy is not stopped",
+                      plat::LastError());
+        WriteJournal(line);
     }
 
     // 7. The memory recorder behind the EZ-USB driver.
@@ -197,6 +211,7 @@ int WinMain(void*, void*, const char*, int) {
     CloseCurrentView();
     // 4.
     FlushMemoryFiles();
+    NotePendingReanalysis();
     FreeMemoryFiles();
     // 5.
     InfoWindow = INFO_WINDOW_TYPE{};

@@ -22,6 +22,32 @@ thread_local int t_lastError = 0;
 void Remember() { t_lastError = errno; }
 }  // namespace
 
+bool KWriteSmallFile(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".tmp";
+    KFile* f = KFileOpen(temp, Access::Write, Creation::CreateAlways);
+    if (!f) return false;
+    const bool written = KFileWrite(f, text.data(), static_cast<std::int64_t>(text.size())) ==
+                             static_cast<std::int64_t>(text.size()) &&
+                         KFileFlush(f) == 0;
+    KFileClose(f);
+    if (written && KFileReplace(temp, path)) return true;
+    const int error = t_lastError;
+    KFileDelete(temp);
+    t_lastError = error;
+    return false;
+}
+
+bool KReadSmallFile(const std::string& path, std::string* text, std::size_t limit) {
+    KFile* f = KFileOpen(path, Access::Read, Creation::OpenExisting);
+    if (!f) return false;
+    text->assign(limit, '\0');
+    const std::int64_t got = KFileRead(f, text->data(), static_cast<std::int64_t>(limit));
+    KFileClose(f);
+    if (got < 0) return false;
+    text->resize(static_cast<std::size_t>(got));
+    return true;
+}
+
 int LastError() { return t_lastError; }
 
 KFile* KFileOpen(const std::string& path, Access access, Creation creation) {
@@ -140,16 +166,35 @@ bool KFileTryLock(KFile* file) {
     return true;
 }
 
+namespace {
+
+void TakeInformation(const struct stat& st, KFileInformation* info) {
+    info->size = st.st_size;
+    info->modifiedSeconds = st.st_mtim.tv_sec;
+    info->modifiedNanoseconds = st.st_mtim.tv_nsec;
+    info->links = static_cast<std::uint32_t>(st.st_nlink);
+    info->fileId = st.st_ino;
+}
+
+}  // namespace
+
 bool KFileInfo(KFile* file, KFileInformation* info) {
     struct stat st;
     if (fstat(file->fd, &st) != 0) {
         Remember();
         return false;
     }
-    info->size = st.st_size;
-    info->modifiedSeconds = st.st_mtime;
-    info->links = static_cast<std::uint32_t>(st.st_nlink);
-    info->fileId = st.st_ino;
+    TakeInformation(st, info);
+    return true;
+}
+
+bool KPathInfo(const std::string& path, KFileInformation* info) {
+    struct stat st;
+    if (stat(NativePath(path).c_str(), &st) != 0) {
+        Remember();
+        return false;
+    }
+    TakeInformation(st, info);
     return true;
 }
 

@@ -5,8 +5,9 @@
 //   KFileWriteError                   the first failed write of an open file (sticky)
 //   KFileSeek / KFileTell / KFileSize positions as 64-bit values
 //   KFileMove / KFileDelete           rename without replacing; delete
-//   KFileInfo                         size, times and link count of an open file
+//   KFileInfo / KPathInfo             size, times and link count of an open file, of a path
 //   KFileTryLock                      the exclusive lock of an open file, without waiting
+//   KWriteSmallFile / KReadSmallFile  a small file's whole text, written through a temporary file
 //   LastError                         errno of the failed call, as the number shown in messages
 #pragma once
 
@@ -53,10 +54,13 @@ bool KFileTryLock(KFile* file);
 struct KFileInformation {
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;  // seconds since 1970, UTC
+    std::int64_t modifiedNanoseconds = 0;  // within that second
     std::uint32_t links = 0;
     std::uint64_t fileId = 0;          // inode
 };
 bool KFileInfo(KFile* file, KFileInformation* info);
+// The same for the file a path names (false, with LastError, when there is none).
+bool KPathInfo(const std::string& path, KFileInformation* info);
 
 // Renames `from` to `to`; fails (EEXIST) when `to` exists. Returns true on success.
 bool KFileMove(const std::string& from, const std::string& to);
@@ -68,6 +72,12 @@ bool KFileLink(const std::string& from, const std::string& to);
 bool KFileDelete(const std::string& path);
 bool KFileExists(const std::string& path);
 bool KMakeDirectory(const std::string& path);
+
+// Writes `text` to "<path>.tmp", puts it on the disk and renames it over `path`: a reader never
+// finds half of it. False (nothing left behind, `path` as it was) when a step fails.
+bool KWriteSmallFile(const std::string& path, const std::string& text);
+// The file's first `limit` bytes at most; false when it cannot be opened or read.
+bool KReadSmallFile(const std::string& path, std::string* text, std::size_t limit = 4096);
 
 int LastError();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../frame_files/probe_listener.h"
+#include "foreign_lock.h"
 #include "headless_ui.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/hover_labels.h"
@@ -135,6 +136,38 @@ TEST_F(StartupTest, ProbeWithoutTheExpectedAnswerLetsTheProgramStart) {
     ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
     EXPECT_EQ(JournalTexts().back(), kStopLine);
+}
+
+// Another copy on this runtime tree holds its lock file, where no probe service runs: the start
+// stops as for an answered probe. The lock of a run goes with its end, so that the next run
+// of this process starts.
+TEST_F(StartupTest, ALockedRuntimeTreeStopsTheStartAsARunningCopy) {
+    fs::path release = Install();
+    testsupport::WorkingDir cwd(release);
+    const fs::path lock = dir.path() / "params" / "holdrix.lock";
+    {
+        testsupport::WriteWholeFile(lock, "");
+        testsupport::FOREIGN_LOCK other(lock.string());
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
+        auto shown = plat::TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "Figyelem!");
+        EXPECT_EQ(shown[0].text, "W8 már fut a számítógépen!");
+        EXPECT_EQ(JournalTexts(),
+                  (std::vector<std::string>{StartLine(release), "    | | | | | W8 stop (already run) | | | | |   "}));
+        EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
+        EXPECT_EQ(MainWindow, nullptr);
+    }
+    for (int run = 0; run < 2; ++run) {
+        for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
+                                 "StatusLineClass"})
+            plat::UnregisterClass(name);
+        ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0) << run;
+        EXPECT_EQ(JournalTexts().back(), kStopLine);
+    }
+    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
 }
 
 TEST_F(StartupTest, LanguageOutsideOneToThreeLoadsNoLibraryAndSaysNothing) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -392,6 +393,112 @@ TEST_F(MemoryFilesTest, AFailedWriteBackIsShownAndTheNextRecordLoads) {
     EXPECT_EQ(LoadMemoryFiles(x.c_str()), 1);
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "two.xcd"), "3X");
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A file that another program changed on the disk after the load is not written over: the
+// write-back refuses the whole set (the other files stay as they were too), says so once,
+// and the buffers stay modified.
+TEST_F(MemoryFilesTest, AFileChangedOnTheDiskByAnotherProgramIsNotWrittenOver) {
+    std::string q = "QQ";
+    std::string x = MakeRecord("XX", "YY", &q);
+    ASSERT_EQ(LoadMemoryFiles(x.c_str()), 1);
+    const fs::path yPath = dir.path() / "rec.yab";
+    for (const char* name : {"rec.xab", "rec.yab"}) {
+        FileHandle h = xFileOpen((dir.path() / name).string().c_str(), "r+b");
+        f_FileWrite("M", 1, 1, h);
+        xFileClose(h);
+    }
+    // The other program replaces Y with a file of the same size.
+    testsupport::WriteWholeFile(dir.path() / "other", "OY");
+    fs::rename(dir.path() / "other", yPath);
+    EXPECT_EQ(FlushMemoryFiles(), -1);
+    EXPECT_EQ(FlushMemoryFiles(), -1);
+    EXPECT_EQ(testsupport::ReadWholeFile(yPath), "OY");
+    EXPECT_EQ(testsupport::ReadWholeFile(x), "XX");
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 1);
+    EXPECT_EQ(MemFiles.file[kMemY].modified, 1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"FILE I/O | Another program changed \"" + yPath.string() +
+                                                 "\" on the disk after this record was opened. The changes made here "
+                                                 "were not written over it; open the record again to see that change."}));
+    EXPECT_EQ(testsupport::FilesEndingIn(dir.path(), ".old") + testsupport::FilesEndingIn(dir.path(), ".set") +
+                  testsupport::FilesEndingIn(dir.path(), ".__x"),
+              "");
+    // Opened again, the record shows the other program's file, and a change goes back.
+    EXPECT_EQ(ReloadMemoryFiles(), 1);
+    FileHandle h = xFileOpen(yPath.string().c_str(), "r+b");
+    xFileSeek(h, 1, 0);
+    f_FileWrite("2", 1, 1, h);
+    xFileClose(h);
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(yPath), "O2");
+    // A change in place (same name, same size) is seen as well.
+    h = xFileOpen(yPath.string().c_str(), "r+b");
+    f_FileWrite("3", 1, 1, h);
+    xFileClose(h);
+    {
+        FILE* f = std::fopen(yPath.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fputs("P", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(FlushMemoryFiles(), -1);
+    EXPECT_EQ(testsupport::ReadWholeFile(yPath), "P2");
+}
+
+// The states a write-back cut short can leave, and what the next open makes of them. The set
+// file lists the set; X and Y had earlier files (kept under ".old" as hard links), Q is new.
+TEST_F(MemoryFilesTest, AWriteBackCutShortIsSettledAtTheNextOpen) {
+    const std::string x = (dir.path() / "rec.xab").string();
+    const fs::path d = dir.path();
+    enum Done { kNoSetFile, kHalfSetFile, kNoneRenamed, kXRenamed, kXYRenamed, kAllRenamed };
+    const struct {
+        Done done;
+        const char* x;
+        const char* y;
+        const char* q;  // "-": no file
+        const char* says;
+        const char* left;  // second names left for the load's removal of analysis leftovers
+    } cases[] = {
+        {kNoSetFile, "x1", "y1", "-", "", "rec.yab.old"},
+        {kHalfSetFile, "x1", "y1", "-", "", "rec.yab.old"},
+        {kNoneRenamed, "x1", "y1", "-", "cut short between its files; the earlier files were put back", ""},
+        {kXRenamed, "x1", "y1", "-", "cut short between its files; the earlier files were put back", ""},
+        {kXYRenamed, "x1", "y1", "-", "cut short between its files; the earlier files were put back", ""},
+        {kAllRenamed, "x2", "y2", "q2", "cut short after all of them were written; the record keeps them", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.done));
+        for (const auto& f : fs::directory_iterator(d)) fs::remove_all(f.path());
+        testsupport::WriteWholeFile(d / "rec.xab", "x1");
+        testsupport::WriteWholeFile(d / "rec.yab", "y1");
+        for (const char* name : {"tmp_x.__x", "tmp_y.__y", "tmp_q.__q"})
+            testsupport::WriteWholeFile(d / name, std::string(name).substr(4, 1) + "2");
+        fs::create_hard_link(d / "rec.xab", d / "rec.xab.old");
+        fs::create_hard_link(d / "rec.yab", d / "rec.yab.old");
+        if (c.done == kHalfSetFile) testsupport::WriteWholeFile(d / "rec.xab.set.tmp", "X 1\nY 1\nQ ");
+        if (c.done >= kNoneRenamed) testsupport::WriteWholeFile(d / "rec.xab.set", "X 1\nY 1\nQ 0\nend\n");
+        if (c.done >= kXRenamed) fs::rename(d / "tmp_x.__x", d / "rec.xab");
+        if (c.done >= kXYRenamed) fs::rename(d / "tmp_y.__y", d / "rec.yab");
+        if (c.done >= kAllRenamed) fs::rename(d / "tmp_q.__q", d / "rec.qab");
+        const std::string said = RestoreWorkingFileSet(x.c_str());
+        if (*c.says) {
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            EXPECT_EQ(said.rfind("The last write-back of the working files \"" + x + "\", \"", 0), 0u) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        EXPECT_EQ(testsupport::ReadWholeFile(d / "rec.xab"), c.x);
+        EXPECT_EQ(testsupport::ReadWholeFile(d / "rec.yab"), c.y);
+        EXPECT_EQ(fs::exists(d / "rec.qab") ? testsupport::ReadWholeFile(d / "rec.qab") : "-", std::string(c.q));
+        // No set file and none of its second names stays (without a set file the second
+        // names of Y and Q may be an analysis run's: the load's removal of its leftovers
+        // decides on them, as it decides on the folder's temporary files).
+        EXPECT_EQ(testsupport::FilesEndingIn(d, ".old") + testsupport::FilesEndingIn(d, ".set") +
+                      testsupport::FilesEndingIn(d, ".tmp"),
+                  std::string(c.left));
+        // Settled once: the next open finds nothing to say.
+        EXPECT_EQ(RestoreWorkingFileSet(x.c_str()), "");
+    }
 }
 
 }  // namespace

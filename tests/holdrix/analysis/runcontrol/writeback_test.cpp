@@ -212,11 +212,13 @@ TEST_F(WriteBackTest, ALoadedRecordGetsItsResultInTheWorkingFilesAndTheOldFileSt
     AllocMemoryFiles();
     ASSERT_EQ(LoadMemoryFiles(rec_.c_str()), 1);
     ASSERT_TRUE(MemFiles.ramMode);
-    // The disk's file is marked after the load, so that what reaches it later shows.
-    testsupport::WriteWholeFile(y, before + "OLD");
+    // The disk's file keeps its longer contents from before the load until the write-back.
+    // (It is not marked by a write after the load: the write-back leaves a file that another
+    // program changed after the load as that program left it.)
     ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
-    EXPECT_EQ(testsupport::ReadWholeFile(y), before + "OLD") << "the old result stays on disk while the new one is in RAM";
+    EXPECT_EQ(testsupport::ReadWholeFile(y), before + std::string(5000, 'T'))
+        << "the old result stays on disk while the new one is in RAM";
     EXPECT_TRUE(MemFiles.file[kMemY].modified);
     EXPECT_EQ(FlushMemoryFiles(), 1);
     const std::string after = testsupport::ReadWholeFile(y);

@@ -1,0 +1,197 @@
+// The program as an unlucky operator runs it, over a scratch runtime tree: a second copy on
+// the same tree, a kill inside the write-back of the working files, a kill after an edit.
+//   - A second start on a tree where a copy runs refuses with the running-copy message and a
+//     non-zero exit; the lock goes with the first copy however it ends.
+//   - Killed before, between and after the renames of the working files' write-back, the
+//     next open finds X, Y and Q as one set (all earlier or all new), says so and leaves
+//     no second names or temporary files.
+//   - An edit whose re-analysis did not run before a kill is re-analysed at the next open.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "program_run.h"
+#include "scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kName = "12011230";
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// Whether a process holds the exclusive lock of `path` now.
+bool LockedElsewhere(const fs::path& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+    return taken;
+}
+
+class WorkingSetRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        release = testsupport::InstallRuntimeTree(dir.path());
+        data = dir.path() / "data";
+        x = data / (std::string(kName) + ".X00");
+        y = data / (std::string(kName) + ".Y00");
+        q = data / (std::string(kName) + ".Q00");
+    }
+    // A two-minute recording that names its patient, analysed by the tool with event
+    // thresholds of its own (`params`): the program's analysis with its defaults gives
+    // another result.
+    void MakeAnalysedRecording(const std::string& params) {
+        const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+        int code = -1;
+        testsupport::RunCommand("cd '" + data.string() + "' && '" + bin + "hx-synthrec' --minutes 2 --v-every 7 . " +
+                                    kName + " >/dev/null && '" + bin + "hx-records' tag " + kName + ".X00 'Set Test' " +
+                                    kName + " >/dev/null && '" + bin + "hx-analyse' " + params + " " + kName + ".X00",
+                                &code, dir.path() / "made.err");
+        ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(dir.path() / "made.err");
+    }
+    struct SET {
+        std::string x, y, q;
+        bool operator==(const SET&) const = default;
+    };
+    SET Files() const {
+        return {testsupport::ReadWholeFile(x), fs::exists(y) ? testsupport::ReadWholeFile(y) : "-",
+                fs::exists(q) ? testsupport::ReadWholeFile(q) : "-"};
+    }
+    void Put(const SET& set) {
+        testsupport::WriteWholeFile(x, set.x);
+        testsupport::WriteWholeFile(y, set.y);
+        testsupport::WriteWholeFile(q, set.q);
+    }
+    // What a write-back, an analysis or an edit leaves in the data folder besides the set:
+    // second names, set files, temporary files, re-analysis marks.
+    std::string Others() const {
+        std::string names;
+        for (const char* suffix : {".old", ".set", ".__x", ".__y", ".__q", ".tmp", ".pending"})
+            names += testsupport::FilesEndingIn(data, suffix);
+        return names;
+    }
+    int Run(const std::string& script, const std::string& environment = "") {
+        testsupport::WriteWholeFile(release / "run.script", script);
+        fs::remove(release / "record.txt");
+        return testsupport::RunProgram(release, "--script run.script --record record.txt", environment);
+    }
+    std::string Record() const { return testsupport::ReadWholeFile(release / "record.txt"); }
+    std::string Journal() const { return testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt"); }
+    std::string Output() const { return testsupport::ReadWholeFile(release / "program.out"); }
+    // Starts the program in the background; its process id.
+    pid_t Start(const std::string& script, const std::string& out) {
+        testsupport::WriteWholeFile(release / "background.script", script);
+        testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+        const std::string command = "cd '" + release.string() + "' && (env -u DISPLAY LSAN_OPTIONS=suppressions=lsan.supp '" +
+                                    std::string(HOLDRIX_BINARY_DIR) + "/bin/holdrix' --script background.script > " + out +
+                                    " 2>&1 & echo $! > background.pid)";
+        if (std::system(command.c_str()) != 0) return -1;
+        return static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "background.pid")));
+    }
+
+    testsupport::ScratchDir dir;
+    fs::path release, data, x, y, q;
+};
+
+// Open Data opens the only recording; the script goes on with `then`.
+std::string OpenData(const std::string& then) { return "timeout 120000\ncommand 4091\ndialog 744\nclick 1\n" + then; }
+// Analysis Total asked and confirmed, its progress dialog to its end, Exit.
+const char kAnalysisTotal[] = "command 4087\ndialog 262\nclick 1\ndialog 101\nended 101\nwait 500\ncommand 4093\n";
+
+TEST_F(WorkingSetRun, ASecondCopyOnTheSameTreeRefusesUntilTheFirstIsGone) {
+    const fs::path lock = dir.path() / "params" / "holdrix.lock";
+    const pid_t first = Start("timeout 120000\nwait 100000\ncommand 4093\n", "first.out");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(lock); }, 60000)) << Journal();
+    // The second copy: the running-copy message, its journal line, a failure to its caller.
+    EXPECT_EQ(Run("command 4093\n"), 255) << Output();
+    EXPECT_NE(Output().find("[Figyelem!] W8 már fut a számítógépen!"), std::string::npos) << Output();
+    EXPECT_NE(Journal().find("W8 stop (already run)"), std::string::npos) << Journal();
+    // Killed, the first copy holds nothing: a third start runs to its Exit.
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return !LockedElsewhere(lock); }, 30000));
+    EXPECT_EQ(Run("command 4093\n"), 0) << Output();
+}
+
+TEST_F(WorkingSetRun, AKillInsideTheWriteBackLeavesOneWholeSetAndTheNextOpenSaysSo) {
+    MakeAnalysedRecording("--param vtRate=60 --param pauseSeconds=1");
+    const SET analysed = Files();
+    const std::string openAndExit = OpenData("wait 500\ncommand 4093\n");
+    // The two sets a run may leave, as a plain open of each leaves them.
+    ASSERT_EQ(Run(openAndExit), 0) << Output();
+    const SET earlier = Files();
+    ASSERT_EQ(Run(OpenData(kAnalysisTotal)), 0) << Output() << Record();
+    ASSERT_EQ(Run(openAndExit), 0) << Output();
+    const SET later = Files();
+    ASSERT_NE(earlier.y, later.y);
+    ASSERT_NE(earlier.x, later.x);
+    EXPECT_EQ(Others(), "");
+
+    // The analysis's write-back replaces X, Y and Q in this order: step 2 comes between the
+    // renames of X and Y, step 3 between those of Y and Q. (The kills before the first and
+    // after the last rename are the cheaper cases of memory_files_test.)
+    for (int step = 2; step <= 3; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        Put(analysed);
+        EXPECT_NE(Run(OpenData(kAnalysisTotal), "HOLDRIX_WRITEBACK_KILL_STEP=" + std::to_string(step)), 0);
+        ASSERT_TRUE(fs::exists(x.string() + ".set")) << Others();
+        // The kill left a mixed set: the new X beside the earlier Y, or the new X and Y beside
+        // the earlier Q (here the same list as the new one: the thresholds that differ do
+        // not change it).
+        const SET killed = Files();
+        EXPECT_EQ(killed.x, later.x);
+        EXPECT_EQ(killed.y, step == 2 ? earlier.y : later.y);
+        // The next open puts the set right and says which way.
+        ASSERT_EQ(Run(OpenData("dialog 277\nclick 1\nwait 500\ncommand 4093\n")), 0) << Output() << Record();
+        const std::string said = "was cut short between its files; the earlier files were put back";
+        EXPECT_NE(Record().find("message-box 277 WARNING | The last write-back of the working files "
+                                "\"..\\data\\12011230.X00\", \"..\\data\\12011230.Y00\", \"..\\data\\12011230.Q00\""),
+                  std::string::npos)
+            << Record();
+        EXPECT_NE(Record().find(said), std::string::npos) << Record();
+        EXPECT_TRUE(Files() == earlier);
+        EXPECT_EQ(Others(), "");
+    }
+}
+
+TEST_F(WorkingSetRun, AnEditWhoseReanalysisWasCutShortIsReanalysedAtTheNextOpen) {
+    MakeAnalysedRecording("");
+    const fs::path pending = x.string() + ".pending";
+    // An ST offset edit asks for the re-analysis; the program is killed before it runs.
+    const pid_t first = Start(OpenData("wait 500\ncommand 4134\ncommand 2383\nwait 100000\ncommand 4093\n"), "first.out");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(pending); }, 90000)) << Journal();
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    EXPECT_NE(testsupport::ReadWholeFile(pending).find("class 1\n"), std::string::npos);
+    ASSERT_TRUE(WaitFor([&] { return !LockedElsewhere(dir.path() / "params" / "holdrix.lock"); }, 30000));
+
+    // The next open finds the mark and re-analyses before the view; at Exit its result is
+    // on the disk and the mark is gone.
+    const std::size_t before = Journal().size();
+    ASSERT_EQ(Run(OpenData("dialog 101\nended 101\nwait 500\ncommand 4093\n")), 0) << Output() << Record();
+    const std::string journal = Journal().substr(before);
+    const std::size_t taken = journal.find("  ->-> anal_need (earlier session)");
+    EXPECT_NE(taken, std::string::npos) << journal;
+    EXPECT_NE(journal.find("  ->-> reanal_2:<", taken), std::string::npos) << journal;
+    EXPECT_FALSE(fs::exists(pending));
+    EXPECT_EQ(Others(), "");
+}
+
+}  // namespace
