@@ -35,6 +35,7 @@
 #include "holdrix/review/review_services.h"
 #include "holdrix/script/prg_editor.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/kernel/profile.h"
@@ -189,6 +190,13 @@ int WinMain(void*, void*, const char*, int) {
 
     // 20.
     int exitCode = RunMessageLoop(main, accelerators);
+    // A lost display ended the loop as Exit does; the files are still written back below, but
+    // the operator's session was cut short: said, and a failure to whoever started the run.
+    if (plat::CurrentUiBackend().DisplayLost()) {
+        std::fprintf(stderr, "holdrix: the X display was lost; the working files are written back and the program ends\n");
+        WriteJournal("    | | | | | W8 display lost | | | | |   ");
+        if (exitCode == 0) exitCode = 1;
+    }
 
     // Shutdown. 1-2: no thread may run after the working files are written back.
     StopArchiveThreads();
