@@ -57,15 +57,18 @@ TEST(HoldrixProgram, AdmitsANewPatientFromTheMenu) {
 }
 
 // A message box that opens after the script's last step has no one to answer it headless:
-// the run ends with the abandoned script's code once the script's timeout has passed (it
-// used to wait for ever, a core spinning), and the record names the box.
+// the run ends with the time-out's code 1 once the script's timeout has passed (it used to
+// wait for ever, a core spinning), and the record and stderr name the box.
 TEST(HoldrixProgram, AMessageBoxAfterTheScriptEndedEndsTheRunInsteadOfHanging) {
     testsupport::ScratchDir dir;
     fs::path release = testsupport::InstallRuntimeTree(dir.path());
     fs::remove_all(dir.path() / "data");  // Open Data then says that it cannot read it
     testsupport::WriteWholeFile(release / "late.script", "timeout 2000\ncommand 4091\n");
-    EXPECT_EQ(RunProgram(release, "--script late.script --record record.txt"), 3)
+    EXPECT_EQ(RunProgram(release, "--script late.script --record record.txt"), 1)
         << testsupport::ReadWholeFile(release / "program.out");
+    EXPECT_NE(testsupport::ReadWholeFile(release / "program.out")
+                  .find("holdrix: automation: dialog 277 opened after the script had ended and nothing answered it"),
+              std::string::npos);
     const std::string record = testsupport::ReadWholeFile(release / "record.txt");
     EXPECT_NE(record.find("dialog 277\nmessage-box 277 ERROR | The data folder"), std::string::npos) << record;
     EXPECT_NE(record.find("error dialog 277 opened after the script had ended and nothing answered it\n"),
