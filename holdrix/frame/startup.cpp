@@ -21,6 +21,7 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/run_outcome.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/frame/window_classes.h"
@@ -56,6 +57,7 @@ constexpr std::uint32_t kHiddenChildStyle = 0x42000000u;  // child that clips it
 void SetStartState() {
     if (!getcwd(WorkingDirectory, sizeof WorkingDirectory)) WorkingDirectory[0] = 0;
     ResetDispatchState();
+    ResetRunOutcome();
     AnalysisMode = 0;
     TransferStatus = 0;
     ReadDialogWindow = nullptr;
@@ -197,6 +199,8 @@ int WinMain(void*, void*, const char*, int) {
         WriteJournal("    | | | | | W8 display lost | | | | |   ");
         if (exitCode == 0) exitCode = 1;
     }
+    // Work the run was asked for failed (and said so where it failed).
+    if (RunFailed() && exitCode == 0) exitCode = 1;
 
     // Shutdown. 1-2: no thread may run after the working files are written back.
     StopArchiveThreads();
