@@ -3,7 +3,10 @@
 // to WinMain.
 //   holdrix [--headless | --display x11] [--script FILE] [--record FILE]
 // --record writes the automation record (the dialogs, message boxes, commands and snapshots
-// of the run, one a line) to FILE when the program ends.
+// of the run, one a line) to FILE when the program ends. A script that was abandoned is said
+// on stderr with the step it stopped at, and the run ends with its code (1 for a time-out)
+// even where the program's own exit said 0; a run that still does not end a time-out after
+// the abandonment is ended there (exit 1).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +40,16 @@ bool WriteRecord(const std::string& path) {
     return !ec;
 }
 
+std::string g_recordPath;
+
+// The watchdog found the run stuck after the script was abandoned: nothing in the program will
+// end it, so the process ends here, saying where the script stood.
+void EndStuckRun(const std::string& why) {
+    std::fprintf(stderr, "holdrix: automation: %s; the run is stuck and ends\n", why.c_str());
+    if (!g_recordPath.empty()) WriteRecord(g_recordPath);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +64,7 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             recordPath = argv[++i];
+            g_recordPath = recordPath;
         } else if (std::strcmp(argv[i], "--headless") == 0 && display != Display::kX11) {
             display = Display::kHeadless;
         } else if (std::strcmp(argv[i], "--display") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "x11") == 0 &&
@@ -71,8 +85,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "holdrix: running headless\n");
         }
     }
+    if (plat::AutomationActive()) plat::StartAutomationWatchdog(EndStuckRun);
     int code = WinMain(nullptr, nullptr, "", 0);
+    plat::StopAutomationWatchdog();
     plat::RemoveX11Backend();
+    if (plat::AutomationFailed()) {
+        std::fprintf(stderr, "holdrix: automation: %s\n", plat::AutomationError().c_str());
+        if (code == 0) code = plat::AutomationExitCode();
+    }
     if (!recordPath.empty() && !WriteRecord(recordPath)) {
         std::fprintf(stderr, "holdrix: cannot write the record %s\n", recordPath.c_str());
         if (code == 0) code = 1;

@@ -21,6 +21,7 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/run_outcome.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
 #include "holdrix/frame/window_classes.h"
@@ -35,6 +36,7 @@
 #include "holdrix/review/review_services.h"
 #include "holdrix/script/prg_editor.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/kernel/file.h"
@@ -58,6 +60,7 @@ constexpr std::uint32_t kHiddenChildStyle = 0x42000000u;  // child that clips it
 void SetStartState() {
     if (!getcwd(WorkingDirectory, sizeof WorkingDirectory)) WorkingDirectory[0] = 0;
     ResetDispatchState();
+    ResetRunOutcome();
     AnalysisMode = 0;
     TransferStatus = 0;
     ReadDialogWindow = nullptr;
@@ -203,6 +206,15 @@ int WinMain(void*, void*, const char*, int) {
 
     // 20.
     int exitCode = RunMessageLoop(main, accelerators);
+    // A lost display ended the loop as Exit does; the files are still written back below, but
+    // the operator's session was cut short: said, and a failure to whoever started the run.
+    if (plat::CurrentUiBackend().DisplayLost()) {
+        std::fprintf(stderr, "holdrix: the X display was lost; the working files are written back and the program ends\n");
+        WriteJournal("    | | | | | W8 display lost | | | | |   ");
+        if (exitCode == 0) exitCode = 1;
+    }
+    // Work the run was asked for failed (and said so where it failed).
+    if (RunFailed() && exitCode == 0) exitCode = 1;
 
     // Shutdown. 1-2: no thread may run after the working files are written back.
     StopArchiveThreads();

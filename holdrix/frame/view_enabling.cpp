@@ -19,6 +19,7 @@
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/record_doc.h"
@@ -294,10 +295,15 @@ int PrepareAnalysisParams() {
             std::uint32_t holds = static_cast<std::uint32_t>(block[0] | block[1] << 8 | block[2] << 16) |
                                   static_cast<std::uint32_t>(block[3]) << 24;
             if (holds && Settings) {
+                // A settings folder that cannot be written keeps the file as it was: said,
+                // for the analysis then runs with that file's criteria.
+                bool written = false;
                 if (FileHandle parms = FileOpen(Settings->ProgPath(kPathParms), "w+b")) {
-                    FileWrite(block + kRecordParamsRecordAt, kAnalParmsSize, 1, parms);
+                    written = FileWrite(block + kRecordParamsRecordAt, kAnalParmsSize, 1, parms) == 1 &&
+                              FileWriteError(parms) == 0;
                     FileClose(parms);
                 }
+                if (!written) ShowMessageBox(MainWindow, "Params file can't created!", "ERROR", 0);
             } else if (!holds) {
                 CreateParamsFile();
             }

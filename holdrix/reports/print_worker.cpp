@@ -1,13 +1,16 @@
 // PrintReport, the print worker, PrintPatientDataPage, PrintDiaryPage
 #include "holdrix/reports/print_worker.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/journal.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/progress_bars.h"
+#include "holdrix/frame/run_outcome.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/recordings/record_doc.h"
@@ -37,6 +40,10 @@ constexpr int kStrPrintingPage = 76;
 constexpr int kStrPageReady = 183;  // "The %d. page ready."
 constexpr int kStrReportPages = 207;
 
+// Set by the worker when a report it was not asked to stop left no PDF (the job could not be
+// opened, or the file could not be written: a full or unwritable print folder).
+std::atomic<bool> g_printFailed{false};
+
 void SetDialogItem(int item, int stringId, int value) {
     plat::HWND dialog = PrintJob.dialog;
     if (!dialog) return;
@@ -52,13 +59,15 @@ std::uint32_t PrintWorker(plat::Thread& self) {
     plat::Sleep(kSettleMs);
     PrintJob.state = 1;
     REPORT_JOB job;
+    g_printFailed = true;  // until a PDF is kept or the operator stops the run
     if (BeginReportJob(&job, ReportJobName().c_str())) {
         PRINT_RUN_HOOKS hooks;
         hooks.counted = [](int count) { SetDialogItem(IDC_PRINT_TEXT_1, kStrReportPages, count); };
         hooks.printed = [](int page) { SetDialogItem(IDC_PRINT_TEXT_2, kStrPageReady, page + 1); };
         const int pages = PrintReportPages(&job, PreviewView.currentZoom, &PrintJob.cancel, hooks);
         const bool whole = !self.CancelRequested() && !PrintJob.cancel && pages > 0;
-        EndReportJob(&job, whole);
+        const int kept = EndReportJob(&job, whole);
+        g_printFailed = !kept && !self.CancelRequested() && !PrintJob.cancel;
         PrintJob.pagesPrinted = whole ? pages : 0;
         PrintJob.file = job.file;
     }
@@ -97,6 +106,11 @@ int PrintAllPages() {
         worker.RequestCancel();
         while (!worker.Finished()) plat::SleepHandlingSends(10);
         worker.Join();
+    }
+    if (g_printFailed) {
+        WriteJournal("  -> REPORT_PRINT <FAILED>");
+        ShowMessageBox(MainWindow, "The report could not be printed: no PDF was written to the print folder.", "ERROR", 0);
+        NoteRunFailure();
     }
     PrintJob.dialog = nullptr;
     PrintJob.dialogUp = 0;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/kernel/clock.h"
 #include "platform/ui/backend.h"
@@ -25,6 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The run's exit code when the script is abandoned: a step (or a dialog after the last step)
+// that waited past the time-out, and a script that cannot go on otherwise.
+constexpr int kTimedOutExit = 1;
+constexpr int kCannotGoOnExit = 3;
+
 struct Step {
     int line = 0;
     std::string verb;
@@ -39,6 +46,10 @@ struct Engine {
     size_t next = 0;
     bool installed = false;
     bool failed = false;
+    int exitCode = 0;                 // of the abandonment
+    std::string error;                // why it was abandoned
+    Clock::time_point failedAt;
+    Clock::time_point stepSince;      // when the current step became current
     int timeoutMs = 10000;
     bool stepStarted = false;
     std::chrono::steady_clock::time_point stepStart;
@@ -178,6 +189,7 @@ std::string Describe(const Step& s) { return "line " + std::to_string(s.line) + 
 void AdvanceLocked() {
     ++g_engine.next;
     g_engine.stepStarted = false;
+    g_engine.stepSince = Clock::now();
 }
 
 // The innermost answered dialog that is still open (under g_mutex).
@@ -186,34 +198,34 @@ HWND TargetLocked() {
     return g_engine.targets.empty() ? nullptr : g_engine.targets.back();
 }
 
-void Abandon(const std::string& why) {
+// `postHere`: without a main window the quit goes to this thread (not from the watchdog).
+void Abandon(const std::string& why, int code = kCannotGoOnExit, bool postHere = true) {
     HWND main;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_engine.failed) return;
         g_engine.failed = true;
+        g_engine.exitCode = code;
+        g_engine.error = why;
+        g_engine.failedAt = Clock::now();
         g_record.push_back({"error", 0, 0, "", why});
         main = g_engine.mainWindow;
     }
+    // Every modal dialog of the process ends, whatever thread runs it: a worker's box that
+    // nothing will answer now would hold the thread that waits for that worker for good.
     std::vector<HWND> dialogs;
     {
         std::lock_guard<std::recursive_mutex> lock(detail::UiMutex());
-        // The dialogs of this thread and of the main window's: a script abandoned in a
-        // worker's box also frees the UI thread.
-        std::set<std::thread::id> threads;
-        if (detail::Window* m = detail::FindWin(main)) threads.insert(m->thread);
-        threads.insert(std::this_thread::get_id());
-        for (std::thread::id id : threads)
-            for (HWND hwnd : detail::WindowsOfThread(id)) {
-                detail::Window* w = detail::FindWin(hwnd);
-                if (w && w->dlgProc) dialogs.push_back(hwnd);
-            }
+        for (HWND hwnd : detail::AllWindows()) {
+            detail::Window* w = detail::FindWin(hwnd);
+            if (w && w->dlgProc) dialogs.push_back(hwnd);
+        }
     }
     for (HWND d : dialogs) EndDialog(d, IDCANCEL);
     if (main)
-        detail::PostQuitToThreadOf(main, 3);
-    else
-        PostQuitMessage(3);
+        detail::PostQuitToThreadOf(main, code);
+    else if (postHere)
+        PostQuitMessage(code);
 }
 
 // Performs an item step on the target dialog (this thread owns it).
@@ -311,6 +323,7 @@ bool SetAutomationScript(const std::string& script, std::string* error) {
     g_engine.mainWindow = main;
     g_engine.steps = std::move(steps);
     g_engine.installed = true;
+    g_engine.stepSince = Clock::now();
     return true;
 }
 
@@ -345,6 +358,16 @@ bool AutomationFinished() {
 bool AutomationFailed() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_engine.failed;
+}
+
+int AutomationExitCode() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_engine.failed ? g_engine.exitCode : 0;
+}
+
+std::string AutomationError() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_engine.failed ? g_engine.error : std::string();
 }
 
 void SetAutomationMainWindow(HWND hwnd) {
@@ -382,19 +405,30 @@ bool RunAutomationStep() {
     HWND main = nullptr;
     bool abandon = false;
     std::string why = "waited in vain";
+    int code = kTimedOutExit;  // unless the script and the program went apart
+    HWND unanswerable = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         Engine& e = g_engine;
-        if (!e.installed || e.failed) return false;
-        if (e.next >= e.steps.size()) {
+        if (!e.installed) return false;
+        if (e.failed) {
+            // The run is ending: headless, a dialog that opens now has nothing to answer it.
+            HWND top = CurrentModalDialog();
+            if (!top || CurrentUiBackend().Interactive()) return false;
+            unanswerable = top;
+        } else if (e.next >= e.steps.size()) {
             const int late = UnansweredAfterTheEndLocked();
             if (!late) return false;
             why = "dialog " + std::to_string(late) + " opened after the script had ended and nothing answered it";
             abandon = true;
         }
     }
+    if (unanswerable) {
+        EndDialog(unanswerable, IDCANCEL);
+        return true;
+    }
     if (abandon) {
-        Abandon(why);
+        Abandon(why, code);
         return true;
     }
     {
@@ -465,6 +499,7 @@ bool RunAutomationStep() {
             } else {
                 late = true;  // the script and the program went apart
                 why = "no dialog to act on";
+                code = kCannotGoOnExit;
             }
         } else if (step.verb == "snapshot" || step.verb == "until" || step.verb == "shows") {
             // Done on the thread that owns the window, after its pending paints (the loop
@@ -494,6 +529,7 @@ bool RunAutomationStep() {
             if (!window) {
                 late = true;
                 why = "no window";
+                code = kCannotGoOnExit;
             } else if (mine && reached) {
                 AdvanceLocked();
                 target = window;
@@ -516,7 +552,7 @@ bool RunAutomationStep() {
         abandon = late;
     }
     if (abandon) {
-        Abandon(Describe(step) + ": " + why);
+        Abandon(Describe(step) + ": " + why, code);
         return true;
     }
     if (IsItemStep(step.verb)) {
@@ -555,6 +591,83 @@ bool RunAutomationStep() {
             if (!PostMessage(main, WM_CHAR, c, 0)) return Abandon(Describe(step) + ": no main window"), true;
     }
     return true;
+}
+
+namespace {
+
+// The watchdog: the time-outs hold even where no loop asks for the next step (a thread that
+// waits for a worker, a loop that never runs out of messages). It looks ten times a second.
+struct Watchdog {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread thread;
+    bool stop = false;
+    bool stuckSaid = false;
+    void (*stuck)(const std::string& why) = nullptr;
+} g_watchdog;
+
+// Where the loops run the steps they abandon a late step themselves, at its time-out; the
+// watchdog gives them as long again before it does so itself.
+void WatchOnce() {
+    std::string abandonWhy;
+    std::string stuckWhy;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        Engine& e = g_engine;
+        if (!e.installed) return;
+        // A "timeout" step touches nothing but the engine: taken here too, so that it counts
+        // for the steps after it even where no loop takes it.
+        while (!e.failed && e.next < e.steps.size() && e.steps[e.next].verb == "timeout") {
+            e.timeoutMs = e.steps[e.next].a;
+            AdvanceLocked();
+        }
+        const auto now = Clock::now();
+        const auto timeout = std::chrono::milliseconds(e.timeoutMs);
+        if (e.failed) {
+            // Abandoned, and still running a whole time-out later: nothing ends it but this.
+            if (now - e.failedAt > timeout && !g_watchdog.stuckSaid) {
+                g_watchdog.stuckSaid = true;
+                stuckWhy = e.error;
+            }
+        } else if (e.next < e.steps.size()) {
+            const Step& s = e.steps[e.next];
+            const auto waits = std::chrono::milliseconds(s.verb == "wait" ? s.a : 0);
+            if (now - e.stepSince > waits + 2 * timeout) abandonWhy = Describe(s) + ": waited in vain";
+        }
+    }
+    if (!abandonWhy.empty()) Abandon(abandonWhy, kTimedOutExit, false);
+    if (!stuckWhy.empty() && g_watchdog.stuck) g_watchdog.stuck(stuckWhy);
+}
+
+}  // namespace
+
+void StartAutomationWatchdog(void (*stuck)(const std::string& why)) {
+    StopAutomationWatchdog();
+    std::lock_guard<std::mutex> lock(g_watchdog.mutex);
+    g_watchdog.stop = false;
+    g_watchdog.stuckSaid = false;
+    g_watchdog.stuck = stuck;
+    g_watchdog.thread = std::thread([] {
+        std::unique_lock<std::mutex> lock(g_watchdog.mutex);
+        while (!g_watchdog.stop) {
+            g_watchdog.wake.wait_for(lock, std::chrono::milliseconds(100));
+            if (g_watchdog.stop) break;
+            lock.unlock();
+            WatchOnce();
+            lock.lock();
+        }
+    });
+}
+
+void StopAutomationWatchdog() {
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(g_watchdog.mutex);
+        g_watchdog.stop = true;
+        thread.swap(g_watchdog.thread);
+    }
+    g_watchdog.wake.notify_all();
+    if (thread.joinable()) thread.join();
 }
 
 namespace detail {

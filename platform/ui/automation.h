@@ -42,8 +42,14 @@
 // not reach the target either). Once every step ran, a dialog that no step answered and that
 // is still open after the timeout abandons the script as well, unless an operator sits at a
 // display (headless, only the program itself could end it, as a progress dialog ends).
-// Abandoning records an "error" entry, ends every modal dialog with IDCANCEL and posts
-// WM_QUIT with 3 to the main window's thread, so a run never hangs.
+// Abandoning records an "error" entry naming the step, ends every modal dialog of the
+// process (a worker's box too) with IDCANCEL and posts WM_QUIT to the main window's thread,
+// with 1 when a step (or a dialog after the last step) waited past the time-out and 3 when the
+// script cannot go on otherwise, so a run never hangs. Headless, a dialog that opens after
+// that ends with IDCANCEL at once: nothing is left to answer it. The watchdog (started by a
+// program run) holds the time-outs where no loop asks for the next step: it abandons a step
+// that has waited twice its time-out, and calls its `stuck` handler when the run is still
+// there a time-out after the abandonment.
 //
 // The record (one per process, kept whether or not a script runs), in order: "dialog <id>"
 // when a dialog opens, "end <id> <result>" when it ends, "message-box <dialog id> <caption> |
@@ -76,6 +82,13 @@ void ClearAutomationScript();
 bool AutomationActive();    // a script is installed and has steps left
 bool AutomationFinished();  // a script was installed and every step ran
 bool AutomationFailed();    // the script was abandoned
+// The abandonment's exit code (1 a time-out, 3 otherwise; 0 while not abandoned) and its
+// "error" text, which names the step.
+int AutomationExitCode();
+std::string AutomationError();
+// The watchdog thread (one a process); `stuck` gets the error text, on the watchdog's thread.
+void StartAutomationWatchdog(void (*stuck)(const std::string& why));
+void StopAutomationWatchdog();
 // The window that "command", "key" and "char" steps address.
 void SetAutomationMainWindow(HWND hwnd);
 

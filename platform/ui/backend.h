@@ -33,6 +33,8 @@ public:
     virtual void CursorChanged(HCURSOR /*cursor*/) {}
     // An operator sits at this display: message boxes are shown as dialogs to answer.
     virtual bool Interactive() const { return false; }
+    // The display this backend showed the windows on went away while the program ran.
+    virtual bool DisplayLost() const { return false; }
 };
 
 // Installs a backend (null: the headless one) and returns the previous one.

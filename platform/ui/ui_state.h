@@ -127,6 +127,7 @@ ThreadUi& ThreadOf(std::thread::id id);
 ThreadUi& CurrentThreadUi();
 void RegisterBuiltinClasses();
 std::vector<HWND> WindowsOfThread(std::thread::id id);
+std::vector<HWND> AllWindows();
 // Drops the window from the table, its queue entries and timers; releases its senders.
 void ForgetWindowEverywhere(HWND hwnd);
 // Posts with a key state that takes effect when the message is taken.

@@ -61,6 +61,12 @@ std::vector<HWND> WindowsOfThread(std::thread::id id) {
     return out;
 }
 
+std::vector<HWND> AllWindows() {
+    std::vector<HWND> out;
+    for (auto& [handle, window] : Windows()) out.push_back(handle);
+    return out;
+}
+
 void RegisterBuiltinClasses() {
     static bool done = false;
     if (done) return;

@@ -137,6 +137,7 @@ int RunAnalysisThread(const char* request) {
     MemFiles.analysisState = kMemStateRunning;
     run.dialog = nullptr;
     run.started = 0;
+    run.workerDone = 0;
 
     WriteJournal("  ->-> anal <start thread>");
     std::unique_ptr<plat::Thread> worker =
@@ -191,6 +192,7 @@ std::uint32_t AnalysisThreadProc(ANALYSIS_RUN_STATE* run) {
         // the abort.
         if (!run->breakFlag.load()) WriteJournal("  ->-> anal <FAILED>");
         if (MemFiles.analysisState == kMemStateRunning || run->breakFlag.load()) ReloadMemoryFiles();
+        run->workerDone = 1;
         if (plat::HWND d = run->dialog.load()) plat::PostMessage(d, plat::WM_COMMAND, plat::IDCANCEL, 0);
     }
     WaitForStarted(0, 21);
@@ -225,6 +227,14 @@ plat::INT_PTR AnalysisDialogProc(plat::HWND dialog, plat::UINT message, plat::WP
             plat::EndDialog(dialog, 1);
             return 1;
         case plat::IDCANCEL:
+            // Esc and the Cancel button break the run as the break button does: the dialog
+            // stays until the worker, its run stopped, closes it. Only the worker's own
+            // Cancel (or one with no worker behind the dialog) ends it; after the end report
+            // the run is whole and its own OK is on the way.
+            if (AnalysisRun.worker.load() && !AnalysisRun.workerDone.load()) {
+                if (!AnalysisRun.endFlag.load()) AnalysisRun.breakFlag = 1;
+                return 1;
+            }
             WriteJournal("  ->-> anal <dialog CANCEL>");
             AnalysisRun.started = 0;
             AnalysisRun.dialog = nullptr;

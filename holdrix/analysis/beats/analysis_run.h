@@ -25,7 +25,8 @@ constexpr int kAnalysisModeReanalEvent = 4;
 constexpr int kRequestFieldLength = 200;
 
 struct ANALYSIS_RUN_STATE {
-    std::atomic<int> breakFlag{0};      // dialog writes (break button, close), the reports read
+    std::atomic<int> breakFlag{0};      // dialog writes (break button, close, Esc, Cancel), the reports read
+    std::atomic<int> workerDone{0};     // the worker sets it before it closes the dialog itself
     std::atomic<int> endFlag{0};        // the END report writes, the runner reads
     int totalMinutes = 0;               // value of the last stage-2 report
     int lastPercent = -1;               // last percentage sent for stage 3

@@ -58,8 +58,11 @@ int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
     MemFiles.analysisState = kMemStateParamsWritten;
     LoadMemoryFiles(recordPath);
 
+    // Reading the record needs no write access: a settings folder that cannot be written
+    // still gives every analysis its parameters. Only the pending value below is written,
+    // whole, through a temporary file.
     std::uint8_t record[kAnalParmsSize];
-    FileHandle parms = FileOpen(ParmsPath(), "r+b");
+    FileHandle parms = FileOpen(ParmsPath(), "rb");
     if (!parms) return 0;
     std::size_t got = FileRead(record, kAnalParmsSize, 1, parms);
     FileClose(parms);
@@ -75,6 +78,8 @@ int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
         bool ok = false;
         ReplaceParmsFile(record, &ok);
         PendingPacemakerValue = kNoPendingPacemaker;
+        // The recording still gets the value; only the file keeps the old one, and says so.
+        if (!ok) ShowMessageBox(nullptr, "Params file can't created!", "ERROR", 0);
     }
 
     FileHandle recording = xFileOpen(recordPath, "r+b");

@@ -342,6 +342,7 @@ public:
         XFlush(X().dpy);
     }
     bool Interactive() const override { return !X().lost; }
+    bool DisplayLost() const override { return X().lost; }
 };
 
 bool g_installed = false;

@@ -87,7 +87,7 @@ TEST_F(FrameUiTest, ScriptRunsTheProgramFromStartToExit) {
 TEST_F(FrameUiTest, ScriptThatExpectsAnotherDialogEndsTheRun) {
     ASSERT_TRUE(SetAutomationScript("timeout 300\ndialog 277\nclick 1\n", nullptr));
     g_answer = 0;
-    EXPECT_EQ(RunMiniProgram(), 3);  // abandoned: the box was cancelled and the loop quit
+    EXPECT_EQ(RunMiniProgram(), 1);  // abandoned at the time-out: the box was cancelled and the loop quit
     EXPECT_TRUE(AutomationFailed());
     EXPECT_EQ(g_answer, 2);
     auto record = Record();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,37 @@ TEST_F(DownloadScriptRun, ACvr5RecordingIsReadNamedAndAnalysed) {
     cairo_surface_destroy(image);
     EXPECT_GT(widest, 0);
     EXPECT_LT(widest, 200) << "the bar is full: the snapshot came after the transfer";
+}
+
+// A headless download onto a full disk: the recording cannot be written (every file of the
+// run is limited to 100,000 bytes, its writes then fail as on a full disk), the worker says so
+// in a box nobody answers, and the script waits for "Transfer Done." in vain. The script's
+// time-out ends the run (it used to hang for good): exit 1, the step it waited on named on
+// stderr and in the record, both boxes ended, and no recording left behind.
+TEST_F(DownloadScriptRun, AFullDiskEndsTheHeadlessDownloadAtTheScriptsTimeOut) {
+    WriteScript(0, true);
+    std::string script = testsupport::ReadWholeFile(release / "run.script");
+    script = std::regex_replace(script, std::regex("timeout 600000"), "timeout 3000");
+    testsupport::WriteWholeFile(release / "run.script", script);
+    int code = -1;
+    Tool("hx-recsim make --kind cvr5 '" + (dir.path() / "sim").string() + "' '" + g_three + "'", &code);
+    ASSERT_EQ(code, 0);
+    // The run's writes past the limit fail (EFBIG) instead of ending it with SIGXFSZ.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const int status = testsupport::RunProgram(
+        release, "--headless --script run.script --record record.txt",
+        "HOLDRIX_RECORDER_SIM='" + (dir.path() / "sim").string() + "' prlimit --fsize=100000 env");
+    std::signal(SIGXFSZ, previous);
+    const std::string out = testsupport::ReadWholeFile(release / "program.out");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("holdrix: automation: line 23 (until): item 1037 shows \"Transfer Run.\""), std::string::npos)
+        << out;
+    const std::string record = testsupport::ReadWholeFile(release / "record.txt");
+    EXPECT_NE(record.find("error line 23 (until)"), std::string::npos) << record;
+    EXPECT_NE(record.find("end 274 2"), std::string::npos) << record;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() / "data")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{".keep"});
 }
 
 TEST_F(DownloadScriptRun, ACvr4RecordingIsReadAndAnalysed) {

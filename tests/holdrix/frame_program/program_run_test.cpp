@@ -2,6 +2,9 @@
 // automation script, as scripts/demo runs it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -54,20 +57,61 @@ TEST(HoldrixProgram, AdmitsANewPatientFromTheMenu) {
 }
 
 // A message box that opens after the script's last step has no one to answer it headless:
-// the run ends with the abandoned script's code once the script's timeout has passed (it
-// used to wait for ever, a core spinning), and the record names the box.
+// the run ends with the time-out's code 1 once the script's timeout has passed (it used to
+// wait for ever, a core spinning), and the record and stderr name the box.
 TEST(HoldrixProgram, AMessageBoxAfterTheScriptEndedEndsTheRunInsteadOfHanging) {
     testsupport::ScratchDir dir;
     fs::path release = testsupport::InstallRuntimeTree(dir.path());
     fs::remove_all(dir.path() / "data");  // Open Data then says that it cannot read it
     testsupport::WriteWholeFile(release / "late.script", "timeout 2000\ncommand 4091\n");
-    EXPECT_EQ(RunProgram(release, "--script late.script --record record.txt"), 3)
+    EXPECT_EQ(RunProgram(release, "--script late.script --record record.txt"), 1)
         << testsupport::ReadWholeFile(release / "program.out");
+    EXPECT_NE(testsupport::ReadWholeFile(release / "program.out")
+                  .find("holdrix: automation: dialog 277 opened after the script had ended and nothing answered it"),
+              std::string::npos);
     const std::string record = testsupport::ReadWholeFile(release / "record.txt");
     EXPECT_NE(record.find("dialog 277\nmessage-box 277 ERROR | The data folder"), std::string::npos) << record;
     EXPECT_NE(record.find("error dialog 277 opened after the script had ended and nothing answered it\n"),
               std::string::npos)
         << record;
+}
+
+// A settings folder that cannot be written (params/ and its files read-only, the program run
+// by an account that may not override that): every rewrite that fails is said, but parms.dat is
+// read as it stands, so the analysis runs and is stored (it used to stop every analysis with
+// "Invalid PARMS!", since the file was opened for writing only to be read).
+TEST(HoldrixProgram, AReadOnlySettingsFolderIsSaidAndTheAnalysisStillRuns) {
+    testsupport::ScratchDir dir;
+    fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    const fs::path params = dir.path() / "params";
+    testsupport::WriteWholeFile(release / "first.script", "command 4093\n");
+    ASSERT_EQ(RunProgram(release, "--script first.script"), 0) << testsupport::ReadWholeFile(release / "program.out");
+    ASSERT_TRUE(fs::exists(params / "parms.dat"));
+    int code = -1;
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    const std::string data = (dir.path() / "data").string();
+    testsupport::RunCommand(bin + "hx-synthrec --minutes 3 '" + data + "' rec && " + bin + "hx-records tag '" + data +
+                                "/rec.X00' Kept 1",
+                            &code);
+    ASSERT_EQ(code, 0);
+    std::string before;
+    for (const auto& f : fs::directory_iterator(params)) before += f.path().filename().string() + testsupport::ReadWholeFile(f.path());
+    ASSERT_EQ(std::system(("chmod -R a-w '" + params.string() + "'").c_str()), 0);
+    // Root passes over file modes: the run drops that power, as an operator's account lacks it
+    // (setpriv then starts the env command that RunProgram gives).
+    const std::string dropped = geteuid() == 0
+        ? "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner --inh-caps=-all -- env"
+        : "";
+    const int status = RunProgram(release, "--script analyse.script --record record.txt", dropped);
+    std::system(("chmod -R u+w '" + params.string() + "'").c_str());
+    const std::string out = testsupport::ReadWholeFile(release / "program.out");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "rec.Y00")) << out;
+    EXPECT_EQ(out.find("Invalid PARMS!"), std::string::npos) << out;
+    EXPECT_NE(out.find("[ERROR] Params file can't created!"), std::string::npos) << out;
+    std::string after;
+    for (const auto& f : fs::directory_iterator(params)) after += f.path().filename().string() + testsupport::ReadWholeFile(f.path());
+    EXPECT_EQ(after, before) << "the settings folder changed";
 }
 
 TEST(HoldrixProgram, ScriptThatCannotBeReadStopsBeforeStartUp) {

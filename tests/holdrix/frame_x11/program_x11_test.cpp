@@ -1,6 +1,7 @@
 // The program on a real X display (the tests' Xvfb), driven by xdotool: how it chooses its
 // display at start-up, its menu bar and the Open Data road end to end, a run that gives the
-// headless run's record and journal, and the end of the program when the display goes away.
+// headless run's record and journal, and the end of the program when the display goes away
+// (said, and exit code 1).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -329,7 +330,7 @@ TEST_F(HoldrixOnX11, ARightDragOnTheStripAndFusionRelabelTheBeatsInTheResultFile
     EXPECT_NE(journal.find("  ->-> anal_need"), std::string::npos) << journal;
 }
 
-TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramEndsAsOnExit) {
+TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails) {
     // A display of its own, to be taken away.
     const fs::path own = dir_.path() / "own-display";
     ASSERT_EQ(std::system(("'" + std::string(HOLDRIX_SOURCE_DIR) + "/scripts/xvfb' start '" + own.string() + "'").c_str()), 0);
@@ -354,9 +355,14 @@ TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramEndsAsOnExit) {
                                   WaitFor([&] { return ended.load(); }, 60000);
                               });
     EXPECT_TRUE(shown);
-    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    // The session was cut short: said on stderr and in the journal, and not a success; the
+    // program still took its own way out (the journal's stop line comes last).
+    const std::string out = testsupport::ReadWholeFile(release_ / "program.out");
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_NE(out.find("holdrix: the X display was lost"), std::string::npos) << out;
     const std::string journal = JournalLines(dir_.path());
     EXPECT_NE(journal.find("W8 start"), std::string::npos);
+    EXPECT_NE(journal.find("W8 display lost"), std::string::npos) << journal;
     EXPECT_NE(LastLine(journal).find("W8 stop"), std::string::npos) << journal;
 }
 

@@ -1,8 +1,12 @@
 // The program run headless on MIT-BIH record 119, converted and analysed: Open Data, then
 // Print writes the whole report as one PDF into the print folder; Cancel in the progress
-// dialog leaves none.
+// dialog leaves none; a print folder that cannot take the PDF is said and fails the run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -80,6 +84,55 @@ TEST_F(PrintProgramTest, CancelInTheProgressDialogLeavesNoPdf) {
     ASSERT_EQ(Run(std::string(kOpenAndPrint) + "click 2\nwait 1500\ncommand 4093\n"), 0) << Output();
     EXPECT_EQ(testsupport::FilesEndingIn(Print(), ".pdf"), "") << Output();
     EXPECT_EQ(testsupport::FilesEndingIn(Print(), ".tmp"), "");
+}
+
+// A print that leaves no PDF says so: the print folder that cannot be written (the job
+// cannot be opened: "Printer DC") and the one that is full (the PDF's writes fail as every
+// file of the run is limited in size) each give the box, the journal line and exit code 1,
+// and leave nothing in the folder. (The full folder used to end with no PDF, no word and
+// exit 0.)
+TEST_F(PrintProgramTest, APrintThatLeavesNoPdfIsSaidAndFailsTheRun) {
+    struct CASE {
+        const char* name;
+        bool readOnly;
+        const char* environment;
+    };
+    for (const CASE& c : {CASE{"print folder not writable", true, ""},
+                          // The PDF (about 500 kB) passes the limit; the recording's files are only read.
+                          // cairo keeps what it allocated for a PDF whose writes failed: no leak check.
+                          CASE{"print folder full", false,
+                               "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 prlimit --fsize=300000 env"}}) {
+        testsupport::ScratchDir dir;
+        const fs::path release = testsupport::InstallRuntimeTree(dir.path());
+        for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
+            fs::copy_file(folder_->path() / name, dir.path() / "data" / name);
+        testsupport::WriteWholeFile(release / "print.script", std::string(kOpenAndPrint) +
+                                                                  "ended 272\ndialog 277\nclick 1\ncommand 4093\n");
+        const fs::path print = dir.path() / "print";
+        std::string environment = c.environment;
+        if (c.readOnly) {
+            ASSERT_EQ(std::system(("chmod a-w '" + print.string() + "'").c_str()), 0);
+            // Root passes over file modes: the run drops that power, as an operator's account lacks it.
+            if (geteuid() == 0) environment = "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner --inh-caps=-all -- env";
+        }
+        // Writes past the size limit fail (EFBIG) instead of ending the run with SIGXFSZ.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        const int status = testsupport::RunProgram(release, "--script print.script --record record.txt", environment);
+        std::signal(SIGXFSZ, previous);
+        std::system(("chmod u+w '" + print.string() + "'").c_str());
+        const std::string out = testsupport::ReadWholeFile(release / "program.out");
+        EXPECT_EQ(status, 1) << c.name << "\n" << out;
+        const std::string record = testsupport::ReadWholeFile(release / "record.txt");
+        EXPECT_NE(record.find("message-box 277 ERROR | The report could not be printed: no PDF was written to the print "
+                              "folder.\nend 277 1\ncommand 4093"),
+                  std::string::npos)
+            << c.name << "\n" << record;
+        EXPECT_NE(testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt").find("-> REPORT_PRINT <FAILED>"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(testsupport::FilesEndingIn(print, ".pdf"), "") << c.name;
+        EXPECT_EQ(testsupport::FilesEndingIn(print, ".tmp"), "") << c.name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The automation script: answering dialogs item by item, nested dialogs, commands and keys
 // into a message loop, waits under the test clock, the record, and abandoning a script
 // that cannot go on (the run ends instead of hanging).
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -123,15 +124,18 @@ TEST_F(UiTest, ScriptRejectsLinesItCannotRead) {
     EXPECT_FALSE(AutomationActive());
 }
 
+// The quit code says which: 1 for a step that waited past the time-out, 3 for a script that
+// cannot go on otherwise.
 TEST_F(UiTest, ScriptThatCannotGoOnEndsTheRunInsteadOfHanging) {
     struct Case {
         const char* script;
         const char* why;
+        int code;
     } cases[] = {
-        {"dialog 500\nset 11 new text\n", "read-only"},
-        {"dialog 500\nselect 12 7\n", "no entry 7"},
-        {"timeout 200\ndialog 500\nclick 20\n", "waited in vain"},  // 20 stays disabled
-        {"timeout 200\ndialog 777\n", "waited in vain"},
+        {"dialog 500\nset 11 new text\n", "read-only", 3},
+        {"dialog 500\nselect 12 7\n", "no entry 7", 3},
+        {"timeout 200\ndialog 500\nclick 20\n", "line 3 (click): waited in vain", 1},  // 20 stays disabled
+        {"timeout 200\ndialog 777\n", "line 2 (dialog): waited in vain", 1},
     };
     for (const Case& c : cases) {
         quitSeen_ = false;
@@ -140,7 +144,9 @@ TEST_F(UiTest, ScriptThatCannotGoOnEndsTheRunInsteadOfHanging) {
         EXPECT_TRUE(AutomationFailed());
         Pump();
         EXPECT_TRUE(quitSeen_);
-        EXPECT_EQ(quitCode_, 3);
+        EXPECT_EQ(quitCode_, c.code) << c.script;
+        EXPECT_EQ(AutomationExitCode(), c.code) << c.script;
+        EXPECT_NE(AutomationError().find(c.why), std::string::npos) << AutomationError();
         auto record = TakeAutomationRecord();
         bool found = false;
         for (const auto& e : record)
@@ -192,7 +198,7 @@ TEST_F(UiTest, ADialogOpenedAfterTheScriptEndedIsNotWaitedForForEver) {
         if (c.abandoned) EXPECT_GE(took, std::chrono::milliseconds(300)) << c.script;
         Pump();
         EXPECT_EQ(quitSeen_, c.abandoned) << c.script;
-        if (c.abandoned) EXPECT_EQ(quitCode_, 3);
+        if (c.abandoned) EXPECT_EQ(quitCode_, 1);  // a time-out
         std::vector<std::string> errors;
         for (const auto& e : TakeAutomationRecord())
             if (e.kind == "error") errors.push_back(e.text);
@@ -223,6 +229,65 @@ TEST_F(UiTest, ADialogOpenedAfterTheScriptEndedIsNotWaitedForForEver) {
     for (const auto& e : TakeAutomationRecord())
         named = named || (e.kind == "error" && e.text.find("dialog 501 opened after") == 0);
     EXPECT_TRUE(named);
+}
+
+// An abandoned script leaves no dialog of any thread waiting: a worker's box open under the
+// dialog where the script stopped ends with it (whichever thread's loop found the time-out),
+// and one the worker opens after that ends at once; the waiting threads go on and the
+// record names the step. (A worker's box that stayed open held the UI thread, waiting for
+// that worker, for good.)
+TEST_F(UiTest, AnAbandonedScriptLeavesNoDialogOfAnyThreadWaiting) {
+    for (const bool after : {false, true}) {
+        quitSeen_ = false;
+        g_answered = {};
+        ASSERT_TRUE(SetAutomationScript("timeout 300\ndialog 500\nuntil 10 never shown\n", nullptr));
+        std::atomic<INT_PTR> workerResult{0};
+        std::atomic<bool> workerDone{false};
+        std::thread worker([&] {
+            while (after ? !AutomationFailed() : OpenModalDialogCount() < 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            workerResult = DialogBoxParam(GetModuleHandle(nullptr), 501, nullptr, ScriptedProc, 0);
+            workerDone = true;
+        });
+        const INT_PTR result = DialogBoxParam(GetModuleHandle(nullptr), 500, main_, ScriptedProc, 0);
+        // The UI thread waits for its worker as the download road does, taking sends only.
+        for (int i = 0; i < 500 && !workerDone; ++i) SleepHandlingSends(10);
+        EXPECT_TRUE(workerDone) << (after ? "box opened after" : "box open before");
+        worker.join();
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(workerResult.load(), IDCANCEL);
+        EXPECT_EQ(AutomationExitCode(), 1);
+        EXPECT_EQ(AutomationError(), "line 3 (until): item 10 shows \"\"");
+        Pump();
+        EXPECT_TRUE(quitSeen_);
+        TakeAutomationRecord();
+    }
+}
+
+// Where no loop asks for the next step (this thread only sleeps, taking sends), the watchdog
+// holds the time-out: it abandons the step after twice its time-out, naming it, and calls its
+// stuck handler when the run is still there a time-out later.
+std::atomic<int> g_stuckCalls{0};
+std::string g_stuckWhy;
+TEST_F(UiTest, TheWatchdogHoldsTheTimeOutWhereNoLoopRunsTheSteps) {
+    g_stuckCalls = 0;
+    ASSERT_TRUE(SetAutomationScript("timeout 200\ndialog 500\n", nullptr));
+    StartAutomationWatchdog([](const std::string& why) {
+        g_stuckWhy = why;
+        g_stuckCalls++;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 500 && g_stuckCalls == 0; ++i) SleepHandlingSends(10);
+    const auto took = std::chrono::steady_clock::now() - start;
+    StopAutomationWatchdog();
+    EXPECT_EQ(g_stuckCalls.load(), 1);
+    EXPECT_TRUE(AutomationFailed());
+    EXPECT_EQ(AutomationExitCode(), 1);
+    EXPECT_EQ(g_stuckWhy, "line 2 (dialog): waited in vain");
+    EXPECT_GE(took, std::chrono::milliseconds(600));  // 2 x 200 to abandon, 200 more to be stuck
+    Pump();
+    EXPECT_TRUE(quitSeen_);
+    EXPECT_EQ(quitCode_, 1);
 }
 
 TEST_F(UiTest, ScriptDrivesTheMainLoopWithKeysCommandsAndWaits) {

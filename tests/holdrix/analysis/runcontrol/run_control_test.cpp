@@ -26,8 +26,15 @@ namespace {
 
 // What the main window received from the run control.
 std::vector<std::pair<plat::UINT, long>> g_received;
+// Set: the first progress report makes the main window press Esc in the progress dialog, as
+// an operator does while the run is under way.
+bool g_escOnProgress = false;
 
 plat::LRESULT RecordingProc(plat::HWND w, plat::UINT m, plat::WPARAM wp, plat::LPARAM lp) {
+    if (m == kMsgAnalysisProgress && g_escOnProgress && AnalysisRun.dialog.load()) {
+        g_escOnProgress = false;
+        plat::PostMessage(AnalysisRun.dialog.load(), plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+    }
     if (m == kMsgAnalysisProgress) g_received.emplace_back(m, static_cast<long>(plat::LOWORD(wp)) * 100000 + lp);
     if (m == kMsgAnalysisAbort || m == kMsgAnalysisDone) g_received.emplace_back(m, 0);
     return plat::DefWindowProc(w, m, wp, lp);
@@ -141,6 +148,39 @@ TEST_F(RunControlTest, ClosingTheDialogBreaksTheRunAsTheBreakButtonDoes) {
     EXPECT_TRUE(Received(kMsgAnalysisAbort));
     EXPECT_FALSE(Received(kMsgAnalysisDone));
     EXPECT_EQ(testsupport::ReadWholeFile(MakeResultFileName(rec, 'Y')), before);
+}
+
+// Esc and the dialog's Cancel button stop the run as the break button does: the run does not
+// go on unseen behind a closed dialog to open its result later; the worker ends the dialog,
+// the run is reported as aborted and the previous result stays.
+TEST_F(RunControlTest, EscAndCancelStopTheRunAsTheBreakButtonDoes) {
+    const std::string rec = Recording();
+    const std::string request = "C:\\prog#1#" + rec;
+    std::string error;
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 101\n", &error)) << error;
+    ASSERT_EQ(RunAnalysisThread(request.c_str()), 1);
+    Record();
+    const std::string before = testsupport::ReadWholeFile(MakeResultFileName(rec, 'Y'));
+    struct CASE {
+        const char* name;
+        const char* script;
+        bool esc;
+    };
+    for (const CASE& c : {CASE{"Cancel button", "dialog 101\nclick 2\n", false},
+                          CASE{"Esc during the run", "dialog 101\n", true}}) {
+        g_received.clear();
+        g_escOnProgress = c.esc;
+        ASSERT_TRUE(plat::SetAutomationScript(c.script, &error)) << error;
+        ASSERT_EQ(RunAnalysisThread(request.c_str()), 1) << c.name;
+        g_escOnProgress = false;
+        EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 101", "end 101 0"})) << c.name;
+        EXPECT_EQ(AnalysisRun.breakFlag.load(), 1) << c.name;
+        EXPECT_EQ(AnalysisRun.endFlag.load(), 0) << c.name << ": the run went on to its end";
+        EXPECT_TRUE(Received(kMsgAnalysisAbort)) << c.name;
+        EXPECT_FALSE(Received(kMsgAnalysisDone)) << c.name;
+        EXPECT_EQ(AnalysisRun.worker.load(), nullptr) << c.name;
+        EXPECT_EQ(testsupport::ReadWholeFile(MakeResultFileName(rec, 'Y')), before) << c.name;
+    }
 }
 
 // A failed run says why and closes the dialog itself, as a break does (it used to leave the
