@@ -197,8 +197,10 @@ void WaitForQueue(int milliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     std::unique_lock<std::recursive_mutex> lock(UiMutex());
     for (;;) {
-        ThreadUi& ui = CurrentThreadUi();
-        if (!ui.posted.empty() || !ui.sent.empty() || ui.quit || UiCondition().count() != ui.lookedAt) return;
+        // Only what arrived since the loop looked counts: a post that waits for its window
+        // (held by a modal dialog) or one outside the loop's filter must not end the wait,
+        // or the loop would spin on it.
+        if (UiCondition().count() != CurrentThreadUi().lookedAt) return;
         if (milliseconds < 0) {
             UiCondition().wait(lock);
         } else if (UiCondition().wait_for(lock, deadline - std::chrono::steady_clock::now()) ==
