@@ -52,6 +52,8 @@ bool WaitForArrival(const std::string& folder, const VOLUME_IDENTITY& before, in
         clock_gettime(CLOCK_MONOTONIC, &clock);
         long long elapsed = (clock.tv_sec - start.tv_sec) * 1000LL + (clock.tv_nsec - start.tv_nsec) / 1000000LL;
         if (elapsed >= timeout_ms) return false;
+        // Kept: the drive's coming back is seen only by looking; it is looked for every 20 ms
+        // until the time-out.
         usleep(20000);
     }
 }

@@ -84,6 +84,8 @@ ZEL_MUTEX_SEGMENT* OpenSegment(const std::string& name, int wait_ms) {
             close(fd);
             return nullptr;
         }
+        // Kept: another process is still setting the shared segment up and says nothing when
+        // it is done; it is looked at every millisecond until the deadline.
         usleep(1000);
     }
     close(fd);

@@ -84,7 +84,12 @@ int main(int argc, char** argv) {
 
     plat::HWND main = StartHeadlessFrame(1280, 1024);
     if (!main) return 1;
-    if (!OpenDataRecord()) {
+    // Timed: the first open through Open Data (the browser, its choice, the working files
+    // copied in under their progress dialogs, the document and its first screen).
+    const auto f0 = std::chrono::steady_clock::now();
+    const bool opened = OpenDataRecord();
+    const double firstOpen = Since(f0);
+    if (!opened) {
         std::fprintf(stderr, "hx-bench-review: the recording can't be opened\n");
         StopHeadlessFrame();
         return 1;
@@ -103,8 +108,9 @@ int main(int argc, char** argv) {
         StopHeadlessFrame();
         return 1;
     }
-    std::printf("minutes=%d leads=3 analysis=%.1fs open=%.1fms (the record load, its panes and mode 6 painted)\n",
-                minutes, analysis, open);
+    std::printf("minutes=%d leads=3 analysis=%.1fs first-open=%.1fms (Open Data, working files read) open=%.1fms "
+                "(the record load, its panes and mode 6 painted)\n",
+                minutes, analysis, firstOpen, open);
     bool met = true;
     for (int mode : kModes) {
         const int command = ModeCommand(mode, IsDForm(RecordDoc));

@@ -10,7 +10,6 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/frame/progress_bars.h"
 #include "holdrix/resources/resource_ids.h"
-#include "platform/kernel/clock.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -21,9 +20,10 @@ COPY_JOB CopyJob;
 
 namespace {
 
-constexpr int kWaitSteps = 21;
-constexpr std::uint32_t kWaitStepMs = 100;
-constexpr std::uint32_t kSettleMs = 200;
+// How long the worker waits for its dialog to come up, and for it to go once the worker
+// closed it. Each side wakes the other at once; this only bounds the wait for a UI thread
+// that never gets there.
+constexpr int kHandshakeTimeoutMs = 21 * 100;
 
 std::size_t MoveItems(std::uint8_t* at, std::size_t size, std::size_t count) {
     return CopyJob.write ? FileWrite(at, size, count, CopyJob.file) : FileRead(at, size, count, CopyJob.file);
@@ -32,8 +32,8 @@ std::size_t MoveItems(std::uint8_t* at, std::size_t size, std::size_t count) {
 // The worker: waits for the dialog, moves the bytes (in 20 steps when they are bytes
 // enough), closes the dialog and waits for it to go.
 std::uint32_t CopyWorker(plat::Thread& self) {
-    for (int i = 0; i < kWaitSteps && !CopyJob.dialogReady; ++i) plat::Sleep(kWaitStepMs);
-    plat::Sleep(kSettleMs);
+    plat::WaitUntil([&] { return CopyJob.dialogReady || CopyJob.noDialog || self.CancelRequested(); },
+                    kHandshakeTimeoutMs);
     auto* at = static_cast<std::uint8_t*>(CopyJob.buffer);
     std::size_t size = CopyJob.itemSize;
     std::size_t count = CopyJob.itemCount;
@@ -57,8 +57,7 @@ std::uint32_t CopyWorker(plat::Thread& self) {
     // A dialog that comes up only now (a slow UI thread) sees `done` and closes itself.
     CopyJob.done = 1;
     if (plat::HWND dialog = CopyJob.dialog) plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
-    for (int i = 0; i < kWaitSteps && CopyJob.dialogReady; ++i) plat::Sleep(kWaitStepMs);
-    plat::Sleep(kSettleMs);
+    plat::WaitUntil([&] { return !CopyJob.dialogReady || self.CancelRequested(); }, kHandshakeTimeoutMs);
     return 0;
 }
 
@@ -82,14 +81,22 @@ std::size_t RunCopyJob(void* buffer, std::size_t size, std::size_t count, FileHa
     CopyJob.dialogReady = 0;
     CopyJob.done = 0;
     CopyJob.dialog = nullptr;
+    CopyJob.noDialog = 0;
     plat::Thread worker(CopyWorker);
     CopyJob.thread = &worker;
     worker.Resume();
-    RunDialog(plat::GetModuleHandle(nullptr), IDD_COPY_PROGRESS, MainWindow, CopyProgressDlgProc);
-    // The dialog may end before the worker (closed by the operator, or the loop quit): the
-    // worker is asked to stop and the UI thread waits for it, still taking sends.
-    worker.RequestCancel();
-    while (!worker.Finished()) plat::SleepHandlingSends(10);
+    if (RunDialog(plat::GetModuleHandle(nullptr), IDD_COPY_PROGRESS, MainWindow, CopyProgressDlgProc) == -1) {
+        // No dialog to show (a tool without the program's dialogs): the worker moves the
+        // bytes all the same, without waiting for one.
+        CopyJob.noDialog = 1;
+        plat::WakeWaiters();
+    } else {
+        // The dialog may end before the worker (closed by the operator, or the loop quit):
+        // the worker is asked to stop.
+        worker.RequestCancel();
+    }
+    // The UI thread waits for the worker's end, still taking sends.
+    plat::WaitHandlingSends([&] { return worker.Finished(); });
     worker.Join();
     CopyJob.thread = nullptr;
     CopyJob.dialog = nullptr;
@@ -118,6 +125,7 @@ plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::W
     case WM_INITDIALOG: {
         CopyJob.dialog = dialog;
         CopyJob.dialogReady = 1;
+        plat::WakeWaiters();
         std::string text = std::string(CopyJob.caption) + CopyJob.fileName;
         SetDlgItemText(dialog, IDC_COPY_TEXT, text.c_str());
         if (CopyJob.done) PostMessage(dialog, WM_COMMAND, IDOK, 0);
@@ -127,7 +135,7 @@ plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::W
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             CopyJob.dialogReady = 0;
             CopyJob.dialog = nullptr;
-            EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+            EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);  // wakes the worker as well
             return 1;
         }
         return 0;

@@ -27,6 +27,7 @@ struct COPY_JOB {
     std::atomic<std::size_t> result{0};  // items moved
     std::atomic<int> dialogReady{0};
     std::atomic<int> done{0};  // the worker has moved what it will move
+    std::atomic<int> noDialog{0};  // the dialog could not be shown: the worker goes on without it
     std::atomic<int> running{0};  // a job holds the record (from its start to its return)
 };
 

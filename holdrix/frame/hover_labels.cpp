@@ -169,7 +169,9 @@ std::uint32_t HoverThreadBody(plat::Thread& self) {
         if (action != HoverAction::kNone && target != nullptr) {
             plat::PostMessage(target, kHoverActionMessage, static_cast<plat::WPARAM>(action), 0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Kept: the labels follow the clock (how long the pointer rests, how long a label
+        // stays), so a pass runs every 100 ms; a stop request wakes the wait at once.
+        plat::WaitUntil([&] { return self.CancelRequested(); }, 100);
     }
     return 0;
 }

@@ -150,12 +150,9 @@ void ExitProgram(plat::HWND window) {
     if (IsDBTransferBusy()) {
         if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return;
         CancelDBTransfer();
-        // The transfer thread stops at its next step; the wait is bounded and lets senders through.
-        unsigned waited = 0;
-        while (IsDBTransferBusy() && waited < ExitTransferWaitMs) {
-            plat::SleepHandlingSends(100);
-            waited += 100;
-        }
+        // The transfer thread stops at its next step and its end wakes this wait; the wait is
+        // bounded (a server that does not answer) and lets senders through.
+        plat::WaitHandlingSends([] { return !IsDBTransferBusy(); }, static_cast<int>(ExitTransferWaitMs));
         if (IsDBTransferBusy()) {
             WriteJournalEntry("  -> EXIT refused: the database transfer did not stop");
             ShowMessageBox(window, "The database transfer did not stop; the program stays open.", "Warning", 0);

@@ -83,6 +83,7 @@ plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::
         PercentBarLastWidth = 0;
         PrintJob.dialog = dialog;
         PrintJob.dialogUp = 1;
+        plat::WakeWaiters();
         SetDlgItemText(dialog, IDC_HEADING, LoadLangString(kStrPrint));
         SetDlgItemText(dialog, IDCANCEL, LoadLangString(IDS_CANCEL));
         // The worker fills in the pages as it prints; it starts at the first.

@@ -28,6 +28,7 @@
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/clock.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
@@ -203,6 +204,7 @@ void InitDialog(plat::HWND dialog) {
     // The dialog shows the download's status while it is open.
     ReadDialogWindow = dialog;
     ReadDialogUp = 1;
+    plat::WakeWaiters();
 }
 
 void EndAdmissionDialog(plat::HWND dialog, int result) {

@@ -15,6 +15,7 @@
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/resources/resource_ids.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
@@ -30,6 +31,7 @@ plat::INT_PTR AdmissionListDlgProc(plat::HWND dialog, plat::UINT message, plat::
         // While a recording is downloaded the list shows the download's status (752).
         ReadDialogWindow = dialog;
         ReadDialogUp = 1;
+        plat::WakeWaiters();
         SendDlgItemMessage(dialog, IDC_CHOSEN_LINES, LB_SETHORIZONTALEXTENT, 1000, 0);
         for (const ADMISS_SORT_TYPE& e : AdmissionListEntries) {
             const std::string line = AnsiToUtf8(AdmissionListLine(e.identity));

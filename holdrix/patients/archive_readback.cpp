@@ -214,6 +214,7 @@ plat::INT_PTR DbWaitDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM 
         SetDlgItemText(dialog, IDOK, "Megszakítás");
         DbReadJob.dialog = dialog;
         DbReadJob.dialogUp = 1;
+        plat::WakeWaiters();
         return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
@@ -238,10 +239,8 @@ plat::INT_PTR DbWaitDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM 
 }
 
 std::uint32_t GetXFileThread() {
-    while (!DbReadJob.dialogUp) {
-        if (DbReadJob.cancel) return 0;  // the dialog never came up
-        plat::Sleep(100);
-    }
+    plat::WaitUntil([] { return DbReadJob.dialogUp || DbReadJob.cancel; });
+    if (!DbReadJob.dialogUp) return 0;  // the dialog never came up
     TransferPercent = 0;
     TransferRunning = 1;
     const HIDDEN_REC_TYPE row = ArchFilter.records[DbReadJob.index];
@@ -255,7 +254,7 @@ std::uint32_t GetXFileThread() {
     TransferRunning = 0;
     // The worker ends the dialog only by asking it to (command 2 of the Part is IDCANCEL).
     plat::PostMessage(DbReadJob.dialog, plat::WM_COMMAND, plat::IDCANCEL, 0);
-    while (DbReadJob.dialogUp) plat::Sleep(100);
+    plat::WaitUntil([] { return !DbReadJob.dialogUp; });  // EndDialog wakes it
     return 0;
 }
 
@@ -282,7 +281,8 @@ int GetRecordFromDB(plat::HWND owner, char* pathOut, int size) {
     if (RunDialog(ProgramInstance, IDD_DB_WAIT, nullptr, DbWaitDlgProc) < 0) DbReadJob.cancel = 1;
     Journal("  ->-> anal <ret SUSPEND dialog>");
     DbReadJob.dialogUp = 0;
-    while (!worker.Finished()) plat::SleepHandlingSends(20);
+    plat::WakeWaiters();
+    plat::WaitHandlingSends([&] { return worker.Finished(); });
     worker.Join();
 
     int fetched = 0;

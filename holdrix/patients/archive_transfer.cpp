@@ -106,6 +106,7 @@ long DaysFromCivil(int year, unsigned month, unsigned day) {
 // Ends a worker: the beeps, then the shared words; the busy word goes last.
 void EndWorker() {
     plat::MessageBeep(0x10);
+    // Kept: the two beeps are heard half a second apart.
     plat::Sleep(500);
     plat::MessageBeep(0);
     TransferRunning = 0;

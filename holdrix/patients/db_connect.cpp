@@ -92,8 +92,9 @@ int ConnectArchiveDB() {
     }
     ARCHIVE_SETTINGS settings = ReadArchiveSettings(ArchiveIniPath());
     plat::HCURSOR old = plat::SetCursor(WaitCursor);
+    // The wait box comes up on its own thread while the link is tried; one that is asked to go
+    // before it came up ends at once.
     StartDbWaitDialogThread();
-    plat::Sleep(1000);
     int result;
     if (IsDBTransferBusy()) {
         // A worker uses the connection values: they stay as they are, only the link is checked.
@@ -102,13 +103,8 @@ int ConnectArchiveDB() {
         result = ArchiveFirstOfAll(settings, WorkingDir(), 0);
     }
     plat::SetCursor(old);
-    plat::Sleep(50);
-    StopDbWaitDialogThread();
-    plat::Sleep(50);
-    if (result != 0) {
-        ShowMessageBox(nullptr, "Adatbázis kapcsolati hiba!", "HIBA!", 0);
-        plat::Sleep(50);
-    }
+    StopDbWaitDialogThread();  // joins the box's thread: it is gone before anything else shows
+    if (result != 0) ShowMessageBox(nullptr, "Adatbázis kapcsolati hiba!", "HIBA!", 0);
     return result;
 }
 

@@ -109,6 +109,8 @@ int Cvr4Receive(void* buffer, int length) {
 }
 
 void Cvr4Drain() {
+    // Kept: the recorder's last bytes are still on the line; the serial link has no signal for
+    // "nothing more comes", so what arrived within 50 ms is thrown away.
     plat::Sleep(50);
     std::uint32_t waiting = 0;
     if (plat::SerialQueueStatus(g_link, &waiting) != plat::kSerialOk) return;

@@ -62,9 +62,10 @@ void CloseRawDownloadFile() {
 
 bool CancelRequested() { return RecorderReadCancel != 0; }
 
+// The admission dialog and a cancel wake the wait at once (the thread's cancel request signals
+// with the flag); the bound is for a read that shows no such dialog.
 void WaitForReadDialog() {
-    for (int i = 0; i < kReadDialogWaits && !ReadDialogUp && !CancelRequested(); ++i) plat::Sleep(kReadDialogWaitMs);
-    if (!CancelRequested()) plat::Sleep(kReadDialogSettleMs);
+    plat::WaitUntil([] { return ReadDialogUp || CancelRequested(); }, kReadDialogWaits * kReadDialogWaitMs);
 }
 
 // The Brevel import of a memory image at DownloadTargetPath.
@@ -182,8 +183,7 @@ int StartRecorderRead(int type) {
     if (AdmissionMode) {
         const int r = RunAdmissionStep(type);
         if (r == -1) {
-            CancelRecorderRead();
-            plat::SleepHandlingSends(100);
+            CancelRecorderRead();  // returns once the worker has ended
             return 0;
         }
         if (r == 0) {
@@ -271,7 +271,7 @@ std::uint16_t DownloadRecorder() {
 
 void WaitForDownloadWorker() {
     if (!g_worker) return;
-    while (!g_worker->Finished()) plat::SleepHandlingSends(10);
+    plat::WaitHandlingSends([] { return g_worker->Finished(); });
     g_worker->Join();
     g_worker.reset();
     DownloadWorker = nullptr;
@@ -302,6 +302,8 @@ int CancelRecorderRead() {
     if (FileDelete(DownloadRecoveryPath) == 0) return 1;
     plat::HCURSOR old = plat::SetCursor(WaitCursor);
     for (int i = 0; i < kCancelDeleteRetries; ++i) {
+        // Kept: a file another program still holds is tried again after a pause; nothing
+        // signals its release.
         plat::SleepHandlingSends(kCancelDeleteRetryMs);
         CloseRawDownloadFile();
         CompressCloseFile();

@@ -26,7 +26,6 @@
 constexpr std::uint16_t kInterfaceNotOpened = 0xFFF6;
 constexpr int kReadDialogWaits = 21;
 constexpr int kReadDialogWaitMs = 100;
-constexpr int kReadDialogSettleMs = 200;
 constexpr int kCancelDeleteRetries = 10;
 constexpr int kCancelDeleteRetryMs = 200;
 

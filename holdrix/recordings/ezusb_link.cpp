@@ -220,6 +220,7 @@ std::uint16_t EzusbLastStatus() { return g_lastStatus; }
 bool WaitEzusbReady(int (*poll)()) {
     for (int i = 0; i < kReadyPolls && !Cancelled(); ++i) {
         if (poll() == 1) return true;
+        // Kept: the device tells its state only when asked, so it is asked at its own pace.
         plat::Sleep(kReadyPollMs);
     }
     return false;

@@ -86,6 +86,8 @@ int SaveScreenSnapshot() {
 }
 
 std::uint32_t RunOutsideReader(plat::Thread&) {
+    // Kept: the outside reader draws over the dialog and takes a picture of the screen, so the
+    // dialog is given time to paint first (a paint of another program's window signals nothing).
     plat::Sleep(kReaderStartMs);
     g_reader.running = 1;
     const int snapshot = SaveScreenSnapshot();
@@ -141,7 +143,7 @@ int RunOutsideReaderRoad(plat::HWND owner) {
     const plat::INT_PTR result = RunDialog(ProgramInstance, IDD_READ_DATA, owner, ReadDataDlgProc);
     // The conversion reads what the reader leaves: it waits until the reader has ended.
     if (g_reader.thread) {
-        while (!g_reader.thread->Finished()) plat::SleepHandlingSends(50);
+        plat::WaitHandlingSends([] { return g_reader.thread->Finished(); });
         g_reader.thread->Join();
         g_reader.thread.reset();
     }

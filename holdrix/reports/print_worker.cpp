@@ -33,9 +33,10 @@
 
 namespace {
 
-constexpr int kWaitSteps = 21;
-constexpr std::uint32_t kWaitStepMs = 100;
-constexpr std::uint32_t kSettleMs = 200;
+// How long the worker waits for its dialog to come up, and for it to go once the worker
+// closed it. Each side wakes the other at once; this only bounds the wait for a UI thread
+// that never gets there.
+constexpr int kHandshakeTimeoutMs = 21 * 100;
 constexpr int kStrPrintingPage = 76;
 constexpr int kStrPageReady = 183;  // "The %d. page ready."
 constexpr int kStrReportPages = 207;
@@ -55,8 +56,7 @@ void SetDialogItem(int item, int stringId, int value) {
 // The worker: waits for its dialog, prints the pages into one job, ends the job (aborted
 // when cancelled) and closes the dialog.
 std::uint32_t PrintWorker(plat::Thread& self) {
-    for (int i = 0; i < kWaitSteps && !PrintJob.dialogUp; ++i) plat::Sleep(kWaitStepMs);
-    plat::Sleep(kSettleMs);
+    plat::WaitUntil([&] { return PrintJob.dialogUp || self.CancelRequested(); }, kHandshakeTimeoutMs);
     PrintJob.state = 1;
     REPORT_JOB job;
     g_printFailed = true;  // until a PDF is kept or the operator stops the run
@@ -74,7 +74,7 @@ std::uint32_t PrintWorker(plat::Thread& self) {
     PrintJob.state = 2;
     PreviewPage = 0;
     if (plat::HWND dialog = PrintJob.dialog) plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
-    for (int i = 0; i < kWaitSteps && PrintJob.dialogUp; ++i) plat::Sleep(kWaitStepMs);
+    plat::WaitUntil([&] { return !PrintJob.dialogUp || self.CancelRequested(); }, kHandshakeTimeoutMs);
     return 0;
 }
 
@@ -104,7 +104,7 @@ int PrintAllPages() {
         // to stop between pages and the UI thread waits for it, still taking sends.
         PrintJob.cancel = 1;
         worker.RequestCancel();
-        while (!worker.Finished()) plat::SleepHandlingSends(10);
+        plat::WaitHandlingSends([&] { return worker.Finished(); });
         worker.Join();
     }
     if (g_printFailed) {

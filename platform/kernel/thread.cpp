@@ -3,6 +3,17 @@
 #include <chrono>
 
 namespace plat {
+namespace {
+
+std::atomic<void (*)()> g_signalHook{nullptr};
+
+void Signal() {
+    if (void (*hook)() = g_signalHook.load()) hook();
+}
+
+}  // namespace
+
+void SetThreadSignalHook(void (*hook)()) { g_signalHook.store(hook); }
 
 Thread::Thread(Body body) : body_(std::move(body)) {
     thread_ = std::thread([this] {
@@ -12,12 +23,18 @@ Thread::Thread(Body body) : body_(std::move(body)) {
         }
         exitCode_ = body_(*this);
         finished_.store(true);
+        Signal();
     });
 }
 
 Thread::~Thread() {
     RequestCancel();
     Join();
+}
+
+void Thread::RequestCancel() {
+    cancel_.store(true);
+    Signal();
 }
 
 void Thread::Resume() {

@@ -3,6 +3,8 @@
 //            place of termination; join. The worker body receives its own Thread.
 //   Mutex    recursive within a thread, like the kernel mutexes the program uses
 //   Event    manual- or auto-reset, with a bounded wait
+//   SetThreadSignalHook  called after any Thread ends or is asked to cancel, so that a side
+//            that waits for either (the window layer's waits) wakes at once
 #pragma once
 
 #include <atomic>
@@ -25,7 +27,7 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     void Resume();
-    void RequestCancel() { cancel_.store(true); }
+    void RequestCancel();
     bool CancelRequested() const { return cancel_.load(); }
     // Waits for the body to end and returns its exit code; resumes a suspended thread first.
     std::uint32_t Join();
@@ -42,6 +44,9 @@ private:
     std::atomic<bool> finished_{false};
     std::uint32_t exitCode_ = 0;
 };
+
+// One hook for the whole program (null: none); it must not block.
+void SetThreadSignalHook(void (*hook)());
 
 using Mutex = std::recursive_mutex;
 

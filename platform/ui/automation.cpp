@@ -670,6 +670,33 @@ void StopAutomationWatchdog() {
     if (thread.joinable()) thread.join();
 }
 
+int AutomationWaitMs() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const Engine& e = g_engine;
+    if (!e.installed || e.failed) return -1;
+    const auto now = Clock::now();
+    auto until = [&](Clock::time_point at) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - now).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)) + 1;
+    };
+    if (e.next >= e.steps.size()) {
+        int wait = -1;
+        for (const auto& [dialog, since] : e.unanswered) {
+            const int left = until(since + std::chrono::milliseconds(e.timeoutMs));
+            if (wait < 0 || left < wait) wait = left;
+        }
+        return wait;
+    }
+    if (!e.stepStarted) return 0;
+    const Step& step = e.steps[e.next];
+    if (step.verb == "wait") {
+        if (IsTestClock()) return 0;
+        const std::uint32_t elapsed = GetTickCount() - e.waitStartTick;
+        return elapsed >= static_cast<std::uint32_t>(step.a) ? 0 : static_cast<int>(step.a - elapsed);
+    }
+    return until(e.stepStart + std::chrono::milliseconds(e.timeoutMs));
+}
+
 namespace detail {
 
 void AutomationDialogEnding(HWND dialog, int templateId) {

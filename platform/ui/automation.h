@@ -102,5 +102,9 @@ void RecordMessageBox(int dialogId, const std::string& caption, const std::strin
 // Called by the loops when this thread has nothing else to do; runs at most one step.
 // Returns true when it did something (the caller looks at its queue again at once).
 bool RunAutomationStep();
+// How long a loop that found nothing to do may block before the script needs it again: until
+// a "wait" step's time has passed or a waiting step's time-out (or an unanswered dialog's)
+// comes; -1 when only something happening (a message, a send, a window change) can move it.
+int AutomationWaitMs();
 
 }  // namespace plat

@@ -142,6 +142,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
 
     INT_PTR result = IDCANCEL;
     for (;;) {
+        NoteLooking();
         {
             std::lock_guard<std::recursive_mutex> lock(UiMutex());
             Window* w = FindWin(dialog);
@@ -162,7 +163,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
             continue;
         }
         if (RunAutomationStep()) continue;
-        WaitForWork(10);
+        WaitForWork(LoopWaitMs());
     }
 
     detail::AutomationDialogEnding(dialog, templateId);

@@ -2,10 +2,12 @@
 // timers, key state, the reset that tests use, and the choice of display backend.
 #include "platform/ui/message_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
 #include "platform/kernel/clock.h"
+#include "platform/kernel/thread.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
@@ -186,14 +188,43 @@ bool PumpOne(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove)
     return false;
 }
 
+void NoteLooking() {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    CurrentThreadUi().lookedAt = UiCondition().count();
+}
+
 void WaitForQueue(int milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     std::unique_lock<std::recursive_mutex> lock(UiMutex());
-    ThreadUi& ui = CurrentThreadUi();
-    if (!ui.posted.empty() || !ui.sent.empty() || ui.quit) return;
-    UiCondition().wait_for(lock, std::chrono::milliseconds(milliseconds));
+    for (;;) {
+        // Only what arrived since the loop looked counts: a post that waits for its window
+        // (held by a modal dialog) or one outside the loop's filter must not end the wait,
+        // or the loop would spin on it.
+        if (UiCondition().count() != CurrentThreadUi().lookedAt) return;
+        if (milliseconds < 0) {
+            UiCondition().wait(lock);
+        } else if (UiCondition().wait_for(lock, deadline - std::chrono::steady_clock::now()) ==
+                   std::cv_status::timeout) {
+            return;
+        }
+    }
 }
 
 void WaitForWork(int milliseconds) { CurrentUiBackend().WaitForInput(milliseconds); }
+
+int LoopWaitMs() {
+    int wait = AutomationWaitMs();
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    const std::uint32_t now = GetTickCount();
+    for (const TimerEntry& t : CurrentThreadUi().timers) {
+        const int left = Due(now, t.due) ? 0 : static_cast<int>(t.due - now);
+        if (wait < 0 || left < wait) wait = left;
+    }
+    // The test clock moves only when a test advances it, which signals nothing: under it the
+    // loop looks again every 10 ms of real time.
+    if (IsTestClock() && (wait < 0 || wait > 10)) wait = 10;
+    return wait;
+}
 
 }  // namespace detail
 
@@ -251,7 +282,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         HandlePendingSends();
         std::unique_lock<std::recursive_mutex> lock(UiMutex());
         if (call->done) return call->result;
-        UiCondition().wait_for(lock, std::chrono::milliseconds(10));
+        if (!CurrentThreadUi().sent.empty()) continue;
+        UiCondition().wait(lock);  // the call's end and sends to this thread both signal
         if (call->done) return call->result;
     }
 }
@@ -276,6 +308,42 @@ int HandlePendingSends() {
     }
 }
 
+namespace {
+
+template <bool kHandleSends>
+bool WaitSignalled(WaitCondition done, void* context, int timeoutMs) {
+    // Threads that end or are asked to cancel signal the condition below.
+    SetThreadSignalHook(&WakeWaiters);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        if (kHandleSends) HandlePendingSends();
+        std::unique_lock<std::recursive_mutex> lock(UiMutex());
+        if (done(context)) return true;
+        if (kHandleSends && !CurrentThreadUi().sent.empty()) continue;
+        if (timeoutMs < 0) {
+            UiCondition().wait(lock);
+        } else if (UiCondition().wait_for(lock, deadline - std::chrono::steady_clock::now()) ==
+                   std::cv_status::timeout) {
+            return done(context);
+        }
+    }
+}
+
+}  // namespace
+
+bool WaitHandlingSends(WaitCondition done, void* context, int timeoutMs) {
+    return WaitSignalled<true>(done, context, timeoutMs);
+}
+
+bool WaitUntil(WaitCondition done, void* context, int timeoutMs) {
+    return WaitSignalled<false>(done, context, timeoutMs);
+}
+
+void WakeWaiters() {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    UiCondition().notify_all();
+}
+
 void SleepHandlingSends(std::uint32_t milliseconds) {
     std::uint32_t start = GetTickCount();
     for (;;) {
@@ -294,9 +362,10 @@ void SleepHandlingSends(std::uint32_t milliseconds) {
 
 int GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     for (;;) {
+        NoteLooking();
         if (PumpOne(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;
         if (RunAutomationStep()) continue;
-        WaitForWork(10);
+        WaitForWork(LoopWaitMs());
     }
 }
 

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/ui/ui_types.h"
 
@@ -54,6 +55,29 @@ bool KillTimer(HWND hwnd, std::uintptr_t id);
 int HandlePendingSends();
 // Sleeps about `milliseconds` (by the kernel clock) while handling queued sends.
 void SleepHandlingSends(std::uint32_t milliseconds);
+
+// Waiting for something another thread signals, without a clock. `done` is asked under the
+// window layer's lock each time anything happens there: a post, a send, a window or dialog
+// change, a Thread that ends or is asked to cancel (platform/kernel/thread.h), or WakeWaiters.
+// The side that changes what `done` reads calls WakeWaiters afterwards (the events above wake
+// by themselves). `timeoutMs` < 0 waits for good; the result is `done()` at the end.
+//   WaitHandlingSends  for a window thread: handles the sends queued for it meanwhile, so a
+//                      worker that sends to its windows goes on (see the send rule above)
+//   WaitUntil          for a worker, which has no window to send to
+using WaitCondition = bool (*)(void* context);
+bool WaitHandlingSends(WaitCondition done, void* context, int timeoutMs = -1);
+bool WaitUntil(WaitCondition done, void* context, int timeoutMs = -1);
+template <typename F>
+bool WaitHandlingSends(F&& done, int timeoutMs = -1) {
+    using T = std::remove_reference_t<F>;
+    return WaitHandlingSends([](void* c) { return static_cast<bool>((*static_cast<T*>(c))()); }, &done, timeoutMs);
+}
+template <typename F>
+bool WaitUntil(F&& done, int timeoutMs = -1) {
+    using T = std::remove_reference_t<F>;
+    return WaitUntil([](void* c) { return static_cast<bool>((*static_cast<T*>(c))()); }, &done, timeoutMs);
+}
+void WakeWaiters();
 
 // High bit set (negative) while the key is down for the message being handled.
 std::int16_t GetKeyState(int virtualKey);

@@ -116,10 +116,35 @@ struct ThreadUi {
     std::vector<HWND> modalStack;
     HWND capture = nullptr;
     int keyState = 0;
+    std::uint64_t lookedAt = 0;  // UiCondition's count when this thread's loop last looked
+};
+
+// The one condition of the window layer, counting its signals (notified under UiMutex only).
+// A loop notes the count before it looks for work (NoteLooking); when it found none it waits
+// until the count moves on (WaitForQueue), so nothing that happened after it looked is missed.
+class UiSignal {
+public:
+    void notify_all() {
+        ++count_;
+        condition_.notify_all();
+    }
+    template <typename Lock>
+    void wait(Lock& lock) {
+        condition_.wait(lock);
+    }
+    template <typename Lock, typename Duration>
+    std::cv_status wait_for(Lock& lock, const Duration& duration) {
+        return condition_.wait_for(lock, duration);
+    }
+    std::uint64_t count() const { return count_; }
+
+private:
+    std::condition_variable_any condition_;
+    std::uint64_t count_ = 0;
 };
 
 std::recursive_mutex& UiMutex();
-std::condition_variable_any& UiCondition();
+UiSignal& UiCondition();
 
 // All under UiMutex.
 Window* FindWin(HWND hwnd);
@@ -156,10 +181,16 @@ void PaintControlWindow(HWND hwnd);
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes (or peeks) the next message for this thread; handles queued sends first.
 bool PumpOne(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
-// Waits a little for something to arrive for this thread: through the backend, whose
-// headless form is WaitForQueue.
+// A loop of this thread is about to look for work: what is signalled from now on ends its
+// next WaitForWork at once.
+void NoteLooking();
+// Waits, up to `milliseconds` (< 0: for good), for something to arrive for this thread since
+// NoteLooking: through the backend, whose headless form is WaitForQueue.
 void WaitForWork(int milliseconds);
 void WaitForQueue(int milliseconds);
+// How long a loop of this thread with nothing to do may block: until its next timer is due
+// or the automation's next step time (-1: until something arrives).
+int LoopWaitMs();
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The operator's keys and clicks in a control (control_input.cpp); true when it took them.

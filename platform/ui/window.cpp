@@ -42,8 +42,8 @@ std::recursive_mutex& UiMutex() {
     return mutex;
 }
 
-std::condition_variable_any& UiCondition() {
-    static std::condition_variable_any condition;
+UiSignal& UiCondition() {
+    static UiSignal condition;
     return condition;
 }
 

@@ -6,10 +6,12 @@
 // (HOLDRIX_RECORDER_SIM names a simulated one).
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -42,15 +44,21 @@ int Fail(const char* what) {
 template <typename Body>
 int RunWithProgress(Body body) {
     std::atomic<int> result{0};
-    std::atomic<bool> done{false};
+    bool done = false;
+    std::mutex mutex;
+    std::condition_variable ended;
     std::thread worker([&] {
         result = body();
+        std::lock_guard<std::mutex> lock(mutex);
         done = true;
+        ended.notify_all();
     });
     const bool showProgress = isatty(STDERR_FILENO);
-    while (!done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (showProgress) std::fprintf(stderr, "\rdownloading %3d %%", static_cast<int>(TransferPercent.load()));
+    {
+        // The line is redrawn every 200 ms; the download's end ends the wait at once.
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; }))
+            if (showProgress) std::fprintf(stderr, "\rdownloading %3d %%", static_cast<int>(TransferPercent.load()));
     }
     worker.join();
     if (showProgress) std::fprintf(stderr, "\r                 \r");

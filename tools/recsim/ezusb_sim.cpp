@@ -116,6 +116,7 @@ bool ReadMemory(EZ_SESSION& s, std::uint8_t* out, std::uint32_t size, std::uint3
         const std::size_t got = std::fread(out, 1, n, s.memory);
         (void)got;
     }
+    // Kept: the simulated recorder hands out its bytes at its set rate.
     if (s.rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(n) * 1000000 / s.rate));
     ++s.memoryReads;
     s.bytesRead += n;

@@ -170,6 +170,7 @@ bool ReadSectorsInto(SIM_SESSION& s, std::uint32_t first, int count) {
         count /= 2;
     }
     s.sectorsRead += static_cast<std::uint64_t>(count);
+    // Kept: the simulated recorder hands out its sectors at its set rate.
     if (s.rate > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(count) * 1000000 / s.rate));
     const std::size_t at = s.output.size();
     s.output.resize(at + static_cast<std::size_t>(count) * kSector);

@@ -64,9 +64,10 @@ void SendProgress(int stage, long value) {
     if (MainWindow) plat::SendMessage(MainWindow, kMsgAnalysisProgress, static_cast<plat::WPARAM>(stage & 0xFFFF), value);
 }
 
-// Up to `checks` looks 100 ms apart for the started flag to become `wanted`.
+// Waits for the started flag to become `wanted`: the dialog wakes the worker as it sets or
+// clears it. The bound (`checks` x 100 ms) is only for a dialog that never gets there.
 void WaitForStarted(int wanted, int checks) {
-    for (int i = 0; i < checks && AnalysisRun.started.load() != wanted; ++i) plat::Sleep(100);
+    plat::WaitUntil([&] { return AnalysisRun.started.load() == wanted; }, checks * 100);
 }
 
 std::string FormatInt(int id, long value) {
@@ -147,7 +148,7 @@ int RunAnalysisThread(const char* request) {
     WriteJournal("  ->-> anal <call dialog>");
     RunDialog(plat::GetModuleHandle(nullptr), IDD_ANALYSIS, MainWindow, AnalysisDialogProc);
     WriteJournal("  ->-> anal <ret dialog>");
-    while (run.worker.load() != nullptr) plat::SleepHandlingSends(100);
+    plat::WaitHandlingSends([&] { return run.worker.load() == nullptr; });
     worker->Join();
     worker.reset();
     if (MainWindow) {
@@ -163,7 +164,6 @@ int RunAnalysisThread(const char* request) {
 
 std::uint32_t AnalysisThreadProc(ANALYSIS_RUN_STATE* run) {
     WaitForStarted(1, 41);
-    plat::Sleep(200);
     WriteJournal("  ->-> anal <dialog started>");
     const char* name = run->recordName.c_str();
     switch (run->mode) {
@@ -196,8 +196,8 @@ std::uint32_t AnalysisThreadProc(ANALYSIS_RUN_STATE* run) {
         if (plat::HWND d = run->dialog.load()) plat::PostMessage(d, plat::WM_COMMAND, plat::IDCANCEL, 0);
     }
     WaitForStarted(0, 21);
-    plat::Sleep(200);
     run->worker = nullptr;
+    plat::WakeWaiters();
     return 0;
 }
 
@@ -216,6 +216,7 @@ plat::INT_PTR AnalysisDialogProc(plat::HWND dialog, plat::UINT message, plat::WP
         switch (plat::LOWORD(wParam)) {
         case kCmdStarted:
             AnalysisRun.started = 1;
+            plat::WakeWaiters();
             return 1;
         case IDC_ANAL_BREAK:
             AnalysisRun.breakFlag = 1;

@@ -99,8 +99,9 @@ int StartAnalysis(int quiet) {
     AnalysisMode = 1;
     RunRequest(Request(1, name));
     WriteJournalEntry("  ->-> anal_end");
-    // The worker's last sends reach the main window while the UI thread waits.
-    plat::SleepHandlingSends(400);
+    // The worker has ended (RunRequest waited for it, taking its sends): whatever another
+    // thread still sent to the main window is handled now.
+    plat::HandlePendingSends();
     return 1;
 }
 
@@ -124,7 +125,7 @@ int StartReanalysis(int kind) {
     AnalysisMode = kind + 1;
     RunRequest(Request(kind + 1, name));
     WriteJournalEntry("  ->-> reanal_end");
-    plat::SleepHandlingSends(200);
+    plat::HandlePendingSends();
     if (ExitAfterAnalysis) {
         ExitAfterAnalysis = 0;
         WriteJournalEntry("  -> EXIT_anal_end");

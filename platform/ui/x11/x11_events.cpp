@@ -290,6 +290,8 @@ void ReaderLoop() {
     std::vector<XEvent> events;
     while (!x.stop) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {x.wakeFds[0], POLLIN, 0}};
+        // Kept as a bound: the stop and the events another thread's request read into Xlib's
+        // queue wake the reader through the pipe; the 100 ms catch what was read without it.
         poll(fds, x.wakeFds[0] >= 0 ? 2 : 1, 100);
         if (fds[1].revents & POLLIN) {
             char drain[64];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "../frame/frame_ui_fixture.h"
@@ -18,6 +19,7 @@
 #include "holdrix/frame/progress_bars.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/resources/resource_ids.h"
+#include "platform/ui/painting_hook.h"
 #include "platform/ui/resources.h"
 #include "scratch_dir.h"
 
@@ -168,17 +170,27 @@ TEST_F(ProgressDialogTest, CopyWorkerMovesTheBytesInTwentyStepsAndTheRest) {
     testsupport::ScratchDir dir;
     std::string bytes(1013, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
-    std::string shown;
-    StartProbe([&](HWND dialog) {
-        if (dialog && shown.empty()) shown = GetDlgItemTextString(dialog, IDC_COPY_TEXT);
-    });
+    // The dialog closes as soon as its worker is done: what it showed is read as it ends, through
+    // the image saver that the script's "closing" step calls.
+    static std::string shown;
+    shown.clear();
+    const UI_PAINTING painting = UiPainting();
+    UI_PAINTING reader = painting;
+    reader.saveWindowPng = [](HWND dialog, const std::string&) {
+        shown = GetDlgItemTextString(dialog, IDC_COPY_TEXT);
+        return true;
+    };
+    SetUiPainting(reader);
+    ASSERT_TRUE(SetAutomationScript("closing 357 shown\n", nullptr));
+    ASSERT_TRUE(RunAutomationStep());
     FileHandle out = FileOpen((dir.path() / "out.bin").string().c_str(), "w+b");
     ASSERT_NE(out, 0);
     EXPECT_EQ(WriteWithProgress(bytes.data(), 1, bytes.size(), out, "C:\\REC.XAB"), bytes.size());
     FileClose(out);
+    SetUiPainting(painting);
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "out.bin"), bytes);
     EXPECT_EQ(CopyJob.percent, 100);
-    // The dialog shows what moves where (it stays up at least 200 ms: the probe sees it).
+    // The dialog shows what moves where.
     EXPECT_EQ(shown, "wr: C:\\REC.XAB");
     // Reading back, in items of 4 bytes (one call).
     std::string back(1012, '\0');
@@ -186,15 +198,44 @@ TEST_F(ProgressDialogTest, CopyWorkerMovesTheBytesInTwentyStepsAndTheRest) {
     EXPECT_EQ(ReadWithProgress(back.data(), 4, 253, in), 253u);
     FileClose(in);
     EXPECT_EQ(back, bytes.substr(0, 1012));
-    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 357", "end 357 1", "dialog 357", "end 357 1"}));
+    EXPECT_EQ(Record(), (std::vector<std::string>{"dialog 357", "snapshot shown", "end 357 1", "dialog 357",
+                                                  "end 357 1"}));
 }
 
-// A copy asked for from inside a running copy's dialog loop (here a timer of another window,
-// in the program the main window's timer repainting a read dialog) is moved at once and
-// leaves the running copy's record alone: both copies come back whole, and the running
-// dialog still gets its OK from its own worker. Before, the second copy refilled the one
-// job record, the first worker closed the second dialog, and the first dialog waited for
-// an OK that never came (the probe below ends such a dialog after 5 s and says so).
+// A program without the dialog (the command-line tools) still has its bytes moved by the
+// worker, whole; before, the worker waited for a dialog that never came and moved nothing.
+TEST_F(ProgressDialogTest, WithoutTheDialogTheWorkerMovesEveryByte) {
+    testsupport::ScratchDir dir;
+    std::string bytes(70001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    testsupport::WriteWholeFile(dir.path() / "in.bin", bytes);
+    SetProgramResources(nullptr);
+    std::string back(bytes.size(), '\0');
+    FileHandle in = FileOpen((dir.path() / "in.bin").string().c_str(), "rb");
+    ASSERT_NE(in, 0);
+    const std::size_t moved = ReadWithProgress(back.data(), 1, bytes.size(), in, "C:\\REC.X00");
+    FileClose(in);
+    InstallProgramResources();
+    EXPECT_EQ(moved, bytes.size());
+    EXPECT_TRUE(back == bytes);
+    EXPECT_EQ(CopyJob.running.load(), 0);
+    EXPECT_EQ(Record(), (std::vector<std::string>{}));
+}
+
+// A copy asked for from inside a running copy's dialog loop (here a message of another window
+// that was waiting in the queue, in the program the main window's timer repainting a read
+// dialog) is moved at once and leaves the running copy's record alone: both copies come back
+// whole, and the running dialog still gets its OK from its own worker. Before, the second
+// copy refilled the one job record, the first worker closed the second dialog, and the first
+// dialog waited for an OK that never came (the probe below ends such a dialog after 5 s and
+// says so).
+std::function<void()> g_ask;
+
+LRESULT AskProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER && g_ask) g_ask();
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
 TEST_F(ProgressDialogTest, ACopyAskedForInsideTheCopyDialogLeavesTheRunningCopyWhole) {
     testsupport::ScratchDir dir;
     auto bytesOf = [](std::size_t n, int seed) {
@@ -207,7 +248,7 @@ TEST_F(ProgressDialogTest, ACopyAskedForInsideTheCopyDialogLeavesTheRunningCopyW
     testsupport::WriteWholeFile(dir.path() / "inner.bin", inner);
     std::string outerBack(outer.size(), '\0'), innerBack(inner.size(), '\0');
     std::size_t innerMoved = 0;
-    bool asked = false, stuck = false;
+    bool asked = false, stuck = false, insideDialog = false;
     HWND watched = nullptr;
     auto since = std::chrono::steady_clock::now();
     StartProbe([&](HWND dialog) {
@@ -216,20 +257,28 @@ TEST_F(ProgressDialogTest, ACopyAskedForInsideTheCopyDialogLeavesTheRunningCopyW
         if (std::chrono::steady_clock::now() - since > std::chrono::seconds(5)) {
             stuck = true;
             PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-            return;
         }
-        if (asked) return;
+    });
+    g_ask = [&] {
+        HWND dialog = CurrentModalDialog();
+        insideDialog = dialog && ModalDialogTemplateId(dialog) == IDD_COPY_PROGRESS;
         asked = true;
         FileHandle in = FileOpen((dir.path() / "inner.bin").string().c_str(), "rb");
         ASSERT_NE(in, 0);
         innerMoved = ReadWithProgress(innerBack.data(), 1, inner.size(), in, "C:\\INNER.X00");
         FileClose(in);
-    });
+    };
+    // Queued before the copy starts, so the copy dialog's loop takes it ahead of the OK.
+    HWND asker = testsupport::CreateOwnerWindow("AskClass", AskProc);
+    ASSERT_NE(asker, nullptr);
+    PostMessage(asker, WM_USER, 0, 0);
     FileHandle in = FileOpen((dir.path() / "outer.bin").string().c_str(), "rb");
     ASSERT_NE(in, 0);
     EXPECT_EQ(ReadWithProgress(outerBack.data(), 1, outer.size(), in, "C:\\OUTER.X00"), outer.size());
     FileClose(in);
+    g_ask = nullptr;
     EXPECT_TRUE(asked);
+    EXPECT_TRUE(insideDialog);
     EXPECT_FALSE(stuck) << "the running copy's dialog never got its OK";
     EXPECT_TRUE(outerBack == outer);
     EXPECT_EQ(innerMoved, inner.size());
