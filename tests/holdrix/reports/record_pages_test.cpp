@@ -14,6 +14,7 @@
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/draw_pane.h"
+#include "platform/gdi/surface.h"
 #include "platform/kernel/byte_order.h"
 #include "report_fixture.h"
 
@@ -173,6 +174,56 @@ TEST_F(RecordPagesTest, ExtremeStripsDrawTheirTracesInsideTheirBoxes) {
     // The heart-rate and RR extremes at least (119 has no VES or SVES runs).
     EXPECT_GE(drawn, 3);
     for (int k : {0, 1, 12}) EXPECT_NE(GetU32(doc_.extremes + 16 * k), 0u) << k;
+    ExpectPaneAsBefore();
+}
+
+TEST_F(RecordPagesTest, ExtremesPageLeavesNoTracePixelOutsideTheStripBoxes) {
+    // The extremes page (set 'A', page 3) as printed, played onto paper at 100 dpi; and the
+    // same page from a document without a vertical scale, whose strips keep their frames
+    // only. What the first has and the second has not is what the strips drew.
+    doc_.previewState = 1;  // printing
+    auto render = [&](PageImage& image) {
+        PRINT_PAGE_TYPE page;
+        page.page = 2;
+        plat::HDC meta = plat::CreateMetaFile(nullptr);
+        EXPECT_EQ(RenderReportPage(&page, meta, 2), 4);
+        plat::HMETAFILE mf = plat::CloseMetaFile(meta);
+        image.Play(mf);
+        plat::DeleteMetaFile(mf);
+    };
+    PageImage printed, frames;
+    render(printed);
+    const double scale = doc_.amplitudeScale;
+    doc_.amplitudeScale = 0;
+    render(frames);
+    doc_.amplitudeScale = scale;
+    const std::filesystem::path shown = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(shown);
+    plat::SaveBitmapPng(printed.bitmap, (shown / "extremes_119_clipped.png").string());
+    // The strip boxes (mm) as the page lays them out, a pixel of rounding around each.
+    const int tops[kExtremeCount] = {37, 37, 72, 72, 107, 107, 142, 142, 169, 169, 196, 196, 231};
+    auto inBox = [&](int x, int y) {
+        for (int k = 0; k < kExtremeCount; ++k) {
+            const int x1 = k % 2 == 0 ? 14 : 105, x2 = k % 2 == 0 ? 103 : 194;
+            if (x >= PageImage::Px(x1) - 1 && x <= PageImage::Px(x2) + 1 && y >= PageImage::Px(tops[k]) - 1 &&
+                y <= PageImage::Px(tops[k] + 25) + 1)
+                return true;
+        }
+        return false;
+    };
+    int inside = 0, outside = 0;
+    std::string where;
+    for (int y = 0; y < PageImage::Px(295); ++y)
+        for (int x = 0; x < PageImage::Px(210); ++x) {
+            if (plat::GetPixel(printed.dc, x, y) == plat::GetPixel(frames.dc, x, y)) continue;
+            if (inBox(x, y)) {
+                ++inside;
+            } else if (++outside <= 5) {
+                where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+    EXPECT_GT(inside, 3000);  // the traces of items 0, 1 and 12, their headers and grids
+    EXPECT_EQ(outside, 0) << "strip pixels outside the strip boxes, the first at" << where;
     ExpectPaneAsBefore();
 }
 
