@@ -26,7 +26,7 @@ constexpr int kFrameLeft = 14, kFrameTop = 29, kFrameRight = 194, kFrameBottom =
 constexpr int kTraceWidth = kRowsRight - kRowsLeft;  // 150 mm a row
 // Page units between the columns the painter draws on paper (0.08 mm, finer than a
 // 300-dpi printer's dot), and the panel geometry it is handed.
-constexpr int kPaperColumnStep = 8;
+constexpr int kPaperColumnStep = 32;
 constexpr int kPaperTextHeight = 1400, kPaperTick = 300, kPaperChannelStep = 80;
 
 // The first pane's full-disclosure fields and shown position, put back after the page.

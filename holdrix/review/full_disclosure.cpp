@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,6 +32,7 @@ constexpr int kCursorSamples = 1000;
 constexpr int kBeatWindow = 16;
 constexpr int kRowLabels = 61;
 constexpr int kPaperNameStep = 300;  // page units between the channel names on paper
+constexpr int kPaperDot = 4;         // page units a trace may stray from its level
 
 plat::COLORREF Colour(int k) { return SettingsColor(9 + k); }
 void UsePen(plat::HDC dc, plat::COLORREF c) {
@@ -125,6 +127,46 @@ void RowLabels(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, int top, int h, int ro
     }
 }
 
+// A row's trace on paper, leaving out the points that add nothing to the line: a point where
+// the line already is, and the inner points of a level run, level to within a printer's dot
+// (a 600-dpi dot is 4.2 page units). A day's pages hold millions of points; on paper the
+// line looks the same.
+class PaperTrace {
+public:
+    explicit PaperTrace(plat::HDC dc) : dc_(dc) {}
+    void Start(int x, int y) {
+        Flush();
+        plat::MoveToEx(dc_, x, y, nullptr);
+        last_ = {x, y};
+    }
+    void To(int x, int y) {
+        if (std::abs(y - last_.y) < kPaperDot) y = last_.y;
+        if (holding_ && y != held_.y) Flush();
+        if (holding_) {
+            held_.x = x;
+        } else if (y == last_.y) {
+            if (x != last_.x) {
+                held_ = {x, y};
+                holding_ = true;
+            }
+        } else {
+            plat::LineTo(dc_, x, y);
+            last_ = {x, y};
+        }
+    }
+    void Flush() {
+        if (!holding_) return;
+        plat::LineTo(dc_, held_.x, held_.y);
+        last_ = held_;
+        holding_ = false;
+    }
+
+private:
+    plat::HDC dc_;
+    plat::POINT last_{}, held_{};
+    bool holding_ = false;
+};
+
 // The print form: one pen, no colours, cursor or spike lines.
 void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right, int bottom,
                    const std::vector<int>& channels) {
@@ -147,6 +189,7 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
     const int half = static_cast<int>(doc->amplitudeRange / 2);
     static const char* const kNames[] = {"Ch1", "Ch2", "Ch3"};
     int nameY = top;
+    PaperTrace trace(dc);
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const int read = PageSamples(doc, channels[k], samples.data(), pane->shownPos, page.samplesPerPage);
         if (read <= 0) continue;
@@ -185,11 +228,12 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
                 const int y1 = rowTop + rh / 2 - ((c.first - half) * page.gain / 1024) + offset;
                 const int y2 = rowTop + rh / 2 - ((c.second - half) * page.gain / 1024) + offset;
                 if (x == left)
-                    plat::MoveToEx(dc, x, y1, nullptr);
+                    trace.Start(x, y1);
                 else
-                    plat::LineTo(dc, x, y1);
-                plat::LineTo(dc, x, y2);
+                    trace.To(x, y1);
+                trace.To(x, y2);
             }
+            trace.Flush();
         }
     }
     RepaintPane(2);

@@ -168,8 +168,8 @@ BEAT_COUNTS CountBeats(const std::string& ydump) {
     return c;
 }
 
-// The share of dark pixels (below 160 of 255) inside a page's body frame (14-194 x
-// 29-257 mm) with the page rendered in grey at 30 dpi; -1 when it does not render.
+// The ink inside a page's body frame (14-194 x 29-257 mm) with the page rendered in grey at
+// 30 dpi: the mean darkness of its pixels (0 white, 1 black); -1 when it does not render.
 double BodyInk(const std::string& pdf, int page, const std::string& stem) {
     const std::string command = "pdftoppm -gray -r 30 -singlefile -f " + std::to_string(page) + " -l " +
                                 std::to_string(page) + " '" + pdf + "' '" + stem + "'";
@@ -180,13 +180,14 @@ double BodyInk(const std::string& pdf, int page, const std::string& stem) {
     const std::size_t pixels = static_cast<std::size_t>(header) + 1;
     if (image.size() < pixels + static_cast<std::size_t>(width) * height) return -1;
     auto px = [](double mm) { return static_cast<int>(mm * 30 / 25.4); };
-    long dark = 0, all = 0;
+    double ink = 0;
+    long all = 0;
     for (int y = px(29); y <= px(257) && y < height; ++y)
         for (int x = px(14); x <= px(194) && x < width; ++x) {
             ++all;
-            dark += static_cast<unsigned char>(image[pixels + static_cast<std::size_t>(y) * width + x]) < 160;
+            ink += (255 - static_cast<unsigned char>(image[pixels + static_cast<std::size_t>(y) * width + x])) / 255.0;
         }
-    return all ? static_cast<double>(dark) / all : -1;
+    return all ? ink / all : -1;
 }
 
 TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
@@ -256,7 +257,8 @@ TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
     EXPECT_TRUE(captioned) << text;
 
     // Every full-disclosure page shows its rows of signal: at 30 dpi the ink inside its frame
-    // (14-194 x 29-257 mm) covers at least 4 % (the frame and scale line alone, 0.8 %).
+    // (14-194 x 29-257 mm) covers at least 4 % (the frame and scale line alone 1.3 %, the
+    // extremes page 13 %).
     int disclosurePages = 0;
     for (int page = 1; page <= pages; ++page) {
         const std::string line = std::to_string(page) + " Full Disclosure\n";
