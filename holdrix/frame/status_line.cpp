@@ -234,6 +234,10 @@ plat::LRESULT StatusLineWndProc(plat::HWND window, plat::UINT message, plat::WPA
             return 0;
         }
         case plat::WM_MOUSEMOVE: MarkUserActivity(lParam); break;
+        // A worker thread's text for an item (wParam its id): sent, so that the item is
+        // changed and repainted on the thread that paints the line.
+        case plat::WM_SETTEXT:
+            return SetStatusItem(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
         default: break;
     }
     return plat::DefWindowProc(window, message, wParam, lParam);

@@ -52,6 +52,8 @@ int SetStatusItem(int id, int value);
 void PaintStatusLine(plat::HDC dc);
 void MoveStatusLine(int left, int top, int right, int bottom);
 void DestroyStatusLine();
+// WM_SETTEXT with an item id in wParam and the text in lParam sets that text item: the way
+// a worker thread sets an item (SendMessage runs it on the line's own thread).
 plat::LRESULT StatusLineWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 
 // Creates the status line on the main window with items 6 (clock), 2 (analysis bar),

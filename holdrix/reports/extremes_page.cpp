@@ -110,11 +110,14 @@ void DrawExtremeItem(plat::HDC dc, int x1, int y1, int x2, int y2, int item) {
     if (RecordDoc) RecordDoc->extremeIndex = item;
     const STRIP_ITEM_SCALES s = StripItemScales(RecordDoc, true, y2 - y1);
     if (!PrepareStrip(pane, s, x1, y1, y2)) return;
-    SelectPoolFont(dc, kFontPrnDd);
-    DrawExtremeStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
-    SelectPoolFont(dc, kFontPrnHead1);
-    DrawExtremeHeader(pane.get(), nullptr, dc, x1, y1, x2, y2, 1);
-    DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    {
+        BoxClip clip(dc, x1, y1, x2, y2);
+        SelectPoolFont(dc, kFontPrnDd);
+        DrawExtremeStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
+        SelectPoolFont(dc, kFontPrnHead1);
+        DrawExtremeHeader(pane.get(), nullptr, dc, x1, y1, x2, y2, 1);
+        DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    }
     InkPen(dc);
 }
 
@@ -123,9 +126,12 @@ void DrawEventStripItem(plat::HDC dc, int x1, int y1, int x2, int y2, int eventI
     pane->eventShown = eventIndex;
     const STRIP_ITEM_SCALES s = StripItemScales(RecordDoc, false, y2 - y1);
     if (!PrepareStrip(pane, s, x1, y1, y2)) return;
-    SelectPoolFont(dc, kFontPrnHead1);
-    DrawEcgStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
-    DrawStripHeader(pane.get(), nullptr, dc, x1, y1, x2, y2);
-    DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    {
+        BoxClip clip(dc, x1, y1, x2, y2);
+        SelectPoolFont(dc, kFontPrnHead1);
+        DrawEcgStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
+        DrawStripHeader(pane.get(), nullptr, dc, x1, y1, x2, y2);
+        DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);
+    }
     InkPen(dc);
 }

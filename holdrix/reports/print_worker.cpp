@@ -53,6 +53,14 @@ void SetDialogItem(int item, int stringId, int value) {
     plat::SetDlgItemText(dialog, item, text);
 }
 
+// "Printing %d. page." in item 1 of the status line, set by the thread that paints the line.
+void ShowPrintingPage(int page) {
+    char text[64];
+    std::snprintf(text, sizeof text, LoadLangString(kStrPrintingPage), page + 1);
+    if (StatusLine && StatusLine->window)
+        plat::SendMessage(StatusLine->window, plat::WM_SETTEXT, 1, reinterpret_cast<plat::LPARAM>(text));
+}
+
 // The worker: waits for its dialog, prints the pages into one job, ends the job (aborted
 // when cancelled) and closes the dialog.
 std::uint32_t PrintWorker(plat::Thread& self) {
@@ -63,6 +71,7 @@ std::uint32_t PrintWorker(plat::Thread& self) {
     if (BeginReportJob(&job, ReportJobName().c_str())) {
         PRINT_RUN_HOOKS hooks;
         hooks.counted = [](int count) { SetDialogItem(IDC_PRINT_TEXT_1, kStrReportPages, count); };
+        hooks.printing = ShowPrintingPage;
         hooks.printed = [](int page) { SetDialogItem(IDC_PRINT_TEXT_2, kStrPageReady, page + 1); };
         const int pages = PrintReportPages(&job, PreviewView.currentZoom, &PrintJob.cancel, hooks);
         const bool whole = !self.CancelRequested() && !PrintJob.cancel && pages > 0;

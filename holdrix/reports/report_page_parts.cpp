@@ -114,3 +114,10 @@ void DrawStringIdAt(plat::HDC dc, int x, int y, unsigned flags, int stringId) {
     const char* text = LoadLangString(stringId);
     if (text && *text) DrawBoxTextFUnits(dc, x, y, x, y, flags, "%s", text);
 }
+
+BoxClip::BoxClip(plat::HDC dc, int x1, int y1, int x2, int y2) : dc_(dc) {
+    plat::SaveDC(dc_);
+    plat::IntersectClipRect(dc_, x1, y1, x2, y2);
+}
+
+BoxClip::~BoxClip() { plat::RestoreDC(dc_, -1); }

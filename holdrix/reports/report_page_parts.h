@@ -13,6 +13,7 @@
 //   ReportPane / BorrowedPane           the first review pane a page borrows, restored after
 //   SetPaperGeometry / TREND_PANEL / DrawTrendPanel / DrawCaption   the trend panels
 //   DrawStringIdAt                      a string-table text at a point in page units
+//   BoxClip                             drawing clipped to a box until it goes out of scope
 #pragma once
 
 #include <cstddef>
@@ -100,3 +101,17 @@ void DrawTrendPanel(plat::HDC dc, BorrowedPane& pane, const TREND_PANEL& panel);
 void DrawCaption(plat::HDC dc, int font, double x, double y, const char* text);
 // A string-table text at a point in page units; nothing when the entry is empty.
 void DrawStringIdAt(plat::HDC dc, int x, int y, unsigned flags, int stringId);
+
+// What is drawn while it lives stays inside the box (page units), as a screen pane clips its
+// picture: a printed strip's tall beats are cut at the box's edge, never cross into the
+// titles and strips around it. The DC's state before it comes back with its end.
+class BoxClip {
+public:
+    BoxClip(plat::HDC dc, int x1, int y1, int x2, int y2);
+    ~BoxClip();
+    BoxClip(const BoxClip&) = delete;
+    BoxClip& operator=(const BoxClip&) = delete;
+
+private:
+    plat::HDC dc_;
+};

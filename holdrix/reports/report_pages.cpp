@@ -1,19 +1,49 @@
 // The page bodies that are not in files of their own: the boxes of the event-strip pages
-// and the frame of the full-disclosure pages (the forms are admission_form.cpp and
-// diary_form.cpp).
-//   DrawStripPageBoxes, DrawFullDisclosurePrintPage
+// and the full-disclosure pages with their rows of signal (the forms are admission_form.cpp
+// and diary_form.cpp).
+//   DrawStripPageBoxes, FullDisclosurePrintSetup, DrawFullDisclosurePrintPage
 #include "holdrix/reports/report_pages.h"
 
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/reports/page_header.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
+#include "holdrix/review/draw_pane.h"
+#include "holdrix/review/full_disclosure.h"
+#include "holdrix/review/panel_geometry.h"
 #include "platform/gdi/dc.h"
 
 namespace {
 
 enum StringId {
     kStrSelectedEvents = 24,
+};
+
+// The rows of a full-disclosure page (page units): the rectangle the painter fills, and the
+// frame the signal stays inside.
+constexpr int kRowsLeft = 3700, kRowsTop = 3200, kRowsRight = 18700, kRowsBottom = 25700;
+constexpr int kFrameLeft = 14, kFrameTop = 29, kFrameRight = 194, kFrameBottom = 257;
+constexpr int kTraceWidth = kRowsRight - kRowsLeft;  // 150 mm a row
+// Page units between the columns the painter draws on paper (0.08 mm, finer than a
+// 300-dpi printer's dot), and the panel geometry it is handed.
+constexpr int kPaperColumnStep = 32;
+constexpr int kPaperTextHeight = 1400, kPaperTick = 300, kPaperChannelStep = 80;
+
+// The first pane's full-disclosure fields and shown position, put back after the page.
+class BorrowedDisclosure {
+public:
+    explicit BorrowedDisclosure(DRAW_WIN_TYPE* pane) : pane_(pane), page_(pane->page), shown_(pane->shownPos) {}
+    ~BorrowedDisclosure() {
+        pane_->page = page_;
+        pane_->shownPos = shown_;
+    }
+    BorrowedDisclosure(const BorrowedDisclosure&) = delete;
+    BorrowedDisclosure& operator=(const BorrowedDisclosure&) = delete;
+
+private:
+    DRAW_WIN_TYPE* pane_;
+    FULL_DISCLOSURE_PAGE page_;
+    int shown_;
 };
 
 void TitleBoxText(plat::HDC dc, int top, const char* text) {
@@ -43,11 +73,49 @@ void DrawStripPageBoxes(PRINT_PAGE_TYPE* page, plat::HDC dc, const REPORT_PAGE_P
     }
 }
 
+bool FullDisclosurePrintSetup(const RECORD_DOC_TYPE* doc, const PRINT_PAGE_ENTRY& entry, FULL_DISCLOSURE_PAGE* page) {
+    *page = FULL_DISCLOSURE_PAGE{};
+    if (!doc || entry.rows == 0 || entry.minutes == 0 || doc->sampleRate <= 0 || doc->amplitudeRange == 0 ||
+        doc->amplitudeScale == 0)
+        return false;
+    page->rows = entry.rows;
+    page->minutes = entry.minutes;
+    page->scale = entry.gain;
+    page->samplesPerPage = static_cast<int>(doc->sampleRate) * 60 * entry.minutes;
+    page->pixelSpan = kTraceWidth * entry.rows;
+    page->gain = static_cast<int>(entry.gain * doc->calibration * 1000 / doc->amplitudeRange / doc->amplitudeScale *
+                                  102400);
+    if (page->gain <= 0) return false;
+    page->baseline = static_cast<int>(doc->amplitudeRange / 2) - ((257 / entry.rows / 2) * 1024) / page->gain;
+    page->xStep = kPaperColumnStep;
+    return true;
+}
+
 void DrawFullDisclosurePrintPage(PRINT_PAGE_TYPE* page, plat::HDC dc, const REPORT_PAGE_PLAN& plan) {
     DrawBodyHeader(page, dc);
     TitleBoxText(dc, 20, "Full Disclosure");
-    DrawFrameRect(dc, 14, 29, 194, 257);
+    DrawFrameRect(dc, kFrameLeft, kFrameTop, kFrameRight, kFrameBottom);
     if (plat::HFONT font = GetFontById(kFontPrnDd)) plat::SelectObject(dc, font);
     DrawBoxTextFUnits(dc, 19200, 25650, 19200, 25650, kRightBaseline, "%d mm/mV  %2.1f mm/sec", plan.entry.gain,
                       static_cast<double>(plan.entry.speed));
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    FULL_DISCLOSURE_PAGE rows;
+    if (!FullDisclosurePrintSetup(doc, plan.entry, &rows)) return;
+    DRAW_WIN_TYPE* pane = ReportPane();
+    BorrowedDisclosure keep(pane);
+    pane->page = rows;
+    pane->shownPos = static_cast<int>(plan.entry.firstSample);
+    PanelGeom.leftMargin = PanelGeom.topMargin = 0;
+    PanelGeom.textHeight = kPaperTextHeight;
+    PanelGeom.tickLength = kPaperTick;
+    PanelGeom.pointStep = kPaperChannelStep;
+    PanelGeom.colour1 = ReportColor(75);
+    PanelGeom.colour2 = ReportColor(76);
+    SelectPoolFont(dc, kFontPrnHead1);
+    // The large beats of a row reach into the rows beside it, as on paper, but never out of
+    // the page's frame into its title or footer.
+    BoxClip clip(dc, kFrameLeft * kPageUnitsPerMm, kFrameTop * kPageUnitsPerMm, kFrameRight * kPageUnitsPerMm,
+                 kFrameBottom * kPageUnitsPerMm);
+    DrawFullDisclosurePage(pane, 0, dc, kRowsLeft, kRowsTop, kRowsRight, kRowsBottom, plan.entry.channel[0],
+                           plan.entry.channel[1], plan.entry.channel[2]);
 }

@@ -7,7 +7,8 @@
 //                          event pages, into its box; StripItemScales their scales
 //   StPageRange / HistogramScale / AwakeAsleepBounds / HourCellWindow   figures of the pages
 //   DrawStripPageBoxes     an event-strip page: section title, kind captions, strip boxes
-//   DrawFullDisclosurePrintPage  a full-disclosure page: title, frame, scale line
+//   DrawFullDisclosurePrintPage  a full-disclosure page: title, frame, scale line and the
+//                          rows of signal of its entry (FullDisclosurePrintSetup their fields)
 //   DrawAdmissionForm / DrawDiaryForm   the single-page forms under the logo block
 //                       (admission_form.cpp, diary_form.cpp)
 #pragma once
@@ -17,6 +18,7 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/report_layout.h"
+#include "holdrix/review/draw_pane.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 
@@ -51,6 +53,10 @@ void HourCellWindow(int startMinute, int cell, int* start, int* end);
 void DrawEventStripItem(plat::HDC dc, int x1, int y1, int x2, int y2, int eventIndex);
 void DrawStripPageBoxes(PRINT_PAGE_TYPE* page, plat::HDC dc, const REPORT_PAGE_PLAN& plan);
 void DrawFullDisclosurePrintPage(PRINT_PAGE_TYPE* page, plat::HDC dc, const REPORT_PAGE_PLAN& plan);
+// The painter's page fields for a page entry on paper: rows, minutes, samples per page, trace
+// length (150 mm a row), vertical scale and baseline; false when the document's calibration
+// gives no vertical scale (the page keeps its frame only).
+bool FullDisclosurePrintSetup(const RECORD_DOC_TYPE* doc, const PRINT_PAGE_ENTRY& entry, FULL_DISCLOSURE_PAGE* page);
 
 int DrawAdmissionForm(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc, int loadFlag);
 int DrawDiaryForm(plat::HWND window, plat::HDC dc, int flag);

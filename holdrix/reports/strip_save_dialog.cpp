@@ -1,6 +1,6 @@
 // The strip save dialog (240): the strip at the document's strip position with its caption,
-// code, comment and date fields and the captions and codes used before. It only shows them
-// and answers 1 (save) or 0; the caller stores the strip.
+// code, comment and date fields and the captions and codes used before. "Mentés" keeps the
+// four fields for the caller and answers 1 (save); the caller stores the strip.
 //   StripSaveDlgProc, DrawStripSavePreview
 #include <algorithm>
 #include <cstdint>
@@ -59,6 +59,12 @@ void DotGrid(plat::HDC dc, const plat::RECT& r, double pxX, double pxY) {
             if (!((i % 2 == 0 && j % 2 == 0) || i % 10 == 0 || j % 10 == 0)) continue;
             plat::SetPixelV(dc, r.left + static_cast<int>(i * pxX), middle + static_cast<int>(j * pxY), dot);
         }
+}
+
+std::string ItemText(plat::HWND dialog, int item) {
+    char text[256] = {};
+    plat::GetDlgItemText(dialog, item, text, sizeof text);
+    return text;
 }
 
 }  // namespace
@@ -123,6 +129,10 @@ plat::INT_PTR StripSaveDlgProc(plat::HWND dialog, plat::UINT message, plat::WPAR
             DrawStripSavePreview(dialog);
             return 1;
         case IDOK:
+            StripSaveFields.caption = ItemText(dialog, IDC_STRIP_CAPTION);
+            StripSaveFields.code = ItemText(dialog, IDC_STRIP_CODE);
+            StripSaveFields.comment = ItemText(dialog, IDC_STRIP_COMMENT);
+            StripSaveFields.date = ItemText(dialog, IDC_STRIP_DATE);
             EndDialog(dialog, 1);
             return 1;
         case IDCANCEL:

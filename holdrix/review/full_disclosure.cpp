@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,6 +31,8 @@ constexpr int kBarHeight = 19;
 constexpr int kCursorSamples = 1000;
 constexpr int kBeatWindow = 16;
 constexpr int kRowLabels = 61;
+constexpr int kPaperNameStep = 300;  // page units between the channel names on paper
+constexpr int kPaperDot = 4;         // page units a trace may stray from its level
 
 plat::COLORREF Colour(int k) { return SettingsColor(9 + k); }
 void UsePen(plat::HDC dc, plat::COLORREF c) {
@@ -124,6 +127,46 @@ void RowLabels(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, int top, int h, int ro
     }
 }
 
+// A row's trace on paper, leaving out the points that add nothing to the line: a point where
+// the line already is, and the inner points of a level run, level to within a printer's dot
+// (a 600-dpi dot is 4.2 page units). A day's pages hold millions of points; on paper the
+// line looks the same.
+class PaperTrace {
+public:
+    explicit PaperTrace(plat::HDC dc) : dc_(dc) {}
+    void Start(int x, int y) {
+        Flush();
+        plat::MoveToEx(dc_, x, y, nullptr);
+        last_ = {x, y};
+    }
+    void To(int x, int y) {
+        if (std::abs(y - last_.y) < kPaperDot) y = last_.y;
+        if (holding_ && y != held_.y) Flush();
+        if (holding_) {
+            held_.x = x;
+        } else if (y == last_.y) {
+            if (x != last_.x) {
+                held_ = {x, y};
+                holding_ = true;
+            }
+        } else {
+            plat::LineTo(dc_, x, y);
+            last_ = {x, y};
+        }
+    }
+    void Flush() {
+        if (!holding_) return;
+        plat::LineTo(dc_, held_.x, held_.y);
+        last_ = held_;
+        holding_ = false;
+    }
+
+private:
+    plat::HDC dc_;
+    plat::POINT last_{}, held_{};
+    bool holding_ = false;
+};
+
 // The print form: one pen, no colours, cursor or spike lines.
 void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right, int bottom,
                    const std::vector<int>& channels) {
@@ -145,6 +188,8 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
     std::vector<std::uint16_t> samples(static_cast<std::size_t>(page.samplesPerPage) + 100);
     const int half = static_cast<int>(doc->amplitudeRange / 2);
     static const char* const kNames[] = {"Ch1", "Ch2", "Ch3"};
+    int nameY = top;
+    PaperTrace trace(dc);
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const int read = PageSamples(doc, channels[k], samples.data(), pane->shownPos, page.samplesPerPage);
         if (read <= 0) continue;
@@ -154,31 +199,41 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
         int p = 0;
         for (int r = 0; r < rows; ++r) {
             const int rowTop = top + r * rh;
+            // The labels are written in the font the page chose: the screen's fonts would be
+            // a tenth of a millimetre high on paper. The time stands on a base line 125 units
+            // above the row's foot; the channel names stand once, beside the first row, in the
+            // traces' order and at least a line of text apart.
+            plat::SetTextAlign(dc, plat::TA_BASELINE);
             if (k == 0) {
                 char text[16];
                 const long t = ((static_cast<long>(page.samplesPerPage) * r) / page.rows + pane->shownPos) / 125 +
                                static_cast<long>(DocStartMinuteOfDay(doc)) * 60;
                 std::snprintf(text, sizeof text, "%02d:%02d.%02d", static_cast<int>((t / 3600) % 24),
                               static_cast<int>((t % 3600) / 60), static_cast<int>(t % 60));
-                UseFont(dc, 4);
                 plat::TextOut(dc, left - 1800, rowTop + rh - 125, text, static_cast<int>(std::strlen(text)));
             }
-            UseFont(dc, 5);
-            plat::TextOut(dc, left - 400, rowTop + rh / 2 + offset, kNames[channels[k]], 3);
+            if (r == 0) {
+                nameY = k == 0 ? rowTop + rh / 2 + offset : std::max(rowTop + rh / 2 + offset, nameY + kPaperNameStep);
+                plat::TextOut(dc, left - 400, nameY, kNames[channels[k]], 3);
+            }
+            plat::SetTextAlign(dc, 0);
             for (int x = left; x < right; x += std::max(1, page.xStep)) {
                 long i = ((static_cast<long>(width) * r + (x - left)) * (page.samplesPerPage / 1000)) /
                          (page.pixelSpan / 1000);
                 if (i > read) i = read;
-                const COLUMN c = Decimate(samples.data(), std::min(p, read - 1), std::max<int>(static_cast<int>(i), p + 1));
+                // Only samples that were read: the last columns of a short page repeat the last.
+                const int from = std::min(p, read - 1);
+                const COLUMN c = Decimate(samples.data(), from, std::min(read, std::max(static_cast<int>(i), from + 1)));
                 p = static_cast<int>(i);
                 const int y1 = rowTop + rh / 2 - ((c.first - half) * page.gain / 1024) + offset;
                 const int y2 = rowTop + rh / 2 - ((c.second - half) * page.gain / 1024) + offset;
                 if (x == left)
-                    plat::MoveToEx(dc, x, y1, nullptr);
+                    trace.Start(x, y1);
                 else
-                    plat::LineTo(dc, x, y1);
-                plat::LineTo(dc, x, y2);
+                    trace.To(x, y1);
+                trace.To(x, y2);
             }
+            trace.Flush();
         }
     }
     RepaintPane(2);

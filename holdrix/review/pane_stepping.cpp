@@ -358,7 +358,7 @@ int OpenStripSaveDialog(RECORD_DOC_TYPE* doc, int, plat::HWND window) {
         any = true;
     }
     if (!any) return 0;
-    RunDialog(ProgramInstance, kStripDialog, MainWindow, StripSaveDlgProc);
+    if (RunDialog(ProgramInstance, kStripDialog, MainWindow, StripSaveDlgProc) == 1) SaveEcgStrip(doc, StripSaveFields);
     return 1;
 }
 

@@ -199,6 +199,7 @@ cairo_t* BeginCairo(HDC dc) {
     cairo_clip(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     return cr;
 }
 
@@ -320,7 +321,14 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
     const RECT clip = DeviceClip(dc);
     if (vector && dc->pending == 2 && dc->cr != nullptr && dc->pendingColor == pen->color &&
         dc->pendingWidth == width && dc->pendingStyle == pen->style && SameRect(dc->pendingClip, clip)) {
-        cairo_move_to(dc->cr, x0 + off, y0 + off);
+        // A thin solid line that goes on from where the last one ended continues its subpath:
+        // a trace of many short lines costs the page one coordinate pair a point, not two.
+        double cx = 0, cy = 0;
+        if (cairo_has_current_point(dc->cr)) cairo_get_current_point(dc->cr, &cx, &cy);
+        int dashes = 0;
+        const bool goesOn = width == 1 && cairo_has_current_point(dc->cr) && cx == x0 + off && cy == y0 + off &&
+                            DashPattern(pen->style, &dashes) == nullptr;
+        if (!goesOn) cairo_move_to(dc->cr, x0 + off, y0 + off);
         cairo_line_to(dc->cr, x1 + off, y1 + off);
         return;
     }
@@ -337,6 +345,8 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
     }
     const bool thin = width == 1;
     cairo_set_line_cap(cr, thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    // Thin lines that continue a subpath meet as separate lines would, never in a long mitre.
+    cairo_set_line_join(cr, thin ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
     cairo_move_to(cr, x0 + off, y0 + off);
     cairo_line_to(cr, x1 + off, y1 + off);
     if (vector) {

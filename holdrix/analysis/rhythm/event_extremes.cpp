@@ -127,6 +127,7 @@ void UpdateExtremes(EVENT_STATE& s) {
     } else if (++s.beatRun >= 2) {
         ++s.beatCount;
         s.rrTotal += s.rr;
+        if (r.rrWord & EventWord0::kFibrillation) s.fibrillationRr += s.rr;
     }
 
     std::uint32_t* w = s.extremes->words;
@@ -176,6 +177,10 @@ void FinishExtremes(EVENT_STATE& s, std::uint32_t trendValue) {
     // The RR sum starts at 1; only a wrap could bring it back to 0.
     w[ExtremesWord::kMeanRate + 1] =
         s.rrTotal ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(kMinuteSamples) * s.beatCount / s.rrTotal) : 0;
+    // The summary's "SFIBR length": the counted beats inside fibrillation stretches, as the
+    // analysed time counts all of them.
+    w[ExtremesWord::kFibrillationMinutes] = 1;
+    w[ExtremesWord::kFibrillationMinutes + 1] = s.fibrillationRr / kMinuteSamples;
     w[ExtremesWord::kTrendValue] = 1;
     w[ExtremesWord::kTrendValue + 1] = trendValue;
 }

@@ -111,6 +111,7 @@ constexpr int kSves = 70;
 constexpr int kSCouplets = 72;
 constexpr int kSSalvos = 74;
 constexpr int kAsystoles = 76;
+constexpr int kFibrillationMinutes = 86;  // 1, minutes of counted beats in fibrillation stretches
 constexpr int kTrendValue = 88;
 constexpr int kExtremeCount = 13;
 }  // namespace ExtremesWord

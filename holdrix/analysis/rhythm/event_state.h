@@ -100,6 +100,7 @@ struct EVENT_STATE {
     int beatRun = 0;
     std::uint32_t beatCount = 0;
     std::uint32_t rrTotal = 1;
+    std::uint32_t fibrillationRr = 0;  // of the counted beats with the fibrillation flag
     std::uint32_t largest8 = 0, smallest8 = 30000;
     EVENT_RUN_TRACK runs[2] = {};  // VES, SVES
     std::int32_t stLowest[2] = {}, stHighest[2] = {};

@@ -1,9 +1,13 @@
 // The status line: items, their texts and bars, layout and painting.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "frame_window_fixture.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
 
 using namespace frametest;
 
@@ -73,6 +77,24 @@ TEST_F(StatusLineTest, TextsStayInlineBelowEightyCharactersAndGoToTheHeapFromThe
     EXPECT_EQ(SetStatusItem(2, "50"), 0);
     EXPECT_EQ(SetStatusItem(3, 50), 0);
     EXPECT_EQ(std::string(GetStatusItemText(3)), std::string(79, 'c'));
+}
+
+TEST_F(StatusLineTest, AWorkerSetsATextItemThroughTheLinesOwnThread) {
+    // The print worker's "Printing %d. page.": sent from its thread, set by the thread that
+    // paints the line while it waits taking sends.
+    std::atomic<int> answer{-1};
+    std::thread worker([&] {
+        const char text[] = "Printing 3. page.";
+        answer = static_cast<int>(
+            plat::SendMessage(StatusLine->window, plat::WM_SETTEXT, 1, reinterpret_cast<plat::LPARAM>(text)));
+    });
+    while (answer.load() < 0) plat::SleepHandlingSends(5);
+    worker.join();
+    EXPECT_EQ(answer.load(), 1);
+    EXPECT_STREQ(GetStatusItemText(1), "Printing 3. page.");
+    // A bar or an unknown id takes no text this way either.
+    EXPECT_EQ(plat::SendMessage(StatusLine->window, plat::WM_SETTEXT, 2, reinterpret_cast<plat::LPARAM>("50")), 0);
+    EXPECT_EQ(plat::SendMessage(StatusLine->window, plat::WM_SETTEXT, 9, reinterpret_cast<plat::LPARAM>("x")), 0);
 }
 
 TEST_F(StatusLineTest, BarsClampTo100AndTakeTheLowSixteenBits) {

@@ -475,4 +475,17 @@ TEST_F(PrintDialogsTest, StripSaveShowsItsCombosAndTheStrip) {
     EXPECT_EQ(Run(IDD_STRIP_SAVE, StripSaveDlgProc, "dialog 240\nclose\n"), 0);
 }
 
+TEST_F(PrintDialogsTest, StripSaveKeepsItsFourFieldsOnlyOnOk) {
+    StripSaveFields = STRIP_SAVE_FIELDS{};
+    const std::string typed = "dialog 240\nset 1140 pitvarfibrilláció\nset 1142 af\nset 1145 éjjel, alvás közben\n"
+                              "set 1146 2026.12.13\n";
+    EXPECT_EQ(Run(IDD_STRIP_SAVE, StripSaveDlgProc, typed + "click 2\n"), 0);
+    EXPECT_EQ(StripSaveFields.caption, "");
+    EXPECT_EQ(Run(IDD_STRIP_SAVE, StripSaveDlgProc, typed + "click 1\n"), 1);
+    EXPECT_EQ(StripSaveFields.caption, "pitvarfibrilláció");
+    EXPECT_EQ(StripSaveFields.code, "af");
+    EXPECT_EQ(StripSaveFields.comment, "éjjel, alvás közben");
+    EXPECT_EQ(StripSaveFields.date, "2026.12.13");
+}
+
 }  // namespace

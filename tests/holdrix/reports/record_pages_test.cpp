@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/ecg_samples.h"
+#include "holdrix/reports/print_dialogs.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/draw_pane.h"
+#include "platform/gdi/surface.h"
 #include "platform/kernel/byte_order.h"
 #include "report_fixture.h"
 
@@ -176,6 +181,56 @@ TEST_F(RecordPagesTest, ExtremeStripsDrawTheirTracesInsideTheirBoxes) {
     ExpectPaneAsBefore();
 }
 
+TEST_F(RecordPagesTest, ExtremesPageLeavesNoTracePixelOutsideTheStripBoxes) {
+    // The extremes page (set 'A', page 3) as printed, played onto paper at 100 dpi; and the
+    // same page from a document without a vertical scale, whose strips keep their frames
+    // only. What the first has and the second has not is what the strips drew.
+    doc_.previewState = 1;  // printing
+    auto render = [&](PageImage& image) {
+        PRINT_PAGE_TYPE page;
+        page.page = 2;
+        plat::HDC meta = plat::CreateMetaFile(nullptr);
+        EXPECT_EQ(RenderReportPage(&page, meta, 2), 4);
+        plat::HMETAFILE mf = plat::CloseMetaFile(meta);
+        image.Play(mf);
+        plat::DeleteMetaFile(mf);
+    };
+    PageImage printed, frames;
+    render(printed);
+    const double scale = doc_.amplitudeScale;
+    doc_.amplitudeScale = 0;
+    render(frames);
+    doc_.amplitudeScale = scale;
+    const std::filesystem::path shown = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(shown);
+    plat::SaveBitmapPng(printed.bitmap, (shown / "extremes_119_clipped.png").string());
+    // The strip boxes (mm) as the page lays them out, a pixel of rounding around each.
+    const int tops[kExtremeCount] = {37, 37, 72, 72, 107, 107, 142, 142, 169, 169, 196, 196, 231};
+    auto inBox = [&](int x, int y) {
+        for (int k = 0; k < kExtremeCount; ++k) {
+            const int x1 = k % 2 == 0 ? 14 : 105, x2 = k % 2 == 0 ? 103 : 194;
+            if (x >= PageImage::Px(x1) - 1 && x <= PageImage::Px(x2) + 1 && y >= PageImage::Px(tops[k]) - 1 &&
+                y <= PageImage::Px(tops[k] + 25) + 1)
+                return true;
+        }
+        return false;
+    };
+    int inside = 0, outside = 0;
+    std::string where;
+    for (int y = 0; y < PageImage::Px(295); ++y)
+        for (int x = 0; x < PageImage::Px(210); ++x) {
+            if (plat::GetPixel(printed.dc, x, y) == plat::GetPixel(frames.dc, x, y)) continue;
+            if (inBox(x, y)) {
+                ++inside;
+            } else if (++outside <= 5) {
+                where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+    EXPECT_GT(inside, 3000);  // the traces of items 0, 1 and 12, their headers and grids
+    EXPECT_EQ(outside, 0) << "strip pixels outside the strip boxes, the first at" << where;
+    ExpectPaneAsBefore();
+}
+
 TEST_F(RecordPagesTest, AThreeChannelRecordingsStripsTakeAQuarterOfTheBoxEach) {
     ASSERT_TRUE(threeChannels_) << "the 3-channel recording did not synthesise and analyse";
     Open("synth3.X00");
@@ -286,6 +341,64 @@ TEST_F(RecordPagesTest, StPageScalesItsPanelsAndTheSlopeAlwaysSpans400) {
     EXPECT_GT(expected.size(), 3u);
     EXPECT_EQ(ValueLabels(larger, 13000, 15200), (std::vector<std::string>{"-2", "0", "2"}));
     ExpectPaneAsBefore();
+}
+
+// The lines of a text file.
+std::vector<std::string> FileLines(const std::filesystem::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(testsupport::ReadWholeFile(file));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(RecordPagesTest, SavedStripHoldsTheShownSamplesInMicrovoltsUnderItsFields) {
+    const std::filesystem::path data = Root() / "data";
+    const STRIP_SAVE_FIELDS fields{"pitvarfibrilláció", "af", "éjjel", "2026.12.13"};
+    doc_.stripSavePosition = 60 * 125;  // a minute in
+    ASSERT_EQ(SaveEcgStrip(&doc_, fields), 1);
+    const std::string name = StripSaveFileName(&doc_, 60 * 125);
+    EXPECT_EQ(name, "119.X00-strip-" + StripClock(&doc_, 60 * 125, ""));
+    const std::vector<std::string> lines = FileLines(data / (name + ".txt"));
+    ASSERT_EQ(lines.size(), 9u + 2500u);
+    EXPECT_EQ(lines[0], "caption: pitvarfibrilláció");
+    EXPECT_EQ(lines[1], "code: af");
+    EXPECT_EQ(lines[2], "comment: éjjel");
+    EXPECT_EQ(lines[3], "date: 2026.12.13");
+    EXPECT_EQ(lines[4], "recording: 119.X00");
+    EXPECT_EQ(lines[5], "start: " + StripClock(&doc_, 60 * 125, ":") + " (sample 7500)");
+    EXPECT_EQ(lines[8], "ch1\tch2");
+    // Each row: the two channels' samples of the recording, about its zero line, in µV; the
+    // QRS complexes of 119 reach past half a millivolt.
+    std::vector<std::uint16_t> samples[2] = {std::vector<std::uint16_t>(2500), std::vector<std::uint16_t>(2500)};
+    for (int lead = 0; lead < 2; ++lead)
+        ASSERT_EQ(ReadEcgSamples(doc_.recordingPath, lead, samples[lead].data(), 7500, 10000), 2500);
+    const double uv = doc_.calibration * 1000000.0 / doc_.amplitudeRange / doc_.amplitudeScale;
+    const int zero = static_cast<int>(doc_.amplitudeRange / 2);
+    long largest = 0;
+    for (int i : {0, 1, 1234, 2499}) {
+        long a = 0, b = 0;
+        ASSERT_EQ(std::sscanf(lines[9 + static_cast<std::size_t>(i)].c_str(), "%ld\t%ld", &a, &b), 2) << i;
+        EXPECT_EQ(a, static_cast<long>((samples[0][static_cast<std::size_t>(i)] - zero) * uv)) << i;
+        EXPECT_EQ(b, static_cast<long>((samples[1][static_cast<std::size_t>(i)] - zero) * uv)) << i;
+    }
+    for (std::size_t i = 9; i < lines.size(); ++i) largest = std::max(largest, std::labs(std::atol(lines[i].c_str())));
+    EXPECT_GT(largest, 500);
+    EXPECT_LT(largest, 10000);
+
+    // The same strip saved again keeps the first file and takes the next name; a strip at the
+    // recording's end holds what is left of it; one past the end writes nothing and says so.
+    ASSERT_EQ(SaveEcgStrip(&doc_, fields), 1);
+    EXPECT_EQ(FileLines(data / (name + "-2.txt")), lines);
+    doc_.stripSavePosition = static_cast<int>(doc_.recordingLength * 125) - 100;
+    ASSERT_EQ(SaveEcgStrip(&doc_, fields), 1);
+    EXPECT_EQ(FileLines(data / (StripSaveFileName(&doc_, doc_.stripSavePosition) + ".txt")).size(), 9u + 100u);
+    plat::TakeShownMessageBoxes();
+    doc_.stripSavePosition = static_cast<int>(doc_.recordingLength * 125);
+    EXPECT_EQ(SaveEcgStrip(&doc_, fields), 0);
+    EXPECT_EQ(plat::TakeShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::FilesEndingIn(data, ".tmp"), "");
+    EXPECT_EQ(testsupport::FilesEndingIn(data, ".txt"), name + "-2.txt " + name + ".txt " +
+                                                           StripSaveFileName(&doc_, doc_.stripSavePosition - 100) + ".txt");
 }
 
 }  // namespace

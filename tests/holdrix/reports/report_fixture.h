@@ -15,7 +15,11 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_page_list.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
+#include "platform/gdi/objects.h"
 #include "platform/gdi/printer.h"
 #include "platform/kernel/profile.h"
 #include "platform/ui/system_message_box.h"
@@ -90,6 +94,39 @@ std::vector<std::string> Recorded(Draw draw) {
     plat::DeleteMetaFile(mf);
     return listing;
 }
+
+// Plays a recorded report page onto an image of the paper at 100 dpi.
+struct PageImage {
+    static constexpr int kDpi = 100;
+    PageImage() {
+        bitmap = plat::CreateBitmapOfSize(Px(210), Px(295), plat::RGB(255, 255, 255));
+        dc = plat::CreateCompatibleDC(nullptr);
+        plat::SelectObject(dc, bitmap);
+    }
+    ~PageImage() {
+        plat::DeleteDC(dc);
+        plat::DeleteObject(bitmap);
+    }
+    static int Px(double mm) { return static_cast<int>(mm * kDpi / 25.4); }
+    void Play(plat::HMETAFILE mf) {
+        plat::SetMapMode(dc, plat::MM_ANISOTROPIC);
+        plat::SetViewportExtEx(dc, kDpi, kDpi, nullptr);
+        plat::SetWindowExtEx(dc, 2540, 2540, nullptr);
+        plat::PlayMetaFile(dc, mf);
+        plat::SetMapMode(dc, plat::MM_TEXT);  // pixels read back in pixels
+    }
+    // Any pixel darker than mid grey in the square of 3 pixels about the millimetre point.
+    bool InkAt(double xMm, double yMm) const {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const plat::COLORREF c = plat::GetPixel(dc, Px(xMm) + dx, Px(yMm) + dy);
+                if ((c & 0xFF) < 128) return true;
+            }
+        return false;
+    }
+    plat::HBITMAP bitmap;
+    plat::HDC dc;
+};
 
 // The line that holds `part`, or "".
 inline std::string LineWith(const std::vector<std::string>& listing, const std::string& part) {

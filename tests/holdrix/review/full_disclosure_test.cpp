@@ -180,8 +180,9 @@ TEST_F(FullDisclosureTest, ThePrintFormDrawsNothingBelowAThousandUnitsOfSpan) {
     };
     EXPECT_EQ(lines(999, 99), 0);
     EXPECT_EQ(lines(0, 0), 0);
-    // 10,000 units of span in rows of 1,000: ten columns a row, two lines each less the move.
-    EXPECT_EQ(lines(10000, 1000), 10 * 2 * (2 * 10 - 1));
+    // 10,000 units of span in rows of 1,000: ten columns a row, two lines each less the move,
+    // less the two lines on this recording that only went on along a level.
+    EXPECT_EQ(lines(10000, 1000), 10 * 2 * (2 * 10 - 1) - 2);
 }
 
 }  // namespace

@@ -168,6 +168,28 @@ BEAT_COUNTS CountBeats(const std::string& ydump) {
     return c;
 }
 
+// The ink inside a page's body frame (14-194 x 29-257 mm) with the page rendered in grey at
+// 30 dpi: the mean darkness of its pixels (0 white, 1 black); -1 when it does not render.
+double BodyInk(const std::string& pdf, int page, const std::string& stem) {
+    const std::string command = "pdftoppm -gray -r 30 -singlefile -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf + "' '" + stem + "'";
+    if (std::system(command.c_str()) != 0) return -1;
+    const std::string image = testsupport::ReadWholeFile(stem + ".pgm");
+    int width = 0, height = 0, depth = 0, header = 0;
+    if (std::sscanf(image.c_str(), "P5 %d %d %d%n", &width, &height, &depth, &header) != 3 || depth != 255) return -1;
+    const std::size_t pixels = static_cast<std::size_t>(header) + 1;
+    if (image.size() < pixels + static_cast<std::size_t>(width) * height) return -1;
+    auto px = [](double mm) { return static_cast<int>(mm * 30 / 25.4); };
+    double ink = 0;
+    long all = 0;
+    for (int y = px(29); y <= px(257) && y < height; ++y)
+        for (int x = px(14); x <= px(194) && x < width; ++x) {
+            ++all;
+            ink += (255 - static_cast<unsigned char>(image[pixels + static_cast<std::size_t>(y) * width + x])) / 255.0;
+        }
+    return all ? ink / all : -1;
+}
+
 TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
     testsupport::ScratchDir work;
     for (const char* name : {"119.X00", "119.Y00", "119.Q00"}) fs::copy_file(folder_->path() / name, work.path() / name);
@@ -233,6 +255,19 @@ TEST_F(HxReportTest, SetBPrintsEveryBodyAndItsSummaryAgreesWithTheBeats) {
     for (std::size_t at = text.find("N "); at != std::string::npos && !captioned; at = text.find("N ", at + 1))
         captioned = at + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2]));
     EXPECT_TRUE(captioned) << text;
+
+    // Every full-disclosure page shows its rows of signal: at 30 dpi the ink inside its frame
+    // (14-194 x 29-257 mm) covers at least 4 % (the frame and scale line alone 1.3 %, the
+    // extremes page 13 %).
+    int disclosurePages = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string line = std::to_string(page) + " Full Disclosure\n";
+        if (out.find(line) == std::string::npos) continue;
+        ++disclosurePages;
+        const double ink = BodyInk(pdf, page, (work.path() / "fd").string());
+        EXPECT_GE(ink, 0.04) << "page " << page;
+    }
+    EXPECT_EQ(disclosurePages, 1) << out;
 
     // The ST page of lead 1 measured its lead: the J-ST distance and the table are numbers.
     ASSERT_EQ(Run("pdftotext -f 4 -l 4 " + pdf + " -", &text), 0);

@@ -98,7 +98,27 @@ TEST_F(EventExtremes, TotalsAndTheirPresentWords) {
     const EVENT_RUN run = Run(beats);
     EXPECT_EQ(Words(run, ExtremesWord::kMinutes, 36),
               (W{1, 1, 1, 99, 1, 74, 1, 3, 1, 3, 1, 0, 1, 0, 1, 2, 1, 2, 1, 0, 1, 0, 0, 0,  // 54 .. 77
-                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));                                 // 78 .. 89
+                 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}));                                 // 78 .. 89
+}
+
+TEST_F(EventExtremes, FibrillationMinutesCountTheFlaggedBeatsRr) {
+    // {beats before, flagged beats, RR, artefact inside, minutes}: the counted flagged beats'
+    // RR in whole minutes; an artefact breaks the count for itself and the beat after it.
+    struct Case {
+        int before, flagged, rr;
+        bool artefact;
+        std::uint32_t minutes;
+    };
+    for (const Case& c : {Case{20, 0, 100, false, 0}, Case{20, 74, 100, false, 0}, Case{20, 75, 100, false, 1},
+                          Case{20, 300, 125, false, 5}, Case{20, 150, 100, false, 2},
+                          Case{20, 151, 100, true, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.flagged << " flagged beats of " << c.rr);
+        std::string flagged(static_cast<std::size_t>(c.flagged), 'F');
+        if (c.artefact) flagged[flagged.size() / 2] = 'A';
+        const auto beats = Seq(std::string(static_cast<std::size_t>(c.before), 'N')) + Seq(flagged, c.rr) +
+                           Seq(std::string(20, 'N'));
+        EXPECT_EQ(Words(Run(beats), ExtremesWord::kFibrillationMinutes, 2), (W{1, c.minutes}));
+    }
 }
 
 }  // namespace
