@@ -1,6 +1,6 @@
 // The main toolbar's layout and its creation and re-creation with the button states kept.
 //   MainToolbar, CurrentToolbar, CurrentToolbarKind, MainToolbarLayout, CreateMainToolbar,
-//   BuildMainToolbar, SaveMainButtonStates, DestroyMainToolbar, MainToolbarHeight
+//   MainToolbarPositions, BuildMainToolbar, SaveMainButtonStates, DestroyMainToolbar, MainToolbarHeight
 #include "holdrix/frame/main_toolbar.h"
 
 #include <algorithm>
@@ -122,27 +122,62 @@ std::vector<MAIN_BUTTON_LAYOUT> MainToolbarLayout(bool wide) {
     return out;
 }
 
+namespace {
+
+// The width a button of the layout takes in its row, the gap to the next one included.
+int Advance(const L& b) { return (b.picture == kSpacer ? kSpacerWidth : kToolbarImageWidth) + 4; }
+
+}  // namespace
+
+std::vector<plat::POINT> MainToolbarPositions(const std::vector<MAIN_BUTTON_LAYOUT>& layout, int width) {
+    // Buttons run left to right; a framed group that would pass the right edge starts a new
+    // row, so that every button can be reached whatever the width. A group wider than a whole
+    // row is broken where its next button would pass the edge.
+    constexpr int kLeft = 0;
+    constexpr int kRowHeight = kToolbarImageHeight + 3 + 2;
+    std::vector<plat::POINT> out(layout.size());
+    int x = kLeft, y = kTop;
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        int run = Advance(layout[i]);
+        if (layout[i].value == 1) {
+            // The group from its opening spacer to its closing one.
+            for (std::size_t j = i + 1; j < layout.size(); ++j) {
+                run += Advance(layout[j]);
+                if (layout[j].value == 2) break;
+            }
+        }
+        if (x > kLeft && (x + run - 2 > width || x + Advance(layout[i]) - 2 > width)) {
+            x = kLeft;
+            y += kRowHeight;
+        }
+        out[i] = plat::POINT{x, y};
+        x += Advance(layout[i]);
+    }
+    return out;
+}
+
 void BuildMainToolbar(plat::HWND main) {
     if (!MainToolbar) return;
     plat::RECT client;
     plat::GetClientRect(main, &client);
     std::vector<L> layout = MainToolbarLayout(WideScreen != 0);
+    const std::vector<plat::POINT> at = MainToolbarPositions(layout, client.right - client.left);
     int count = std::min(static_cast<int>(layout.size()), kCommandStateCount);
     for (int i = 0; i < count; ++i) {
         const L& b = layout[static_cast<std::size_t>(i)];
+        const plat::POINT p = at[static_cast<std::size_t>(i)];
         int state = b.fixedState ? b.fixedState : MainButtonStates[i];
         const char* caption = b.caption ? LoadLangString(b.caption) : nullptr;
         if (caption && !*caption) caption = nullptr;
         plat::POINT size;
         if (b.picture == kSpacer)
             AddToolbarButton(MainToolbar, nullptr, b.id, b.value, kPushButton, state, kSpacerBitmapId,
-                             kSpacerBitmapId, kSpacerBitmapId, MainToolbar->nextX, kTop, &size);
+                             kSpacerBitmapId, kSpacerBitmapId, p.x, p.y, &size);
         else
             AddToolbarButton(MainToolbar, caption, b.id, b.value, kPushButton, state,
                              ToolbarBitmapId(static_cast<ToolbarPicture>(b.picture), 0),
                              ToolbarBitmapId(static_cast<ToolbarPicture>(b.picture), 1),
-                             ToolbarBitmapId(static_cast<ToolbarPicture>(b.picture), 2), MainToolbar->nextX, kTop,
-                             &size);
+                             ToolbarBitmapId(static_cast<ToolbarPicture>(b.picture), 2), p.x, p.y, &size);
     }
     SaveMainButtonStates();
 }

@@ -7,6 +7,7 @@
 //   MainButtonStates               the saved state of each button in layout order: the main
 //                                  window's command state table
 //   MAIN_BUTTON_LAYOUT / MainToolbarLayout   the layout table for a wide or narrow screen
+//   MainToolbarPositions           where its buttons go in a given width (rows as needed)
 //   CreateMainToolbar / BuildMainToolbar / SaveMainButtonStates / DestroyMainToolbar
 //   MainToolbarHeight
 #pragma once
@@ -33,6 +34,9 @@ struct MAIN_BUTTON_LAYOUT {
 };
 
 std::vector<MAIN_BUTTON_LAYOUT> MainToolbarLayout(bool wide);
+// The top-left corner of each button of a layout in a toolbar `width` pixels wide: one row
+// while it fits, else framed groups wrapped onto further rows.
+std::vector<plat::POINT> MainToolbarPositions(const std::vector<MAIN_BUTTON_LAYOUT>& layout, int width);
 
 int CreateMainToolbar(plat::HWND main);
 void BuildMainToolbar(plat::HWND main);

@@ -164,13 +164,25 @@ void SetMainTitle() {
     ReadPatientIdBlock(RecordDoc, identity);
     char name[102] = {};
     std::memcpy(name, identity + 1, sizeof name - 1);
-    std::string file = RecordDoc->path + plat::SplitDirectory(RecordDoc->path).size();
-    char year[8] = "????";
-    if (file.size() > 4) YearCodeToText(0, file[4], year);
     char title[300];
-    std::snprintf(title, sizeof title, " %s       %c%c-%c%c-%s", name, file.size() > 0 ? file[0] : ' ',
-                  file.size() > 1 ? file[1] : ' ', file.size() > 2 ? file[2] : ' ', file.size() > 3 ? file[3] : ' ',
-                  year);
+    const int format = RecordDoc->recordingHeader[0];
+    if (format < 24 || format == 32) {
+        // Older layouts keep the date only in the recording's dated name (MMDDhhmm.Xdy: the
+        // year code is its last character, as the header conversion reads it); a name too
+        // short to be one gives no date.
+        const std::string file = RecordDoc->path + plat::SplitDirectory(RecordDoc->path).size();
+        if (file.size() >= 12) {
+            char year[8] = "????";
+            YearCodeToText(format, file.back(), year);
+            std::snprintf(title, sizeof title, " %s       %c%c-%c%c-%s", name, file[0], file[1], file[2], file[3], year);
+        } else {
+            std::snprintf(title, sizeof title, " %s       -", name);
+        }
+    } else {
+        // The recording's own start date (year, month, day words of its header).
+        std::snprintf(title, sizeof title, " %s       %02d-%02d-%04d", name, static_cast<int>(RecordDoc->recordingDate[2]),
+                      static_cast<int>(RecordDoc->recordingDate[1]), static_cast<int>(RecordDoc->recordingDate[0]));
+    }
     SetStatusItem(3, title);
     if (MainWindow) plat::SetWindowText(MainWindow, title);
 }

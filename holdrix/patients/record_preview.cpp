@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "holdrix/frame/axis_labels.h"
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/message_box.h"
@@ -84,15 +85,17 @@ void ChartFrame(plat::HDC dc, int w, int h, const PREVIEW_SOURCE& s, const char*
     Text(dc, 2, 1, unit);
     const int startHour = s.header.size() > 13 ? s.header[13] % 24 : 0;
     plat::SetTextAlign(dc, plat::TA_CENTER | plat::TA_TOP);
+    // The small charts label every few hours only, so that the labels stay apart.
+    const int step = AxisLabelStep(dc, (PreviewMinuteX(w, 24 * 60) - PreviewMinuteX(w, 0)) / 24.0, "23");
+    // The caption at the axis' end keeps the labels before it clear.
+    const int captionLeft = w - 2 - LabelWidth(dc, "[h]") - LabelWidth(dc, " ");
     for (int hour = 0; hour < 25; ++hour) {
         const int x = PreviewMinuteX(w, hour * 60);
         UsePen(dc, kFrameColor);
         Line(dc, x, PlotBottom(h), x, PlotBottom(h) + 4);
-        {
-            char label[8];
-            std::snprintf(label, sizeof label, "%d", (startHour + hour) % 24);
-            Text(dc, x, PlotBottom(h) + 4, label);
-        }
+        char label[8];
+        std::snprintf(label, sizeof label, "%d", (startHour + hour) % 24);
+        if (hour % step == 0 && x + (LabelWidth(dc, label) + 1) / 2 <= captionLeft) Text(dc, x, PlotBottom(h) + 4, label);
     }
     plat::SetTextAlign(dc, plat::TA_RIGHT | plat::TA_TOP);
     Text(dc, w - 2, PlotBottom(h) + 4, "[h]");
@@ -106,10 +109,16 @@ void ValueAxis(plat::HDC dc, int w, int h, int low, int high, int gridStep, cons
         for (int x = kLeft + 4; x < w - kRightGap; x += 4) plat::SetPixel(dc, x, y, grid);
     }
     plat::SetTextAlign(dc, plat::TA_RIGHT | plat::TA_TOP);
+    // A label that would run into the unit caption above it (drawn at 2, 1) is left out.
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    const int captionBottom = 1 + tm.tmHeight - tm.tmDescent;
     for (int i = 0; i < labelCount; ++i) {
         char text[12];
         std::snprintf(text, sizeof text, "%d", labels[i]);
-        Text(dc, kLeft - 3, ValueY(h, labels[i] - low, high - low) - 6, text);
+        const int y = ValueY(h, labels[i] - low, high - low) - 6;
+        if (y + tm.tmInternalLeading < captionBottom) continue;
+        Text(dc, kLeft - 3, y, text);
     }
 }
 

@@ -134,6 +134,13 @@ int ReadEcgSamples(const char* recording, int lead, std::uint16_t* buffer, long 
     return ReadPlain(index, file.handle, lead, buffer, from, to);
 }
 
+long RecordedSamples(const char* recording) {
+    if (!recording || !*recording) return -1;
+    BLOCK_INDEX* index = KeptIndex(recording);
+    if (!index) return -1;
+    return static_cast<long>(index->rowCount) * kSamplesPerMinute;
+}
+
 void FreeBlockIndex() {
     g_kept.index.reset();
     g_kept.recording.clear();

@@ -2,6 +2,7 @@
 // storage form, with a square-wave pattern where the window passes the recorded signal.
 //   ReadEcgSamples      the window [from, to) of one lead into a buffer
 //   FreeBlockIndex      drops the kept block index (the record changes)
+//   RecordedSamples     how many samples a lead of the recording holds (whole minutes)
 //   GetSignalLength     the length of the signal data of an open recording
 //   EcgSampleIndexBuilds   how often the kept index was built (for tests)
 //
@@ -20,6 +21,9 @@
 // the lead is above 2, or the recording cannot be opened or a buffer allocated.
 int ReadEcgSamples(const char* recording, int lead, std::uint16_t* buffer, long from, long to);
 void FreeBlockIndex();
+// Samples per lead up to the end of the recorded minutes: a window from there on holds only
+// the pattern. -1 when the recording's block index can't be had.
+long RecordedSamples(const char* recording);
 // -1 after "ih_ptr malloc error!" under "ERROR"; the file position is restored.
 long GetSignalLength(FileHandle handle);
 int EcgSampleIndexBuilds();

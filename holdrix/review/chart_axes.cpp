@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "holdrix/frame/axis_labels.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"
 #include "platform/gdi/gdi.h"
@@ -40,10 +41,16 @@ void DrawHourTicks(plat::HDC dc, const CHART_BOX& box, int startHour) {
     const int tick = PanelGeom.tickLength;
     UsePen(dc, PanelGeom.colour1);
     char text[16];
+    // A narrow chart labels every few hours only, so that the labels stay apart.
+    const int step = AxisLabelStep(dc, (box.x1 - box.x0) / 25.0, "23");
+    // The caption at the axis' end keeps the labels before it clear.
+    const int captionLeft = box.x1 - LabelWidth(dc, "[hour]") / 2 - LabelWidth(dc, " ");
     for (int i = 1; i <= 24; ++i) {
         const int x = GridX(box, i, 25);
         Line(dc, x, box.y1 - tick + 1, x, box.y1 + tick);
+        if (i % step != 0) continue;
         std::snprintf(text, sizeof text, "%d", (startHour + i) % 24);
+        if (x + (LabelWidth(dc, text) + 1) / 2 > captionLeft) continue;
         Label(dc, x, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
     }
     Label(dc, box.x1, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, "[hour]");
@@ -57,5 +64,6 @@ void DrawDotRow(plat::HDC dc, const CHART_BOX& box, int y, int stepsPerHour, pla
 void DrawValueLabel(plat::HDC dc, const CHART_BOX& box, int y, const char* text) {
     const int tick = PanelGeom.tickLength;
     Line(dc, box.x0 - tick, y, box.x0 + tick, y);
+    if (!text || !*text) return;
     Label(dc, box.x0 - tick, y + PanelGeom.textHeight / 3, plat::TA_RIGHT | plat::TA_BASELINE, text);
 }

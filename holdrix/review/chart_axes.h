@@ -5,7 +5,7 @@
 //   DrawAxisLines          value axis and time axis in colour 1
 //   DrawHourTicks          25 hour ticks labelled with the clock hour, "[hour]"
 //   DrawDotRow             a row of dots at the positions of n steps per hour
-//   DrawValueLabel         a tick on the value axis with its label right of it
+//   DrawValueLabel         a tick on the value axis with its label left of it (no text: the tick)
 #pragma once
 
 #include "platform/gdi/gdi_types.h"

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "holdrix/frame/axis_labels.h"
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/recordings/doc_strips.h"
@@ -278,9 +279,11 @@ void DrawDayNavigatorBar(DRAW_WIN_TYPE* pane, int, plat::HDC dc, const plat::REC
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetTextColor(dc, PanelGeom.colour1);
     const int startHour = DocStartMinuteOfDay(doc) / 60;
+    const int step = AxisLabelStep(dc, w / 25.0, "23");
     for (int k = 0; k <= 25; ++k) {
         const int x = left + k * w / 25;
         Line(dc, x, base, x, base + 3);
+        if (k % step != 0) continue;
         char text[8];
         std::snprintf(text, sizeof text, "%d", (startHour + k) % 24);
         plat::TextOut(dc, x - 3, base + 1, text, static_cast<int>(std::strlen(text)));

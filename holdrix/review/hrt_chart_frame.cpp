@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "holdrix/analysis/rhythm/hrt.h"
+#include "holdrix/frame/axis_labels.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/review/chart_draw.h"
@@ -92,10 +93,12 @@ void DrawHrtHourAxis(plat::HDC dc, const HRT_CHART& chart, int y) {
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetTextColor(dc, SettingsColour(6));
     char text[8];
+    const int step = AxisLabelStep(dc, (HrtMinuteX(chart, 60L * (kHours - 1)) - HrtMinuteX(chart, 0)) / double(kHours - 1),
+                                   "23");
     for (int i = 0; i < kHours; ++i) {
         const int x = HrtMinuteX(chart, 60L * i);
         Line(dc, x, y, x, y + tick);
-        if (i == 0) continue;
+        if (i == 0 || i % step != 0) continue;
         std::snprintf(text, sizeof text, "%d", (startHour + i) % 24);
         Label(dc, x, y + tick, plat::TA_CENTER | plat::TA_TOP, text);
     }

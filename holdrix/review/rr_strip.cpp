@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "holdrix/frame/axis_labels.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"
@@ -188,10 +189,15 @@ void DrawLogHourAxes(bool erase, plat::HDC dc, int left, int top, int right, int
     const int tick = PanelGeom.tickLength;
     const int hour = StartHour(RecordDoc);
     char text[16];
+    const int step = AxisLabelStep(dc, width / 25.0, "23");
+    // The caption at the axis' end keeps the labels before it clear.
+    const int captionLeft = x1 - LabelWidth(dc, "[hour]") / 2 - LabelWidth(dc, " ");
     for (int i = 1; i <= 24; ++i) {
         const int x = x0 + i * width / 25;
         Line(dc, x, y1, x, y1 + tick);
+        if (i % step != 0) continue;
         std::snprintf(text, sizeof text, "%d", (hour + i) % 24);
+        if (x + (LabelWidth(dc, text) + 1) / 2 > captionLeft) continue;
         Label(dc, x, y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
     }
     Label(dc, x1, y1 + tick, plat::TA_CENTER | plat::TA_TOP, "[hour]");

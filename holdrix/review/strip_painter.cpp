@@ -4,6 +4,7 @@
 //   DocStartMinuteOfDay
 #include "holdrix/review/strip_painter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/frame/gdi_pool.h"
 #include "holdrix/frame/settings.h"
+#include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/event_overview.h"
@@ -237,6 +239,10 @@ struct TRACE_PASS {
     bool highlight = false;    // modes 33, 34, 37: the highlighted beat
     int level = 0;
     int onlyChannel = -1;  // the event strip's one channel, centred
+    // Where the window's first sample lies in the recording, and the end of the recorded
+    // signal (-1: not known): what lies past it is no signal of the file and is not drawn.
+    long recordStart = 0;
+    long recorded = -1;
 };
 
 plat::COLORREF ChannelColour(int c) {
@@ -247,8 +253,27 @@ plat::COLORREF ChannelColour(int c) {
     }
 }
 
+// Said in a strip that lies wholly past the recorded signal.
+constexpr const char* kNoSignalText = "No signal recorded here";
+
+void SayNoSignal(const TRACE_PASS& t) {
+    UseFont(t.dc, 2);
+    plat::SetBkMode(t.dc, plat::TRANSPARENT);
+    plat::SetTextColor(t.dc, Colour(38));
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(t.dc, kNoSignalText, static_cast<int>(std::strlen(kNoSignalText)), &size);
+    Text(t.dc, PanelGeom.leftMargin + (t.w - size.cx) / 2, PanelGeom.bottomMargin + (t.h - size.cy) / 2, kNoSignalText);
+}
+
 void DrawTraces(TRACE_PASS& t, const BEAT_LIST& b) {
     const int channels = static_cast<int>(t.doc->channelCount);
+    // The samples the recording holds from the window's first shown one.
+    long shownRecorded = t.n;
+    if (t.recorded >= 0) shownRecorded = std::max(0L, t.recorded - t.recordStart - t.start);
+    if (shownRecorded == 0) {
+        SayNoSignal(t);
+        return;
+    }
     for (int c = 0; c < channels; ++c) {
         if (t.onlyChannel >= 0 && c != t.onlyChannel) continue;
         const plat::COLORREF own = ChannelColour(c);
@@ -260,7 +285,7 @@ void DrawTraces(TRACE_PASS& t, const BEAT_LIST& b) {
         bool armed = true, passedAll = bi >= b.count;
         int px = -1, py = 0;
         bool firstPoint = true;
-        for (int i = 0; i < t.n - t.start - 2 && px < t.w; ++i) {
+        for (int i = 0; i < t.n - t.start - 2 && i < shownRecorded && px < t.w; ++i) {
             const long at = t.start + i;
             const int index = channelBase + t.start + i;
             const int s = t.samples[index];
@@ -404,6 +429,8 @@ TRACE_PASS MakeTraces(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, i
     t.n = n;
     t.samples = w.samples;
     t.level = DocAnalysisLevel(doc);
+    t.recordStart = static_cast<long>(w.start);
+    if (doc->form == kDocFormX) t.recorded = RecordedSamples(doc->recordingPath);
     return t;
 }
 

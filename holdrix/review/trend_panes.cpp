@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "holdrix/frame/axis_labels.h"
 #include "holdrix/review/chart_axes.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"
@@ -112,9 +113,10 @@ void DrawRangeAxis(plat::HWND window, plat::HDC dc, int left, int top, int right
     }
     UsePen(dc, PanelGeom.colour1);
     char text[24];
-    for (int v = low; v <= high; v += labelStep) {
+    const int every = AxisRowStep(dc, ValueY(box, low, low, high) - ValueY(box, low + labelStep, low, high));
+    for (int v = low, k = 0; v <= high; v += labelStep, ++k) {
         std::snprintf(text, sizeof text, format, v);
-        DrawValueLabel(dc, box, ValueY(box, v, low, high), text);
+        DrawValueLabel(dc, box, ValueY(box, v, low, high), k % every == 0 ? text : nullptr);
     }
 }
 
@@ -244,9 +246,11 @@ void DrawCompactHourAxis(plat::HWND window, plat::HDC dc, int, int, int right, i
     Line(dc, x0, bottom - 16, x1, bottom - 16);
     const int hour = StartHour(RecordDoc);
     char text[8];
+    const int step = AxisLabelStep(dc, (x1 - x0) / 25.0, "23");
     for (int i = 0; i <= 25; ++i) {
         const int x = x0 + i * (x1 - x0) / 25;
         Line(dc, x, bottom - 18, x, bottom - 13);
+        if (i % step != 0) continue;
         const int n = std::snprintf(text, sizeof text, "%d", (hour + i) % 24);
         Label(dc, n == 2 ? x - 6 : x - 2, bottom - 13, plat::TA_LEFT | plat::TA_TOP, text);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "holdrix/frame/axis_labels.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/review/chart_axes.h"
 #include "holdrix/review/chart_draw.h"
@@ -461,13 +462,15 @@ void DrawValueGrid(plat::HDC dc, const CHART_BOX& box, int view, bool print, int
     }
     UsePen(dc, c1);
     const int first = st ? g.low + ((g.labelStep - g.low % g.labelStep) % g.labelStep) : g.low;
-    for (int v = first; v <= g.high; v += g.labelStep) {
+    // A low pane labels every few ticks only, so that the labels stay apart.
+    const int every = AxisRowStep(dc, ValueY(box, first, g.low, g.high) - ValueY(box, first + g.labelStep, g.low, g.high));
+    for (int v = first, k = 0; v <= g.high; v += g.labelStep, ++k) {
         if (st && v % g.labelStep != 0) continue;
         const int y = ValueY(box, v, g.low, g.high);
         if (view == 24) std::snprintf(text, sizeof text, "%1.1f", v * 0.001);
         else if (view == 46) std::snprintf(text, sizeof text, "%d", v / 100);
         else std::snprintf(text, sizeof text, "%d", v);
-        DrawValueLabel(dc, box, y, text);
+        DrawValueLabel(dc, box, y, k % every == 0 ? text : nullptr);
     }
 }
 

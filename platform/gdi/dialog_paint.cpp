@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/mnemonic.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 
@@ -134,6 +135,26 @@ int Width(HDC dc, const std::string& s) {
     return e.cx;
 }
 
+// A line of dialog text at (x, y) in `align` with its '&' marks taken out and the marked
+// letter underlined in the text colour.
+void MnemonicTextOut(HDC dc, int x, int y, const std::string& text, unsigned align) {
+    int underline = -1;
+    const std::string shown = SplitMnemonic(text, &underline);
+    SetTextAlign(dc, align | TA_TOP);
+    TextOut(dc, x, y, shown.data(), static_cast<int>(shown.size()));
+    SetTextAlign(dc, 0);
+    if (underline < 0) return;
+    size_t end = static_cast<size_t>(underline) + 1;
+    while (end < shown.size() && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) ++end;
+    const int total = Width(dc, shown);
+    const int left = align == TA_CENTER ? x - total / 2 : align == TA_RIGHT ? x - total : x;
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    const int x0 = left + Width(dc, shown.substr(0, static_cast<size_t>(underline)));
+    const int x1 = left + Width(dc, shown.substr(0, end));
+    Line(dc, x0, y + tm.tmAscent + 1, x1, y + tm.tmAscent + 1, GetTextColor(dc));
+}
+
 // The selection (white on the selection colour) or, with none, the caret of a focused
 // single-line edit whose text was drawn at (x, y) with `align`.
 void DrawEditCaret(HDC dc, const std::string& text, const std::string& shown, bool password, int caret, int anchor,
@@ -164,6 +185,76 @@ void DrawEditCaret(HDC dc, const std::string& text, const std::string& shown, bo
         Line(dc, cx, y, cx, y + tm.tmHeight - 1, RGB(0, 0, 0));
     }
     RestoreDC(dc, saved);
+}
+
+// Text broken into lines at blanks to fit the box's width, line breaks kept. With
+// `mnemonic` the '&' marks are taken out and the marked letter is underlined on its line.
+int DrawTextLines(HDC dc, const std::string& text, const RECT& box, unsigned align, bool mnemonic) {
+    // The marked letter travels through the breaking behind a byte that no text holds.
+    constexpr char kMark = '\x01';
+    std::string all = text;
+    if (mnemonic) {
+        int underline = -1;
+        all = SplitMnemonic(text, &underline);
+        if (underline >= 0) all.insert(static_cast<size_t>(underline), 1, kMark);
+    }
+    auto unmarked = [&](const std::string& s) {
+        std::string out = s;
+        if (const size_t m = out.find(kMark); m != std::string::npos) out.erase(m, 1);
+        return out;
+    };
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    const int width = box.right - box.left;
+    int y = box.top;
+    const unsigned oldAlign = SetTextAlign(dc, align | TA_TOP);
+    const int x = align == TA_CENTER ? (box.left + box.right) / 2 : align == TA_RIGHT ? box.right : box.left;
+    auto emit = [&](const std::string& line) {
+        const size_t m = line.find(kMark);
+        if (m == std::string::npos) {
+            SetTextAlign(dc, align | TA_TOP);
+            TextOut(dc, x, y, line.data(), static_cast<int>(line.size()));
+        } else {
+            // Put back as a mark for the one-line writer: "&&" for each '&' of the line.
+            std::string marked;
+            for (size_t i = 0; i < line.size(); ++i) {
+                if (i == m) continue;
+                if (i == m + 1) marked += '&';
+                marked += line[i];
+                if (line[i] == '&') marked += '&';
+            }
+            MnemonicTextOut(dc, x, y, marked, align);
+        }
+        y += tm.tmHeight;
+    };
+    auto fits = [&](const std::string& s) { return Width(dc, unmarked(s)) <= width; };
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        std::string paragraph = all.substr(start, end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        std::string line;
+        size_t p = 0;
+        while (p < paragraph.size()) {
+            size_t blank = paragraph.find(' ', p);
+            if (blank == std::string::npos) blank = paragraph.size();
+            const std::string word = paragraph.substr(p, blank - p);
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && !fits(candidate)) {
+                emit(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+            p = blank + 1;
+        }
+        emit(line);
+        if (end == all.size()) break;
+        start = end + 1;
+    }
+    SetTextAlign(dc, oldAlign);
+    return y - box.top;
 }
 
 // Draws one control on `dc` (its own client coordinates) as it looks now.
@@ -232,19 +323,15 @@ void DrawControl(HWND parent, HWND item, HDC dc) {
                 Edge3d(dc, r, !pushed);
             }
             const int shift = pushed ? 1 : 0;
-            SetTextAlign(dc, TA_CENTER | TA_TOP);
-            TextOut(dc, (r.left + r.right) / 2 + shift, (r.top + r.bottom - tm.tmHeight) / 2 + shift, text.data(),
-                    static_cast<int>(text.size()));
-            SetTextAlign(dc, 0);
+            MnemonicTextOut(dc, (r.left + r.right) / 2 + shift, (r.top + r.bottom - tm.tmHeight) / 2 + shift, text,
+                            TA_CENTER);
             break;
         }
         case Look::kGroupBox: {
             if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
             const int mid = tm.tmHeight / 2;
             // An etched frame from below the caption's middle, broken where the caption stands.
-            SIZE extent{};
-            GetTextExtentPoint32(dc, text.data(), static_cast<int>(text.size()), &extent);
-            const int gapRight = text.empty() ? 8 : 8 + extent.cx + 4;
+            const int gapRight = text.empty() ? 8 : 8 + Width(dc, SplitMnemonic(text, nullptr)) + 4;
             for (int pass = 0; pass < 2; ++pass) {
                 const COLORREF c = pass == 0 ? kShadow : kLight;
                 const int o = pass;
@@ -254,7 +341,7 @@ void DrawControl(HWND parent, HWND item, HDC dc) {
                 Line(dc, r.right - 2 + o, mid + o, gapRight + o, mid + o, c);
                 Line(dc, r.left + o, mid + o, r.left + 6 + o, mid + o, c);
             }
-            TextOut(dc, r.left + 8, r.top, text.data(), static_cast<int>(text.size()));
+            MnemonicTextOut(dc, r.left + 8, r.top, text, TA_LEFT);
             break;
         }
         case Look::kCheckBox:
@@ -290,7 +377,7 @@ void DrawControl(HWND parent, HWND item, HDC dc) {
             SelectObject(dc, oldBrush);
             DeleteObject(pen);
             DeleteObject(white);
-            TextOut(dc, box + 4, (r.top + r.bottom - tm.tmHeight) / 2, text.data(), static_cast<int>(text.size()));
+            MnemonicTextOut(dc, box + 4, (r.top + r.bottom - tm.tmHeight) / 2, text, TA_LEFT);
             break;
         }
         case Look::kListBox:
@@ -347,7 +434,10 @@ void DrawControl(HWND parent, HWND item, HDC dc) {
         case Look::kStatic: {
             // Without a brush of the dialog's the text stands on the dialog face.
             if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
-            DrawAlignedText(dc, text.c_str(), r, AlignOf(style));
+            if (style & SS_NOPREFIX)
+                DrawAlignedText(dc, text.c_str(), r, AlignOf(style));
+            else
+                DrawTextLines(dc, text, r, AlignOf(style), true);
             break;
         }
         default:
@@ -371,49 +461,7 @@ int DrawWrappedText(HDC dc, const char* text, const RECT& box, bool centred) {
 
 int DrawAlignedText(HDC dc, const char* text, const RECT& box, unsigned align) {
     if (dc == nullptr || text == nullptr) return 0;
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    const int width = box.right - box.left;
-    int y = box.top;
-    const unsigned oldAlign = SetTextAlign(dc, align | TA_TOP);
-    const int x = align == TA_CENTER ? (box.left + box.right) / 2 : align == TA_RIGHT ? box.right : box.left;
-    auto emit = [&](const std::string& line) {
-        TextOut(dc, x, y, line.data(), static_cast<int>(line.size()));
-        y += tm.tmHeight;
-    };
-    auto fits = [&](const std::string& s) {
-        SIZE e{};
-        GetTextExtentPoint32(dc, s.data(), static_cast<int>(s.size()), &e);
-        return e.cx <= width;
-    };
-    const std::string all = text;
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::string paragraph = all.substr(start, end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-        std::string line;
-        size_t p = 0;
-        while (p < paragraph.size()) {
-            size_t blank = paragraph.find(' ', p);
-            if (blank == std::string::npos) blank = paragraph.size();
-            const std::string word = paragraph.substr(p, blank - p);
-            const std::string candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && !fits(candidate)) {
-                emit(line);
-                line = word;
-            } else {
-                line = candidate;
-            }
-            p = blank + 1;
-        }
-        emit(line);
-        if (end == all.size()) break;
-        start = end + 1;
-    }
-    SetTextAlign(dc, oldAlign);
-    return y - box.top;
+    return DrawTextLines(dc, text, box, align, false);
 }
 
 int DialogTextWidth(const std::string& text) {

@@ -2,6 +2,7 @@
 // dialog window procedure's defaults and the item helpers.
 #include "platform/ui/dialog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,15 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
         w->dlgProc = proc;
         w->templateId = templateId;
         w->owner = owner;
+        // The dialog stands in the middle of its owner (of the screen without one); the
+        // display shows it there, so what ClientToScreen says of its items is where they are.
+        RECT around{0, 0, 0, 0};
+        GetScreenSize(&around.right, &around.bottom);
+        if (Window* o = FindWin(owner)) around = o->rect;
+        const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+        const int x = std::max<int>(0, around.left + (around.right - around.left - width) / 2);
+        const int y = std::max<int>(0, around.top + (around.bottom - around.top - height) / 2);
+        w->rect = RECT{x, y, x + width, y + height};
         if (Window* o = FindWin(owner)) {
             // Posts to the owner wait only when this loop would otherwise dispatch them; a
             // worker's box owned by the main window leaves the UI thread's queue alone.

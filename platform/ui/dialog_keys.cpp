@@ -4,12 +4,16 @@
 // (round; an edit reached so has its text selected); Enter clicks the focused push button, else the default push button, else the OK
 // button (with no OK button the dialog gets WM_COMMAND IDOK, as the automation's "click 1");
 // Esc clicks Cancel likewise. A combo box with its list dropped keeps Enter and Esc.
+// Alt + a letter goes to the item whose text marks that letter ("&x"): a button is clicked,
+// a label or group box hands the focus to the next item that takes it.
+#include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/mnemonic.h"
 #include "platform/ui/ui_state.h"
 #include "platform/ui/window.h"
 
@@ -68,9 +72,52 @@ void Press(HWND dialog, HWND item, int id) {
     SendMessage(item, BM_CLICK, 0, 0);
 }
 
+// Alt + `key`: the first shown, enabled item whose text marks the key.
+bool MnemonicKeyDown(HWND dialog, int key) {
+    struct Item {
+        HWND hwnd;
+        ControlKind kind;
+        bool stop;
+        std::string title;
+    };
+    std::vector<Item> items;
+    {
+        Lock lock(UiMutex());
+        Window* d = FindWin(dialog);
+        if (!d) return false;
+        for (HWND child : d->children)
+            if (Window* c = FindWin(child); c && c->visible && c->enabled)
+                items.push_back({child, c->control, (c->style & WS_TABSTOP) != 0, c->title});
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ControlKind kind = items[i].kind;
+        const bool labels = kind == ControlKind::kStatic || kind == ControlKind::kGroupBox;
+        const bool clicks = kind == ControlKind::kButton || kind == ControlKind::kCheckBox || kind == ControlKind::kRadio;
+        if ((!labels && !clicks) || MnemonicKey(items[i].title) != key) continue;
+        if (clicks) {
+            SetFocus(items[i].hwnd);
+            Press(dialog, items[i].hwnd, GetDlgCtrlID(items[i].hwnd));
+            return true;
+        }
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            if (!items[j].stop) continue;
+            SetFocus(items[j].hwnd);
+            if (items[j].kind == ControlKind::kEdit) SendMessage(items[j].hwnd, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool DialogKey(HWND dialog, const MSG& msg) {
+    if (msg.message == WM_SYSKEYDOWN && Inside(msg.hwnd, dialog)) {
+        const int key = static_cast<int>(msg.wParam);
+        if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return MnemonicKeyDown(dialog, key);
+        return false;
+    }
     if (msg.message != WM_KEYDOWN || !Inside(msg.hwnd, dialog)) return false;
     const HWND focused = FocusedItem(dialog);
     ControlKind focusedKind = ControlKind::kNone;

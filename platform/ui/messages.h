@@ -128,6 +128,7 @@ constexpr std::uint32_t SS_CENTER = 0x0001;
 constexpr std::uint32_t SS_RIGHT = 0x0002;
 constexpr std::uint32_t SS_OWNERDRAW = 0x000D;
 constexpr std::uint32_t SS_TYPEMASK = 0x001F;
+constexpr std::uint32_t SS_NOPREFIX = 0x0080;
 constexpr std::uint32_t BS_PUSHBUTTON = 0x0000;
 constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x0001;
 constexpr std::uint32_t BS_CHECKBOX = 0x0002;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/paint_dispatch.h"
@@ -75,6 +76,17 @@ void PrintLayout() {
                            p->viewType == 82;
         if (strip && p->windowFirst >= 0) std::printf(" window %d %d", p->windowFirst, p->windowLast);
         std::printf("\n");
+    }
+}
+
+// Each main-toolbar button in layout order, in the main window's client coordinates.
+void PrintToolbar() {
+    if (!MainToolbar) return;
+    for (const TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next) {
+        const int x = MainToolbar->rect.left + b->rect.left + b->offset.x;
+        const int y = MainToolbar->rect.top + b->rect.top + b->offset.y;
+        std::printf("button %d rect %d %d %d %d\n", b->commandId, x, y, x + (b->rect.right - b->rect.left),
+                    y + (b->rect.bottom - b->rect.top));
     }
 }
 
@@ -278,6 +290,7 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     if (code == 0 && !program.empty() && !CopyProgramsBack(tree.root() / "cs", program)) code = 1;
     if (code == 0 && !RecordDoc) code = Fail("the record was closed by the steps") ? 0 : 1;
     if (code == 0 && r.layout) PrintLayout();
+    if (code == 0 && r.toolbar) PrintToolbar();
     if (code == 0 && r.callsPane >= 0 && !WriteCalls(r.callsPane, callsFile)) code = 1;
     if (code == 0 && !plat::SaveWindowPng(main, out)) code = Fail("can't write " + out) ? 0 : 1;
     if (code == 0 && r.save) {

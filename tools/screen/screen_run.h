@@ -19,6 +19,7 @@ struct SCREEN_STEP {
 struct SCREEN_REQUEST {
     int width = 1280, height = 1024;
     bool layout = false;
+    bool toolbar = false;  // --toolbar: the main toolbar's buttons
     int callsPane = -1;
     std::string callsFile;
     std::vector<SCREEN_STEP> steps;

@@ -246,21 +246,9 @@ void Sync(HWND hwnd) {
             top->width = width;
             top->height = height;
             top->bar = bar;
-            if (v.dialog) {
-                // A dialog stands in the middle of its owner's X window (or of the screen).
-                int ox = 0, oy = 0, ow = X().screenWidth, oh = X().screenHeight;
-                if (XTop* owner = FindTop(v.owner); owner && owner->xid) {
-                    ox = owner->x;
-                    oy = owner->y;
-                    ow = owner->width;
-                    oh = owner->height;
-                }
-                top->x = std::max(0, ox + (ow - width) / 2);
-                top->y = std::max(0, oy + (oh - height) / 2);
-            } else {
-                top->x = v.rect.left;
-                top->y = v.rect.top;
-            }
+            // Where the window layer keeps it: a dialog is centred there over its owner.
+            top->x = v.rect.left;
+            top->y = v.rect.top;
             top->title = v.title;
             top->menu = v.menu;
             CreateXWindowLocked(*top);

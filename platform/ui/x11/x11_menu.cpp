@@ -16,6 +16,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/ui/input.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/mnemonic.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11/x11_backend.h"
 #include "platform/ui/x11/x11_internal.h"
@@ -244,13 +245,7 @@ void SplitMenuText(const std::string& text, std::string* shown, int* underline, 
     const size_t tab = text.find('\t');
     const std::string label = text.substr(0, tab);
     if (tab != std::string::npos) *accelerator = text.substr(tab + 1);
-    for (size_t i = 0; i < label.size(); ++i) {
-        if (label[i] == '&' && i + 1 < label.size()) {
-            ++i;
-            if (label[i] != '&' && *underline < 0) *underline = static_cast<int>(shown->size());
-        }
-        *shown += label[i];
-    }
+    *shown = SplitMnemonic(label, underline);
 }
 
 void DrawMenuBarLocked(XTop& top) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,37 @@ TEST_F(ToolbarEnablingTest, NarrowScreensLeaveOutThePreviewSectionsAndMoveTheSpe
     EXPECT_EQ(closing, opening);
 }
 
+TEST_F(ToolbarEnablingTest, EveryButtonFitsTheWidthThereIsAndGroupsStayWhole) {
+    struct Case {
+        bool wide;
+        int width;
+        int rows;  // the rows the layout needs at that width
+    };
+    const Case cases[] = {{true, 4000, 1}, {true, 1280, 2}, {true, 1024, 3}, {false, 1024, 2},
+                          {false, 800, 3}, {false, 640, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.wide ? " wide" : " narrow"));
+        const std::vector<MAIN_BUTTON_LAYOUT> layout = MainToolbarLayout(c.wide);
+        const std::vector<plat::POINT> at = MainToolbarPositions(layout, c.width);
+        ASSERT_EQ(at.size(), layout.size());
+        std::vector<int> tops;
+        int groupTop = -1;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const int w = (layout[i].picture == -1 ? 6 : 24) + 2;
+            EXPECT_GE(at[i].x, 0) << i;
+            EXPECT_LE(at[i].x + w, c.width) << i;
+            if (i > 0 && at[i].y == at[i - 1].y) { EXPECT_GT(at[i].x, at[i - 1].x) << i; }
+            if (i > 0) { EXPECT_GE(at[i].y, at[i - 1].y) << i; }
+            if (std::find(tops.begin(), tops.end(), at[i].y) == tops.end()) tops.push_back(at[i].y);
+            // A framed group, from its opening spacer to its closing one, lies in one row.
+            if (layout[i].value == 1) groupTop = at[i].y;
+            if (groupTop >= 0) { EXPECT_EQ(at[i].y, groupTop) << i; }
+            if (layout[i].value == 2) groupTop = -1;
+        }
+        EXPECT_EQ(static_cast<int>(tops.size()), c.rows);
+    }
+}
+
 TEST_F(ToolbarEnablingTest, TheBuiltToolbarHoldsTheLayoutWithCaptionsAndFixedStates) {
     ASSERT_NE(MainToolbar, nullptr);
     int count = 0;
@@ -67,6 +99,13 @@ TEST_F(ToolbarEnablingTest, TheBuiltToolbarHoldsTheLayoutWithCaptionsAndFixedSta
         EXPECT_EQ(State(id), kButtonUp) << id;
     for (int id : {kCmdTrend, kCmdOpenData, kCmdClassNormal, kCmdPrint}) EXPECT_EQ(State(id), kButtonDisabled) << id;
     EXPECT_GT(MainToolbarHeight(), 0);
+    // Every button within the main window's width, and the toolbar tall enough for its rows.
+    plat::RECT client;
+    plat::GetClientRect(main_, &client);
+    for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next) {
+        EXPECT_LE(b->rect.right, client.right) << b->commandId;
+        EXPECT_LE(b->rect.bottom, MainToolbarHeight()) << b->commandId;
+    }
 }
 
 TEST_F(ToolbarEnablingTest, EachScreenSetsItsButtons) {

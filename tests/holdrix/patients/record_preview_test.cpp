@@ -1,6 +1,7 @@
 // The preview graphs drawn on a metafile: each chart's case read from its drawing calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,19 +60,36 @@ std::vector<std::string> Starting(const std::vector<std::string>& calls, const s
 std::string At(const char* op, int x, int y) { return std::string(op) + " " + std::to_string(x) + " " + std::to_string(y); }
 int Y(int value, int range) { return kH - 17 - value * (kH - 31) / range; }
 
-// The hour ticks of a recording that starts at 22 h: 22, 23, 0, 1, ... (25 ticks).
+// The hour ticks of a recording that starts at 22 h: 22, 23, 0, 1, ... (25 ticks). The
+// preview's charts are small: the labels stand on every second tick (22, 0, 2, ...) so that
+// they do not run together, and none reaches the "[h]" at the axis' end.
 TEST(RecordPreview, HourTicksWrapAfter23) {
     PREVIEW_SOURCE s = Source(22);
     std::vector<std::string> texts;
-    for (const std::string& c : Starting(Calls([&](plat::HDC dc) { DrawHeartRatePreview(dc, kW, kH, s); }), "TextOut")) {
+    std::vector<int> xs;
+    const auto calls = Calls([&](plat::HDC dc) { DrawHeartRatePreview(dc, kW, kH, s); });
+    for (const std::string& c : Starting(calls, "TextOut")) {
         const std::size_t q = c.find('"');
         texts.push_back(c.substr(q + 1, c.size() - q - 2));
+        xs.push_back(std::stoi(c.substr(8)));
     }
-    ASSERT_GE(texts.size(), 26u);
+    ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], "[BPM]");
-    EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.begin() + 5), (std::vector<std::string>{"22", "23", "0", "1"}));
-    EXPECT_EQ(texts[25], "22");
-    EXPECT_EQ(texts[26], "[h]");
+    const std::size_t caption = std::find(texts.begin(), texts.end(), "[h]") - texts.begin();
+    ASSERT_LT(caption, texts.size());
+    const std::vector<std::string> hours(texts.begin() + 1, texts.begin() + static_cast<long>(caption));
+    xs.resize(caption);
+    std::vector<std::string> expected;
+    for (int hour = 0; hour <= 24; hour += 2) expected.push_back(std::to_string((22 + hour) % 24));
+    if (hours.size() + 1 == expected.size()) expected.pop_back();  // the last one gave way to "[h]"
+    EXPECT_EQ(hours, expected);
+    // Centred labels two ticks apart: each begins after the one before it ended.
+    for (std::size_t i = 2; i + 1 < xs.size(); ++i) EXPECT_GT(xs[i] - xs[i - 1], 12) << texts[i];
+    // The ticks themselves stay: 25 short lines under the plot.
+    int ticks = 0;
+    for (const std::string& c : Starting(calls, "LineTo"))
+        if (c.size() > 7 && std::stoi(c.substr(c.rfind(' ') + 1)) == kH - 17 + 4) ++ticks;
+    EXPECT_EQ(ticks, 25);
 }
 
 // A curve begins at its first minute with data: zeros before minute 600 break it, and so does

@@ -1,6 +1,9 @@
 // Modal dialogs: the loop, owner disabling and held posts, nesting and the open-dialog
-// count, the item kinds, owner-drawn items and the quit inside a dialog.
+// count, the item kinds, owner-drawn items and the quit inside a dialog, the dialog's place
+// over its owner, and Alt + a marked letter.
 #include "ui_fixture.h"
+
+#include "platform/ui/mnemonic.h"
 
 namespace uitest {
 namespace {
@@ -190,6 +193,128 @@ TEST_F(UiTest, QuitInsideADialogEndsItAndReachesTheOuterLoop) {
     MSG msg;
     ASSERT_EQ(GetMessage(&msg, nullptr, 0, 0), 0);
     EXPECT_EQ(msg.wParam, 4u);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+struct Placed {
+    RECT dialog{};
+    RECT item{};         // the OK button's rectangle in the dialog
+    POINT itemOrigin{};  // ClientToScreen of the OK button's (0, 0)
+};
+
+Placed PlacedDialog(HWND owner) {
+    static Placed seen;
+    seen = {};
+    DialogBoxParam(GetModuleHandle(nullptr), 501, owner,
+                   [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+                       if (m == WM_INITDIALOG) {
+                           GetWindowRect(d, &seen.dialog);
+                           GetWindowRect(GetDlgItem(d, IDOK), &seen.item);
+                           ClientToScreen(GetDlgItem(d, IDOK), &seen.itemOrigin);
+                           PostMessage(d, WM_COMMAND, IDOK, 0);
+                           return 1;
+                       }
+                       if (m == WM_COMMAND && LOWORD(w) == IDOK) return EndDialog(d, 1), 1;
+                       return 0;
+                   },
+                   0);
+    return seen;
+}
+
+TEST_F(UiTest, ADialogStandsInTheMiddleOfItsOwnerAndItsItemsAreWhereTheLayerSays) {
+    int screenWidth = 0, screenHeight = 0;
+    GetScreenSize(&screenWidth, &screenHeight);
+    // The owner's rectangle; the last case has no owner and stands on the screen.
+    const RECT cases[] = {{0, 0, 640, 480}, {100, 50, 900, 650}, {0, 0, 0, 0}};
+    for (const RECT& o : cases) {
+        SCOPED_TRACE(std::to_string(o.left) + "," + std::to_string(o.top));
+        HWND owner = nullptr;
+        RECT around{0, 0, screenWidth, screenHeight};
+        if (o.right > 0) {
+            MoveWindow(main_, o.left, o.top, o.right - o.left, o.bottom - o.top, false);
+            owner = main_;
+            around = o;
+        }
+        const Placed p = PlacedDialog(owner);
+        const int width = p.dialog.right - p.dialog.left, height = p.dialog.bottom - p.dialog.top;
+        ASSERT_GT(width, 0);
+        EXPECT_NEAR((p.dialog.left + p.dialog.right) / 2, (around.left + around.right) / 2, 1);
+        EXPECT_NEAR((p.dialog.top + p.dialog.bottom) / 2, (around.top + around.bottom) / 2, 1);
+        EXPECT_GT(p.dialog.left, 0);
+        // ClientToScreen puts the item's corner where the dialog (placed on the display at
+        // its layer position) shows it: the dialog's corner plus the item's place in it.
+        EXPECT_EQ(p.itemOrigin.x, p.dialog.left + p.item.left);
+        EXPECT_EQ(p.itemOrigin.y, p.dialog.top + p.item.top);
+    }
+}
+
+struct MarkSeen {
+    HWND focusAfterName = nullptr;
+    HWND edit = nullptr;
+    std::vector<int> clicked;
+};
+MarkSeen g_marks;
+
+INT_PTR MarksProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        g_marks.edit = GetDlgItem(dialog, 10);
+        // Alt+N, then Alt+W (the check box), Alt+L (the button), a letter that marks nothing
+        // (Alt+X), and the end.
+        for (int key : {int{'N'}, 0, int{'W'}, int{'L'}, int{'X'}, 1}) {
+            if (key == 0)
+                PostMessage(dialog, WM_USER + 5, 0, 0);
+            else if (key == 1)
+                PostMessage(dialog, WM_COMMAND, IDOK, 0);
+            else
+                PostMessage(GetDlgItem(dialog, IDOK), WM_SYSKEYDOWN, static_cast<WPARAM>(key), 0);
+        }
+        return 1;
+    case WM_USER + 5:
+        g_marks.focusAfterName = GetFocus();
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) return EndDialog(dialog, 1), 1;
+        g_marks.clicked.push_back(LOWORD(wParam));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+TEST_F(UiTest, AltAndAMarkedLetterGoesToItsItem) {
+    g_marks = {};
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), 502, main_, MarksProc, 0), 1);
+    // The label "&Name:" hands the focus to the edit after it; "P- && T-&wave" and "&Load" are
+    // clicked; X marks nothing.
+    EXPECT_EQ(g_marks.focusAfterName, g_marks.edit);
+    EXPECT_EQ(g_marks.clicked, (std::vector<int>{14, 3}));
+}
+
+TEST(MnemonicTest, MarksAreTakenOutAndTheLetterFound) {
+    struct Case {
+        const char* text;
+        const char* shown;
+        int underline;
+        int key;
+    };
+    const Case cases[] = {
+        {"&Name:", "Name:", 0, 'N'},          {"P- && T-&wave", "P- & T-wave", 7, 'W'},
+        {"P- && T-wave", "P- & T-wave", -1, 0}, {"Save &1", "Save 1", 5, '1'},
+        {"A&", "A&", -1, 0},                   {"&&&x", "&x", 1, 'X'},
+        {"", "", -1, 0},                       {"&Ár", "Ár", 0, 0},
+    };
+    for (const Case& c : cases) {
+        int underline = -2;
+        EXPECT_EQ(SplitMnemonic(c.text, &underline), c.shown) << c.text;
+        EXPECT_EQ(underline, c.underline) << c.text;
+        EXPECT_EQ(MnemonicKey(c.text), c.key) << c.text;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Shared set-up of the window-service tests: a small resource table (dialog 500 with one
-// item of each kind, dialog 501 with OK and Cancel, menu 600, accelerator table 700), a
+// item of each kind, dialog 501 with OK and Cancel, dialog 502 with marked letters, menu 600, accelerator table 700), a
 // logging window class, and a fixture that leaves the thread's UI empty around each test.
 #pragma once
 
@@ -41,9 +41,18 @@ inline const RES_DIALOG_ITEM kItems501[] = {
     {kResButton, 1, "OK", 0, 0, 0, 50, 10, 0, 0},
     {kResButton, 2, "Cancel", 0, 0, 0, 50, 10, 0, 0},
 };
+// Texts with marked letters: Alt + the letter goes to the item.
+inline const RES_DIALOG_ITEM kItems502[] = {
+    {kResStatic, 5, "&Name:", 0, 0, 0, 50, 10, 0, 0},
+    {kResEdit, 10, "", 0, 0, 0, 50, 10, 20, 0},
+    {kResCheckBox, 14, "P- && T-&wave", 0, 0, 0, 50, 10, 0, 0},
+    {kResButton, 3, "&Load", 0, 0, 0, 50, 10, 0, 0},
+    {kResButton, 1, "OK", 0, 0, 0, 50, 10, 0, 0},
+};
 inline const RES_DIALOG kDialogs[] = {
     {500, "Items", 200, 150, kItems500, static_cast<int>(std::size(kItems500))},
     {501, "Inner", 100, 60, kItems501, static_cast<int>(std::size(kItems501))},
+    {502, "Marks", 120, 80, kItems502, static_cast<int>(std::size(kItems502))},
 };
 inline const RES_MENU_ITEM kMenu600[] = {
     {0, 0, "&File", MF_POPUP},
@@ -63,7 +72,7 @@ inline const RES_ACCEL kAccel700[] = {
 inline const RES_ACCEL_TABLE kAccels[] = {{700, kAccel700, 2}};
 inline const RES_STRING kStrings[] = {{51, "OK"}, {60, "Árvíztűrő tükörfúrógép"}};
 inline const int kCursors[] = {243};
-inline const RES_TABLE kTable = {kDialogs, 2, kMenus, 1, kStrings, 2, kAccels, 1, kCursors, 1, nullptr, 0};
+inline const RES_TABLE kTable = {kDialogs, static_cast<int>(std::size(kDialogs)), kMenus, 1, kStrings, 2, kAccels, 1, kCursors, 1, nullptr, 0};
 
 // A window class whose procedure logs every message it gets (with the thread it ran on).
 struct LoggedMessage {
