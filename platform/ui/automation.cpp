@@ -190,6 +190,10 @@ void AdvanceLocked() {
     ++g_engine.next;
     g_engine.stepStarted = false;
     g_engine.stepSince = Clock::now();
+    // The next step may be another thread's (a worker's box that came up before this step
+    // was taken): every waiting loop looks again rather than sleeping out its time-out.
+    std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
+    detail::UiCondition().notify_all();
 }
 
 // The innermost answered dialog that is still open (under g_mutex).
