@@ -150,11 +150,15 @@ void DeleteRecording() {
 }
 
 // What a worker does with FillToCvrDB's result.
-int AfterFill(int result, const char* suffix, bool boxes) {
+int AfterFill(int result, bool storedWhole, const char* suffix, bool boxes) {
     char line[200];
     if (result == 0) {
         DeleteRecording();
         Line(std::string("\t__ DB_WR > ready ") + suffix);
+    } else if (result == kDbAlreadyStored && storedWhole) {
+        // An earlier run stored this very recording and was stopped before it removed it.
+        DeleteRecording();
+        Line(std::string("\t__ DB_WR > already stored whole, removed from the data folder ") + suffix);
     } else if (result == kDbNotReachable) {
         Line(std::string("\t__ DB_WR > DB_ERROR_OPEN! ") + suffix);
     } else if (result == kDbUploadBroken) {
@@ -302,9 +306,10 @@ int LastTransferResult() { return g_job.lastResult; }
 std::uint32_t FillToCvrDBThread() {
     TransferRunning = 1;
     UploadCancel = 0;
-    int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel);
+    bool storedWhole = false;
+    int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel, &storedWhole);
     g_job.lastResult = result;
-    AfterFill(result, "(1)", false);
+    AfterFill(result, storedWhole, "(1)", false);
     EndWorker();
     return 0;
 }
@@ -325,9 +330,10 @@ std::uint32_t RemoveAndFillToCvrDBThread() {
     } else {
         Line("\t__ DB_DEL > ready");
         UploadCancel = 0;
-        int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel);
+        bool storedWhole = false;
+        int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel, &storedWhole);
         g_job.lastResult = result;
-        AfterFill(result, "(2)", true);
+        AfterFill(result, storedWhole, "(2)", true);
     }
     EndWorker();
     return 0;

@@ -590,7 +590,9 @@ int UploadHidden(MYSQL* connection, const EXAM_IDENT_TYPE& ident, const std::uin
     return InsertRec(connection, &r, &desc);
 }
 
-int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel) {
+int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel,
+                bool* storedWhole) {
+    if (storedWhole) *storedWhole = false;
     JournalOpenDay();
     JournalBanner("--- FillToCvrDB -----", "<START>");
     SetPercent(percent, 1);
@@ -695,14 +697,15 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
                 result = stored == 0 ? 0 : stored == kDbDuplicate ? kDbAlreadyStored : kDbStepFailed;
                 DBCloseLogged(hidden);
             }
-            if (finishing && result == 0) {
-                Journal("--- stored by an earlier run without its hidden row: finished", "", 0);
-                readBack = true;
-            }
+            if (finishing && result == 0) Journal("--- stored by an earlier run without its hidden row: finished", "", 0);
+            if (finishing && result == kDbAlreadyStored) Journal("--- stored whole by an earlier run", "", 0);
+            readBack = finishing && (result == 0 || result == kDbAlreadyStored);
         }
     }
     // Nothing leaves the data folder on the strength of an upload alone.
     if (result == 0 && !readBack && !StoredCopyReadsBack(key, recordingPath, true)) result = kDbStepFailed;
+    else if (result == 0) readBack = true;
+    if (storedWhole) *storedWhole = readBack && (result == 0 || result == kDbAlreadyStored);
     SetPercent(percent, 99);
     if (result != kDbReadFailed) {
         std::remove(plat::NativePath(identPath).c_str());

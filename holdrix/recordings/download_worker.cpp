@@ -304,15 +304,14 @@ int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
         return 0;
     }
     std::string text = "The unfinished download \"" + left + "\" was recovered as \"" + DownloadTargetPath + "\"";
-    if (mended == 1) {
+    if (mended == 1)
         text += ". Its download was cut short: the recording is partial and holds " + std::to_string(minutes) +
                 (minutes == 1 ? " minute." : " minutes.");
-        WriteJournal(("  ->-> " + text).c_str());
-        ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
-    } else {
+    else
         text += ".";
-        WriteJournal(("  ->-> " + text).c_str());
-    }
+    if (!image) text += " Nothing was read from the recorder this time; read it again for its record.";
+    WriteJournal(("  ->-> " + text).c_str());
+    if (mended == 1) ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
     if (told) *told = text;
     return 1;
 }

@@ -19,6 +19,7 @@
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_head.h"
+#include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/info_block.h"
@@ -375,10 +376,11 @@ int MendCutRecording(const char* path, int* minutes) {
         plat::KFileClose(file);
         return 0;
     }
-    // The blocks that are there whole, and where each minute (its channel-1 block) starts.
+    // The blocks that are there whole, and the number of them in each minute (from its
+    // channel-1 block on).
     std::vector<std::int64_t> minuteStarts;
-    std::int64_t position = kFirstSignalBlockOffset, wholeEnd = kFirstSignalBlockOffset;
-    int blocks = 0, blocksOfFirstMinute = 0;
+    std::vector<int> minuteBlocks;
+    std::int64_t position = kFirstSignalBlockOffset;
     for (;;) {
         std::uint8_t bytes[kBlockHeadSize];
         if (plat::KFileSeek(file, position, plat::SeekFrom::Begin) < 0 ||
@@ -392,22 +394,32 @@ int MendCutRecording(const char* path, int* minutes) {
         const std::int64_t end = position + static_cast<std::int64_t>(kBlockHeadSize) + head.dataLength + head.maskLength;
         if (end > size) break;
         if (head.type == 1) {
-            if (minuteStarts.size() == 1) blocksOfFirstMinute = blocks;
             minuteStarts.push_back(position);
+            minuteBlocks.push_back(0);
         }
-        ++blocks;
-        position = wholeEnd = end;
+        if (!minuteBlocks.empty()) ++minuteBlocks.back();
+        position = end;
     }
-    if (minuteStarts.size() == 1) blocksOfFirstMinute = blocks;
-    // The writer puts every stream's block of a minute down together: a last minute with fewer
-    // blocks than the first was cut in the middle and goes.
-    int kept = static_cast<int>(minuteStarts.size());
-    std::int64_t dataEnd = wholeEnd;
-    if (kept > 1 && blocksOfFirstMinute > 0 && blocks - blocksOfFirstMinute * (kept - 1) < blocksOfFirstMinute) {
-        dataEnd = minuteStarts.back();
-        --kept;
-    }
-    if (kept == 0) dataEnd = kFirstSignalBlockOffset;
+    // The writer puts a minute's blocks of every stream down together: a minute with fewer
+    // blocks than the first was cut in the middle, and it ends what is kept.
+    int whole = 0;
+    while (whole < static_cast<int>(minuteBlocks.size()) && minuteBlocks[whole] == minuteBlocks[0]) ++whole;
+    // The torn block goes first, so that the block index sees only whole blocks.
+    ok = plat::KFileTruncate(file, position) == 0;
+    ok = plat::KFileClose(file) == 0 && ok;
+    if (!ok) return -1;
+    // No more than the minutes every reader finds whole (a first minute cut short is none).
+    std::unique_ptr<BLOCK_INDEX> index(new (std::nothrow) BLOCK_INDEX);
+    std::uint8_t indexHeader[kOldRecordHeaderSize];
+    std::uint32_t spikes = 0;
+    const int rows = index ? BuildBlockIndex(index.get(), indexHeader, path, &spikes) : -1;
+    if (rows < 0) return -1;
+    const int kept = rows < whole ? rows : whole;
+    const std::int64_t dataEnd = kept == 0                                         ? kFirstSignalBlockOffset
+                                 : kept < static_cast<int>(minuteStarts.size()) ? minuteStarts[kept]
+                                                                                  : position;
+    file = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenExisting);
+    if (!file) return -1;
     PutU32(word, static_cast<std::uint32_t>(dataEnd));
     ok = plat::KFileTruncate(file, dataEnd) == 0 &&
          plat::KFileSeek(file, kInfoBlockOffset + kIbDataEnd, plat::SeekFrom::Begin) >= 0 &&

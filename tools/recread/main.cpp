@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
             Settings = nullptr;
             return 1;
         }
-        std::fprintf(stderr, "hx-recread: %s Nothing was read from the recorder; run again to read it.\n",
-                     told.c_str());
+        std::fprintf(stderr, "hx-recread: %s\n", told.c_str());
         std::printf("%s\n", DownloadTargetPath);
         Settings = nullptr;
         return 0;

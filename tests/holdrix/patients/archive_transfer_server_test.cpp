@@ -147,12 +147,19 @@ TEST_F(ArchiveTransferServerTest, ASecondSendIsAlreadyStoredAndWritesNothing) {
 // out of every list: the next send of the same copy reads it back, adds the row and is done;
 // a different recording under the same key is still refused.
 TEST_F(ArchiveTransferServerTest, ASendKilledBeforeTheHiddenRowIsFinishedByTheNext) {
-    ASSERT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel), 0);
+    bool whole = false;
+    ASSERT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), 0);
+    EXPECT_TRUE(whole);
     ASSERT_TRUE(testsupport::RootQuery(root, "DELETE FROM hx_private7.HIDDEN"));
     const int rows = ExamRows();  // without the hidden row
-    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel), 0);
+    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), 0);
+    EXPECT_TRUE(whole);
     EXPECT_EQ(ExamRows(), rows + 1);
     EXPECT_EQ(One("SELECT DB_P_CODE, DB_ID_NAME2 FROM hx_private7.HIDDEN"), "4711|Kovacs Janos");
+    // Killed after the hidden row, before the recording went: stored whole, nothing written.
+    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), kDbAlreadyStored);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(ExamRows(), rows + 1);
     ASSERT_TRUE(testsupport::RootQuery(root, "DELETE FROM hx_private7.HIDDEN"));
     const std::string ident = Stage();
     const std::string copy = RecordingPathOfIdent(ident.c_str());
@@ -161,7 +168,8 @@ TEST_F(ArchiveTransferServerTest, ASendKilledBeforeTheHiddenRowIsFinishedByTheNe
         other.seekp(-1, std::ios::end);
         other.put('\x5A');  // another signal under the same key
     }
-    EXPECT_EQ(FillToCvrDB(ident.c_str(), &percent, &cancel), kDbAlreadyStored);
+    EXPECT_EQ(FillToCvrDB(ident.c_str(), &percent, &cancel, &whole), kDbAlreadyStored);
+    EXPECT_FALSE(whole);
     EXPECT_EQ(One("SELECT COUNT(*) FROM hx_private7.HIDDEN"), "0");
     EXPECT_EQ(ExamRows(), rows);
 }

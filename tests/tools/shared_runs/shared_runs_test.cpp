@@ -5,6 +5,12 @@
 // listed and fetched back byte for byte, and nothing may be lost.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -68,19 +74,59 @@ protected:
         }
         return runs;
     }
-    // The command killed (SIGKILL) `ms` milliseconds after its start.
-    void KilledAfter(const std::string& command, int ms) const {
-        WriteWholeFile(Path("kill.sh"), "exec env " + Env() + command + " >/dev/null 2>&1 &\npid=$!\nsleep " +
-                                            std::to_string(ms / 1000.0) + "\nkill -9 $pid 2>/dev/null\nwait $pid\n");
-        int code = 0;
-        testsupport::RunCommand("bash '" + Path("kill.sh") + "' 2>/dev/null", &code);
-    }
-    // How long the command takes, in milliseconds.
-    int Timed(const std::string& command, RUN* run) const {
-        const auto start = std::chrono::steady_clock::now();
-        *run = Shell(command);
-        return static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    struct CHANGES {
+        int count = 0;   // the changes seen
+        int spanMs = 0;  // from the first to the last
+    };
+    // The command killed (SIGKILL) `delayMs` milliseconds after it has made its `k`-th change
+    // in `folder` (a file made, written, closed, renamed or removed there); what it changed,
+    // up to its end when it ended before.
+    CHANGES KilledAtChange(const std::string& command, const std::string& folder, int k, int delayMs = 0) const {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(watch, 0);
+        inotify_add_watch(watch, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE);
+        const std::string line = "exec env " + Env() + command + " >/dev/null 2>&1";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        using Clock = std::chrono::steady_clock;
+        CHANGES seen;
+        Clock::time_point first, last, reached;
+        int status = 0;
+        bool kthSeen = false;
+        alignas(inotify_event) char events[16384];
+        auto since = [](Clock::time_point t) {
+            return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+        };
+        for (;;) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 1) > 0) {
+                const ssize_t n = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    last = Clock::now();
+                    if (++seen.count == 1) first = last;
+                    if (seen.count == k) {
+                        kthSeen = true;
+                        reached = last;
+                    }
+                }
+            }
+            if (kthSeen && since(reached) >= delayMs) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            if (waitpid(pid, &status, WNOHANG) == pid) break;
+        }
+        close(watch);
+        if (seen.count > 0)
+            seen.spanMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(last - first).count());
+        return seen;
     }
     std::string Samples(const std::string& recording) const {
         const RUN r = Shell(kBin + "hx-recdump --samples '" + recording + "'");
@@ -103,7 +149,8 @@ protected:
     }
 };
 
-// The ten kill moments: fractions of a whole run's time, from its first steps to its last.
+// The ten kill moments: fractions of a whole run (of the changes it makes in the shared
+// folder, or of its time), from its first steps to its last.
 const double kKillMoments[10] = {0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95};
 
 bool Refused(const RUN& r) {
@@ -145,21 +192,25 @@ TEST_F(SharedRunsTest, TwoImportsIntoOneFolderNeverMixTheirPatients) {
 }
 
 TEST_F(SharedRunsTest, AKilledImportLeavesNothingBrokenAndTheNextOneGoesOn) {
-    const std::string a = Patient("PATK0001", 4, 70);
+    const std::string a = Patient("PATK0001", 20, 70);
     fs::create_directories(Path("card"));
     fs::create_directories(Path("data"));
     fs::copy_file(a, Path("card/12081440.F4m"));
     const std::string samples = Samples(a);
     const std::string import = kBin + "hx-import brevel '" + Path("card/12081440.F4m") + "' '" + Path("data") + "'";
     const std::string out = Path("data/12081440.X4m");
-    RUN whole;
-    const int ms = Timed(import, &whole);
-    ASSERT_EQ(whole.code, 0) << whole.err;
+    // The changes a whole import makes in the data folder: its copy under "i.tr" block by
+    // block, the rename, the conversion through its own copy, the first opening.
+    const int changes = KilledAtChange(import, Path("data"), 1 << 30).count;
+    ASSERT_GE(changes, 5);
+    ASSERT_EQ(Files(Path("data")), std::vector<std::string>{"12081440.X4m"});
     for (double moment : kKillMoments) {
         SCOPED_TRACE(moment);
-        KilledAfter(import, static_cast<int>(ms * moment));
+        KilledAtChange(import, Path("data"), std::max(1, static_cast<int>(changes * moment)));
         // Whatever stands under the recording's name is the whole recording.
-        if (fs::exists(out)) EXPECT_TRUE(Samples(out) == samples);
+        if (fs::exists(out)) {
+            EXPECT_TRUE(Samples(out) == samples);
+        }
         const RUN next = Shell(import);
         EXPECT_EQ(next.code, 0) << next.err;
         EXPECT_TRUE(Samples(out) == samples);
@@ -204,14 +255,15 @@ TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
     ASSERT_EQ(made.code, 0) << made.err;
     fs::create_directories(Path("data"));
     const std::string read = "HOLDRIX_RECORDER_SIM='" + Path("sim") + "' " + kBin + "hx-recread cvr5 '" + Path("data") + "'";
-    RUN whole;
-    const int ms = Timed(read, &whole);
-    ASSERT_EQ(whole.code, 0) << whole.err;
-    fs::remove(Trimmed(whole.out));
+    // The changes a whole download makes in the data folder: "x.tr" written minute by minute,
+    // then its dated name.
+    const int changes = KilledAtChange(read, Path("data"), 1 << 30).count;
+    ASSERT_GE(changes, 5);
+    for (const std::string& name : Files(Path("data"))) fs::remove(Path("data/" + name));
     int partial = 0;
     for (double moment : kKillMoments) {
         SCOPED_TRACE(moment);
-        KilledAfter(read, static_cast<int>(ms * moment));
+        KilledAtChange(read, Path("data"), std::max(1, static_cast<int>(changes * moment)));
         // A recording the killed run finished is whole (it goes, so that the next run's dated
         // name of the same ten seconds is free).
         for (const std::string& name : Files(Path("data")))
@@ -332,25 +384,34 @@ TEST_F(SharedArchiveTest, TwoSendsFromOneTreeLoseNoExamination) {
 }
 
 TEST_F(SharedArchiveTest, AKilledSendLosesNothingAndTheNextOneGoesOn) {
-    // One whole send for the time it takes.
+    // One whole send for the time its work takes, from its first change in the data folder
+    // (the examination's key written through "xkey.tmp") to its last (the recording gone).
     const std::string first = Examination("KILL0000", "Kilo Zero", 70, "05:00");
-    RUN whole;
-    const int ms = Timed(Send(first), &whole);
-    ASSERT_EQ(whole.out, "check=1 upload=0\n") << whole.err;
+    const int ms = KilledAtChange(Send(first), data_, 1 << 30).spanMs;
+    ASSERT_FALSE(fs::exists(first));
+    // The moments: while the key is written (its copy made, written, renamed), then at
+    // shares of the time the copies, the upload, its read-back and the removal take.
+    const struct {
+        int change;
+        double ofSpan;
+    } moments[10] = {{1, 0}, {3, 0}, {6, 0}, {7, 0.02}, {7, 0.1}, {7, 0.2}, {7, 0.35}, {7, 0.5}, {7, 0.7}, {7, 0.9}};
     int n = 0;
-    for (double moment : kKillMoments) {
-        SCOPED_TRACE(moment);
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(std::to_string(moment.change) + " " + std::to_string(moment.ofSpan));
         char file[16];
         std::snprintf(file, sizeof file, "KILL%04d", ++n);
         const std::string name = std::string("Kilo ") + static_cast<char>('A' + n);
         const std::string path = Examination(file, name, 60 + n, "05:1" + std::to_string(n - 1));
-        KilledAfter(Send(path), static_cast<int>(ms * moment));
-        // The recording is in the data folder until it is stored and read back.
+        KilledAtChange(Send(path), data_, moment.change, static_cast<int>(ms * moment.ofSpan));
+        // The recording is in the data folder until it is stored and read back; the next send
+        // stores it, or finds it stored whole by the killed one and removes it.
         if (fs::exists(path)) {
             const RUN next = Shell(Send(path));
-            EXPECT_EQ(next.code, 0) << next.out << next.err;
+            EXPECT_TRUE(next.out == "check=1 upload=0\n" || next.out == "check=1 upload=10001\n") << next.out << next.err;
         }
         EXPECT_FALSE(fs::exists(path));
+        for (const std::string& name : Files(dir_.str() + "/cvr_db_trouble"))
+            EXPECT_EQ(name, ".keep") << "a recording went to the trouble folder";
         ExpectStored(file, name);
     }
     ExpectStored("KILL0000", "Kilo Zero");
