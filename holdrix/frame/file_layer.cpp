@@ -39,9 +39,13 @@ FileHandle FileOpen(const char* name, const char* mode) {
     if (std::strstr(mode, "r+")) return ToHandle(plat::KFileOpen(name, Access::ReadWrite, Creation::OpenExisting));
     bool write = std::strstr(mode, "wb") != nullptr;
     if (write || std::strstr(mode, "w+b")) {
-        // The old file is deleted first, then a new one is made.
-        plat::KFileDelete(name);
-        plat::KFile* file = plat::KFileOpen(name, write ? Access::Write : Access::ReadWrite, Creation::CreateAlways);
+        // "x": the file is made only when no file has the name (a second run's file is never
+        // taken over); else the old file is deleted first, then a new one is made.
+        const bool exclusive = std::strchr(mode, 'x') != nullptr;
+        if (!exclusive) plat::KFileDelete(name);
+        plat::KFile* file = plat::KFileOpen(name, write ? Access::Write : Access::ReadWrite,
+                                            exclusive ? Creation::CreateNew : Creation::CreateAlways);
+        if (!file && exclusive && plat::LastError() == EEXIST) return 0;  // the caller says why
         if (!file) {
             // The box names the file: "error 2" alone does not tell the operator which one.
             char text[400];

@@ -16,6 +16,8 @@
 
 using FileHandle = std::intptr_t;
 
+// Modes "rb", "r+b", "wb", "w+b", "ab"; "wbx" / "w+bx" create the file only when the name is
+// free, and fail without a box (LastError EEXIST) when it is taken.
 FileHandle FileOpen(const char* name, const char* mode);
 // Returns the number of whole items moved (0 when size is 0).
 std::size_t FileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle);

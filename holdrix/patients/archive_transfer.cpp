@@ -21,6 +21,7 @@
 #include "holdrix/patients/db_journal.h"
 #include "holdrix/patients/db_params.h"
 #include "holdrix/patients/db_setup.h"
+#include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
@@ -103,12 +104,30 @@ long DaysFromCivil(int year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<long>(doe) - 719468;
 }
 
+// One archive transfer at a time in a runtime tree, whether the program's idle pass, its
+// operator's send or a tool runs it: the lock of the anonymous copies' folder, held from the
+// check until the worker has ended (or the check gave up).
+constexpr const char* kArchiveWriters = "an archive transfer";
+std::mutex g_claimMutex;
+std::string g_claimedFolder;   // the folder whose lock this process holds for the archive
+bool g_workerOwnsClaim = false;  // a started worker gives it back
+
+std::string ArchiveLockFolder() { return BaseFolder() + "cvr_dbo"; }
+
+void ReleaseArchive() {
+    std::lock_guard<std::mutex> hold(g_claimMutex);
+    if (g_claimedFolder.empty()) return;
+    ReleaseFolder(g_claimedFolder);
+    g_claimedFolder.clear();
+}
+
 // Ends a worker: the beeps, then the shared words; the busy word goes last.
 void EndWorker() {
     plat::MessageBeep(0x10);
     // Kept: the two beeps are heard half a second apart.
     plat::Sleep(500);
     plat::MessageBeep(0);
+    ReleaseArchive();
     TransferRunning = 0;
     DBTransferBusy = 0;
 }
@@ -132,11 +151,15 @@ void DeleteRecording() {
 }
 
 // What a worker does with FillToCvrDB's result.
-int AfterFill(int result, const char* suffix, bool boxes) {
+int AfterFill(int result, bool storedWhole, const char* suffix, bool boxes) {
     char line[200];
     if (result == 0) {
         DeleteRecording();
         Line(std::string("\t__ DB_WR > ready ") + suffix);
+    } else if (result == kDbAlreadyStored && storedWhole) {
+        // An earlier run stored this very recording and was stopped before it removed it.
+        DeleteRecording();
+        Line(std::string("\t__ DB_WR > already stored whole, removed from the data folder ") + suffix);
     } else if (result == kDbNotReachable) {
         Line(std::string("\t__ DB_WR > DB_ERROR_OPEN! ") + suffix);
     } else if (result == kDbUploadBroken) {
@@ -284,9 +307,10 @@ int LastTransferResult() { return g_job.lastResult; }
 std::uint32_t FillToCvrDBThread() {
     TransferRunning = 1;
     UploadCancel = 0;
-    int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel);
+    bool storedWhole = false;
+    int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel, &storedWhole);
     g_job.lastResult = result;
-    AfterFill(result, "(1)", false);
+    AfterFill(result, storedWhole, "(1)", false);
     EndWorker();
     return 0;
 }
@@ -307,18 +331,42 @@ std::uint32_t RemoveAndFillToCvrDBThread() {
     } else {
         Line("\t__ DB_DEL > ready");
         UploadCancel = 0;
-        int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel);
+        bool storedWhole = false;
+        int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel, &storedWhole);
         g_job.lastResult = result;
-        AfterFill(result, "(2)", true);
+        AfterFill(result, storedWhole, "(2)", true);
     }
     EndWorker();
     return 0;
 }
 
-int CheckTheFile(const char* path, int byTimer, plat::HWND) {
+namespace {
+int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND window);
+}  // namespace
+
+int CheckTheFile(const char* path, int byTimer, plat::HWND window) {
     if (DBTransferBusy) return kCheckBusy;
     // A worker that has ended is joined before anything else is done.
     WaitDBTransferEnd();
+    std::string refusal;
+    if (ClaimFolder(ArchiveLockFolder(), kArchiveWriters, &refusal) != 1) {
+        Line("\t__ DB_WR > " + refusal);
+        if (!byTimer) ShowMessageBox(nullptr, refusal.c_str(), LangText(150, "Warning").c_str(), 0);
+        return kCheckBusy;
+    }
+    {
+        std::lock_guard<std::mutex> hold(g_claimMutex);
+        g_claimedFolder = ArchiveLockFolder();
+        g_workerOwnsClaim = false;
+    }
+    const int checked = CheckTheFileClaimed(path, byTimer, window);
+    if (!g_workerOwnsClaim) ReleaseArchive();
+    return checked;
+}
+
+namespace {
+
+int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
     const long today = TodayDayNumber();
 
     std::FILE* file = std::fopen(Native(path).c_str(), "rb");
@@ -448,6 +496,16 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND) {
     ident.patientCode = GetU32(copyTable.data() + 182);
     ident.examinationCode = GetU32(copyTable.data() + 186);
     ident.stationCode = GetU16(copyTable.data() + 190);
+    // An examination under a zero key could never be listed or fetched again: it is not sent.
+    if (ident.patientCode == 0 || ident.examinationCode == 0) {
+        Delete(copyPath);
+        const std::string text = std::string("The recording \"") + path +
+                                 "\" has no examination key (its patient or examination code is 0); it was not sent "
+                                 "to the archive and stays in the data folder.";
+        Line("\t__ DB_WR >ERROR< " + text);
+        if (!byTimer) ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
+        return kCheckFailed;
+    }
 
     // 13. The identity file.
     const std::string identPath = Sibling(copyPath, 'I');
@@ -470,6 +528,7 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND) {
     g_job.examinationCode = ident.examinationCode;
     g_job.stationCode = ident.stationCode;
     DBTransferBusy = 1;
+    g_workerOwnsClaim = true;
     Line(std::string(sendAgain ? "\t__ DB_WR > RemoveAndFillToCvrDB /T:<" : "\t__ DB_WR > FillToCvrDB /T:<") + path +
          ">");
     {
@@ -480,6 +539,8 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND) {
     }
     return kCheckStarted;
 }
+
+}  // namespace
 
 int CheckAndSendToDB(plat::HWND window) {
     // Without the archive's settings there is no archive: nothing is sent or removed.

@@ -6,10 +6,12 @@
 #include <memory>
 #include <new>
 
+#include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/db_access.h"
 #include "holdrix/patients/db_journal.h"
 #include "holdrix/patients/db_setup.h"
 #include "holdrix/patients/db_text.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 
 std::atomic<int> UploadMinuteCount{0};
@@ -128,6 +130,47 @@ MYSQL* OpenPrivate() {
                      s.port) != 0)
         return nullptr;
     return connection;
+}
+
+// The stored recording fetched back from the database beside its copy, byte for byte the
+// same: only then may the data folder's recording go.
+// `tell`: a failure is journalled as an error (with its box).
+bool StoredCopyReadsBack(const UPLOAD_KEY& key, const std::string& copyPath, bool tell) {
+    const std::size_t slash = copyPath.find_last_of("\\/");
+    const std::string folder = (slash == std::string::npos ? std::string() : copyPath.substr(0, slash + 1)) + "readback";
+    plat::KMakeDirectory(folder);
+    DB_KEY_HEAD head{};
+    head.DB_P_CODE = key.patientCode;
+    TimeCodeToTm(key.examinationCode, &head.DB_T_CODE);
+    head.DB_S_CODE = key.stationCode;
+    char name[81];
+    const int fetched = GetArchXFile(head, folder.c_str(), name, sizeof name, nullptr, nullptr);
+    if (fetched != 0) {
+        Journal("*** read back error", ("the stored recording cannot be fetched, code " + Number(fetched)).c_str(),
+                tell ? 1 : 0);
+        return false;
+    }
+    const std::string back = folder + "\\" + name;
+    bool same = false;
+    std::FILE* a = OpenRead(copyPath.c_str());
+    std::FILE* b = OpenRead(back.c_str());
+    if (a && b) {
+        std::vector<unsigned char> x(65536), y(65536);
+        for (;;) {
+            const std::size_t n = std::fread(x.data(), 1, x.size(), a), m = std::fread(y.data(), 1, y.size(), b);
+            if (n != m || std::memcmp(x.data(), y.data(), n) != 0) break;
+            if (n == 0) {
+                same = true;
+                break;
+            }
+        }
+    }
+    if (a) std::fclose(a);
+    if (b) std::fclose(b);
+    std::remove(plat::NativePath(back).c_str());
+    std::remove(plat::NativePath(folder).c_str());
+    if (!same) Journal("*** read back error", ("the stored recording differs from " + copyPath).c_str(), tell ? 1 : 0);
+    return same;
 }
 
 }  // namespace
@@ -547,7 +590,9 @@ int UploadHidden(MYSQL* connection, const EXAM_IDENT_TYPE& ident, const std::uin
     return InsertRec(connection, &r, &desc);
 }
 
-int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel) {
+int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel,
+                bool* storedWhole) {
+    if (storedWhole) *storedWhole = false;
     JournalOpenDay();
     JournalBanner("--- FillToCvrDB -----", "<START>");
     SetPercent(percent, 1);
@@ -593,6 +638,7 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
     }
 
     const UPLOAD_KEY key = KeyOfIhTab(ihTab.data());
+    bool readBack = false;
     MYSQL* connection = decoded ? OpenPublic() : nullptr;
     if (decoded && !connection) result = kDbNotReachable;
     if (connection) {
@@ -636,18 +682,30 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
             result = result == kDbDuplicate ? kDbAlreadyStored : kDbStepFailed;
         DBCloseLogged(connection);
         SetPercent(percent, 97);
-        if (result == 0) {
+        // The key is taken. When it is this very examination's (its copy reads back byte for
+        // byte) and a run killed after the commit left it without its hidden row, which makes
+        // it visible, that row is added and the send is done; a whole examination, or another
+        // one under the key, stays as it is and the send is refused.
+        const bool finishing = result == kDbAlreadyStored && StoredCopyReadsBack(key, recordingPath, false);
+        if (result == 0 || finishing) {
             MYSQL* hidden = OpenPrivate();
             if (!hidden) {
-                result = kDbStepFailed;
+                result = finishing ? kDbNotReachable : kDbStepFailed;
             } else {
                 SetPercent(percent, 98);
                 int stored = UploadHidden(hidden, ident, ihTab.data());
                 result = stored == 0 ? 0 : stored == kDbDuplicate ? kDbAlreadyStored : kDbStepFailed;
                 DBCloseLogged(hidden);
             }
+            if (finishing && result == 0) Journal("--- stored by an earlier run without its hidden row: finished", "", 0);
+            if (finishing && result == kDbAlreadyStored) Journal("--- stored whole by an earlier run", "", 0);
+            readBack = finishing && (result == 0 || result == kDbAlreadyStored);
         }
     }
+    // Nothing leaves the data folder on the strength of an upload alone.
+    if (result == 0 && !readBack && !StoredCopyReadsBack(key, recordingPath, true)) result = kDbStepFailed;
+    else if (result == 0) readBack = true;
+    if (storedWhole) *storedWhole = readBack && (result == 0 || result == kDbAlreadyStored);
     SetPercent(percent, 99);
     if (result != kDbReadFailed) {
         std::remove(plat::NativePath(identPath).c_str());

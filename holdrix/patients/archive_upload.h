@@ -3,7 +3,11 @@
 //   RR_HEAD, kTrendBlock…  the parts of a recording the upload reads
 //   FillToCvrDB            the recording in chunks into XFILE (resumed after a break), the
 //                          admission, diary, trends and RR data into TAB … MIN_RR as one
-//                          transaction, the identity into HIDDEN; 0, 10000, 10001, 20000, 20001
+//                          transaction, the identity into HIDDEN; 0, 10000, 10001, 20000, 20001.
+//                          0 only once the stored recording was fetched back byte for byte;
+//                          `storedWhole` tells whether it is stored and reads back (with 0, or
+//                          with 10001 when a run killed before it could remove the recording
+//                          had stored this very copy)
 //   RemoveFromCvrDB        deletes an examination from the ten tables: 0, 20000, 20002
 //   UploadXFile, UploadTab, UploadTabCode, UploadEvent, UploadTrend, UploadRRBuff,
 //   UploadRRMin, UploadMinRR, UploadHidden   the table steps: 0, 1062 or an error number
@@ -117,6 +121,7 @@ int UploadHidden(MYSQL* connection, const EXAM_IDENT_TYPE& ident, const std::uin
 int DiaryStartIndex(std::uint32_t examinationCode);
 int TrendStartIndex(std::uint32_t examinationCode);
 
-int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel);
+int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const std::atomic<int>* cancel,
+                bool* storedWhole = nullptr);
 int RemoveFromCvrDB(std::uint32_t patientCode, std::uint32_t examinationCode, std::uint16_t stationCode,
                     std::atomic<std::int16_t>* percent);

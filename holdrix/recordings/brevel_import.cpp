@@ -4,11 +4,12 @@
 //   BrevelOutputPath       the data folder + the source's name, extension letter 'X'
 //   CopyPiece              bytes copied through the copy buffer; short reads end it
 //   CopyBrevelBlocks       block after block, each head through the new record's transform
-//   BrevelImport
+//   BrevelImport, CreateImportCopy
 //
 // The copy is written under "i.tr" in the data folder and takes its name only when whole, so
 // an import that fails or is cut off leaves an earlier recording of that name as it was (and
-// a download's "x.tr" waiting for recovery is never touched).
+// a download's "x.tr" waiting for recovery is never touched). The import holds the data
+// folder's lock throughout, so "i.tr" is one run's alone.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -24,10 +25,13 @@
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/first_open.h"
+#include "holdrix/recordings/folder_claim.h"
+#include "holdrix/frame/journal.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "holdrix/recordings/download_worker.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
@@ -126,7 +130,27 @@ int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* bu
     }
 }
 
+FileHandle CreateImportCopy(const char* failure) {
+    MakeDownloadPath(DownloadRecoveryPath, kImportCopyName);
+    // The lock is held: a copy standing here is what a killed import left.
+    if (plat::KFileExists(DownloadRecoveryPath) && FileDelete(DownloadRecoveryPath) == 0)
+        WriteJournal((std::string("  ->-> removed the copy \"") + DownloadRecoveryPath + "\" of an import cut short").c_str());
+    FileHandle to = FileOpen(DownloadRecoveryPath, "w+bx");
+    if (!to) {
+        DownloadRecoveryPath[0] = 0;
+        ShowMessageBox(MainWindow, failure, "Error!", 0);
+    }
+    return to;
+}
+
 int BrevelImport() {
+    char folder[kDownloadPathSize];
+    MakeDownloadPath(folder, "");
+    FOLDER_CLAIM claim(folder, kDataFolderWriters);
+    if (!claim.held) {
+        ShowMessageBox(MainWindow, claim.refusal.c_str(), "Warning!", 0);
+        return -1;
+    }
     FileHandle from = FileOpen(BrevelSourcePath, "rb");
     if (!from) {
         ShowMessageBox(MainWindow, "BrevelImport open error", "Error!", 0);
@@ -146,12 +170,9 @@ int BrevelImport() {
         return -1;
     }
     std::snprintf(DownloadTargetPath, sizeof DownloadTargetPath, "%s", output.c_str());
-    MakeDownloadPath(DownloadRecoveryPath, kImportCopyName);
-    FileHandle to = FileOpen(DownloadRecoveryPath, "w+b");
+    FileHandle to = CreateImportCopy("BrevelImport wr_open error");
     if (!to) {
         FileClose(from);
-        DownloadRecoveryPath[0] = 0;
-        ShowMessageBox(MainWindow, "BrevelImport wr_open error", "Error!", 0);
         return -1;
     }
     // Room for the largest block: two parts of up to 65,535 bytes each.

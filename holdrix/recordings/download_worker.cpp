@@ -5,7 +5,7 @@
 //   RunImportDataDialog / RunReadFlowDialogs / RunAdmissionStep   the patient steps
 //   ReadOkaRoad, ReadBrevelMemoryRoad, StartRecorderRead, DownloadThreadProc, RunDownload, DownloadRecorder,
 //   CancelRecorderRead, WaitForDownloadWorker, ShowReadProgress, LogUsbPhaseError,
-//   LastCancelDeleteTries, LastCancelStopMs
+//   LastCancelDeleteTries, LastCancelStopMs, RecoverLeftDownload, kDataFolderWriters
 #include "holdrix/recordings/download_worker.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/frame_state.h"
@@ -28,6 +29,7 @@
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/ezusb_link.h"
 #include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/recorder_download.h"
@@ -211,6 +213,17 @@ std::uint32_t DownloadThreadProc(plat::Thread& /*self*/) {
 
 void RunDownload() {
     TransferStatus = kTransferRunning;
+    // One download or import at a time writes into the data folder: the recovery names and
+    // the new recording's dated name are the folder's, not the run's.
+    char folder[kDownloadPathSize];
+    MakeDownloadPath(folder, "");
+    FOLDER_CLAIM claim(folder, kDataFolderWriters);
+    if (!claim.held) {
+        WriteJournal(("  ->-> " + claim.refusal).c_str());
+        ShowMessageBox(MainWindow, claim.refusal.c_str(), "Warning!", 0);
+        TransferStatus = kTransferError;
+        return;
+    }
     const std::uint16_t r = DownloadRecorder();
     if (r == 0) {
         TransferStatus = kTransferDone;
@@ -228,23 +241,10 @@ void RunDownload() {
 std::uint16_t DownloadRecorder() {
     const int type = RecorderTypeCode;
     TransferPercent = 0;
-    MakeDatedDownloadName(DownloadTargetPath, 'D');
-    MakeDownloadPath(DownloadRecoveryPath, kFoundRecoveryName);
-    bool found = RecoveryFound();
-    if (!found) {
-        MakeDatedDownloadName(DownloadTargetPath, type == 67 ? 'F' : 'X');
-        MakeDownloadPath(DownloadRecoveryPath, type == 67 ? kMemoryRecoveryName : kRecordingRecoveryName);
-        found = RecoveryFound();
-    }
-    if (found) {
-        // An interrupted download is never lost: it takes a fresh dated name before any read.
-        CloseRecoveryFile();
-        const bool memoryImage = type == 67 && std::strstr(DownloadRecoveryPath, kMemoryRecoveryName) != nullptr;
-        if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) return 1;
-        DownloadRecoveryPath[0] = 0;
-        TransferPercent = 100;
-        return memoryImage ? ImportBrevelImage() : 0;
-    }
+    bool memoryImage = false;
+    const int recovered = RecoverLeftDownload(type, &memoryImage, nullptr);
+    if (recovered < 0) return 1;
+    if (recovered > 0) return memoryImage ? ImportBrevelImage() : 0;
     if (type != 45) WaitForReadDialog();
     if (CancelRequested()) return 1;
     switch (type) {
@@ -267,6 +267,53 @@ std::uint16_t DownloadRecorder() {
         ShowMessageBox(MainWindow, "Recorder type!", "Error!", 0);
         return 1;
     }
+}
+
+int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
+    if (memoryImage) *memoryImage = false;
+    MakeDatedDownloadName(DownloadTargetPath, 'D');
+    MakeDownloadPath(DownloadRecoveryPath, kFoundRecoveryName);
+    bool found = RecoveryFound();
+    if (!found) {
+        MakeDatedDownloadName(DownloadTargetPath, type == 67 ? 'F' : 'X');
+        MakeDownloadPath(DownloadRecoveryPath, type == 67 ? kMemoryRecoveryName : kRecordingRecoveryName);
+        found = RecoveryFound();
+    }
+    if (!found) return 0;
+    // An interrupted download is never lost: it takes a fresh dated name before any read.
+    CloseRecoveryFile();
+    const bool image = type == 67 && std::strstr(DownloadRecoveryPath, kMemoryRecoveryName) != nullptr;
+    if (memoryImage) *memoryImage = image;
+    const std::string left = DownloadRecoveryPath;
+    if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) return -1;
+    DownloadRecoveryPath[0] = 0;
+    TransferPercent = 100;
+    // A recording whose writer was killed has no data end: it is ended behind its last whole
+    // minute, and the operator learns that it holds only part of the record.
+    int minutes = 0;
+    const int mended = image ? -1 : MendCutRecording(DownloadTargetPath, &minutes);
+    if (mended == 1 && minutes == 0) {
+        // Nothing of the record arrived: there is no recording to keep, and this read goes on.
+        const std::string text = "The unfinished download \"" + left + "\" held no whole minute of signal; it was removed.";
+        FileDelete(DownloadTargetPath);
+        WriteJournal(("  ->-> " + text).c_str());
+        if (told) *told = text;
+        TransferPercent = 0;
+        MakeDatedDownloadName(DownloadTargetPath, type == 67 ? 'F' : 'X');
+        MakeDownloadPath(DownloadRecoveryPath, type == 67 ? kMemoryRecoveryName : kRecordingRecoveryName);
+        return 0;
+    }
+    std::string text = "The unfinished download \"" + left + "\" was recovered as \"" + DownloadTargetPath + "\"";
+    if (mended == 1)
+        text += ". Its download was cut short: the recording is partial and holds " + std::to_string(minutes) +
+                (minutes == 1 ? " minute." : " minutes.");
+    else
+        text += ".";
+    if (!image) text += " Nothing was read from the recorder this time; read it again for its record.";
+    WriteJournal(("  ->-> " + text).c_str());
+    if (mended == 1) ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
+    if (told) *told = text;
+    return 1;
 }
 
 void WaitForDownloadWorker() {

@@ -17,9 +17,17 @@
 //   LogUsbPhaseError     journals a USB phase left by a failed EZ-USB call
 //   LastCancelDeleteTries   the delete tries of the last cancel (1 when the first one did)
 //   LastCancelStopMs     how long the last cancel waited for a running worker (-1: none ran)
+//   RecoverLeftDownload  a "d.tr", "x.tr" or "f.tr" left in the data folder takes a fresh dated
+//                        name (DownloadTargetPath); a recording cut short is ended behind its
+//                        last whole minute and the operator told how many minutes it holds.
+//                        0 none was there, 1 recovered (`told` gets what was said), -1 it
+//                        could not be moved. The caller
+//                        holds the data folder's lock (RunDownload, hx-recread).
+//   kDataFolderWriters   the runs the data folder's lock keeps apart, as refusals name them
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/thread.h"
 
@@ -41,3 +49,5 @@ int ShowReadProgress();
 void LogUsbPhaseError();
 int LastCancelDeleteTries();
 int LastCancelStopMs();
+int RecoverLeftDownload(int type, bool* memoryImage, std::string* told);
+constexpr const char* kDataFolderWriters = "a download or an import";

@@ -13,10 +13,14 @@
 //                          name in one rename (then the old record's 'Y' and 'Q' files go), is
 //                          converted from the older layout when it has it and gets its first
 //                          opening; 1, or -1 (also when a cancel was asked)
+//   CreateImportCopy       "i.tr" in the data folder, made new (a copy a killed import left
+//                          there is removed first); 0 after a message when it cannot be made.
+//                          The caller holds the data folder's lock for the whole import.
 #pragma once
 
 #include <string>
 
+#include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/dated_name.h"
 
 extern char BrevelSourcePath[kDownloadPathSize];
@@ -28,3 +32,4 @@ int ImportRk450Card();
 std::string ImportOutputPath(const char* source, const char* suffix);
 bool IsOpenRecording(const std::string& path);
 int FinishImportedRecording(const std::string& output);
+FileHandle CreateImportCopy(const char* failure);

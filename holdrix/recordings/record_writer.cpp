@@ -6,17 +6,20 @@
 //   WriteStreamBlock         one minute of one stream
 //   OpenWriterOutput         header and info block of a new recording
 //   CompressOpen, CompressOpenConverted, CompressOutputHandle, CompressWrite,
-//   CompressClose, CompressCloseFile
+//   CompressClose, CompressCloseFile, MendCutRecording
 #include "holdrix/recordings/record_writer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_head.h"
+#include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/info_block.h"
@@ -185,14 +188,19 @@ int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, s
         return -1;
     }
     const char* created = underRecoveryName ? DownloadRecoveryPath : DownloadTargetPath;
-    if (underRecoveryName && plat::KFileExists(created)) {
-        // An interrupted download: the next Read Recorder recovers it; it is never overwritten.
-        ReportRecordError(std::string("An unfinished download \"") + created +
-                          "\" is in the data folder; the next Read Recorder recovers it.");
-        DownloadRecoveryPath[0] = 0;  // not this read's file: no failure path deletes it
+    // Made only when the name is free: a file standing there is never truncated or shared.
+    FileHandle output = FileOpen(created, "w+bx");
+    if (!output && plat::LastError() == EEXIST) {
+        if (underRecoveryName) {
+            // An interrupted download: the next read recovers it; it is never overwritten.
+            ReportRecordError(std::string("An unfinished download \"") + created +
+                              "\" is in the data folder; it was not overwritten. The next read recovers it.");
+            DownloadRecoveryPath[0] = 0;  // not this read's file: no failure path deletes it
+        } else {
+            ReportRecordError(std::string("A recording named \"") + created + "\" already exists; it is not overwritten.");
+        }
         return -1;
     }
-    FileHandle output = FileOpen(created, "w+b");
     if (!output) return -1;
 
     std::uint8_t header[kRecordHeaderSize] = {};
@@ -341,5 +349,85 @@ int CompressCloseFile() {
         FileClose(g_writer.output);
         g_writer.output = 0;
     }
+    return 1;
+}
+
+int MendCutRecording(const char* path, int* minutes) {
+    if (minutes) *minutes = 0;
+    plat::KFile* file = plat::KFileOpen(path ? path : "", plat::Access::ReadWrite, plat::Creation::OpenExisting);
+    if (!file) return -1;
+    std::uint8_t header[kRecordHeaderSize];
+    std::uint8_t word[4];
+    const std::int64_t size = plat::KFileSize(file);
+    const std::int64_t headerBytes = plat::KFileRead(file, header, sizeof header);
+    // Killed before its header and info block were down: no minute to keep.
+    if (size < static_cast<std::int64_t>(kFirstSignalBlockOffset) &&
+        (headerBytes < 1 || (header[0] == 'Q' && (headerBytes < 18 || GetU32(header + 14) == kFirstSignalBlockOffset)))) {
+        plat::KFileClose(file);
+        return 1;
+    }
+    bool ok = headerBytes == static_cast<std::int64_t>(sizeof header) && header[0] == 'Q' &&
+              GetU32(header + 14) == kFirstSignalBlockOffset &&
+              plat::KFileSeek(file, kInfoBlockOffset + kIbDataEnd, plat::SeekFrom::Begin) >= 0 &&
+              plat::KFileRead(file, word, 4) == 4;
+    if (!ok) {
+        plat::KFileClose(file);
+        return -1;
+    }
+    if (GetU32(word) != 0) {
+        plat::KFileClose(file);
+        return 0;
+    }
+    // The blocks that are there whole, and the number of them in each minute (from its
+    // channel-1 block on).
+    std::vector<std::int64_t> minuteStarts;
+    std::vector<int> minuteBlocks;
+    std::int64_t position = kFirstSignalBlockOffset;
+    for (;;) {
+        std::uint8_t bytes[kBlockHeadSize];
+        if (plat::KFileSeek(file, position, plat::SeekFrom::Begin) < 0 ||
+            plat::KFileRead(file, bytes, kBlockHeadSize) != static_cast<std::int64_t>(kBlockHeadSize))
+            break;
+        UndoHeadTransform(bytes);
+        BLOCK_HEAD head;
+        DecodeBlockHead(bytes, &head);
+        if (head.type < 1 || head.type > kStreamCount || head.dataLength > kPart1Size || head.maskLength > kPart2Size)
+            break;
+        const std::int64_t end = position + static_cast<std::int64_t>(kBlockHeadSize) + head.dataLength + head.maskLength;
+        if (end > size) break;
+        if (head.type == 1) {
+            minuteStarts.push_back(position);
+            minuteBlocks.push_back(0);
+        }
+        if (!minuteBlocks.empty()) ++minuteBlocks.back();
+        position = end;
+    }
+    // The writer puts a minute's blocks of every stream down together: a minute with fewer
+    // blocks than the first was cut in the middle, and it ends what is kept.
+    int whole = 0;
+    while (whole < static_cast<int>(minuteBlocks.size()) && minuteBlocks[whole] == minuteBlocks[0]) ++whole;
+    // The torn block goes first, so that the block index sees only whole blocks.
+    ok = plat::KFileTruncate(file, position) == 0;
+    ok = plat::KFileClose(file) == 0 && ok;
+    if (!ok) return -1;
+    // No more than the minutes every reader finds whole (a first minute cut short is none).
+    std::unique_ptr<BLOCK_INDEX> index(new (std::nothrow) BLOCK_INDEX);
+    std::uint8_t indexHeader[kOldRecordHeaderSize];
+    std::uint32_t spikes = 0;
+    const int rows = index ? BuildBlockIndex(index.get(), indexHeader, path, &spikes) : -1;
+    if (rows < 0) return -1;
+    const int kept = rows < whole ? rows : whole;
+    const std::int64_t dataEnd = kept == 0                                         ? kFirstSignalBlockOffset
+                                 : kept < static_cast<int>(minuteStarts.size()) ? minuteStarts[kept]
+                                                                                  : position;
+    file = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenExisting);
+    if (!file) return -1;
+    PutU32(word, static_cast<std::uint32_t>(dataEnd));
+    ok = plat::KFileTruncate(file, dataEnd) == 0 &&
+         plat::KFileSeek(file, kInfoBlockOffset + kIbDataEnd, plat::SeekFrom::Begin) >= 0 &&
+         plat::KFileWrite(file, word, 4) == 4 && plat::KFileFlush(file) == 0;
+    ok = plat::KFileClose(file) == 0 && ok;
+    if (!ok) return -1;
+    if (minutes) *minutes = kept;
     return 1;
 }

@@ -9,6 +9,8 @@
 //                      file then takes its dated name: -1 when a cancel came first (the file
 //                      is deleted) or the name was refused (the file stays for recovery)
 //   CompressCloseFile  closes the output when open (the cancel of a download)
+//   MendCutRecording   a download whose run was killed before its close: the data end set
+//                      behind its last whole minute, the torn rest cut off
 #pragma once
 
 #include <cstdint>
@@ -55,3 +57,9 @@ int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::
                   std::uint16_t event, std::uint16_t stream5, std::uint16_t stream6, std::uint8_t value);
 int CompressClose();
 int CompressCloseFile();
+// A writer's recording left without its data end (the run that wrote it was killed before
+// CompressClose). -1 when `path` is no writer's recording or cannot be mended; 0 when it is
+// whole (its data end is set); else 1: the data end now stands behind the last minute whose
+// blocks are all there, the bytes behind it are cut off, and `minutes` holds the minutes kept
+// (0, the file left as it was, when not even its header and info block were written).
+int MendCutRecording(const char* path, int* minutes);

@@ -6,7 +6,7 @@
 //
 // The output's header is the first file's, its year made four-digit, its first block at 132
 // and its older-layout marker set, so that the conversion gives it its info block. The copy
-// is written under "i.tr" and takes its name only when whole. The files are marked taken over
+// is written under "i.tr" (under the data folder's lock) and takes its name only when whole. The files are marked taken over
 // only when the stream is closed (an open one is still the monitor's) and only after the
 // recording was made.
 #include <algorithm>
@@ -23,7 +23,9 @@
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix/recordings/ventrix_stream.h"
@@ -32,7 +34,6 @@
 namespace {
 
 constexpr std::size_t kBlockBufferSize = 2 * 65535 + 2;
-constexpr char kImportCopyName[] = "i.tr";
 constexpr std::uint8_t kPlainHeaderFormat = 50;  // a 132-byte header of the older layout
 
 struct STREAM_COPY {
@@ -95,13 +96,13 @@ int ImportVentrixFile() {
                        "Error!", 0);
         return -1;
     }
+    char folder[kDownloadPathSize];
+    MakeDownloadPath(folder, "");
+    FOLDER_CLAIM claim(folder, kDataFolderWriters);
+    if (!claim.held) return Fail(0, 0, claim.refusal.c_str(), "Warning!");
     std::snprintf(DownloadTargetPath, sizeof DownloadTargetPath, "%s", output.c_str());
-    MakeDownloadPath(DownloadRecoveryPath, kImportCopyName);
-    FileHandle to = FileOpen(DownloadRecoveryPath, "w+b");
-    if (!to) {
-        DownloadRecoveryPath[0] = 0;
-        return Fail(0, 0, "VTX4-f_out wr_open error", "Error!");
-    }
+    FileHandle to = CreateImportCopy("VTX4-f_out wr_open error");
+    if (!to) return -1;
     FileHandle from = FileOpen(chosen.path, "rb");
     if (!from) return Fail(to, 0, "VTX4-f_in r_open error", "Error!");
     std::uint8_t header[kVtx4HeaderSize];

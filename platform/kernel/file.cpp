@@ -158,6 +158,20 @@ int KFileTruncate(KFile* file, std::int64_t length) {
     return 0;
 }
 
+KFile* KFolderTryLock(const std::string& path) {
+    const int fd = open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Remember();
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        Remember();
+        close(fd);
+        return nullptr;
+    }
+    return new KFile{fd, 0};
+}
+
 bool KFileTryLock(KFile* file) {
     if (flock(file->fd, LOCK_EX | LOCK_NB) != 0) {
         Remember();

@@ -8,6 +8,7 @@
 //   KFileInfo / KPathInfo             size, times and link count of an open file, of a path
 //   KFileTryLock                      the exclusive lock of an open file, without waiting
 //   KWriteSmallFile / KReadSmallFile  a small file's whole text, written through a temporary file
+//   KFolderTryLock                    the exclusive lock of a folder, without waiting
 //   LastError                         errno of the failed call, as the number shown in messages
 #pragma once
 
@@ -50,6 +51,10 @@ int KFileTruncate(KFile* file, std::int64_t length);
 // now, false (EWOULDBLOCK) while another handle holds it. The lock goes with the handle's
 // close or the process's end, however the process ends.
 bool KFileTryLock(KFile* file);
+// The exclusive lock of a folder, without waiting: the open folder that holds it (give it
+// back with KFileClose), or null with LastError set (EWOULDBLOCK while another handle holds
+// it). Like a file's lock it goes with the process's end, however the process ends.
+KFile* KFolderTryLock(const std::string& path);
 
 struct KFileInformation {
     std::int64_t size = 0;

@@ -1,7 +1,8 @@
 // hx-archive: the archive transfer from the command line.
 //   hx-archive [--runtime DIR] send RECORDING   the archive manager's check of one recording and
 //                                               its upload; prints "check=N upload=M" (M "-"
-//                                               when no upload was started)
+//                                               when no upload was started); check=2 and exit 1
+//                                               when another transfer of the tree runs
 //   hx-archive [--runtime DIR] scan             one idle pass over the data folder; prints
 //                                               "scan=N upload=M"
 //   hx-archive [--runtime DIR] list [--name P] [--from D] [--to D] [--by-time]
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
             upload = LastTransferResult();
         }
         std::printf("check=%d upload=%s\n", check, Result(upload).c_str());
-        exitCode = check < 0 || (upload > 0) ? 1 : 0;
+        // Refused because another transfer runs (check 2) is no success either.
+        exitCode = check < 0 || check == kCheckBusy || (upload > 0) ? 1 : 0;
     } else if (command == "scan") {
         if (!args.empty()) return Usage();
         int before = LastTransferResult();

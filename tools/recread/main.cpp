@@ -4,6 +4,11 @@
 // hx-recread brevel-memory DATADIR: the Brevel device's memory image into a dated 'F' file.
 // A failure prints why and exits 1. The recorder is reached through the device layers
 // (HOLDRIX_RECORDER_SIM names a simulated one).
+// One download at a time writes into a data folder (a second one, or an import, is refused
+// while it runs). An unfinished download a killed run left ("x.tr"; "f.tr" for
+// brevel-memory) is recovered first, as the program's Read Recorder does: it takes a dated
+// name, which is printed, its minutes are said when it was cut short, and nothing is read
+// from the recorder in that run; one that holds no whole minute is removed and the read goes on.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +29,10 @@
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
+#include "holdrix/recordings/folder_claim.h"
+#include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "platform/kernel/file.h"
 
 namespace {
 
@@ -35,6 +43,9 @@ int Usage() {
 }
 
 int Fail(const char* what) {
+    // A read that failed leaves no partial recording behind (as the program's worker).
+    CompressCloseFile();
+    if (DownloadRecoveryPath[0] && plat::KFileExists(DownloadRecoveryPath)) plat::KFileDelete(DownloadRecoveryPath);
     const std::string why = LastRecorderLinkMessage();
     std::fprintf(stderr, "hx-recread: %s%s%s\n", what, why.empty() ? "" : ": ", why.c_str());
     return 1;
@@ -110,6 +121,27 @@ int main(int argc, char** argv) {
     Settings = settings.get();
     std::snprintf(Settings->DataPath, sizeof Settings->DataPath, "%s/", dataDir.c_str());
 
+    FOLDER_CLAIM claim(Settings->DataPath, kDataFolderWriters);
+    if (!claim.held) {
+        std::fprintf(stderr, "hx-recread: %s\n", claim.refusal.c_str());
+        Settings = nullptr;
+        return 1;
+    }
+    std::string told;
+    const int recovered = RecoverLeftDownload(kind == "brevel-memory" ? 67 : 64, nullptr, &told);
+    if (recovered == 0 && !told.empty()) std::fprintf(stderr, "hx-recread: %s\n", told.c_str());
+    if (recovered != 0) {
+        if (recovered < 0) {
+            std::fprintf(stderr, "hx-recread: the unfinished download \"%s\" cannot take a dated name\n",
+                         DownloadRecoveryPath);
+            Settings = nullptr;
+            return 1;
+        }
+        std::fprintf(stderr, "hx-recread: %s\n", told.c_str());
+        std::printf("%s\n", DownloadTargetPath);
+        Settings = nullptr;
+        return 0;
+    }
     if (ezusb) return ReadEzusb(kind == "oka");
     const bool cvr5 = kind == "cvr5";
     std::uint8_t* entries = nullptr;

@@ -243,6 +243,39 @@ TEST_F(ArchiveRoadsTest, TheExaminationKeyIsSetOnceFromTheRecording) {
     EXPECT_EQ(saved.substr(1264 + 182, 4), std::string("\x39\x30\x00\x00", 4));
 }
 
+// A zero patient or examination code would store the examination where no list finds it:
+// the check refuses it, says why (the idle pass only in the journal) and keeps the recording.
+TEST_F(ArchiveRoadsTest, AnExaminationUnderAZeroKeyIsRefusedAndStays) {
+    const struct {
+        const char* what;
+        std::uint8_t keyFlag;
+        std::uint32_t patient, examination;
+        const char* typed;
+    } cases[] = {{"stored patient code 0", 1, 0, 2603011415u, ""},
+                 {"stored examination code 0", 1, 4711, 0, ""},
+                 {"typed patient code 0", 0, 4711, 2603011415u, "0"}};
+    for (const auto& c : cases)
+        for (int byTimer : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (byTimer ? " (idle pass)" : ""));
+            EXAM_SPEC zero = spec;
+            zero.keyFlag = c.keyFlag;
+            zero.patientCode = c.patient;
+            zero.examinationCode = c.examination;
+            zero.typedCode = c.typed;
+            plat::TakeShownMessageBoxes();
+            EXPECT_EQ(Send(Put("REC00001.X00", zero), byTimer), kCheckFailed);
+            EXPECT_EQ(Files("data"), (std::vector<std::string>{"REC00001.Q00", "REC00001.X00", "REC00001.Y00"}));
+            EXPECT_EQ(Files("cvr_dbo"), std::vector<std::string>{});
+            EXPECT_EQ(Rows("SELECT COUNT(*) FROM hx_public.XFILE"), std::vector<std::string>{"0"});
+            int told = 0;
+            for (const auto& b : plat::TakeShownMessageBoxes())
+                told += b.text.find("has no examination key (its patient or examination code is 0)") != std::string::npos;
+            EXPECT_EQ(told, byTimer ? 0 : 1);
+            const std::string journal = ReadWholeFile(dir.path() / "params" / "journal.txt");
+            EXPECT_NE(journal.find("has no examination key"), std::string::npos);
+        }
+}
+
 // Two stations on one server each store the same recording under their own key and list only
 // their own examinations.
 TEST_F(ArchiveRoadsTest, TwoStationsKeepTheirOwn) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,37 @@ TEST_F(ArchiveTransferServerTest, ASecondSendIsAlreadyStoredAndWritesNothing) {
     EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel), kDbAlreadyStored);
     EXPECT_EQ(ExamRows(), rows);
     EXPECT_EQ(One("CHECKSUM TABLE hx_public.TAB"), checksum);
+}
+
+// A run killed between the commit of the examination's tables and its hidden row left it
+// out of every list: the next send of the same copy reads it back, adds the row and is done;
+// a different recording under the same key is still refused.
+TEST_F(ArchiveTransferServerTest, ASendKilledBeforeTheHiddenRowIsFinishedByTheNext) {
+    bool whole = false;
+    ASSERT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), 0);
+    EXPECT_TRUE(whole);
+    ASSERT_TRUE(testsupport::RootQuery(root, "DELETE FROM hx_private7.HIDDEN"));
+    const int rows = ExamRows();  // without the hidden row
+    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), 0);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(ExamRows(), rows + 1);
+    EXPECT_EQ(One("SELECT DB_P_CODE, DB_ID_NAME2 FROM hx_private7.HIDDEN"), "4711|Kovacs Janos");
+    // Killed after the hidden row, before the recording went: stored whole, nothing written.
+    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), kDbAlreadyStored);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(ExamRows(), rows + 1);
+    ASSERT_TRUE(testsupport::RootQuery(root, "DELETE FROM hx_private7.HIDDEN"));
+    const std::string ident = Stage();
+    const std::string copy = RecordingPathOfIdent(ident.c_str());
+    {
+        std::fstream other(copy, std::ios::in | std::ios::out | std::ios::binary);
+        other.seekp(-1, std::ios::end);
+        other.put('\x5A');  // another signal under the same key
+    }
+    EXPECT_EQ(FillToCvrDB(ident.c_str(), &percent, &cancel, &whole), kDbAlreadyStored);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM hx_private7.HIDDEN"), "0");
+    EXPECT_EQ(ExamRows(), rows);
 }
 
 // A break after the second chunk keeps the two chunks; the next send writes only the third.

@@ -2,19 +2,26 @@
 // download, the recovery name a road writes under, and the status of each ending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foreign_lock.h"
+#include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/cvr5_link.h"
+#include "holdrix/recordings/info_block.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "link_fixture.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
+#include "platform/ui/system_message_box.h"
 
 namespace {
 
@@ -169,6 +176,101 @@ TEST_F(DownloadWorkerTest, AWholeRecordingThatCannotTakeItsNameStaysForRecovery)
     EXPECT_NE(std::string(DownloadTargetPath), taken);
     EXPECT_FALSE(fs::exists(recovery));
     EXPECT_EQ(ReadChannel(DownloadTargetPath, 1).size(), 2u * 7500);
+}
+
+// While another run holds the data folder, a read is refused with words that say so; the
+// folder and the other run's "x.tr" stay as they were, and the recorder is not opened.
+TEST_F(DownloadWorkerTest, AReadIntoAFolderAnotherRunWritesIsRefusedAndChangesNothing) {
+    Make(SIM_MAKE_OPTIONS{StreamKind::Cvr5}, {SampleRecord(7500, 1)});
+    Put("x.tr", "another run's download");
+    plat::TakeShownMessageBoxes();
+    {
+        testsupport::FOREIGN_LOCK other(DataFolder());
+        ASSERT_TRUE(other.held());
+        for (int road : {64, 44}) {
+            SCOPED_TRACE(road);
+            EXPECT_EQ(RunRoad(road), kTransferError);
+            EXPECT_EQ(DataFiles(), std::vector<std::string>{"x.tr"});
+            EXPECT_EQ(testsupport::ReadWholeFile(DataFolder() + "x.tr"), "another run's download");
+            int refusals = 0;
+            for (const auto& b : plat::TakeShownMessageBoxes())
+                refusals += b.text.find("Another run (a download or an import) is writing into the folder") !=
+                            std::string::npos;
+            EXPECT_EQ(refusals, 1);
+        }
+        EXPECT_FALSE(fs::exists(SimFolder() + "/state.txt"));
+    }
+    // Once it has ended, the next read recovers the file it left.
+    EXPECT_EQ(RunRoad(64), kTransferDone);
+    EXPECT_EQ(testsupport::ReadWholeFile(DownloadTargetPath), "another run's download");
+}
+
+// A download killed while it wrote "x.tr" left a file without its data end: the next read
+// keeps its whole minutes under a dated name and says how many; a file with no whole minute
+// goes and the read goes on.
+TEST_F(DownloadWorkerTest, ACutDownloadIsRecoveredWithItsWholeMinutesAndTheirCount) {
+    Make(SIM_MAKE_OPTIONS{StreamKind::Cvr5}, {SampleRecord(3 * 7500, 4)});
+    ChooseFirstRecord();
+    ASSERT_EQ(RunRoad(64), kTransferDone);
+    const std::string whole = testsupport::ReadWholeFile(DownloadTargetPath);
+    const std::vector<std::int16_t> samples = ReadChannel(DownloadTargetPath, 1);
+    ASSERT_EQ(samples.size(), 3u * 7500);
+    // Where each minute's blocks end.
+    const std::uint32_t dataEnd = GetU32(reinterpret_cast<const std::uint8_t*>(whole.data()) + kInfoBlockOffset + kIbDataEnd);
+    std::vector<std::size_t> minuteEnds, blockStarts;
+    for (std::size_t at = kFirstSignalBlockOffset; at < dataEnd;) {
+        BLOCK_HEAD head;
+        DecodeBlockHead(reinterpret_cast<const std::uint8_t*>(whole.data()) + at, &head);
+        if (head.type == 1 && at > kFirstSignalBlockOffset) minuteEnds.push_back(at);
+        blockStarts.push_back(at);
+        at += kBlockHeadSize + head.dataLength + head.maskLength;
+    }
+    minuteEnds.push_back(dataEnd);
+    ASSERT_EQ(minuteEnds.size(), 3u);
+    ASSERT_EQ(blockStarts.size() % 3, 0u);
+    // The first and the last block of the second minute.
+    const std::size_t second = blockStarts[blockStarts.size() / 3];
+    const std::size_t lastOfSecond = blockStarts[2 * blockStarts.size() / 3 - 1];
+    const struct {
+        std::size_t cut;
+        int minutes;  // -1: removed, and the recorder read afresh
+    } cases[] = {{0, -1},
+                 {100, -1},
+                 {kFirstSignalBlockOffset, -1},
+                 {kFirstSignalBlockOffset + 40, -1},
+                 {minuteEnds[0], 1},
+                 {minuteEnds[0] + 30, 1},
+                 {minuteEnds[1] - 1, 1},
+                 {lastOfSecond, 1},  // every block of the second minute but its last
+                 {second + 30, 1},
+                 {minuteEnds[1], 2},
+                 {dataEnd, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        for (const std::string& name : DataFiles()) fs::remove(DataFolder() + name);
+        std::string cut = whole.substr(0, c.cut);
+        if (cut.size() >= kInfoBlockOffset + kIbDataEnd + 4) cut.replace(kInfoBlockOffset + kIbDataEnd, 4, 4, '\0');
+        Put("x.tr", cut);
+        plat::TakeShownMessageBoxes();
+        ASSERT_EQ(RunRoad(64), kTransferDone);
+        EXPECT_EQ(DataFiles().size(), 1u);
+        const std::vector<std::int16_t> got = ReadChannel(DownloadTargetPath, 1);
+        std::string said;
+        for (const auto& b : plat::TakeShownMessageBoxes())
+            if (b.text.find("download") != std::string::npos) said += b.text + "\n";
+        if (c.minutes < 0) {
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(got == samples);
+            continue;
+        }
+        const std::string held = std::to_string(c.minutes) + (c.minutes == 1 ? " minute." : " minutes.") +
+                                 " Nothing was read from the recorder this time; read it again for its record.\n";
+        EXPECT_NE(said.find("was recovered as"), std::string::npos) << said;
+        EXPECT_EQ(said.substr(said.find(". Its") + 2), "Its download was cut short: the recording is partial and holds " + held);
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(c.minutes) * 7500);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), samples.begin()));
+        EXPECT_EQ(fs::file_size(DownloadTargetPath), minuteEnds[c.minutes - 1]);
+    }
 }
 
 TEST_F(DownloadWorkerTest, RecordListLinesWithAndWithoutTexts) {

@@ -1,0 +1,420 @@
+// Runs that share a data folder or a runtime tree, as two operators or an operator and the
+// idle pass make them: two imports, two downloads and two archive sends at once, ten rounds
+// each; and each of them killed at ten moments of its work, after which the next run goes on.
+// Every recording must hold its own patient's samples, every stored examination must be
+// listed and fetched back byte for byte, and nothing may be lost.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "holdrix/patients/archive_transfer.h"
+#include "scratch_dir.h"
+#include "../../holdrix/patients/test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadWholeFile;
+using testsupport::WriteWholeFile;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+struct RUN {
+    int code = -1;
+    std::string out, err;
+};
+
+class SharedRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(Path("tmp")); }
+
+    testsupport::ScratchDir dir_;
+    std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+    // The tools' scratch folders stay inside the test's own (a killed run may leave one).
+    std::string Env() const { return "TMPDIR='" + Path("tmp") + "' "; }
+
+    RUN Shell(const std::string& command) const {
+        RUN r;
+        r.out = testsupport::RunCommand(Env() + command, &r.code, Path("shell.err"));
+        r.err = ReadWholeFile(Path("shell.err"));
+        return r;
+    }
+    static std::string Trimmed(std::string s) {
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+    // The commands started together; each one's exit code, output and messages.
+    std::vector<RUN> AtOnce(const std::vector<std::string>& commands) const {
+        std::string script;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const std::string n = Path("run" + std::to_string(i));
+            script += "(" + Env() + commands[i] + " >'" + n + ".out' 2>'" + n + ".err'; echo $? >'" + n + ".rc') &\n";
+        }
+        script += "wait\n";
+        WriteWholeFile(Path("atonce.sh"), script);
+        int code = 0;
+        testsupport::RunCommand("bash '" + Path("atonce.sh") + "'", &code);
+        std::vector<RUN> runs(commands.size());
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const std::string n = Path("run" + std::to_string(i));
+            runs[i].code = std::atoi(ReadWholeFile(n + ".rc").c_str());
+            runs[i].out = ReadWholeFile(n + ".out");
+            runs[i].err = ReadWholeFile(n + ".err");
+        }
+        return runs;
+    }
+    struct CHANGES {
+        int count = 0;   // the changes seen
+        int spanMs = 0;  // from the first to the last
+    };
+    // The command killed (SIGKILL) `delayMs` milliseconds after it has made its `k`-th change
+    // in `folder` (a file made, written, closed, renamed or removed there); what it changed,
+    // up to its end when it ended before.
+    CHANGES KilledAtChange(const std::string& command, const std::string& folder, int k, int delayMs = 0) const {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(watch, 0);
+        inotify_add_watch(watch, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE);
+        const std::string line = "exec env " + Env() + command + " >/dev/null 2>&1";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        using Clock = std::chrono::steady_clock;
+        CHANGES seen;
+        Clock::time_point first, last, reached;
+        int status = 0;
+        bool kthSeen = false;
+        alignas(inotify_event) char events[16384];
+        auto since = [](Clock::time_point t) {
+            return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+        };
+        for (;;) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 1) > 0) {
+                const ssize_t n = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    last = Clock::now();
+                    if (++seen.count == 1) first = last;
+                    if (seen.count == k) {
+                        kthSeen = true;
+                        reached = last;
+                    }
+                }
+            }
+            if (kthSeen && since(reached) >= delayMs) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            if (waitpid(pid, &status, WNOHANG) == pid) break;
+        }
+        close(watch);
+        if (seen.count > 0)
+            seen.spanMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(last - first).count());
+        return seen;
+    }
+    std::string Samples(const std::string& recording) const {
+        const RUN r = Shell(kBin + "hx-recdump --samples '" + recording + "'");
+        EXPECT_EQ(r.code, 0) << recording << ": " << r.err;
+        return r.out;
+    }
+    std::vector<std::string> Files(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A synthetic patient: `minutes` of signal at heart rate `rate`; its recording's path.
+    std::string Patient(const std::string& name, int minutes, int rate) const {
+        fs::create_directories(Path("src"));
+        const RUN r = Shell(kBin + "hx-synthrec --minutes " + std::to_string(minutes) + " --leads 3 --rate " +
+                            std::to_string(rate) + " '" + Path("src") + "' " + name);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return Trimmed(r.out).substr(0, Trimmed(r.out).find(' '));
+    }
+};
+
+// The ten kill moments: fractions of a whole run (of the changes it makes in the shared
+// folder, or of its time), from its first steps to its last.
+const double kKillMoments[10] = {0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95};
+
+bool Refused(const RUN& r) {
+    return r.code == 1 && r.err.find("is writing into the folder") != std::string::npos;
+}
+
+TEST_F(SharedRunsTest, TwoImportsIntoOneFolderNeverMixTheirPatients) {
+    const std::string a = Patient("PATA0001", 3, 60), b = Patient("PATB0001", 3, 95);
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    fs::copy_file(a, Path("card/12081432.F4m"));
+    fs::copy_file(b, Path("card/12081433.F4m"));
+    const std::string samplesA = Samples(a), samplesB = Samples(b);
+    ASSERT_NE(samplesA, samplesB);
+    const std::string outA = Path("data/12081432.X4m"), outB = Path("data/12081433.X4m");
+    int imported = 0, refused = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove(outA);
+        fs::remove(outB);
+        const auto runs = AtOnce({kBin + "hx-import brevel '" + Path("card/12081432.F4m") + "' '" + Path("data") + "'",
+                                  kBin + "hx-import brevel '" + Path("card/12081433.F4m") + "' '" + Path("data") + "'"});
+        for (int i = 0; i < 2; ++i) {
+            const std::string& out = i == 0 ? outA : outB;
+            if (runs[i].code == 0) {
+                ++imported;
+                EXPECT_EQ(runs[i].out, out + "\n");
+                EXPECT_TRUE(Samples(out) == (i == 0 ? samplesA : samplesB)) << "the recording holds another signal";
+            } else {
+                ++refused;
+                EXPECT_TRUE(Refused(runs[i])) << runs[i].err;
+                EXPECT_FALSE(fs::exists(out));
+            }
+        }
+        EXPECT_FALSE(fs::exists(Path("data/i.tr")));
+    }
+    EXPECT_GE(imported, 10);  // at least one of each round
+    RecordProperty("refused", refused);
+}
+
+TEST_F(SharedRunsTest, AKilledImportLeavesNothingBrokenAndTheNextOneGoesOn) {
+    const std::string a = Patient("PATK0001", 20, 70);
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    fs::copy_file(a, Path("card/12081440.F4m"));
+    const std::string samples = Samples(a);
+    const std::string import = kBin + "hx-import brevel '" + Path("card/12081440.F4m") + "' '" + Path("data") + "'";
+    const std::string out = Path("data/12081440.X4m");
+    // The changes a whole import makes in the data folder: its copy under "i.tr" block by
+    // block, the rename, the conversion through its own copy, the first opening.
+    const int changes = KilledAtChange(import, Path("data"), 1 << 30).count;
+    ASSERT_GE(changes, 5);
+    ASSERT_EQ(Files(Path("data")), std::vector<std::string>{"12081440.X4m"});
+    for (double moment : kKillMoments) {
+        SCOPED_TRACE(moment);
+        KilledAtChange(import, Path("data"), std::max(1, static_cast<int>(changes * moment)));
+        // Whatever stands under the recording's name is the whole recording.
+        if (fs::exists(out)) {
+            EXPECT_TRUE(Samples(out) == samples);
+        }
+        const RUN next = Shell(import);
+        EXPECT_EQ(next.code, 0) << next.err;
+        EXPECT_TRUE(Samples(out) == samples);
+        EXPECT_EQ(Files(Path("data")), std::vector<std::string>{"12081440.X4m"});
+    }
+}
+
+// Two recorders, two downloads into one folder at once: one takes the folder, the other is
+// told that another run writes into it.
+TEST_F(SharedRunsTest, TwoDownloadsIntoOneFolderNeverMixTheirPatients) {
+    const std::string a = Patient("PATC0001", 2, 60), b = Patient("PATD0001", 2, 95);
+    const std::string samplesA = Samples(a), samplesB = Samples(b);
+    for (const auto& [sim, source] : {std::pair{std::string("simA"), a}, std::pair{std::string("simB"), b}}) {
+        const RUN made = Shell(kBin + "hx-recsim make --kind cvr5 --rate 400 '" + Path(sim) + "' '" + source + "'");
+        ASSERT_EQ(made.code, 0) << made.err;
+    }
+    fs::create_directories(Path("data"));
+    int downloaded = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const auto runs = AtOnce({"HOLDRIX_RECORDER_SIM='" + Path("simA") + "' " + kBin + "hx-recread cvr5 '" + Path("data") + "'",
+                                  "HOLDRIX_RECORDER_SIM='" + Path("simB") + "' " + kBin + "hx-recread cvr5 '" + Path("data") + "'"});
+        for (int i = 0; i < 2; ++i) {
+            if (runs[i].code == 0) {
+                ++downloaded;
+                const std::string path = Trimmed(runs[i].out);
+                EXPECT_TRUE(Samples(path) == (i == 0 ? samplesA : samplesB)) << "the recording holds another signal";
+                fs::remove(path);
+            } else {
+                EXPECT_TRUE(Refused(runs[i])) << runs[i].err;
+            }
+        }
+        EXPECT_TRUE(Files(Path("data")).empty());
+    }
+    EXPECT_GE(downloaded, 10);
+}
+
+TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
+    const std::string a = Patient("PATE0001", 4, 75);
+    const std::string samples = Samples(a);
+    const RUN made = Shell(kBin + "hx-recsim make --kind cvr5 --rate 150 '" + Path("sim") + "' '" + a + "'");
+    ASSERT_EQ(made.code, 0) << made.err;
+    fs::create_directories(Path("data"));
+    const std::string read = "HOLDRIX_RECORDER_SIM='" + Path("sim") + "' " + kBin + "hx-recread cvr5 '" + Path("data") + "'";
+    // The changes a whole download makes in the data folder: "x.tr" written minute by minute,
+    // then its dated name.
+    const int changes = KilledAtChange(read, Path("data"), 1 << 30).count;
+    ASSERT_GE(changes, 5);
+    for (const std::string& name : Files(Path("data"))) fs::remove(Path("data/" + name));
+    int partial = 0;
+    for (double moment : kKillMoments) {
+        SCOPED_TRACE(moment);
+        KilledAtChange(read, Path("data"), std::max(1, static_cast<int>(changes * moment)));
+        // A recording the killed run finished is whole (it goes, so that the next run's dated
+        // name of the same ten seconds is free).
+        for (const std::string& name : Files(Path("data")))
+            if (name != "x.tr") {
+                EXPECT_TRUE(Samples(Path("data/" + name)) == samples) << name;
+                fs::remove(Path("data/" + name));
+            }
+        RUN next = Shell(read);
+        ASSERT_EQ(next.code, 0) << next.err;
+        if (next.err.find("was recovered as") != std::string::npos) {
+            // The killed run's recording under a dated name. Cut short, it says how many
+            // minutes it holds, and they are the recorder's first minutes; else it is whole.
+            const std::string path = Trimmed(next.out);
+            const std::string got = Samples(path);
+            const std::size_t at = next.err.find("partial and holds ");
+            if (at != std::string::npos) {
+                const int minutes = std::atoi(next.err.c_str() + at + 18);
+                EXPECT_GT(minutes, 0);
+                EXPECT_EQ(static_cast<long>(std::count(got.begin(), got.end(), '\n')), minutes * 7500L);
+                EXPECT_TRUE(samples.compare(0, got.size(), got) == 0) << "the recovered minutes are not the recorder's";
+                ++partial;
+            } else {
+                EXPECT_TRUE(got == samples) << next.err;
+            }
+            fs::remove(path);
+            next = Shell(read);
+            ASSERT_EQ(next.code, 0) << next.err;
+        }
+        EXPECT_TRUE(Samples(Trimmed(next.out)) == samples);
+        fs::remove(Trimmed(next.out));
+        EXPECT_TRUE(Files(Path("data")).empty());
+    }
+    EXPECT_GT(partial, 0);
+}
+
+// The archive on the test server, a runtime tree set up with hx-db.
+class SharedArchiveTest : public SharedRunsTest {
+protected:
+    void SetUp() override {
+        SharedRunsTest::SetUp();
+        ASSERT_NE(testsupport::TestServerPort(), 0) << "no test database server";
+        MYSQL* root = testsupport::RootConnect();
+        ASSERT_NE(root, nullptr);
+        testsupport::ResetTestServer(root);
+        mysql_close(root);
+        testsupport::InstallRuntimeTree(dir_.path());
+        tree_ = "--runtime '" + dir_.str() + "' ";
+        RUN r = Shell(kBin + "hx-db " + tree_ + "config Station=7 PasswordBase=pw AdminPassword=adm Port=" +
+                      std::to_string(testsupport::TestServerPort()));
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = Shell(kBin + "hx-db " + tree_ + "setup");
+        ASSERT_EQ(r.code, 0) << r.err;
+        data_ = (dir_.path() / "data").string();
+    }
+    // A confirmed examination of patient `name` in the data folder, started at `start`
+    // (HH:MM: the examination's key); its path.
+    std::string Examination(const std::string& file, const std::string& name, int rate, const std::string& start) {
+        RUN r = Shell(kBin + "hx-synthrec --minutes 2 --leads 2 --rate " + std::to_string(rate) + " --start " + start +
+                      " '" + data_ + "' " + file);
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string path = data_ + "/" + file + ".X00";
+        r = Shell(kBin + "hx-admission set '" + path + "' completion=1 'name=" + name + "' year=1961");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return path;
+    }
+    std::string Send(const std::string& path) const { return kBin + "hx-archive " + tree_ + "send '" + path + "'"; }
+    // The examination of `name` is listed once and fetched back as the anonymous copy of the
+    // recording that was sent (its saved copy anonymised as the send does it).
+    void ExpectStored(const std::string& file, const std::string& name) {
+        SCOPED_TRACE(name);
+        const RUN list = Shell(kBin + "hx-archive " + tree_ + "list --name '" + name + "'");
+        ASSERT_EQ(list.code, 0) << list.err;
+        ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
+        const std::string fetchDir = Path("fetched");
+        fs::remove_all(fetchDir);
+        fs::create_directories(fetchDir);
+        const RUN fetched = Shell(kBin + "hx-archive " + tree_ + "fetch --name '" + name + "' 1 '" + fetchDir + "'");
+        ASSERT_EQ(fetched.code, 0) << fetched.out << fetched.err;
+        const std::string saved = (dir_.path() / "cvr_db_save" / (file + ".X00")).string();
+        const std::string expected = Path("expected.X00");
+        fs::copy_file(saved, expected, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(AnonymiseRecordingCopy(expected.c_str(), nullptr), 1);
+        EXPECT_TRUE(ReadWholeFile(Trimmed(fetched.out)) == ReadWholeFile(expected)) << "fetched bytes differ";
+    }
+    std::string tree_, data_;
+};
+
+TEST_F(SharedArchiveTest, TwoSendsFromOneTreeLoseNoExamination) {
+    int sent = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const std::string nameA = "Alpha R" + std::to_string(round), nameB = "Bravo R" + std::to_string(round);
+        char fileA[16], fileB[16];
+        std::snprintf(fileA, sizeof fileA, "ARCA%04d", round);
+        std::snprintf(fileB, sizeof fileB, "ARCB%04d", round);
+        const std::string a = Examination(fileA, nameA, 60, "03:1" + std::to_string(round)),
+                          b = Examination(fileB, nameB, 95, "04:1" + std::to_string(round));
+        auto runs = AtOnce({Send(a), Send(b)});
+        for (int i = 0; i < 2; ++i) {
+            const std::string& path = i == 0 ? a : b;
+            if (runs[i].code == 0) {
+                ++sent;
+                EXPECT_EQ(runs[i].out, "check=1 upload=0\n");
+                EXPECT_FALSE(fs::exists(path));
+            } else {
+                // Refused while the other ran: the recording stays; sent again, it is stored.
+                EXPECT_EQ(runs[i].out, "check=2 upload=-\n");
+                EXPECT_NE(runs[i].err.find("is writing into the folder"), std::string::npos) << runs[i].err;
+                ASSERT_TRUE(fs::exists(path));
+                const RUN again = Shell(Send(path));
+                EXPECT_EQ(again.out, "check=1 upload=0\n") << again.err;
+            }
+        }
+        ExpectStored(fileA, nameA);
+        ExpectStored(fileB, nameB);
+    }
+    EXPECT_GE(sent, 10);
+}
+
+TEST_F(SharedArchiveTest, AKilledSendLosesNothingAndTheNextOneGoesOn) {
+    // One whole send for the time its work takes, from its first change in the data folder
+    // (the examination's key written through "xkey.tmp") to its last (the recording gone).
+    const std::string first = Examination("KILL0000", "Kilo Zero", 70, "05:00");
+    const int ms = KilledAtChange(Send(first), data_, 1 << 30).spanMs;
+    ASSERT_FALSE(fs::exists(first));
+    // The moments: while the key is written (its copy made, written, renamed), then at
+    // shares of the time the copies, the upload, its read-back and the removal take.
+    const struct {
+        int change;
+        double ofSpan;
+    } moments[10] = {{1, 0}, {3, 0}, {6, 0}, {7, 0.02}, {7, 0.1}, {7, 0.2}, {7, 0.35}, {7, 0.5}, {7, 0.7}, {7, 0.9}};
+    int n = 0;
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(std::to_string(moment.change) + " " + std::to_string(moment.ofSpan));
+        char file[16];
+        std::snprintf(file, sizeof file, "KILL%04d", ++n);
+        const std::string name = std::string("Kilo ") + static_cast<char>('A' + n);
+        const std::string path = Examination(file, name, 60 + n, "05:1" + std::to_string(n - 1));
+        KilledAtChange(Send(path), data_, moment.change, static_cast<int>(ms * moment.ofSpan));
+        // The recording is in the data folder until it is stored and read back; the next send
+        // stores it, or finds it stored whole by the killed one and removes it.
+        if (fs::exists(path)) {
+            const RUN next = Shell(Send(path));
+            EXPECT_TRUE(next.out == "check=1 upload=0\n" || next.out == "check=1 upload=10001\n") << next.out << next.err;
+        }
+        EXPECT_FALSE(fs::exists(path));
+        for (const std::string& name : Files(dir_.str() + "/cvr_db_trouble"))
+            EXPECT_EQ(name, ".keep") << "a recording went to the trouble folder";
+        ExpectStored(file, name);
+    }
+    ExpectStored("KILL0000", "Kilo Zero");
+}
+
+}  // namespace
