@@ -1,5 +1,5 @@
 // ScratchRuntime, RemoveDeadScratchTrees
-//   (inside: HoldOwnerLock)
+//   (inside: HoldOwnerLock, RemoveTreeOwnerLast)
 #include "tools/runtime/scratch_runtime.h"
 
 #include <fcntl.h>
@@ -31,6 +31,15 @@ int HoldOwnerLock(const fs::path& root) {
     return fd;
 }
 
+// Removes a scratch tree with its owner file last, so that a run killed half-way through
+// leaves a tree that the next sweep still finds.
+void RemoveTreeOwnerLast(const fs::path& tree, std::error_code& error) {
+    error.clear();
+    for (fs::directory_iterator part(tree, error), none; !error && part != none; part.increment(error))
+        if (part->path().filename() != kScratchOwnerFile) fs::remove_all(part->path(), error);
+    if (!error) fs::remove_all(tree, error);
+}
+
 }  // namespace
 
 int RemoveDeadScratchTrees(const fs::path& folder, const std::string& tool) {
@@ -45,7 +54,7 @@ int RemoveDeadScratchTrees(const fs::path& folder, const std::string& tool) {
         if (fd < 0) continue;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Its run is dead; the lock stays held while the tree goes.
-            fs::remove_all(tree, ignored);
+            RemoveTreeOwnerLast(tree, ignored);
             if (ignored)
                 std::fprintf(stderr, "%s: the scratch tree %s of a run that ended without removing it could not be "
                                      "removed whole: %s\n",
@@ -64,7 +73,12 @@ int RemoveDeadScratchTrees(const fs::path& folder, const std::string& tool) {
 ScratchRuntime::~ScratchRuntime() {
     std::error_code ignored;
     if (!previous_.empty()) fs::current_path(previous_, ignored);
-    if (!root_.empty()) fs::remove_all(root_, ignored);
+    if (!root_.empty()) {
+        if (ownerLock_ >= 0)
+            RemoveTreeOwnerLast(root_, ignored);
+        else
+            fs::remove_all(root_, ignored);
+    }
     if (ownerLock_ >= 0) close(ownerLock_);
 }
 
