@@ -27,6 +27,7 @@
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/recording_check.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/file.h"
@@ -87,6 +88,15 @@ std::string SetAsideDamagedResult(const char* recordPath) {
     return text;
 }
 
+// Whether the analysis would refuse the recording as damaged (a 'D' record is never
+// analysed and is not checked; a missing one is left to the road that opens it).
+bool RefusedAsDamaged(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D') return false;
+    if (!plat::KFileExists(plat::NativePath(path))) return false;
+    return CheckRecording(path).status == kRecordingRefused;
+}
+
 }  // namespace
 
 int LoadEcgRecord(plat::HWND window) {
@@ -115,8 +125,10 @@ int LoadEcgRecord(plat::HWND window) {
         // Not while another run analyses the recording: the admission check may replace the
         // file whole, and that run's writes would go to the file it replaced. They are done
         // at a later open; an analysis asked for now is refused with its own message.
+        // A recording the analysis will refuse as damaged is not stamped either: the refusal
+        // says it was not changed, and so it must be.
         const CLAIM_SCOPE claim(path);
-        if (claim.held) {
+        if (claim.held && !RefusedAsDamaged(path)) {
             FirstOpenRecord(path, true);
             CheckRecordInfoHeader(path);
             StampRecordOpenDate(path);

@@ -1,11 +1,13 @@
 #include "holdrix/frame/settings.h"
 
 #include "holdrix/frame/file_layer.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 SETTINGS_TYPE* Settings = nullptr;
@@ -130,41 +132,53 @@ bool SoundIniLine(const std::string& line) {
 
 }  // namespace
 
-std::string TidyDamagedIni(const char* iniPath) {
+std::string CheckIniFile(const char* iniPath) {
     std::string bytes;
     FileHandle file = FileOpen(iniPath, "rb");
     if (!file) return {};
     char chunk[4096];
     for (std::size_t got; (got = FileRead(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
     FileClose(file);
-    std::string kept;
-    int dropped = 0;
+    int lineNumber = 0;
+    int firstBad = 0;
     bool anything = false;
-    for (std::size_t at = 0; at < bytes.size();) {
+    for (std::size_t at = 0; at < bytes.size() && !firstBad;) {
         std::size_t end = bytes.find('\n', at);
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(at, end - at);
         at = end + 1;
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!SoundIniLine(line)) {
-            ++dropped;
-            continue;
-        }
-        if (line.find_first_not_of(" \t") != std::string::npos) anything = true;
-        kept += line + "\r\n";
+        if (!SoundIniLine(line))
+            firstBad = lineNumber;
+        else if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != ';')
+            anything = true;
     }
-    if (anything && dropped == 0) return {};
     char text[400];
-    if (!anything && dropped == 0)
+    if (firstBad)
         std::snprintf(text, sizeof text,
-                      "The settings file %s is empty: it is written anew with the default settings.", iniPath);
+                      "The settings file %s is damaged (line %d cannot be read). It was left as it is and the program "
+                      "does not start: mend or restore the file and start again.",
+                      iniPath, firstBad);
+    else if (!anything)
+        std::snprintf(text, sizeof text,
+                      "The settings file %s holds no settings. It was left as it is and the program does not start "
+                      "on default paths: restore the file and start again.",
+                      iniPath);
     else
-        std::snprintf(text, sizeof text,
-                      "The settings file %s is damaged: %d unreadable line(s) are left out, it is written anew and "
-                      "the settings it does not hold take their defaults.",
-                      iniPath, dropped);
-    if (dropped && !FileReplaceWhole(iniPath, kept.data(), kept.size()))
-        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " It could not be rewritten.");
+        return {};
+    return text;
+}
+
+std::string CheckBaseFolder(const SETTINGS_TYPE& settings) {
+    std::error_code error;
+    if (settings.CorventaPath[0] && std::filesystem::is_directory(plat::NativePath(settings.CorventaPath), error))
+        return {};
+    char text[500];
+    std::snprintf(text, sizeof text,
+                  "The base folder %s named by the settings file %s does not exist. The file was left as it is and "
+                  "the program does not start: set CorventaPath in it and start again.",
+                  settings.CorventaPath, settings.iniPath);
     return text;
 }
 

@@ -4,7 +4,8 @@
 //   SETTINGS_TYPE      the record; its constructor reads the ini file
 //   INI_KEY_TAB        one entry per key: type, id, section, key, defaults, field
 //   WriteAllIniKeys    writes every integer, string and font key back
-//   TidyDamagedIni     an empty or damaged ini file named, its unreadable lines dropped
+//   CheckIniFile       an empty or damaged ini file refused, untouched
+//   CheckBaseFolder    a base folder that does not exist refused
 //   GetIniInt / SetIniInt / GetIniString / GetIniConst   access by settings id
 #pragma once
 
@@ -86,11 +87,14 @@ struct INI_KEY_TAB {
 extern SETTINGS_TYPE* Settings;
 
 void WriteAllIniKeys(const char* iniPath);
-// Before the settings are read: an ini file that is empty, or holds lines no profile reader
-// understands (binary bytes, text without '='), is named in the returned message, which the
-// start-up shows; its unreadable lines are left out of the file (rewritten through a
-// temporary file) so that the keys written next do not land among them. Empty when sound.
-std::string TidyDamagedIni(const char* iniPath);
+// Before the settings are read: an ini file that holds no key, or a line no profile reader
+// understands (binary bytes, text without '='), is refused with the returned message, which
+// the start-up shows before it stops; the file is not touched, so the operator's paths are
+// never replaced by defaults. Empty when sound.
+std::string CheckIniFile(const char* iniPath);
+// After the record is built: the base folder it names must exist, or every program path,
+// the journal and the parameter files lie nowhere. The refusal, or empty when it exists.
+std::string CheckBaseFolder(const SETTINGS_TYPE& settings);
 // The getters walk the key table, which is bound to the record built last.
 std::int32_t GetIniInt(int id);
 int SetIniInt(const char* iniPath, int id, std::int32_t value);

@@ -112,11 +112,20 @@ int WinMain(void*, void*, const char*, int) {
     FileClose(ini);
 
     // 3. The settings record, written straight back so that every start normalises the file.
-    // An empty or damaged file is named before it is rewritten.
-    const std::string damage = TidyDamagedIni(kIniPath);
-    if (!damage.empty()) plat::SystemMessageBox(damage.c_str(), "WARNING");
+    // An empty or damaged file, or one whose base folder does not exist, stops the start
+    // before the write-back: running on default paths would lose the journal and the
+    // parameter files, and rewriting would lose the operator's paths.
+    std::string refusal = CheckIniFile(kIniPath);
     delete Settings;
-    Settings = new SETTINGS_TYPE(kIniPath);
+    Settings = nullptr;
+    if (refusal.empty()) {
+        Settings = new SETTINGS_TYPE(kIniPath);
+        refusal = CheckBaseFolder(*Settings);
+    }
+    if (!refusal.empty()) {
+        plat::SystemMessageBox(refusal.c_str(), "ERROR");
+        return 1;
+    }
     WriteAllIniKeys(kIniPath);
     // Whether a downloaded recording takes its patient from the admissions: fixed for the run.
     AdmissionMode = plat::GetProfileInt("Main", "AdmissionMode", 0, kIniPath) != 0 ? 1 : 0;

@@ -237,10 +237,10 @@ int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, 
         }
         if (ended) break;
         if (!complete) continue;
-        if (position > end) {
-            ReportDamagedBlock(static_cast<long>(row[0]), "belongs to a minute that runs past the end of the signal data");
-            break;
-        }
+        // A minute that runs past the end of the signal (a cut recording) ends the walk
+        // quietly: the index holds the whole minutes before it, and the recording check
+        // that every analysis runs first says where it is cut, once.
+        if (position > end) break;
         if (index->rowCount == kBlockIndexRows) {
             ReportRecordError(std::string("The recording \"") + path + "\" holds more than 1,500 minutes; only the first " +
                               "1,500 minutes are read.");

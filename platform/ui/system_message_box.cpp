@@ -8,6 +8,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -18,6 +19,14 @@ std::mutex g_mutex;
 std::vector<ShownMessageBox> g_shown;
 std::deque<int> g_answers;
 bool g_echo = true;
+int g_errorsEchoed = 0;
+
+bool IsErrorCaption(const std::string& caption) {
+    std::string upper;
+    for (char c : caption) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.find("ERROR") != std::string::npos || upper.find("HIBA") != std::string::npos ||
+           upper.find("FILE I/O") != std::string::npos;
+}
 }  // namespace
 
 namespace {
@@ -47,7 +56,10 @@ int SystemMessageBox(const std::string& text, const std::string& caption) {
     RecordMessageBox(0, caption, text);
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_echo) std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+        if (g_echo) {
+            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+            if (IsErrorCaption(caption)) ++g_errorsEchoed;
+        }
         g_shown.push_back({caption, text});
         if (!g_answers.empty()) {
             int answer = g_answers.front();
@@ -62,6 +74,11 @@ int SystemMessageBox(const std::string& text, const std::string& caption) {
     DialogBoxParam(GetModuleHandle(kCommonDialogModule), kSystemMessageBoxId, GetForegroundWindow(), BoxProc,
                    reinterpret_cast<LPARAM>(&texts));
     return IDOK;
+}
+
+int ErrorBoxesEchoed() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_errorsEchoed;
 }
 
 std::vector<ShownMessageBox> TakeShownMessageBoxes() {

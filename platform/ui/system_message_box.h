@@ -27,5 +27,9 @@ std::vector<ShownMessageBox> TakeShownMessageBoxes();
 void QueueMessageBoxAnswer(int answer);
 // Silences the stderr copy (tests that show boxes on purpose).
 void SetMessageBoxEcho(bool echo);
+// Boxes with an error caption ("ERROR", "Error!", "FATAL ERROR !", "FILE I/O", "HIBA!") whose
+// copy went to stderr since the process started: a command-line tool that said such an error
+// did not succeed, whatever its own work returned.
+int ErrorBoxesEchoed();
 
 }  // namespace plat

@@ -18,6 +18,7 @@
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "tools/afcmp/af_episodes.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int Pooled(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--pooled") == 0) return Pooled(argv[2]);
     std::string pool;
     bool referenceBeats = false;
@@ -153,3 +154,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

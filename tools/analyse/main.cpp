@@ -25,12 +25,14 @@
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
 #include "tools/analyse/default_parameters.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ int Reanalyse(const std::string& mode, const char* recording) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     bool keep = false, bad = false;
     REPORTER reporter;
     std::string recording, reanalyse;
@@ -99,6 +101,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hx-analyse: %s\n", check.message.c_str());
         return 1;
     }
+    // A re-analysis starts from the result file: one whose sections do not lie in it is
+    // refused before anything is written, as the program sets it aside at the record's load.
+    if (!reanalyse.empty()) {
+        const std::string result = MakeResultFileName(recording, 'Y');
+        std::string why;
+        if (!CheckResultFile(result, &why)) {
+            std::fprintf(stderr, "hx-analyse: the result file %s cannot be re-analysed: %s; nothing was changed\n",
+                         result.c_str(), why.c_str());
+            return 1;
+        }
+    }
     if (!keep && !WriteDefaultParameters(recording)) {
         std::fprintf(stderr, "hx-analyse: cannot write the parameter block of %s; the recording was not changed\n",
                      recording.c_str());
@@ -136,3 +149,5 @@ int main(int argc, char** argv) {
     else if (errors) std::fprintf(stderr, "hx-analyse: the analysis finished, but with the errors above\n");
     return f.cutMinute || errors ? 3 : 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

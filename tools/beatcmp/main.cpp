@@ -12,8 +12,9 @@
 #include <string>
 
 #include "tools/beatcmp/beat_compare.h"
+#include "tools/tool_exit.h"
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: hx-beatcmp YFILE REFFILE\n");
         return 2;
@@ -30,3 +31,5 @@ int main(int argc, char** argv) {
                 Percent(c.matchedS, c.referenceS).c_str(), Percent(c.matchedS, c.detectedS).c_str());
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tools/beatcmp/beat_compare.h"
+#include "tools/tool_exit.h"
 
 namespace fs = std::filesystem;
 
@@ -95,7 +96,7 @@ void PrintLine(const std::string& name, const BEAT_COMPARISON& c) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     std::string workOption;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
@@ -145,3 +146,5 @@ int main(int argc, char** argv) {
     if (failed) std::fprintf(stderr, "hx-evaluate: %d of %zu records not evaluated\n", failed, words.size() - 1);
     return failed ? 1 : 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -31,6 +31,7 @@
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ int Set(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "new") return New(argc, argv);
@@ -348,3 +349,5 @@ int main(int argc, char** argv) {
     if (command == "set") return Set(argc, argv);
     return Usage();
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -35,6 +35,7 @@
 #include "holdrix/patients/sql_literal.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int List(ARCH_FILTER_TYPE* filter) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     SetDbMessageBox(EchoBox);
     int arg = 1;
     if (arg + 1 < argc && std::strcmp(argv[arg], "--runtime") == 0) {
@@ -189,3 +190,5 @@ int main(int argc, char** argv) {
     Settings = nullptr;
     return exitCode;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -16,6 +16,7 @@
 #include "holdrix/patients/code_list_text.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/sql_literal.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -87,10 +88,12 @@ int Dump(const char* path, const char* only) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
     if (command == "dump" && (argc == 3 || argc == 4)) return Dump(argv[2], argc == 4 ? argv[3] : nullptr);
     return Usage();
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -18,6 +18,7 @@
 #include "holdrix/patients/db_journal.h"
 #include "holdrix/patients/db_setup.h"
 #include "holdrix/patients/sql_literal.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ int Dump(const std::string& table) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     SetDbMessageBox(EchoBox);
     int arg = 1;
     std::string workingDir = ".";
@@ -174,3 +175,5 @@ int main(int argc, char** argv) {
     }
     return Usage();
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

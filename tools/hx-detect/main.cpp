@@ -22,8 +22,9 @@
 #include "classify_run.h"
 #include "detect_harness.h"
 #include "recording_samples.h"
+#include "tools/tool_exit.h"
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     HARNESS_OPTIONS options;
     std::vector<std::string> files;
     bool wave = false;
@@ -119,3 +120,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -36,6 +36,7 @@
 #include "platform/kernel/paths.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
+#include "tools/tool_exit.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +108,7 @@ bool OneWeekDayMissing(int day) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 4) return Usage();
     const std::string kind = argv[1];
     const int expected = kind == "ventrix" ? 7 : 4;
@@ -185,3 +186,5 @@ int RunVentrixImport(int slot, int patient, int day) {
     if (OneWeekDayMissing(day)) return 0;
     return RunRoad(45);
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -23,6 +23,7 @@
 #include "platform/ui/automation.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
+#include "tools/tool_exit.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ void PrintPanels(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: hx-preview RECORDING OUT.png\n");
         return 2;
@@ -94,3 +95,5 @@ int main(int argc, char** argv) {
     PrintPanels(record.string().c_str());
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -16,6 +16,7 @@
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
 #include "tools/recdump/samples.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int PrintRrBuffer(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--samples") return DumpSamples(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--rr-buffer") return PrintRrBuffer(argv[2]);
     if (argc != 2) {
@@ -158,3 +159,5 @@ int main(int argc, char** argv) {
     if (h) FileClose(h);
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -17,6 +17,7 @@
 #include "holdrix/patients/record_list.h"
 #include "holdrix/patients/record_tag.h"
 #include "holdrix/patients/sql_literal.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int Tag(const char* recording, const char* name, const char* id) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc >= 4 && argc <= 5 && std::strcmp(argv[1], "tag") == 0) return Tag(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     int family = 1;
     int i = 1;
@@ -67,3 +68,5 @@ int main(int argc, char** argv) {
     if (argc != i + 1 || argv[i][0] == '-') return Usage();
     return List(argv[i], family);
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -11,6 +11,7 @@
 
 #include "holdrix/patients/recorder_programming.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void PrintHex(const char* label, const std::uint8_t* bytes, std::size_t n) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc != 3 || (std::string(argv[1]) != "cvr4" && std::string(argv[1]) != "cvr5")) {
         std::fprintf(stderr, "usage: hx-recprogram cvr4|cvr5 FILE\n");
         return 2;
@@ -60,3 +61,5 @@ int main(int argc, char** argv) {
     PrintHex("patient entry ", entry, sizeof entry);
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -2,7 +2,7 @@
 // record N (from 1; default the first) into a new recording in DATADIR, whose path it
 // prints. hx-recread oka DATADIR: the Oka-I recorder's record into a new recording;
 // hx-recread brevel-memory DATADIR: the Brevel device's memory image into a dated 'F' file.
-// A failure prints why and exits 1. The recorder is reached through the device layers
+// A failure prints why and exits 1. The journal lines go to DATADIR/journal.txt. The recorder is reached through the device layers
 // (HOLDRIX_RECORDER_SIM names a simulated one).
 // One download at a time writes into a data folder (a second one, or an import, is refused
 // while it runs). An unfinished download a killed run left ("x.tr"; "f.tr" for
@@ -33,6 +33,7 @@
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "platform/kernel/file.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int ReadEzusb(bool oka) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string kind = argv[1];
     if (kind != "cvr4" && kind != "cvr5" && kind != "oka" && kind != "brevel-memory") return Usage();
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
     auto settings = std::make_unique<SETTINGS_TYPE>((dataDir + "/.hx-recread-no.ini").c_str());
     Settings = settings.get();
     std::snprintf(Settings->DataPath, sizeof Settings->DataPath, "%s/", dataDir.c_str());
+    // No runtime tree here: the journal (the folder of the ini path) is DATADIR's journal.txt,
+    // not the default base folder's, which does not exist on this machine.
+    std::snprintf(Settings->progPaths.path[kPathIni], sizeof Settings->progPaths.path[kPathIni], "%s/Corventa.ini",
+                  dataDir.c_str());
 
     FOLDER_CLAIM claim(Settings->DataPath, kDataFolderWriters);
     if (!claim.held) {
@@ -160,3 +165,5 @@ int main(int argc, char** argv) {
     Settings = nullptr;
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

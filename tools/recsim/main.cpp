@@ -22,6 +22,7 @@
 
 #include "tools/recsim/ezusb_maker.h"
 #include "tools/recsim/sim_maker.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -165,8 +166,10 @@ int State(const char* folder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "make") == 0) return Make(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "state") == 0) return State(argv[2]);
     return Usage();
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -47,7 +47,9 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
+#include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
+#include "tools/tool_exit.h"
 
 namespace fs = std::filesystem;
 
@@ -326,10 +328,8 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
     const fs::path png = a.previewPng.empty() ? fs::path() : fs::absolute(a.previewPng);
     const fs::path here = fs::current_path();
     const fs::path analysis = MakeResultFileName(record.string(), 'Y');
-    if (!fs::is_regular_file(record)) return tree.Fail("no recording " + a.recording) ? 0 : 1;
-    if (analysis.empty() || !fs::is_regular_file(analysis))
-        return tree.Fail(a.recording + " is not analysed (its result file " + analysis.string() + " is missing)") ? 0
-                                                                                                                   : 1;
+    const std::string refusal = AnalysedRecordingRefusal(a.recording, record);
+    if (!refusal.empty()) return tree.Fail(refusal) ? 0 : 1;
     if (!a.options.empty() && fs::file_size(a.options) != static_cast<std::uintmax_t>(kPrintOptionSize))
         return tree.Fail(a.options + " is no print option file (362 bytes)") ? 0 : 1;
     if (!tree.Make(runtimeTree)) return 1;
@@ -375,10 +375,12 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     Arguments a;
     if (!Parse(argc, argv, &a)) return Usage();
     const char* runtime = std::getenv("HOLDRIX_RUNTIME");
     const std::string tree = runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR;
     return a.form.empty() ? Run(a, tree) : PrintForm(a, tree);
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -1,7 +1,10 @@
 // A scratch copy of the runtime tree for a tool that runs the program headless: made in the
 // temporary folder, entered at its RELEASE folder, and removed with everything in it when
-// the object goes (the working folder is restored).
-//   ScratchRuntime::Make / Enter / root
+// the object goes (the working folder is restored). While the run lives it holds a lock on
+// the owner file inside the tree, which the system drops when the process dies: each new
+// tree first removes the trees whose owners are dead (a killed run never reaches its
+// destructor), and says so.
+//   ScratchRuntime::Make / Enter / root, RemoveDeadScratchTrees
 #pragma once
 
 #include <filesystem>
@@ -16,7 +19,8 @@ public:
     ScratchRuntime(const ScratchRuntime&) = delete;
     ScratchRuntime& operator=(const ScratchRuntime&) = delete;
 
-    // Copies runtimeTree and makes its RELEASE, cs and data folders; false after a message.
+    // Removes the trees of dead runs, copies runtimeTree and makes its RELEASE, cs and data
+    // folders; false after a message.
     bool Make(const std::string& runtimeTree);
     bool Enter();
     const std::filesystem::path& root() const { return root_; }
@@ -27,4 +31,12 @@ private:
     std::string tool_;
     std::filesystem::path root_;
     std::filesystem::path previous_;
+    int ownerLock_ = -1;
 };
+
+// The name of the owner file inside each scratch tree.
+constexpr const char* kScratchOwnerFile = "scratch.owner";
+
+// Removes every scratch tree in `folder` whose owner file no live run holds; each removal is
+// said on stderr prefixed by `tool`. The number removed.
+int RemoveDeadScratchTrees(const std::filesystem::path& folder, const std::string& tool);

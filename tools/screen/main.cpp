@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tools/screen/screen_run.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool Number(const std::string& text, int* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     SCREEN_REQUEST r;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -87,3 +88,5 @@ int main(int argc, char** argv) {
     const char* runtime = std::getenv("HOLDRIX_RUNTIME");
     return RunScreen(r, runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR);
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -24,6 +24,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
+#include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
 
@@ -216,10 +217,8 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     // Paths given relative to where the tool was started, which the scratch tree replaces.
     const std::string out = fs::absolute(r.out).string();
     const std::string callsFile = r.callsFile.empty() ? std::string() : fs::absolute(r.callsFile).string();
-    const fs::path analysis = MakeResultFileName(record.string(), 'Y');
-    if (!fs::is_regular_file(record)) return Fail("no recording " + r.recording) ? 0 : 1;
-    if (analysis.empty() || !fs::is_regular_file(analysis))
-        return Fail(r.recording + " is not analysed (its result file " + analysis.string() + " is missing)") ? 0 : 1;
+    const std::string refusal = AnalysedRecordingRefusal(r.recording, record);
+    if (!refusal.empty()) return Fail(refusal) ? 0 : 1;
     ScratchRuntime tree("hx-screen");
     if (!tree.Make(runtimeTree)) return 1;
     const std::vector<fs::path> files = RecordFiles(record);

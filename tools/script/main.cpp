@@ -14,6 +14,7 @@
 #include "holdrix/script/prg_program.h"
 #include "tools/script/prg_listing.h"
 #include "tools/script/script_run.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int Dump(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
@@ -66,3 +67,5 @@ int main(int argc, char** argv) {
     }
     return Usage();
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

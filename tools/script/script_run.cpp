@@ -19,6 +19,7 @@
 #include "holdrix/script/prg_environment.h"
 #include "holdrix/script/prg_interpreter.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
 
 namespace fs = std::filesystem;
@@ -71,9 +72,8 @@ int RunPrgOnRecording(const std::string& programFile, const std::string& recordi
         return Fail(programFile + " is no program file (NAME.prg, at most 12 characters before .prg)") ? 0 : 1;
     if (!fs::is_regular_file(program)) return Fail("no program file " + programFile) ? 0 : 1;
     const fs::path analysis = MakeResultFileName(record.string(), 'Y');
-    if (!fs::is_regular_file(record)) return Fail("no recording " + recording) ? 0 : 1;
-    if (analysis.empty() || !fs::is_regular_file(analysis))
-        return Fail(recording + " is not analysed (its result file " + analysis.string() + " is missing)") ? 0 : 1;
+    const std::string refusal = AnalysedRecordingRefusal(recording, record);
+    if (!refusal.empty()) return Fail(refusal) ? 0 : 1;
 
     ScratchRuntime tree("hx-script");
     if (!tree.Make(runtimeTree)) return 1;

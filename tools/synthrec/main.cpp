@@ -20,8 +20,9 @@
 #include "holdrix/frame/settings.h"
 #include "tools/start_option.h"
 #include "tools/synthrec/synthetic_recording.h"
+#include "tools/tool_exit.h"
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     SYNTHETIC_OPTIONS o;
     std::vector<std::string> rest;
     std::string from;
@@ -81,3 +82,5 @@ int main(int argc, char** argv) {
     std::printf("%s/%s.X00 beats=%zu\n", rest[0].c_str(), rest[1].c_str(), beats.size());
     return ref.good() ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

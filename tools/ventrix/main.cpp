@@ -21,6 +21,7 @@
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "tools/ventrix/ventrix_maker.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ int Index(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string verb = argv[1];
     if (verb == "make") return Make(argc, argv);
@@ -142,3 +143,5 @@ int main(int argc, char** argv) {
     if (verb == "index") return Index(argv[2]);
     return Usage();
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -10,8 +10,9 @@
 #include "holdrix/frame/settings.h"
 #include "tools/start_option.h"
 #include "tools/wfdb2rec/wfdb_convert.h"
+#include "tools/tool_exit.h"
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     int hour = -1, minute = -1;
     std::vector<std::string> rest;
     bool bad = false;
@@ -38,3 +39,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", result.recordingPath.c_str());
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

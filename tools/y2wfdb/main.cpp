@@ -10,8 +10,9 @@
 
 #include "tools/wfdb/wfdb_record.h"
 #include "tools/y2wfdb/beat_annotations.h"
+#include "tools/tool_exit.h"
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: hx-y2wfdb YFILE RECORD.hea ANNOTATOR  (e.g. 100.Y00 mitdb/100.hea hx)\n");
         return 2;
@@ -39,3 +40,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", out.c_str());
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -43,6 +43,7 @@
 #include "tools/ydump/af_stretches.h"
 #include "tools/ydump/hrv_dump.h"
 #include "tools/ydump/event_listing.h"
+#include "tools/tool_exit.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ int PrintSt(const std::string& path, const std::vector<std::uint8_t>& file, int 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     std::string mode, path;
     int argument = 0;
     for (int i = 1; i < argc; ++i) {
@@ -231,3 +232,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

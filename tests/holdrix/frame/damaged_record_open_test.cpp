@@ -3,9 +3,9 @@
 // the damaged file is kept byte for byte beside the recording, the record opens without it,
 // and the road analyses the record anew into a sound result file.
 // A recording the analysis must refuse (a damaged offset, another run holding it): the
-// refusal is said before the parameter block is written, and the block and the signal stay
-// byte for byte (a damaged one gets only the load's open stamps in the header and the info
-// block's summary head; one another run holds gets not even those).
+// refusal is said before the parameter block is written, and the recording stays byte for
+// byte: the load checks it before its open stamps, so nothing is stamped into a recording
+// that is then said not to have changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,14 +248,8 @@ TEST_F(DamagedRecordOpenTest, ARecordingTheAnalysisRefusesKeepsItsParameterBlock
         EXPECT_EQ(std::count(record.begin(), record.end(), "dialog 101"), 0) << "no analysis ran";
         const std::string after = testsupport::ReadWholeFile(X(root));
         ASSERT_EQ(after.size(), c.x.size());
-        // What the load may stamp: the state byte and the info block's summary head (the
-        // open date); not while another run holds the recording.
-        std::string expected = c.x;
-        if (!c.locked) {
-            expected[0] = after[0];
-            expected.replace(132, 29, after.substr(132, 29));
-        }
-        EXPECT_EQ(after, expected);
+        // Checked before the load stamps anything: byte for byte, as the refusal says.
+        EXPECT_TRUE(after == c.x) << "the recording changed";
         EXPECT_EQ(after.substr(kParamsBlockAt, kParamsBlockSize), c.x.substr(kParamsBlockAt, kParamsBlockSize));
         const std::uint32_t signal = GetU32(c.x, kFirstBlockAt);
         EXPECT_EQ(after.substr(signal), c.x.substr(signal)) << "the signal and what follows it";
@@ -265,6 +259,35 @@ TEST_F(DamagedRecordOpenTest, ARecordingTheAnalysisRefusesKeepsItsParameterBlock
         const std::string journal = testsupport::ReadWholeFile(root / "params" / "journal.txt");
         EXPECT_NE(journal.find("anal <FAILED>"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A recording cut inside its last minute is analysed up to the cut by the program as by the
+// analysis tool: one warning names the minute (no error claims a refusal), the analysis
+// runs, its result reads whole, and the signal before the cut stays byte for byte.
+TEST_F(DamagedRecordOpenTest, ACutRecordingIsAnalysedUpToTheCutWithOneWarning) {
+    const std::string cut = freshX.substr(0, freshX.size() - 1500);
+    const fs::path root = scratch.path() / "cut";
+    Install(root, cut);
+    const std::vector<std::string> record = RunScript(
+        "timeout 60000\ncommand 4091\ndialog 744\nclick 1\ndialog 277\nclick 1\nended 101\ncommand 4093\n");
+    std::vector<std::string> boxes;
+    for (const std::string& line : record)
+        if (line.rfind("message-box", 0) == 0) boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(record);
+    EXPECT_EQ(boxes[0], "message-box 277 WARNING | The recording \"..\\data\\" + std::string(kName) +
+                            ".X00\" ends inside minute 2: its signal data is cut or damaged there. Only the 1 whole "
+                            "minutes before it are analysed.");
+    EXPECT_EQ(std::count(record.begin(), record.end(), "dialog 101"), 1) << "one analysis ran";
+    std::string error;
+    EXPECT_TRUE(CheckResultFile(Y(root).string(), &error)) << error;
+    const std::string after = testsupport::ReadWholeFile(X(root));
+    const std::uint32_t signal = GetU32(cut, kFirstBlockAt);
+    ASSERT_GE(after.size(), cut.size());
+    EXPECT_TRUE(after.compare(signal, cut.size() - signal, cut, signal, cut.size() - signal) == 0) << "signal bytes";
 }
 
 }  // namespace

@@ -236,57 +236,61 @@ TEST_F(StartupTest, AcceleratorReachesTheMainWindowDuringTheRun) {
     EXPECT_FALSE(plat::AutomationFailed());
 }
 
-// An ini file no profile reader can take is named in one box before it is rewritten: its
-// unreadable lines go, its sound ones stay, and the missing keys get their defaults. The
-// tree lies where the default paths point ("C:\cvr-work\", drive C mapped to the scratch
-// folder), as on a station installed there.
-TEST_F(StartupTest, AnEmptyOrDamagedIniIsNamedOnceBeforeItIsRewritten) {
+// An ini file that is empty, holds a line no profile reader can take, or names a base folder
+// that does not exist stops the start with one box: the file stays byte for byte as it was
+// (the operator's paths are not replaced by defaults), nothing is journalled and the exit
+// code tells whoever started the program that it failed. The tree lies where the default
+// paths point ("C:\cvr-work\", drive C mapped to the scratch folder) unless the case unmaps it.
+TEST_F(StartupTest, AnEmptyDamagedOrHomelessIniStopsTheStartAndStaysAsItWas) {
     const struct {
         const char* name;
         std::string ini;
-        const char* says;
-        const char* keeps;  // a sound line of it that must survive
+        bool driveC;       // the default base folder exists
+        const char* says;  // empty: the program starts
     } cases[] = {
-        {"empty", "", "is empty: it is written anew with the default settings.", nullptr},
-        {"blank lines only", "\r\n  \r\n", "is empty: it is written anew with the default settings.", nullptr},
-        {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\x03\0>\0", 15),
-         "is damaged: 1 unreadable line(s) are left out", nullptr},
-        {"garbage among keys", "[Main]\r\nDispMMX=300\r\nthis is no key\r\n\x01\x02\x03\r\n",
-         "is damaged: 2 unreadable line(s) are left out", "DispMMX=300"},
+        {"empty", "", true, "holds no settings. It was left as it is and the program does not start"},
+        {"blank lines and a comment", "\r\n  \r\n; none\r\n", true, "holds no settings."},
+        {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\x03\0>\0", 15), true,
+         "is damaged (line 1 cannot be read). It was left as it is and the program does not start"},
+        {"garbage among keys", "[Main]\r\nDispMMX=300\r\nCorventaPath=..\\\r\nthis is no key\r\n\x01\x02\x03\r\n", true,
+         "is damaged (line 4 cannot be read)."},
+        {"default base folder missing", "[Main]\r\nLanguage=1\r\n", false,
+         "The base folder C:\\cvr-work\\ named by the settings file ..\\params\\Corventa.ini does not exist."},
+        {"named base folder missing", "[Main]\r\nCorventaPath=..\\nowhere\\\r\n", true,
+         "The base folder ..\\nowhere\\ named by"},
+        {"sound, default base folder present", "[Main]\r\nLanguage=1\r\n", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScratchDir run;
         fs::path release = testsupport::InstallRuntimeTree(run.path() / "cvr-work");
-        plat::SetDriveRoot('C', run.path().string());
-        const fs::path ini = run.path() / "cvr-work" / "params" / "Corventa.ini";
+        plat::SetDriveRoot('C', c.driveC ? run.path().string() : "");
+        const fs::path params = run.path() / "cvr-work" / "params";
+        const fs::path ini = params / "Corventa.ini";
         testsupport::WriteWholeFile(ini, c.ini);
+        const std::string parmsBefore = testsupport::ReadWholeFile(params / "parms.dat");
         testsupport::WorkingDir cwd(release);
         for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
                                  "StatusLineClass"})
             plat::UnregisterClass(name);
         ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
-        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+        const int code = WinMain(nullptr, nullptr, "", 0);
         auto shown = plat::TakeShownMessageBoxes();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].caption, "WARNING");
-        EXPECT_EQ(shown[0].text.rfind("The settings file ..\\params\\Corventa.ini ", 0), 0u) << shown[0].text;
-        EXPECT_NE(shown[0].text.find(c.says), std::string::npos) << shown[0].text;
-        const std::string written = testsupport::ReadWholeFile(ini);
-        for (unsigned char byte : written) EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\n') << int(byte);
-        EXPECT_EQ(written.find("this is no key"), std::string::npos);
-        EXPECT_NE(written.find("DispMMY=210"), std::string::npos);
-        if (c.keeps) {
-            EXPECT_NE(written.find(c.keeps), std::string::npos);
+        if (!*c.says) {
+            EXPECT_EQ(code, 0);
+            EXPECT_TRUE(shown.empty());
+            EXPECT_NE(testsupport::ReadWholeFile(ini).find("DispMMY=210"), std::string::npos);
+            EXPECT_TRUE(fs::exists(params / "journal.txt"));
+        } else {
+            EXPECT_EQ(code, 1);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, "ERROR");
+            EXPECT_NE(shown[0].text.find(c.says), std::string::npos) << shown[0].text;
+            EXPECT_EQ(testsupport::ReadWholeFile(ini), c.ini);
+            EXPECT_FALSE(fs::exists(params / "journal.txt"));
+            EXPECT_EQ(testsupport::ReadWholeFile(params / "parms.dat"), parmsBefore);
+            EXPECT_EQ(MainWindow, nullptr);
         }
-        // The next start finds a sound file and says nothing.
-        for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",
-                                 "StatusLineClass"})
-            plat::UnregisterClass(name);
-        ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
-        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
-        EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
-        EXPECT_EQ(testsupport::ReadWholeFile(ini), written);
         plat::SetDriveRoot('C', "");
     }
 }

@@ -333,7 +333,8 @@ TEST_F(HxReportFormTest, AdmissionFormShowsTheFirstPageCodes) {
         EXPECT_NE(text.find(code), std::string::npos) << code << "\n" << text;
     for (const char* code : {"N05BA01", "I99"}) EXPECT_EQ(text.find(code), std::string::npos) << code;
 
-    // The shipped lists of the runtime tree, and a base without lists (empty boxes, said on stderr).
+    // The shipped lists of the runtime tree, and a base without lists (empty boxes, said on stderr,
+    // exit 1).
     ASSERT_EQ(Run(kBin + "hx-report --form admission '" + (dir_.path() / "shipped.pdf").string() + "'", &out, &errors), 0)
         << errors;
     // Every first-page code of the shipped lists is on it (a medicine group's heading shows
@@ -354,8 +355,9 @@ TEST_F(HxReportFormTest, AdmissionFormShowsTheFirstPageCodes) {
         }
     EXPECT_GE(firstPage, 20);
     fs::remove(base / "ih_codes" / "codes.v01");
+    // The form is still printed, but the error it said makes the run a failure.
     ASSERT_EQ(Run(kBin + "hx-report --form admission --base " + base.string() + " '" + pdf.string() + "'", &out, &errors),
-              0);
+              1);
     EXPECT_NE(errors.find("ih_codes file (codes.v] not present!"), std::string::npos) << errors;
     EXPECT_EQ(OnePage(pdf, "form_admission_unloaded").find("C01AA05"), std::string::npos);
     // Wrong uses: a form with a recording's options, an unknown form, a base without ih_codes.
