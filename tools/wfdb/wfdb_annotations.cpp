@@ -10,7 +10,6 @@
 #include "tools/wfdb/wfdb_record.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -23,9 +22,9 @@ bool Fail(std::string* error, const std::string& text) {
 }  // namespace
 
 bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* out, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Fail(error, "can't open the annotation file " + path);
-    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!ReadWfdbFile(path, &text)) return Fail(error, "can't open the annotation file " + path);
+    const std::vector<unsigned char> b(text.begin(), text.end());
     std::vector<WFDB_ANNOTATION> list;
     long time = 0;
     int chan = 0, num = 0;

@@ -1,5 +1,6 @@
 // WFDB header and format-212 signal files.
-//   ParseHeader, ParseSignalLine, ReadFormat212 (file-static), ReadWfdbHeader, ReadWfdbRecord
+//   ParseHeader, ParseSignalLine, ReadFormat212 (file-static), ReadWfdbHeader, ReadWfdbRecord,
+//   ReadWfdbFile
 //
 // Header: a record line "name nsig [freq [nsamp ...]]", then one line per signal
 // "file format [gain[(baseline)][/units] [adcres [adczero [initval [checksum [blocksize
@@ -10,6 +11,7 @@
 #include "tools/wfdb/wfdb_record.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -61,8 +63,9 @@ bool ParseSignalLine(const std::string& line, WFDB_SIGNAL_INFO& s) {
 }
 
 bool ParseHeader(const std::string& path, WFDB_RECORD& r, std::string* error) {
-    std::ifstream file(path);
-    if (!file) return Fail(error, "can't open the header " + path);
+    std::string text;
+    if (!ReadWfdbFile(path, &text)) return Fail(error, "can't open the header " + path);
+    std::istringstream file(text);
     std::string line;
     bool have_record_line = false;
     size_t signal_count = 0;
@@ -96,9 +99,9 @@ bool ParseHeader(const std::string& path, WFDB_RECORD& r, std::string* error) {
 
 // Reads the signals first .. first + count - 1, which share one format-212 file.
 bool ReadFormat212(const std::string& path, size_t first, size_t count, WFDB_RECORD& r, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Fail(error, "can't open the signal file " + path);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!ReadWfdbFile(path, &text)) return Fail(error, "can't open the signal file " + path);
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     const size_t available = bytes.size() / 3 * 2 + (bytes.size() % 3 >= 2 ? 1 : 0);
     if (r.sampleCount == 0) r.sampleCount = static_cast<long>(available / count);
     const size_t needed = static_cast<size_t>(r.sampleCount) * count;
@@ -117,6 +120,20 @@ bool ReadFormat212(const std::string& path, size_t first, size_t count, WFDB_REC
 }
 
 }  // namespace
+
+bool ReadWfdbFile(const std::string& path, std::string* bytes) {
+    // The stream library throws on a read error (a folder opens but can't be read).
+    std::error_code ec;
+    if (path.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, ec)) return false;
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return false;
+        bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return !file.bad();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 bool ReadWfdbHeader(const std::string& record, WFDB_RECORD* out, std::string* error) {
     WFDB_RECORD r;

@@ -6,6 +6,7 @@
 //   WFDB_ANNOTATION, ReadMitAnnotations   an annotation file (e.g. ".atr")
 //   WriteMitAnnotations               an annotation file from a list
 //   MitMnemonic, MitCode, MitIsBeat   the public MIT-BIH code table, beat codes
+//   ReadWfdbFile                      the bytes of one file of a record
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ struct WFDB_RECORD {
 // is read. The samples are checked against the header's initial values and checksums. false
 // and a reason in error when the record can't be read.
 bool ReadWfdbRecord(const std::string& record, WFDB_RECORD* out, std::string* error);
+// The whole of a record's file; false when the path names no regular file (a folder, or a
+// name cut short by a zero byte the header holds) or it cannot be read.
+bool ReadWfdbFile(const std::string& path, std::string* bytes);
 // The header of the record ("<record>.hea") alone: name, frequency, length and signals,
 // no samples.
 bool ReadWfdbHeader(const std::string& record, WFDB_RECORD* out, std::string* error);

@@ -53,8 +53,9 @@ TEST(WfdbRecord, Format212SignalsAndHeaderFields) {
 }
 
 TEST(WfdbRecord, DamagedRecordsAreRefusedWithAReason) {
+    using namespace std::string_literals;
     struct Case {
-        const char* header;
+        std::string header;
         std::string data;
         const char* reason;
     } cases[] = {
@@ -68,6 +69,11 @@ TEST(WfdbRecord, DamagedRecordsAreRefusedWithAReason) {
          "bad frequency or length in"},
         {"r 2 nan 3\nr.dat 212 200 12 0 291 2343\nr.dat 212 200 12 0 -1 -2043\n", Format212Frames(),
          "(nan samples a second)"},
+        // A signal file that is the record's folder, or whose name a zero byte cuts short.
+        {"r 2 250 3\n. 212 200 12 0 291 2343\n. 212 200 12 0 -1 -2043\n", Format212Frames(),
+         "can't open the signal file"},
+        {"r 2 250 3\n\0r.dat 212 200 12 0 291 2343\n\0r.dat 212 200 12 0 -1 -2043\n"s, Format212Frames(),
+         "can't open the signal file"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -81,6 +87,15 @@ TEST(WfdbRecord, DamagedRecordsAreRefusedWithAReason) {
     WFDB_RECORD r;
     std::string error;
     EXPECT_FALSE(ReadWfdbRecord("/nonexistent/r", &r, &error));
+    // Folders where the header and the annotation file should be are refused, not read.
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path() / "f.hea");
+    std::filesystem::create_directories(dir.path() / "f.atr");
+    EXPECT_FALSE(ReadWfdbHeader((dir.path() / "f").string(), &r, &error));
+    EXPECT_NE(error.find("can't open the header"), std::string::npos) << error;
+    std::vector<WFDB_ANNOTATION> list;
+    EXPECT_FALSE(ReadMitAnnotations((dir.path() / "f.atr").string(), &list, &error));
+    EXPECT_NE(error.find("can't open the annotation file"), std::string::npos) << error;
 }
 
 TEST(MitAnnotations, SkipsFieldsAndAux) {
