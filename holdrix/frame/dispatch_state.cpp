@@ -107,11 +107,11 @@ void NotePendingReanalysis() {
     if (path.empty() || (path == g_pendingPath && text == g_pendingText)) return;
     // Through a temporary file renamed over the old one: a kill never leaves half the marks.
     if (!plat::KWriteSmallFile(path, text)) {
+        // Said once for these marks (a read-only folder fails every time).
         char line[600];
         std::snprintf(line, sizeof line, "  ->-> !!! the re-analysis mark of <%s> cannot be written (error %d)",
                       CurrentRecordPath, plat::LastError());
         WriteJournalEntry(line);
-        return;
     }
     g_pendingPath = path;
     g_pendingText = text;

@@ -171,6 +171,9 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     // killed run.
     CLAIM_SCOPE claim(recordName);
     if (!claim.held) return Fail(mainWindow, claim.refusal);
+    // A write-back of the program's working files that a kill cut short is settled first
+    // (the journal tells how): its second names are the result's, which go below.
+    RestoreWorkingFileSet(recordName);
     if (const int removed = RemoveLeftoverTemps(recordName))
         WriteJournal(("  ->-> ... anal <removed " + std::to_string(removed) + " leftover temporary file(s)>").c_str());
     // Parameters (before anything is allocated).

@@ -73,6 +73,19 @@ protected:
     std::string StartLine(const fs::path& release) {
         return "    | | | | | W8 start (4.57)  <" + fs::canonical(release).string() + "> | | |   ";
     }
+    // A start that found another copy: its message and stop line, a failure, and nothing
+    // after the test ran (no parameter file, no window).
+    void ExpectStoppedAsARunningCopy(const fs::path& release) {
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
+        auto shown = plat::TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "Figyelem!");
+        EXPECT_EQ(shown[0].text, "W8 már fut a számítógépen!");
+        EXPECT_EQ(JournalTexts(),
+                  (std::vector<std::string>{StartLine(release), "    | | | | | W8 stop (already run) | | | | |   "}));
+        EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
+        EXPECT_EQ(MainWindow, nullptr);
+    }
     testsupport::ScratchDir dir;
 };
 
@@ -113,19 +126,10 @@ TEST_F(StartupTest, AnsweredProbeStopsAfterTheStartLine) {
     testsupport::WorkingDir cwd(release);
     testsupport::ProbeListener listener(12);
     ProbePort = listener.port();
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
-    auto shown = plat::TakeShownMessageBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, "Figyelem!");
-    EXPECT_EQ(shown[0].text, "W8 már fut a számítógépen!");
-    EXPECT_EQ(JournalTexts(),
-              (std::vector<std::string>{StartLine(release), "    | | | | | W8 stop (already run) | | | | |   "}));
+    ExpectStoppedAsARunningCopy(release);
     // The ini file was normalised before the probe.
     EXPECT_NE(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini").find("DispMMY=210"),
               std::string::npos);
-    // Nothing after the probe ran: no parameter file, no window.
-    EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
-    EXPECT_EQ(MainWindow, nullptr);
 }
 
 TEST_F(StartupTest, ProbeWithoutTheExpectedAnswerLetsTheProgramStart) {
@@ -149,15 +153,7 @@ TEST_F(StartupTest, ALockedRuntimeTreeStopsTheStartAsARunningCopy) {
         testsupport::WriteWholeFile(lock, "");
         testsupport::FOREIGN_LOCK other(lock.string());
         ASSERT_TRUE(other.held());
-        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
-        auto shown = plat::TakeShownMessageBoxes();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].caption, "Figyelem!");
-        EXPECT_EQ(shown[0].text, "W8 már fut a számítógépen!");
-        EXPECT_EQ(JournalTexts(),
-                  (std::vector<std::string>{StartLine(release), "    | | | | | W8 stop (already run) | | | | |   "}));
-        EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
-        EXPECT_EQ(MainWindow, nullptr);
+        ExpectStoppedAsARunningCopy(release);
     }
     for (int run = 0; run < 2; ++run) {
         for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",

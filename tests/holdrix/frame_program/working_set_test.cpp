@@ -169,6 +169,18 @@ TEST_F(WorkingSetRun, AKillInsideTheWriteBackLeavesOneWholeSetAndTheNextOpenSays
         EXPECT_TRUE(Files() == earlier);
         EXPECT_EQ(Others(), "");
     }
+    // The tool's analysis of the recording settles a torn set the same way before it runs.
+    Put(analysed);
+    EXPECT_NE(Run(OpenData(kAnalysisTotal), "HOLDRIX_WRITEBACK_KILL_STEP=2"), 0);
+    int code = -1;
+    testsupport::RunCommand("cd '" + data.string() + "' && '" + std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/hx-analyse' --keep-params " + kName + ".X00",
+                            &code, dir.path() / "tool.err");
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(dir.path() / "tool.err");
+    EXPECT_NE(testsupport::ReadWholeFile(data / "journal.txt").find("was cut short between its files; the earlier "
+                                                                    "files were put back"),
+              std::string::npos);
+    EXPECT_EQ(Others(), "");
 }
 
 TEST_F(WorkingSetRun, AnEditWhoseReanalysisWasCutShortIsReanalysedAtTheNextOpen) {

@@ -4,6 +4,7 @@
 // the working files too).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -201,6 +202,90 @@ TEST_F(BeatEditsTest, AnEditOfAResultHeldInTheWorkingFilesReachesTheDiskAtOnce) 
     CloseRecordDocument();
     FreeMemoryFiles();
     SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+}
+
+// Two sessions one after another on the same record, each with the working files: the second
+// loads what the first wrote back and keeps it beside its own edit. Each edit leaves the mark
+// of its re-analysis beside the recording until the re-analysis has run and its results are
+// on the disk.
+TEST_F(BeatEditsTest, TwoSessionsOneAfterAnotherKeepBothEditsAndTheirReanalysisMark) {
+    SetMemoryFileSizes(1 << 20, 1 << 20, 1 << 20);
+    RECORD_DOC_TYPE* doc = Open(ResultFile({{100, 100, 100}}));
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", recording_.c_str());
+    const fs::path pending = recording_.string() + ".pending";
+    const struct {
+        long from, to;
+        int label, stored;
+    } sessions[] = {{190, 210, kLabelF, 0x20}, {290, 310, kLabelV, 8}};
+    for (const auto& s : sessions) {
+        ResetDispatchState();
+        AllocMemoryFiles();
+        ASSERT_EQ(LoadMemoryFiles(recording_.c_str()), 1);
+        Pane(0)->rangeStart = s.from;
+        Pane(0)->rangeEnd = s.to;
+        EXPECT_EQ(RelabelBeatsInRange(doc, s.label), 1);
+        EXPECT_EQ(testsupport::ReadWholeFile(pending),
+                  "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n");
+        FreeMemoryFiles();  // the session ends without the re-analysis (a kill)
+    }
+    const std::string file = OnDisk();
+    EXPECT_EQ(GetU16(Beat(file, 0, 0) + 4), 2);
+    EXPECT_EQ(GetU16(Beat(file, 0, 1) + 4), 0x20);
+    EXPECT_EQ(GetU16(Beat(file, 0, 2) + 4), 8);
+
+    // A third session finds the mark. The re-analysis clears the marks, but its results in the
+    // working files keep the file until the write-back.
+    ResetDispatchState();
+    AllocMemoryFiles();
+    ASSERT_EQ(LoadMemoryFiles(recording_.c_str()), 1);
+    EXPECT_TRUE(TakePendingReanalysis(recording_.c_str()));
+    EXPECT_EQ(ClassReanalysisNeeded, 1);
+    ClassReanalysisNeeded = 0;
+    FileHandle y = xFileOpen(result_.c_str(), "r+b");
+    f_FileWrite("3", 1, 1, y);
+    xFileClose(y);
+    NotePendingReanalysis();
+    EXPECT_TRUE(fs::exists(pending));
+    EXPECT_EQ(FlushMemoryFiles(), 1);
+    NotePendingReanalysis();
+    EXPECT_FALSE(fs::exists(pending));
+    EXPECT_FALSE(TakePendingReanalysis(recording_.c_str()));
+    CloseRecordDocument();
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    CurrentRecordPath[0] = 0;
+}
+
+// Which marks a file of an earlier session sets, and whether Reanalysis is to run for them.
+TEST_F(BeatEditsTest, TheMarksOfAnEarlierSessionAreReadLineByLine) {
+    const fs::path recording = dir_.path() / "m.X00";
+    const struct {
+        const char* text;
+        bool runs;
+        int class_, event, qrs, mix, full1;
+    } cases[] = {
+        {"class 1\nevent 0\n", true, 1, 0, 0, 0, 0},
+        {"event 1\n", true, 0, 1, 0, 0, 0},
+        {"qrs 1\n", false, 0, 0, 1, 0, 0},  // runs when a class view is chosen
+        {"qrsmix 1\n", true, 0, 0, 0, 1, 0},
+        {"full1 1\n", true, 0, 0, 0, 0, 1},
+        {"class 0\nxclass 1\n", false, 0, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetDispatchState();
+        testsupport::WriteWholeFile(recording.string() + ".pending", c.text);
+        EXPECT_EQ(TakePendingReanalysis(recording.c_str()), c.runs);
+        EXPECT_EQ(ClassReanalysisNeeded, c.class_);
+        EXPECT_EQ(EventReanalysisNeeded, c.event);
+        EXPECT_EQ(QrsReanalysisNeeded, c.qrs);
+        EXPECT_EQ(QrsMixSwitchChanged, c.mix);
+        EXPECT_EQ(FullAnalysisNeeded[1], c.full1);
+    }
+    ResetDispatchState();
+    fs::remove(recording.string() + ".pending");
+    EXPECT_FALSE(TakePendingReanalysis(recording.c_str()));
 }
 
 }  // namespace
