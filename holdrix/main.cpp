@@ -5,8 +5,8 @@
 // --record writes the automation record (the dialogs, message boxes, commands and snapshots
 // of the run, one a line) to FILE when the program ends. A script that was abandoned is said
 // on stderr with the step it stopped at, and the run ends with its code (1 for a time-out)
-// even where the program's own exit said 0; a run that still does not end a time-out after
-// the abandonment is ended there (exit 1).
+// even where the program's own exit said 0; a run that still does not end twice the time-out
+// after the abandonment is ended there (exit 1).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -3,8 +3,10 @@
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/settings.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -17,6 +19,17 @@ const char kDashLine[] = "------------------------------------------------------
 static_assert(sizeof kDashLine - 1 == 65 + 2);
 
 std::string JournalPath(const char* name) { return JournalFolder() + name; }
+
+// A journal that cannot be written (a settings folder without write access) is said once a
+// run on stderr, not with a box for every line.
+bool g_unwritableSaid = false;
+
+void SayUnwritable(const std::string& path) {
+    if (g_unwritableSaid) return;
+    g_unwritableSaid = true;
+    std::fprintf(stderr, "holdrix: the journal %s cannot be written (error %d); its lines are lost\n", path.c_str(),
+                 plat::LastError());
+}
 
 }  // namespace
 
@@ -45,12 +58,12 @@ void WriteJournal(const char* text) {
     std::string path = JournalPath("journal.txt");
     if (FileHandle probe = FileOpen(path.c_str(), "rb")) {
         FileClose(probe);
-    } else if (FileHandle fresh = FileOpen(path.c_str(), "w+b")) {
-        FileWrite(kDashLine, 1, sizeof kDashLine - 1, fresh);
-        FileClose(fresh);
+    } else if (plat::KFile* fresh = plat::KFileOpen(path, plat::Access::Write, plat::Creation::CreateNew)) {
+        plat::KFileWrite(fresh, kDashLine, sizeof kDashLine - 1);
+        plat::KFileClose(fresh);
     }
     FileHandle file = FileOpen(path.c_str(), "ab");
-    if (!file) return;  // the line is dropped
+    if (!file) return SayUnwritable(path);  // the line is dropped
     plat::LocalTime t = plat::GetLocalTime();
     FilePrintf(file, "/%04d.%02d.%02d/ <%02d:%02d.%02d>  ---> %s\r\n", t.year, t.month, t.day, t.hour, t.minute,
                t.second, text ? text : "");

@@ -172,14 +172,16 @@ int OpenPrinterDC(PRINT_PAGE_TYPE* page, int startJob) {
     return 1;
 }
 
-void ClosePrinterDC(PRINT_PAGE_TYPE* page, int endJob) {
+int ClosePrinterDC(PRINT_PAGE_TYPE* page, int endJob) {
+    int ended = 1;
     if (page->printerDc) {
         if (page->job) {
             if (endJob && plat::EndPage(page->printerDc) > 0) ++page->job->pagesPrinted;
         } else {
             if (endJob) {
                 plat::EndPage(page->printerDc);
-                plat::EndDoc(page->printerDc);
+                // A full or unwritable print folder leaves no PDF: told to the caller.
+                if (plat::EndDoc(page->printerDc) <= 0) ended = 0;
             }
             plat::DeleteDC(page->printerDc);
         }
@@ -187,6 +189,7 @@ void ClosePrinterDC(PRINT_PAGE_TYPE* page, int endJob) {
     if (page->metafile) plat::DeleteMetaFile(page->metafile);
     page->metafile = nullptr;
     page->printerDc = nullptr;
+    return ended;
 }
 
 int DrawReportPage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc) {
@@ -244,8 +247,7 @@ int RecordPage(PRINT_PAGE_TYPE* page, plat::HWND preview, int print, int zoom, P
         plat::SetWindowOrgEx(window, 0, 0, nullptr);
         plat::ReleaseDC(preview, window);
     }
-    ClosePrinterDC(page, print);
-    return 1;
+    return ClosePrinterDC(page, print);
 }
 
 void DrawPreviewPaper(plat::HDC dc) {

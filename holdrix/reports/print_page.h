@@ -60,7 +60,8 @@ int BeginReportJob(REPORT_JOB* job, const char* name);
 int EndReportJob(REPORT_JOB* job, bool keep);
 
 int OpenPrinterDC(PRINT_PAGE_TYPE* page, int startJob);
-void ClosePrinterDC(PRINT_PAGE_TYPE* page, int endJob);
+// 0 when the page was a job of its own that could not be ended (its PDF not written), else 1.
+int ClosePrinterDC(PRINT_PAGE_TYPE* page, int endJob);
 
 int DrawReportPage(PRINT_PAGE_TYPE* page, plat::HWND window, plat::HDC dc);
 // Draws one page into the DC (a metafile being recorded); 0 when nothing was drawn.

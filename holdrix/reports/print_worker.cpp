@@ -87,6 +87,13 @@ std::uint32_t PrintWorker(plat::Thread& self) {
     return 0;
 }
 
+// A print that left no PDF: said in a box and the journal, and the run did not do its job.
+void SayPrintFailed() {
+    WriteJournal("  -> REPORT_PRINT <FAILED>");
+    ShowMessageBox(MainWindow, "The report could not be printed: no PDF was written to the print folder.", "ERROR", 0);
+    NoteRunFailure();
+}
+
 int PrintAllPages() {
     const bool xForm = !IsDForm(RecordDoc);
     if (xForm && PrintOptionsUseDefaultList()) PrintListSelectDefault();
@@ -116,11 +123,7 @@ int PrintAllPages() {
         plat::WaitHandlingSends([&] { return worker.Finished(); });
         worker.Join();
     }
-    if (g_printFailed) {
-        WriteJournal("  -> REPORT_PRINT <FAILED>");
-        ShowMessageBox(MainWindow, "The report could not be printed: no PDF was written to the print folder.", "ERROR", 0);
-        NoteRunFailure();
-    }
+    if (g_printFailed) SayPrintFailed();
     PrintJob.dialog = nullptr;
     PrintJob.dialogUp = 0;
     if (xForm) PrintListSelectEdited();
@@ -134,13 +137,17 @@ int PrintCurrentPage() {
     PRINT_PAGE_TYPE page;
     CreatePrintPage(&page, 0);
     bool printed = false;
+    bool failed = false;
     if (PreviewPage < RenderReportPage(nullptr, nullptr, -1)) {
         char text[64];
         std::snprintf(text, sizeof text, LoadLangString(kStrPrintingPage), PreviewPage + 1);
         SetStatusItem(1, text);
         std::lock_guard<std::recursive_mutex> lock(PainterLock());
-        printed = RecordReportPage(&page, nullptr, 1, PreviewView.currentZoom) == 1 && page.pageCount > PreviewPage;
+        const int recorded = RecordReportPage(&page, nullptr, 1, PreviewView.currentZoom);
+        printed = recorded == 1 && page.pageCount > PreviewPage;
+        failed = recorded != 1;
     }
+    if (failed) SayPrintFailed();
     // Said only when a page went to the printer.
     if (printed) ShowMessageBox(MainWindow, "Printing done.", "PRINT", 0);
     return 1;
@@ -155,7 +162,10 @@ int PrintFormPage(PAGE_DRAWER draw) {
         std::lock_guard<std::recursive_mutex> lock(PainterLock());
         recorded = RecordPage(&page, nullptr, 1, page.zoom, draw);
     }
-    if (recorded != 1) return 0;
+    if (recorded != 1) {
+        SayPrintFailed();
+        return 0;
+    }
     ShowMessageBox(MainWindow, "Printing done.", "PRINT", 0);
     return 1;
 }

@@ -16,20 +16,34 @@
 namespace plat {
 namespace gdi {
 
+// The PDF goes through our own stream, so that every failed write (a full disk) is seen,
+// the last buffered ones at the close too: a job whose file is short is never kept.
 struct PrintJob {
     std::string finalPath;
     std::string tempPath;
+    std::FILE* out = nullptr;
+    bool writeFailed = false;
     cairo_surface_t* pdf = nullptr;
     bool inPage = false;
 };
 
 void ReleasePrintJob(PrintJob* job) {
-    if (job->pdf != nullptr) {
-        cairo_surface_destroy(job->pdf);
+    if (job->pdf != nullptr) cairo_surface_destroy(job->pdf);
+    if (job->out != nullptr) {
+        std::fclose(job->out);
         std::error_code ec;
         std::filesystem::remove(job->tempPath, ec);
     }
     delete job;
+}
+
+cairo_status_t WriteJob(void* closure, const unsigned char* data, unsigned int length) {
+    auto* job = static_cast<PrintJob*>(closure);
+    if (job->writeFailed || std::fwrite(data, 1, length, job->out) != length) {
+        job->writeFailed = true;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace gdi
@@ -131,7 +145,13 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     for (int n = 2; std::filesystem::exists(job->tempPath); ++n) {
         job->tempPath = (std::filesystem::path(folder) / (".print-job-" + std::to_string(n) + ".pdf.tmp")).string();
     }
-    job->pdf = cairo_pdf_surface_create(job->tempPath.c_str(), kPaperWidthMm / 25.4 * 72, kPaperHeightMm / 25.4 * 72);
+    job->out = std::fopen(job->tempPath.c_str(), "wb");
+    if (job->out == nullptr) {
+        delete job;
+        return 0;
+    }
+    job->pdf = cairo_pdf_surface_create_for_stream(gdi::WriteJob, job, kPaperWidthMm / 25.4 * 72,
+                                                   kPaperHeightMm / 25.4 * 72);
     if (cairo_surface_status(job->pdf) != CAIRO_STATUS_SUCCESS) {
         gdi::ReleasePrintJob(job);
         return 0;
@@ -166,9 +186,12 @@ int EndDoc(HDC dc) {
     gdi::PrintJob* job = dc->job;
     dc->job = nullptr;
     cairo_surface_finish(job->pdf);
-    const bool ok = cairo_surface_status(job->pdf) == CAIRO_STATUS_SUCCESS;
+    bool ok = cairo_surface_status(job->pdf) == CAIRO_STATUS_SUCCESS && !job->writeFailed;
     cairo_surface_destroy(job->pdf);
     job->pdf = nullptr;
+    ok = std::fflush(job->out) == 0 && ok;
+    ok = std::fclose(job->out) == 0 && ok;
+    job->out = nullptr;
     std::error_code ec;
     if (ok) std::filesystem::rename(job->tempPath, job->finalPath, ec);
     if (!ok || ec) {

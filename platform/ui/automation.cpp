@@ -416,9 +416,14 @@ bool RunAutomationStep() {
         Engine& e = g_engine;
         if (!e.installed) return false;
         if (e.failed) {
-            // The run is ending: headless, a dialog that opens now has nothing to answer it.
+            // The run is ending: headless, a dialog that opens now has nothing but the program
+            // to end it (a progress dialog ends itself); one still open after the time-out is
+            // cancelled, so that no thread waits on it for good.
+            std::erase_if(e.unanswered, [](const auto& seen) { return !IsWindow(seen.first); });
             HWND top = CurrentModalDialog();
             if (!top || CurrentUiBackend().Interactive()) return false;
+            const auto seen = e.unanswered.emplace(top, Clock::now()).first;
+            if (Clock::now() - seen->second <= std::chrono::milliseconds(e.timeoutMs)) return false;
             unanswerable = top;
         } else if (e.next >= e.steps.size()) {
             const int late = UnansweredAfterTheEndLocked();
@@ -628,8 +633,9 @@ void WatchOnce() {
         const auto now = Clock::now();
         const auto timeout = std::chrono::milliseconds(e.timeoutMs);
         if (e.failed) {
-            // Abandoned, and still running a whole time-out later: nothing ends it but this.
-            if (now - e.failedAt > timeout && !g_watchdog.stuckSaid) {
+            // Abandoned, and still running twice the time-out later (a dialog opened meanwhile
+            // had its time-out to be cancelled): nothing ends it but this.
+            if (now - e.failedAt > 2 * timeout && !g_watchdog.stuckSaid) {
                 g_watchdog.stuckSaid = true;
                 stuckWhy = e.error;
             }

@@ -46,10 +46,11 @@
 // process (a worker's box too) with IDCANCEL and posts WM_QUIT to the main window's thread,
 // with 1 when a step (or a dialog after the last step) waited past the time-out and 3 when the
 // script cannot go on otherwise, so a run never hangs. Headless, a dialog that opens after
-// that ends with IDCANCEL at once: nothing is left to answer it. The watchdog (started by a
+// that and is still open after the timeout ends with IDCANCEL: nothing is left to answer it.
+// The watchdog (started by a
 // program run) holds the time-outs where no loop asks for the next step: it abandons a step
 // that has waited twice its time-out, and calls its `stuck` handler when the run is still
-// there a time-out after the abandonment.
+// there twice the time-out after the abandonment.
 //
 // The record (one per process, kept whether or not a script runs), in order: "dialog <id>"
 // when a dialog opens, "end <id> <result>" when it ends, "message-box <dialog id> <caption> |

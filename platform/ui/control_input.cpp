@@ -460,10 +460,24 @@ bool ListChar(HWND hwnd, ControlKind kind, WPARAM code) {
         parent = w->parent;
         id = w->id;
         if (editable) {
-            // An editable combo takes the text at its end.
-            if (w->textLimit > 0 && Characters(w->title) >= static_cast<size_t>(w->textLimit) && !IsContinuation(static_cast<char>(c)))
-                return MessageBeep(0), true;
-            w->title += static_cast<char>(c);
+            // An editable combo takes the text at its end, a whole character at a time: the
+            // bytes of one typed in several wait until its last came, and a character past
+            // the limit is refused whole (its other bytes never land alone).
+            std::string typed;
+            if (c >= 0xC0) {
+                w->partialChar.assign(1, static_cast<char>(c));
+            } else if (c >= 0x80) {
+                if (!w->partialChar.empty()) w->partialChar += static_cast<char>(c);
+            } else {
+                w->partialChar.clear();
+                typed.assign(1, static_cast<char>(c));
+            }
+            if (!w->partialChar.empty() &&
+                static_cast<int>(w->partialChar.size()) == ExpectedLength(static_cast<unsigned char>(w->partialChar[0])))
+                typed.swap(w->partialChar);
+            if (typed.empty()) return true;
+            if (w->textLimit > 0 && Characters(w->title) >= static_cast<size_t>(w->textLimit)) return MessageBeep(0), true;
+            w->title += typed;
             Repaint(w);
         } else {
             row = TypeAhead(w, c);

@@ -77,9 +77,10 @@ TEST(HoldrixProgram, AMessageBoxAfterTheScriptEndedEndsTheRunInsteadOfHanging) {
 }
 
 // A settings folder that cannot be written (params/ and its files read-only, the program run
-// by an account that may not override that): every rewrite that fails is said, but parms.dat is
-// read as it stands, so the analysis runs and is stored (it used to stop every analysis with
-// "Invalid PARMS!", since the file was opened for writing only to be read).
+// by an account that may not override that): every rewrite that fails is said (the journal's
+// once), but parms.dat is read as it stands, so the analysis runs and is stored (it used to
+// stop every analysis with "Invalid PARMS!", since the file was opened for writing only to be
+// read).
 TEST(HoldrixProgram, AReadOnlySettingsFolderIsSaidAndTheAnalysisStillRuns) {
     testsupport::ScratchDir dir;
     fs::path release = testsupport::InstallRuntimeTree(dir.path());
@@ -109,6 +110,10 @@ TEST(HoldrixProgram, AReadOnlySettingsFolderIsSaidAndTheAnalysisStillRuns) {
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "rec.Y00")) << out;
     EXPECT_EQ(out.find("Invalid PARMS!"), std::string::npos) << out;
     EXPECT_NE(out.find("[ERROR] Params file can't created!"), std::string::npos) << out;
+    // The journal beside it cannot take its lines: said once, not line by line.
+    const std::string lost = "cannot be written (error 13); its lines are lost";
+    EXPECT_NE(out.find(lost), std::string::npos) << out;
+    EXPECT_EQ(out.find(lost), out.rfind(lost)) << out;
     std::string after;
     for (const auto& f : fs::directory_iterator(params)) after += f.path().filename().string() + testsupport::ReadWholeFile(f.path());
     EXPECT_EQ(after, before) << "the settings folder changed";

@@ -331,6 +331,20 @@ TEST_F(HoldrixOnX11, ARightDragOnTheStripAndFusionRelabelTheBeatsInTheResultFile
 }
 
 TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails) {
+    // A short synthetic recording, analysed and then relabelled by the script (a right drag
+    // over the full-disclosure strip, then TO_F); the display goes while the edit is only in
+    // the working files.
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    const std::string data = (dir_.path() / "data").string();
+    ASSERT_EQ(std::system((bin + "hx-synthrec --minutes 3 '" + data + "' rec > /dev/null && " + bin + "hx-records tag '" +
+                           data + "/rec.X00' rec")
+                              .c_str()),
+              0);
+    testsupport::WriteWholeFile(release_ / "edit.script",
+                                "timeout 120000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
+                                "wait 2000\ncommand 4108\nwait 1000\nmouse rdown 150 859\nmouse move 700 859\n"
+                                "mouse move 1250 859\nmouse rup 1250 859\ncommand 2373\nwait 500\n"
+                                "snapshot main relabelled.png\nwait 600000\n");
     // A display of its own, to be taken away.
     const fs::path own = dir_.path() / "own-display";
     ASSERT_EQ(std::system(("'" + std::string(HOLDRIX_SOURCE_DIR) + "/scripts/xvfb' start '" + own.string() + "'").c_str()), 0);
@@ -345,18 +359,22 @@ TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails)
     }
     ASSERT_FALSE(display.empty());
     bool shown = false;
-    const int code = RunWhile(release_, "--display x11", "DISPLAY=" + display + " XAUTHORITY=" + xauthority,
+    bool edited = false;
+    const int code = RunWhile(release_, "--display x11 --script edit.script", "DISPLAY=" + display + " XAUTHORITY=" + xauthority,
                               [&](const std::atomic<bool>& ended) {
                                   const std::string search = "DISPLAY=" + display + " XAUTHORITY=" + xauthority +
                                                              " xdotool search --onlyvisible --name '^ Corventa $' > /dev/null 2>&1";
                                   shown = WaitFor([&] { return ended || std::system(search.c_str()) == 0; }, 60000) && !ended;
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                  edited = WaitFor([&] { return ended || fs::exists(release_ / "relabelled.png"); }, 180000) && !ended;
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
                                   std::system(("'" + std::string(HOLDRIX_SOURCE_DIR) + "/scripts/xvfb' stop '" + own.string() + "'").c_str());
                                   WaitFor([&] { return ended.load(); }, 60000);
                               });
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(edited);
     // The session was cut short: said on stderr and in the journal, and not a success; the
-    // program still took its own way out (the journal's stop line comes last).
+    // program still took its own way out (the journal's stop line comes last) and wrote the
+    // working files back: the result file on the disk holds the relabelled beats (F, 0x20).
     const std::string out = testsupport::ReadWholeFile(release_ / "program.out");
     EXPECT_EQ(code, 1) << out;
     EXPECT_NE(out.find("holdrix: the X display was lost"), std::string::npos) << out;
@@ -364,6 +382,19 @@ TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails)
     EXPECT_NE(journal.find("W8 start"), std::string::npos);
     EXPECT_NE(journal.find("W8 display lost"), std::string::npos) << journal;
     EXPECT_NE(LastLine(journal).find("W8 stop"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("  -> TO_F"), std::string::npos) << journal;
+    int dumped = -1;
+    std::istringstream in(testsupport::RunCommand(bin + "hx-ydump '" + data + "/rec.Y00'", &dumped));
+    EXPECT_EQ(dumped, 0);
+    int fusion = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string index, position, rr, label;
+        f >> index >> position >> rr >> label;
+        if (!label.empty() && (std::stoi(label, nullptr, 16) & 0x7F) == 0x20) ++fusion;
+    }
+    EXPECT_GE(fusion, 2);
 }
 
 }  // namespace

@@ -86,28 +86,37 @@ TEST_F(PrintProgramTest, CancelInTheProgressDialogLeavesNoPdf) {
     EXPECT_EQ(testsupport::FilesEndingIn(Print(), ".tmp"), "");
 }
 
-// A print that leaves no PDF says so: the print folder that cannot be written (the job
-// cannot be opened: "Printer DC") and the one that is full (the PDF's writes fail as every
-// file of the run is limited in size) each give the box, the journal line and exit code 1,
-// and leave nothing in the folder. (The full folder used to end with no PDF, no word and
-// exit 0.)
+// A print that leaves no PDF says so, the whole report (Print) and the current page (the
+// toolbar's print) alike: the print folder that cannot be written (the job cannot be opened:
+// "Printer DC") and the one that is full (the PDF's writes fail as every file of the run is
+// limited in size) each give the box, the journal line and exit code 1, and leave nothing in
+// the folder. (The full folder used to end with no PDF, no word and exit 0, the current page
+// with "Printing done.".)
 TEST_F(PrintProgramTest, APrintThatLeavesNoPdfIsSaidAndFailsTheRun) {
+    const std::string wholeReport = std::string(kOpenAndPrint) + "ended 272\n";
+    const std::string currentPage = "timeout 180000\ncommand 4091\ndialog 744\nclick 1\nwait 300\ncommand 4010\n"
+                                    "dialog 262\nclick 1\n";
+    // The PDF (about 500 kB for the report, 30 kB for its first page) passes the limit; the
+    // recording's files are only read. cairo keeps what it allocated for a PDF whose writes
+    // failed: no leak check there.
+    auto full = [](int bytes) {
+        return "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 prlimit --fsize=" + std::to_string(bytes) + " env";
+    };
     struct CASE {
         const char* name;
         bool readOnly;
-        const char* environment;
+        std::string environment;
+        std::string script;
     };
-    for (const CASE& c : {CASE{"print folder not writable", true, ""},
-                          // The PDF (about 500 kB) passes the limit; the recording's files are only read.
-                          // cairo keeps what it allocated for a PDF whose writes failed: no leak check.
-                          CASE{"print folder full", false,
-                               "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 prlimit --fsize=300000 env"}}) {
+    for (const CASE& c : {CASE{"whole report, print folder not writable", true, "", wholeReport},
+                          CASE{"whole report, print folder full", false, full(300000), wholeReport},
+                          CASE{"current page, print folder not writable", true, "", currentPage},
+                          CASE{"current page, print folder full", false, full(20000), currentPage}}) {
         testsupport::ScratchDir dir;
         const fs::path release = testsupport::InstallRuntimeTree(dir.path());
         for (const char* name : {"119.X00", "119.Y00", "119.Q00"})
             fs::copy_file(folder_->path() / name, dir.path() / "data" / name);
-        testsupport::WriteWholeFile(release / "print.script", std::string(kOpenAndPrint) +
-                                                                  "ended 272\ndialog 277\nclick 1\ncommand 4093\n");
+        testsupport::WriteWholeFile(release / "print.script", c.script + "dialog 277\nclick 1\ncommand 4093\n");
         const fs::path print = dir.path() / "print";
         std::string environment = c.environment;
         if (c.readOnly) {
@@ -127,6 +136,7 @@ TEST_F(PrintProgramTest, APrintThatLeavesNoPdfIsSaidAndFailsTheRun) {
                               "folder.\nend 277 1\ncommand 4093"),
                   std::string::npos)
             << c.name << "\n" << record;
+        EXPECT_EQ(record.find("Printing done."), std::string::npos) << c.name << "\n" << record;
         EXPECT_NE(testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt").find("-> REPORT_PRINT <FAILED>"),
                   std::string::npos)
             << c.name;

@@ -233,7 +233,7 @@ TEST_F(UiTest, ADialogOpenedAfterTheScriptEndedIsNotWaitedForForEver) {
 
 // An abandoned script leaves no dialog of any thread waiting: a worker's box open under the
 // dialog where the script stopped ends with it (whichever thread's loop found the time-out),
-// and one the worker opens after that ends at once; the waiting threads go on and the
+// and one the worker opens after that ends at the time-out; the waiting threads go on and the
 // record names the step. (A worker's box that stayed open held the UI thread, waiting for
 // that worker, for good.)
 TEST_F(UiTest, AnAbandonedScriptLeavesNoDialogOfAnyThreadWaiting) {
@@ -266,7 +266,7 @@ TEST_F(UiTest, AnAbandonedScriptLeavesNoDialogOfAnyThreadWaiting) {
 
 // Where no loop asks for the next step (this thread only sleeps, taking sends), the watchdog
 // holds the time-out: it abandons the step after twice its time-out, naming it, and calls its
-// stuck handler when the run is still there a time-out later.
+// stuck handler when the run is still there twice the time-out later.
 std::atomic<int> g_stuckCalls{0};
 std::string g_stuckWhy;
 TEST_F(UiTest, TheWatchdogHoldsTheTimeOutWhereNoLoopRunsTheSteps) {
@@ -284,7 +284,7 @@ TEST_F(UiTest, TheWatchdogHoldsTheTimeOutWhereNoLoopRunsTheSteps) {
     EXPECT_TRUE(AutomationFailed());
     EXPECT_EQ(AutomationExitCode(), 1);
     EXPECT_EQ(g_stuckWhy, "line 2 (dialog): waited in vain");
-    EXPECT_GE(took, std::chrono::milliseconds(600));  // 2 x 200 to abandon, 200 more to be stuck
+    EXPECT_GE(took, std::chrono::milliseconds(800));  // 2 x 200 to abandon, 2 x 200 more to be stuck
     Pump();
     EXPECT_TRUE(quitSeen_);
     EXPECT_EQ(quitCode_, 1);

@@ -168,6 +168,34 @@ TEST_F(InputTest, ControlsMadeByCreateWindowAreRealControls) {
     EXPECT_EQ(GetClassName(combo), "ComboBox");
 }
 
+// Typed characters come one UTF-8 byte a message (as a display or a script types them); an
+// edit and an editable combo box take them as whole characters against a limit in
+// characters: a character that does not fit is refused whole, none is ever split (the combo
+// box used to keep the trailing bytes of refused characters).
+TEST_F(InputTest, TypedTextKeepsToTheLimitInCharactersAndNeverSplitsOne) {
+    struct CASE {
+        const char* cls;
+        std::uint32_t style;
+        UINT limitMessage;
+        const char* typed;
+        const char* shown;
+    };
+    const CASE cases[] = {
+        {"Edit", 0, EM_LIMITTEXT, "abcdef\xc3\xa1\xc3\xa9\xc3\x96\xc3\xb6", "abcdef"},
+        {"Edit", 0, EM_LIMITTEXT, "abcd\xc3\xa1\xc3\xa9\xc3\x96", "abcd\xc3\xa1\xc3\xa9"},
+        {"ComboBox", CBS_DROPDOWN, CB_LIMITTEXT, "abcdef\xc3\xa1\xc3\xa9\xc3\x96\xc3\xb6", "abcdef"},
+        {"ComboBox", CBS_DROPDOWN, CB_LIMITTEXT, "abcd\xc3\xa1\xe2\x82\xac\xc3\x96", "abcd\xc3\xa1\xe2\x82\xac"},
+    };
+    int id = 60;
+    for (const CASE& c : cases) {
+        HWND field = CreateWindow(c.cls, "", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 80, 20, main_,
+                                  reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id++)), nullptr, nullptr);
+        SendMessage(field, c.limitMessage, 6, 0);
+        for (const char* p = c.typed; *p; ++p) SendMessage(field, WM_CHAR, static_cast<unsigned char>(*p), 0);
+        EXPECT_EQ(GetWindowTextString(field), c.shown) << c.cls << " " << c.typed;
+    }
+}
+
 TEST_F(InputTest, AWorkersDialogAppearsWhileTheOwnersThreadIsBusy) {
     std::atomic<bool> shown{false};
     std::atomic<bool> release{false};

@@ -23,8 +23,17 @@ const RES_DIALOG_ITEM kItems[] = {
     {kResButton, IDOK, "OK", kResDefault, 40, 120, 60, 18, 0, 0},
     {kResButton, IDCANCEL, "Cancel", 0, 110, 120, 60, 18, 0, 0},
 };
-const RES_DIALOG kDialogs[] = {{kDialog, "Entry", 200, 150, kItems, static_cast<int>(std::size(kItems))}};
-const RES_TABLE kTable = {kDialogs, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+// Three fields of six characters: two edits and an editable combo box.
+constexpr int kLimited = 901;
+const RES_DIALOG_ITEM kLimitedItems[] = {
+    {kResEdit, 20, "", 0, 10, 8, 120, 14, 6, 0},
+    {kResEdit, 21, "", 0, 10, 28, 120, 14, 6, 0},
+    {kResComboBox, 22, "", kResEditable, 10, 48, 120, 14, 6, 0},
+    {kResButton, IDOK, "OK", kResDefault, 40, 120, 60, 18, 0, 0},
+};
+const RES_DIALOG kDialogs[] = {{kDialog, "Entry", 200, 150, kItems, static_cast<int>(std::size(kItems))},
+                               {kLimited, "Limits", 200, 150, kLimitedItems, static_cast<int>(std::size(kLimitedItems))}};
+const RES_TABLE kTable = {kDialogs, 2, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
 struct Outcome {
     std::vector<std::pair<int, int>> commands;  // (item, notification), repeats folded
@@ -206,6 +215,52 @@ TEST_F(X11DialogTest, AWorkersModalDialogTakesTheOperatorsKeysWhileTheUiThreadRu
     worker.join();
     EXPECT_EQ(result.load(), IDOK);
     EXPECT_EQ(g_outcome.name, "w1");
+}
+
+// Typed text respects a field's limit in characters: two-byte characters typed into a full
+// field of six are refused whole (they used to leave stray bytes that showed as other
+// characters), and into a field with two places left exactly two of them are taken, never
+// half a character. The editable combo box holds to its limit the same way.
+std::atomic<HWND> g_limited{nullptr};
+std::string g_texts[3];
+INT_PTR LimitedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        g_limited = dialog;
+        return 1;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        for (int i = 0; i < 3; ++i) g_texts[i] = GetDlgItemTextString(dialog, 20 + i);
+        EndDialog(dialog, IDOK);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(X11DialogTest, TypedTextKeepsToTheFieldsLimitInCharactersAndNeverSplitsOne) {
+    for (std::string& t : g_texts) t.clear();
+    g_limited = nullptr;
+    Operator op([&] {
+        RECT place{};
+        HWND dialog = nullptr;
+        for (int i = 0; i < 500 && !(dialog = g_limited.load()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!dialog || !X11WindowPlace(dialog, &place, nullptr)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testsupport::Xdotool("mousemove " + At(place, 150, 60));
+        testsupport::Xdotool("type --delay 40 'abcdef\xc3\xa1\xc3\xa9\xc3\x96\xc3\xb6'");
+        testsupport::Xdotool("key Tab");
+        testsupport::Xdotool("type --delay 40 'abcd\xc3\xa1\xc3\xa9\xc3\x96\xc3\xb6'");
+        testsupport::Xdotool("key Tab");
+        testsupport::Xdotool("type --delay 40 'abcde\xc3\xa1\xc3\xa9\xc3\x96'");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        testsupport::Xdotool("key Return");
+        for (int i = 0; i < 300 && IsWindow(dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (IsWindow(dialog)) EndDialog(dialog, 99);
+    });
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), kLimited, owner_, LimitedProc, 0), IDOK);
+    while (!op.done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(g_texts[0], "abcdef");
+    EXPECT_EQ(g_texts[1], "abcd\xc3\xa1\xc3\xa9");
+    EXPECT_EQ(g_texts[2], "abcde\xc3\xa1");
 }
 
 }  // namespace
