@@ -1,12 +1,17 @@
 #include "scratch_dir.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,15 +67,75 @@ void WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+
+std::string ToolPath(const char* tool) { return std::string(HOLDRIX_BINARY_DIR) + "/bin/" + tool; }
+
+// A tool's build: its size and time of change (a rebuilt tool makes its products anew).
+std::string ToolStamp(const char* tool) {
+    struct stat st {};
+    if (stat(ToolPath(tool).c_str(), &st) != 0) return "none";
+    return std::to_string(st.st_size) + "." + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+// What `make` writes into an empty folder, made once per key for the whole build under a lock
+// (cases of several test programs ask at the same time) and copied into `dir`. A failure is not
+// kept: the next case tries again and fails the same way.
+bool FromFixtureCache(const std::string& key, const std::filesystem::path& dir,
+                      const std::function<bool(const std::filesystem::path&)>& make) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(HOLDRIX_BINARY_DIR) / "test-fixtures";
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    char name[32];
+    std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(key));
+    const fs::path cached = root / name;
+    const int lock = open((root / (std::string(name) + ".lock")).c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0) close(lock);
+        return make(dir);  // no lock to be had: the case makes its own
+    }
+    bool ok = fs::is_directory(cached);
+    if (!ok) {
+        // Made where every case made it before (a short scratch path: the tools take paths of
+        // limited length), then put in place whole.
+        const ScratchDir made;
+        const fs::path temporary = root / (std::string(name) + ".making");
+        fs::remove_all(temporary, ec);
+        ok = make(made.path()) && fs::create_directories(temporary, ec);
+        for (const auto& entry : fs::directory_iterator(made.path()))
+            if (ok) ok = fs::copy_file(entry.path(), temporary / entry.path().filename(), ec);
+        if (ok) fs::rename(temporary, cached, ec);
+        ok = ok && !ec;
+        if (!ok) fs::remove_all(temporary, ec);
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+    if (!ok) return false;
+    fs::create_directories(dir, ec);
+    for (const auto& entry : fs::directory_iterator(cached))
+        fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool ConvertMitdbRecordNow(const std::string& record, const std::filesystem::path& dir, const std::string& start) {
+    const std::string from = start.empty() ? "" : "--start '" + start + "' ";
+    int code = 0;
+    RunCommand(ToolPath("hx-wfdb2rec") + " " + from + "'" + record + "' '" + dir.string() + "' 2>/dev/null", &code);
+    return code == 0;
+}
+
+}  // namespace
+
 bool ConvertMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start) {
     const std::string record = SharedDataDir() + "/mitdb/" + name;
     if (!std::filesystem::exists(record + ".hea")) return false;
-    const std::string from = start.empty() ? "" : "--start '" + start + "' ";
-    int code = 0;
-    RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-wfdb2rec " + from + "'" + record + "' '" + dir.string() +
-                   "' 2>/dev/null",
-               &code);
-    return code == 0;
+    const std::string key = "converted-" + name + "-" + start + "-" + std::to_string(std::hash<std::string>{}(record)) +
+                            "-" + ToolStamp("hx-wfdb2rec");
+    return FromFixtureCache(key, dir, [&](const std::filesystem::path& into) {
+        return ConvertMitdbRecordNow(record, into, start);
+    });
 }
 
 bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file) {
@@ -81,7 +146,13 @@ bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file)
 }
 
 bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start) {
-    return ConvertMitdbRecord(name, dir, start) && AnalyseRecording(dir, name + ".X00");
+    const std::string record = SharedDataDir() + "/mitdb/" + name;
+    if (!std::filesystem::exists(record + ".hea")) return false;
+    const std::string key = "analysed-" + name + "-" + start + "-" + std::to_string(std::hash<std::string>{}(record)) +
+                            "-" + ToolStamp("hx-wfdb2rec") + "-" + ToolStamp("hx-analyse");
+    return FromFixtureCache(key, dir, [&](const std::filesystem::path& into) {
+        return ConvertMitdbRecordNow(record, into, start) && AnalyseRecording(into, name + ".X00");
+    });
 }
 
 WorkingDir::WorkingDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {

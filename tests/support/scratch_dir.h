@@ -56,6 +56,9 @@ bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file)
 
 // ConvertMitdbRecord, then AnalyseRecording of name.X00: dir then holds name.X00, name.Y00,
 // name.Q00 and name.ref. False when the data are missing or a tool fails.
+// Every test case runs as a process of its own, so both record makers keep what the tools made
+// in the build tree (test-fixtures/, one folder per record, start and build of the tools, made
+// once under a lock) and copy it into `dir`: the tools run once per build, not once per case.
 bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start = "");
 
 // Runs the current process's working directory in a folder for the lifetime of the object.
