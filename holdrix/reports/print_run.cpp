@@ -21,21 +21,28 @@ int PrintReportPages(REPORT_JOB* job, int zoom, const std::atomic<int>* cancel, 
     for (int p = 0;; ++p) {
         if (cancel && cancel->load()) break;
         // Each page is counted and drawn under the painter lock: the UI thread may paint
-        // panes meanwhile, with the same document and painter state.
-        std::lock_guard<std::recursive_mutex> lock(PainterLock());
-        PreviewPage = p;
+        // panes meanwhile, with the same document and painter state. The hook that tells a
+        // page is about to print runs outside it: it may wait for the UI thread, which may
+        // be waiting for the lock to paint a pane.
         PRINT_PAGE_TYPE page;
         page.job = job;
         page.page = p;
         page.pageCount = 1;
         page.printTime = std::time(nullptr);
-        const int count = RenderReportPage(&page, nullptr, -1);
-        if (hooks.counted) hooks.counted(count);
+        int count = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(PainterLock());
+            PreviewPage = p;
+            count = RenderReportPage(&page, nullptr, -1);
+            if (hooks.counted) hooks.counted(count);
+        }
         if (p < count) {
             if (hooks.printing) hooks.printing(p);
+            std::lock_guard<std::recursive_mutex> lock(PainterLock());
             if (RecordReportPage(&page, nullptr, 1, zoom)) ++printed;
             if (hooks.printed) hooks.printed(p);
         } else {
+            std::lock_guard<std::recursive_mutex> lock(PainterLock());
             PreviewPage = count > 0 ? count - 1 : 0;
         }
         if (p >= count - 1) break;

@@ -24,8 +24,10 @@ enum StringId {
 constexpr int kRowsLeft = 3700, kRowsTop = 3200, kRowsRight = 18700, kRowsBottom = 25700;
 constexpr int kFrameLeft = 14, kFrameTop = 29, kFrameRight = 194, kFrameBottom = 257;
 constexpr int kTraceWidth = kRowsRight - kRowsLeft;  // 150 mm a row
-// Page units between the columns the painter draws on paper (0.08 mm, finer than a
-// 300-dpi printer's dot), and the panel geometry it is handed.
+// Page units between the columns the painter draws on paper, and the panel geometry it is
+// handed. A column every 0.32 mm (80 an inch) holds the smallest and largest sample of its
+// stretch, so no beat is lost; a finer step only makes a day's pages slower to print (each
+// point costs the printer file its coordinates).
 constexpr int kPaperColumnStep = 32;
 constexpr int kPaperTextHeight = 1400, kPaperTick = 300, kPaperChannelStep = 80;
 

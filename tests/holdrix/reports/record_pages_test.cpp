@@ -343,6 +343,65 @@ TEST_F(RecordPagesTest, StPageScalesItsPanelsAndTheSlopeAlwaysSpans400) {
     ExpectPaneAsBefore();
 }
 
+TEST_F(RecordPagesTest, FullDisclosurePageDrawsItsEntrysRowsInsideTheRowArea) {
+    // A stretch from minute 1 in the "10 min 10 row (5mm/mV 5mm/sec)" kind, both channels;
+    // the current set with its full-disclosure switch on. Its page is the report's last.
+    PRINT_PAGE_ENTRY entry;
+    entry.firstSample = 7500;
+    entry.lastSample = 7500 + 10 * 7500;
+    entry.channel[0] = entry.channel[1] = 1;
+    entry.gain = 5;
+    entry.minutes = 10;
+    entry.rows = 10;
+    entry.pages = 1;
+    entry.speed = 5.0f;
+    ASSERT_EQ(PrintListInsert(entry, -1), 1);
+    PrintOptions.sets[PrintOptions.currentSet].bytes[kOptFullDisclosure] = 1;
+    doc_.previewState = 1;  // printing
+    pane_.shownPos = 600;
+    pane_.page.rows = 6;
+    pane_.page.xStep = 1;
+    PRINT_PAGE_TYPE page;
+    const int count = RenderReportPage(&page, nullptr, -1);
+    const auto calls = Recorded([&](plat::HDC dc) { RenderReportPage(&page, dc, count - 1); });
+    ASSERT_NE(LineWith(calls, "\"Full Disclosure\""), "");
+    EXPECT_NE(LineWith(calls, "\"5 mm/mV  5.0 mm/sec\""), "");
+    // A time label a row, a minute apart from the stretch's start; the channel names once.
+    std::vector<std::string> labels;
+    int names = 0;
+    for (const std::string& line : calls) {
+        int x = 0, y = 0;
+        char text[32] = {};
+        if (std::sscanf(line.c_str(), "TextOut %d %d \"%31[^\"]\"", &x, &y, text) != 3) continue;
+        if (x == 3700 - 1800 && y > 3200 && y <= 25700) labels.push_back(text);
+        names += x == 3700 - 400;
+    }
+    std::vector<std::string> expected;
+    for (int r = 0; r < 10; ++r) expected.push_back(StripClock(&doc_, 7500 + r * 7500, ":").substr(0, 5) + ".00");
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(names, 2);
+    // Two traces a row (channel 1's rows, then channel 2's), across the row area's width
+    // (37-187 mm); each in its own row of the rows' height (32-257 mm, 22.5 mm a row), the
+    // second channel's below the first's.
+    const std::vector<std::vector<POINT_XY>> traces = Traces(calls);
+    ASSERT_EQ(traces.size(), 20u);
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        const int row = static_cast<int>(t % 10);
+        EXPECT_EQ(traces[t].front().x, 3700) << t;
+        EXPECT_GE(traces[t].back().x, 18700 - 25) << t;
+        for (const POINT_XY& p : traces[t]) ASSERT_TRUE(p.x >= 3700 && p.x < 18700) << t;
+        const int middle = MedianY(traces[t]);
+        EXPECT_GT(middle, 3200 + row * 2250) << t;
+        EXPECT_LT(middle, 3200 + (row + 1) * 2250) << t;
+        if (t >= 10) EXPECT_GT(middle, MedianY(traces[t - 10])) << t;
+    }
+    // The first pane as it was.
+    EXPECT_EQ(pane_.shownPos, 600);
+    EXPECT_EQ(pane_.page.rows, 6);
+    EXPECT_EQ(pane_.page.xStep, 1);
+    ExpectPaneAsBefore();
+}
+
 // The lines of a text file.
 std::vector<std::string> FileLines(const std::filesystem::path& file) {
     std::vector<std::string> lines;
