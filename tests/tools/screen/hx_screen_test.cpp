@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 
-// The Part's layout of each mode for the client area (0, 57, 1280, 1002) under the main
+// The layout of each mode for the client area (0, 57, 1280, 1002) under the main
 // toolbar's two rows: W 1280, H 945.
 const struct {
     int mode;
@@ -421,6 +421,65 @@ TEST_F(HxScreenTest, ARangeRelabelledFusionShowsInTheFileTheStripAndTheFusionMix
                   0)
             << errors;
     EXPECT_EQ(testsupport::FilesEndingIn(folder_->path(), ".tmp"), "");
+}
+
+TEST_F(HxScreenTest, EveryMainToolbarButtonLiesInsideTheWindowAtEachSize) {
+    for (const char* size : {"1280x1024", "1024x768"}) {
+        SCOPED_TRACE(size);
+        const int width = std::atoi(size), height = std::atoi(std::strchr(size, 'x') + 1);
+        std::string out, errors;
+        ASSERT_EQ(Run(kBin + "hx-screen --toolbar --size " + size + " " + Record() + " 13 " + Png("toolbar.png"), &out,
+                      &errors),
+                  0)
+            << errors;
+        std::istringstream in(out);
+        int buttons = 0, rows = 0, lastTop = -1;
+        std::vector<int> ids;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream f(line);
+            std::string word, rect;
+            int id = 0, l = 0, t = 0, r = 0, b = 0;
+            ASSERT_TRUE(f >> word >> id >> rect >> l >> t >> r >> b) << line;
+            ASSERT_EQ(word, "button");
+            ++buttons;
+            ids.push_back(id);
+            EXPECT_GE(l, 0) << line;
+            EXPECT_GE(t, 0) << line;
+            EXPECT_LE(r, width) << line;
+            EXPECT_LE(b, height / 8) << line;  // the rows stay a strip along the top
+            if (t != lastTop) ++rows, lastTop = t;
+        }
+        // The wide screen's whole layout, with the special analyses and the file buttons at its end.
+        EXPECT_EQ(buttons, 95);
+        for (int id : {2435, 2442, 2443, 2455, 2423, 2490, 2492, 2452})
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        EXPECT_EQ(rows, std::string(size) == "1280x1024" ? 2 : 3);
+    }
+}
+
+TEST_F(HxScreenTest, TheDiagnosisFormsLabelsAndButtonsAreWrittenInBlack) {
+    // The form frame (pane 1) and the OK and Cancel faces (panes 4 and 5) of mode 30: every
+    // text in the colour last set before it, which is black (a grey one reads as disabled).
+    for (int pane : {1, 4, 5}) {
+        SCOPED_TRACE("pane " + std::to_string(pane));
+        const std::string calls = (folder_->path() / "form.txt").string();
+        std::string out, errors;
+        ASSERT_EQ(Run(kBin + "hx-screen --calls " + std::to_string(pane) + " " + calls + " " + Record() + " 30 " +
+                          Png("form.png"),
+                      &out, &errors),
+                  0)
+            << errors;
+        std::istringstream in(testsupport::ReadWholeFile(calls));
+        std::string colour = "none";
+        int texts = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SetTextColor ", 0) == 0) colour = line.substr(13);
+            if (line.rfind("TextOut ", 0) != 0) continue;
+            ++texts;
+            EXPECT_EQ(colour, "0x000000") << line;
+        }
+        EXPECT_GE(texts, 1);
+    }
 }
 
 // The pixels of a PNG the tool wrote that have one of `colours` (0x00RRGGBB) inside a rectangle.
