@@ -1,8 +1,11 @@
 // The hour axes' pieces.
-//   ChartBox, GridX, ValueY, DrawAxisLines, DrawHourTicks, DrawDotRow, DrawValueLabel
+//   ChartBox, GridX, ValueY, DrawAxisLines, DrawHourTicks, DrawDotRow, DrawValueLabel,
+//   KeepValueLabelsClearOf, ClearOfKeptBoxes
 #include "holdrix/review/chart_axes.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "holdrix/frame/axis_labels.h"
 #include "holdrix/review/chart_draw.h"
@@ -61,9 +64,33 @@ void DrawDotRow(plat::HDC dc, const CHART_BOX& box, int y, int stepsPerHour, pla
     for (long i = 0; i <= n; ++i) Dot(dc, GridX(box, i, n), y, colour);
 }
 
+namespace {
+
+std::vector<plat::RECT>& KeptClear() {
+    static std::vector<plat::RECT> boxes;
+    return boxes;
+}
+
+}  // namespace
+
+void KeepValueLabelsClearOf(std::vector<plat::RECT> boxes) { KeptClear() = std::move(boxes); }
+
+bool ClearOfKeptBoxes(const plat::RECT& label) {
+    for (const plat::RECT& k : KeptClear())
+        if (label.left < k.right && k.left < label.right && label.top < k.bottom && k.top < label.bottom) return false;
+    return true;
+}
+
 void DrawValueLabel(plat::HDC dc, const CHART_BOX& box, int y, const char* text) {
     const int tick = PanelGeom.tickLength;
     Line(dc, box.x0 - tick, y, box.x0 + tick, y);
     if (!text || !*text) return;
+    if (!KeptClear().empty()) {
+        plat::TEXTMETRIC tm{};
+        plat::GetTextMetrics(dc, &tm);
+        const int base = y + PanelGeom.textHeight / 3;
+        if (!ClearOfKeptBoxes(plat::RECT{box.x0 - tick - LabelWidth(dc, text), base - tm.tmAscent, box.x0 - tick, base}))
+            return;
+    }
     Label(dc, box.x0 - tick, y + PanelGeom.textHeight / 3, plat::TA_RIGHT | plat::TA_BASELINE, text);
 }

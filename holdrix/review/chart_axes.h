@@ -6,7 +6,10 @@
 //   DrawHourTicks          25 hour ticks labelled with the clock hour, "[hour]"
 //   DrawDotRow             a row of dots at the positions of n steps per hour
 //   DrawValueLabel         a tick on the value axis with its label left of it (no text: the tick)
+//   KeepValueLabelsClearOf / ClearOfKeptBoxes   boxes (the pane's captions) that the value labels leave free
 #pragma once
+
+#include <vector>
 
 #include "platform/gdi/gdi_types.h"
 
@@ -25,3 +28,7 @@ void DrawHourTicks(plat::HDC dc, const CHART_BOX& box, int startHour);
 // Dots at the positions of stepsPerHour steps in each of the 25 hours (stepsPerHour x 25 + 1).
 void DrawDotRow(plat::HDC dc, const CHART_BOX& box, int y, int stepsPerHour, plat::COLORREF colour);
 void DrawValueLabel(plat::HDC dc, const CHART_BOX& box, int y, const char* text);
+// Until called again: a value label that would run into one of `boxes` is left out (its tick stays).
+void KeepValueLabelsClearOf(std::vector<plat::RECT> boxes);
+// Whether a label's box meets none of those boxes.
+bool ClearOfKeptBoxes(const plat::RECT& label);

@@ -61,6 +61,9 @@ void Caret(plat::HDC dc, int column, int top, int bottom) {
     Line(dc, 8 * column - 1, top, 8 * column - 1, bottom);
 }
 
+// The form's labels and button texts: settings colour 6 (black).
+constexpr int kFormText = 6;
+
 void StartPane(plat::HDC dc, const plat::RECT& r, int background, int text, int pen) {
     Fill(dc, r, background);
     UseFont(dc, 11);
@@ -71,7 +74,9 @@ void StartPane(plat::HDC dc, const plat::RECT& r, int background, int text, int 
 
 int Face(plat::HWND window, plat::HDC dc, int stringId) {
     const plat::RECT r = ClientSize(window);
-    StartPane(dc, r, 3, 29, 29);
+    // The button's text in the form's text colour: in the grey of its frame it would read as
+    // a disabled button.
+    StartPane(dc, r, 3, kFormText, 29);
     const std::string text = Lang(stringId);
     const int even = static_cast<int>(text.size()) / 2 * 2;
     Text(dc, r.right / 2 - 4 * even, r.bottom / 2 - 6, text);
@@ -141,7 +146,8 @@ int DrawDiagEmblem(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
 
 int DrawDiagFormFrame(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
     const plat::RECT r = ClientSize(window);
-    StartPane(dc, r, 70, 29, 29);
+    // The labels in the form's text colour (the grey of the frame lines made them look disabled).
+    StartPane(dc, r, 70, kFormText, 29);
     const plat::POINT box[] = {{r.left + 20, r.top + 20}, {r.right - 20, r.top + 20}, {r.right - 20, r.top + 45},
                                {r.left + 20, r.top + 45}, {r.left + 20, r.top + 20}};
     plat::Polyline(dc, box, 5);

@@ -104,9 +104,14 @@ bool Spiked(const PANE_SIGNAL& beats, int b) {
 // recording with its pattern, so a page counts only up to the recording's length.
 int PageSamples(const RECORD_DOC_TYPE* doc, int channel, std::uint16_t* buffer, int shown, int count) {
     const int read = ReadEcgSamples(doc->recordingPath, channel, buffer, shown, static_cast<long>(shown) + count);
-    if (doc->recordingLength == 0) return read;
-    const long left = static_cast<long>(doc->recordingLength) * 125 - shown;
-    return static_cast<int>(std::max(0L, std::min<long>(read, left)));
+    // The end of the recorded minutes, and of the beats when that comes first.
+    long end = RecordedSamples(doc->recordingPath);
+    if (doc->recordingLength != 0) {
+        const long beats = static_cast<long>(doc->recordingLength) * 125;
+        end = end < 0 ? beats : std::min(end, beats);
+    }
+    if (end < 0) return read;
+    return static_cast<int>(std::max(0L, std::min<long>(read, end - shown)));
 }
 
 void RowLabels(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, int top, int h, int rows) {
@@ -425,13 +430,12 @@ void DrawFullDisclosurePage(DRAW_WIN_TYPE* pane, int, plat::HDC dc, int left, in
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const int channel = channels[k];
         const int read = PageSamples(doc, channel, samples.get(), pane->shownPos, page.samplesPerPage);
+        // The rows' times stand whether or not the recording reaches them.
+        if (k == 0) RowLabels(doc, pane, top, h, page.rows);
         if (read <= 0) continue;
         const int perRow = page.samplesPerPage / page.rows;
         const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
-        if (k == 0) {
-            page.rowsDrawn = rows;
-            RowLabels(doc, pane, top, h, page.rows);
-        }
+        if (k == 0) page.rowsDrawn = rows;
         const plat::COLORREF own = ChannelColour(channel);
         UsePen(dc, own);
         const int offset = k < offsets.size() ? offsets[k] : 0;
@@ -466,6 +470,15 @@ void DrawFullDisclosurePage(DRAW_WIN_TYPE* pane, int, plat::HDC dc, int left, in
                 plat::LineTo(dc, x, y2);
             }
         }
+    }
+    if (!channels.empty() && page.rowsDrawn == 0) {
+        // The page lies past the recorded signal.
+        plat::SetBkMode(dc, plat::TRANSPARENT);
+        plat::SetTextColor(dc, Colour(38));
+        plat::SetTextAlign(dc, plat::TA_CENTER | plat::TA_TOP);
+        plat::TextOut(dc, (left + right) / 2, (top + rowAreaBottom) / 2, kNoSignalText,
+                      static_cast<int>(std::strlen(kNoSignalText)));
+        plat::SetTextAlign(dc, plat::TA_LEFT | plat::TA_TOP);
     }
     if (mode == 21) {
         if (doc->panes[1]) doc->panes[1]->shownPos = -1;

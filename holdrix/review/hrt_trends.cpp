@@ -52,11 +52,14 @@ void DrawHrtTrendAxes(plat::HDC dc, const HRT_CHART& c, const VALUE_AXIS& axis) 
         for (int x = c.left + dots; x < c.right; x += dots) Dot(dc, x, y, SettingsColour(5));
         Line(dc, c.left - tick, y, c.left, y);
     }
-    plat::SetBkMode(dc, plat::TRANSPARENT);
-    plat::SetTextColor(dc, SettingsColour(6));
-    for (int v = 0; v <= axis.range; v += axis.labelStep)
-        Label(dc, c.left - 2 * tick, AxisY(c, v, axis.range) - half, plat::TA_RIGHT | plat::TA_TOP,
-              axis.label(v).c_str());
+    // On screen the labels follow the captions (Captions), which they must not run into.
+    if (c.paper) {
+        plat::SetBkMode(dc, plat::TRANSPARENT);
+        plat::SetTextColor(dc, SettingsColour(6));
+        for (int v = 0; v <= axis.range; v += axis.labelStep)
+            Label(dc, c.left - 2 * tick, AxisY(c, v, axis.range) - half, plat::TA_RIGHT | plat::TA_TOP,
+                  axis.label(v).c_str());
+    }
     if (axis.solidAt >= 0) {
         const int y = AxisY(c, axis.solidAt, axis.range);
         Line(dc, c.left, y, c.right, y);
@@ -95,7 +98,8 @@ struct CAPTION {
     int colour;
 };
 
-void Captions(plat::HDC dc, const HRT_CHART& c, const std::vector<CAPTION>& lines) {
+void Captions(plat::HDC dc, const HRT_CHART& c, const std::vector<CAPTION>& lines,
+              const VALUE_AXIS* axis = nullptr) {
     if (c.paper) {
         UseFont(dc, HrtPaperLayout.captionFont);
         int y = c.bandTop * 100;
@@ -107,8 +111,31 @@ void Captions(plat::HDC dc, const HRT_CHART& c, const std::vector<CAPTION>& line
     }
     UseFont(dc, 2);
     static const int kScreenY[] = {18, 30, 48, 60, 72, 84};
-    for (std::size_t i = 0; i < lines.size() && i < std::size(kScreenY); ++i)
+    std::vector<plat::RECT> taken;
+    for (std::size_t i = 0; i < lines.size() && i < std::size(kScreenY); ++i) {
         HrtText(dc, 5, kScreenY[i], lines[i].colour, lines[i].text.c_str());
+        plat::SIZE size{};
+        plat::GetTextExtentPoint32(dc, lines[i].text.c_str(), static_cast<int>(lines[i].text.size()), &size);
+        taken.push_back(plat::RECT{5, kScreenY[i], 5 + size.cx, kScreenY[i] + size.cy});
+    }
+    if (!axis) return;
+    // The value labels, each where it neither runs into a caption nor into the label before it.
+    const int tick = 3, half = 6;
+    plat::SetBkMode(dc, plat::TRANSPARENT);
+    plat::SetTextColor(dc, SettingsColour(6));
+    for (int v = 0; v <= axis->range; v += axis->labelStep) {
+        const std::string text = axis->label(v);
+        plat::SIZE size{};
+        plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        const int right = c.left - 2 * tick, top = AxisY(c, v, axis->range) - half;
+        const plat::RECT box{right - size.cx - 2, top + 2, right, top + size.cy - 2};
+        const bool clear = std::none_of(taken.begin(), taken.end(), [&](const plat::RECT& t) {
+            return box.left < t.right && t.left < box.right && box.top < t.bottom && t.top < box.bottom;
+        });
+        if (!clear) continue;
+        Label(dc, right, top, plat::TA_RIGHT | plat::TA_TOP, text.c_str());
+        taken.push_back(box);
+    }
 }
 
 std::string WindowHours(const char* format) {
@@ -158,7 +185,8 @@ void PlotSpectromap(plat::HDC dc, const HRT_CHART& c, const HRT2_TYPE& r) {
 void DrawTurbulenceOnsetTrend(plat::HWND window, plat::HDC dc) {
     if (!dc) return;
     const HRT_CHART c = BeginHrtChart(window, dc, 25, 27, 12, 13);
-    DrawHrtTrendAxes(dc, c, {2000, 125, 500, [](int v) { return Format("%1.0f", (v - 1000) * 0.01); }, 1000});
+    const VALUE_AXIS axis{2000, 125, 500, [](int v) { return Format("%1.0f", (v - 1000) * 0.01); }, 1000};
+    DrawHrtTrendAxes(dc, c, axis);
     if (const HRT2_TYPE* r = Record()) {
         PlotRow(dc, c, r->vesOnset, 1000, 2000, 31, NoValue);
         PlotRow(dc, c, r->svesOnset, 1000, 2000, 32, NoValue);
@@ -167,14 +195,15 @@ void DrawTurbulenceOnsetTrend(plat::HWND window, plat::HDC dc) {
         Captions(dc, c, {{"onset [%]", 7}, {"VPB", 31}, {"SVES", 32}, {WindowHours("w: %2.1f [h]"), 7},
                          {MinCount("n: %d [#]"), 7}});
     else
-        Captions(dc, c, {{"onset", 7}, {"[%]", 7}, {"VPB", 31}, {"SVES", 32}});
+        Captions(dc, c, {{"onset", 7}, {"[%]", 7}, {"VPB", 31}, {"SVES", 32}}, &axis);
     EndHrtChart(c);
 }
 
 void DrawTurbulenceSlopeTrend(plat::HWND window, plat::HDC dc) {
     if (!dc) return;
     const HRT_CHART c = BeginHrtChart(window, dc, 40, 42, 12, 13);
-    DrawHrtTrendAxes(dc, c, {3000, 125, 500, [](int v) { return Format("%1.0f", v * 0.01); }});
+    const VALUE_AXIS axis{3000, 125, 500, [](int v) { return Format("%1.0f", v * 0.01); }};
+    DrawHrtTrendAxes(dc, c, axis);
     if (const HRT2_TYPE* r = Record()) {
         PlotRow(dc, c, r->windowMark, 0, 3000, 5, NoValue);
         PlotRow(dc, c, r->vesSlope, 0, 3000, 31, NoValue);
@@ -185,14 +214,15 @@ void DrawTurbulenceSlopeTrend(plat::HWND window, plat::HDC dc) {
                          {MinCount("n: %d [#]"), 7}});
     else
         Captions(dc, c, {{"slope", 7}, {"[ms/RR]", 7}, {"VPB", 31}, {"SVES", 32}, {WindowHours("%2.1f [h]"), 7},
-                         {MinCount("%d [#]"), 7}});
+                         {MinCount("%d [#]"), 7}}, &axis);
     EndHrtChart(c);
 }
 
 void DrawSpectralPowerTrend(plat::HWND window, plat::HDC dc) {
     if (!dc) return;
     const HRT_CHART c = BeginHrtChart(window, dc, 35, 37, 12, 13);
-    DrawHrtTrendAxes(dc, c, {1200, 100, 400, [](int v) { return Format("%1.0f", v); }});
+    const VALUE_AXIS axis{1200, 100, 400, [](int v) { return Format("%1.0f", v); }};
+    DrawHrtTrendAxes(dc, c, axis);
     const int lf = c.paper ? 18 : 11, hf = c.paper ? 11 : 32;
     if (const HRT2_TYPE* r = Record()) {
         PlotRow(dc, c, r->hf, 0, 1200, hf, NoValue);
@@ -206,7 +236,7 @@ void DrawSpectralPowerTrend(plat::HWND window, plat::HDC dc) {
         HrtText(dc, 1500, top + 800, hf, "HF");
         HrtText(dc, 1500, top + 2000, 7, "w: 0.5 [h]");
     } else {
-        Captions(dc, c, {{"pow.", 7}, {"[ms2]", 7}, {"LF", lf}, {"HF", hf}});
+        Captions(dc, c, {{"pow.", 7}, {"[ms2]", 7}, {"LF", lf}, {"HF", hf}}, &axis);
     }
     EndHrtChart(c);
 }
@@ -214,19 +244,21 @@ void DrawSpectralPowerTrend(plat::HWND window, plat::HDC dc) {
 void DrawSpectromap(plat::HWND window, plat::HDC dc) {
     if (!dc) return;
     const HRT_CHART c = BeginHrtChart(window, dc, 35, 37, 12, 13);
-    DrawHrtTrendAxes(dc, c, {500, 25, 100, [](int v) { return Format("%1.1f", v * 0.001); }});
+    const VALUE_AXIS axis{500, 25, 100, [](int v) { return Format("%1.1f", v * 0.001); }};
+    DrawHrtTrendAxes(dc, c, axis);
     if (const HRT2_TYPE* r = Record()) PlotSpectromap(dc, c, *r);
     if (c.paper)
         Captions(dc, c, {{"spectromap", 7}, {"[Hz]", 7}});
     else
-        Captions(dc, c, {{"spectro-", 7}, {"map", 7}, {"[Hz]", 7}});
+        Captions(dc, c, {{"spectro-", 7}, {"map", 7}, {"[Hz]", 7}}, &axis);
     EndHrtChart(c);
 }
 
 void DrawPrematureCountTrend(plat::HWND window, plat::HDC dc) {
     if (!dc) return;
     const HRT_CHART c = BeginHrtChart(window, dc, 25, 27, 12, 13);
-    DrawHrtTrendAxes(dc, c, {40, 5, 20, [](int v) { return Format("%1.0f", v); }});
+    const VALUE_AXIS axis{40, 5, 20, [](int v) { return Format("%1.0f", v); }};
+    DrawHrtTrendAxes(dc, c, axis);
     if (const HRT2_TYPE* r = Record()) {
         PlotRow(dc, c, r->minCountRow, 0, 40, 5, NoCount);
         PlotRow(dc, c, r->vesCountRow, 0, 40, 31, NoCount);
@@ -236,7 +268,7 @@ void DrawPrematureCountTrend(plat::HWND window, plat::HDC dc) {
         Captions(dc, c, {{"# [num/W]", 7}, {"VPB", 31}, {"SVES", 32}, {WindowHours("w: %2.1f [h]"), 7},
                          {MinCount("n: %d [#]"), 7}});
     else
-        Captions(dc, c, {{"#", 7}, {"[num/W]", 7}, {"VPB", 31}, {"SVES", 32}});
+        Captions(dc, c, {{"#", 7}, {"[num/W]", 7}, {"VPB", 31}, {"SVES", 32}}, &axis);
     EndHrtChart(c);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -66,6 +67,29 @@ void Caption(plat::HWND window, plat::HDC dc, int x, int y, const char* text, in
     if (!ChartPrinting(window)) plat::SetBkColor(dc, SettingsColour(9));
     plat::SetTextColor(dc, SettingsColour(colour));
     Label(dc, x, y, plat::TA_LEFT | plat::TA_TOP, text);
+}
+
+// The boxes that the captions at the left edge of the pane being painted take (screen only):
+// a value label that would run into one is left out.
+std::vector<plat::RECT> KeptClear;
+
+void KeepClearOf(plat::HDC dc, int x, int y, const char* text, int font) {
+    UseFont(dc, font);
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    KeptClear.push_back(plat::RECT{x, y, x + size.cx, y + size.cy});
+}
+
+// A value label right-aligned at x on the baseline y, unless it would run into a caption.
+void ValueLabel(plat::HDC dc, int x, int y, const char* text) {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    const plat::RECT box{x - size.cx, y - tm.tmAscent, x, y + tm.tmDescent};
+    for (const plat::RECT& k : KeptClear)
+        if (box.left < k.right && k.left < box.right && box.top < k.bottom && k.top < box.bottom) return;
+    Label(dc, x, y, plat::TA_RIGHT | plat::TA_BASELINE, text);
 }
 
 enum class BarKind { kSdnn, kPnn50, kRmssd };
@@ -163,8 +187,7 @@ void DrawRrHistogramAxes(plat::HWND window, plat::HDC dc, int left, int top, int
     const int labelStep = std::max(1, fullScale / 5);
     for (int v = 0; v <= fullScale; v += labelStep) {
         std::snprintf(text, sizeof text, "%d", v);
-        Label(dc, box.x0 - tick, ValueY(box, v, 0, fullScale) + PanelGeom.textHeight / 3,
-              plat::TA_RIGHT | plat::TA_BASELINE, text);
+        ValueLabel(dc, box.x0 - tick, ValueY(box, v, 0, fullScale) + PanelGeom.textHeight / 3, text);
     }
 }
 
@@ -208,7 +231,7 @@ void DrawLorenzAxes(plat::HWND window, plat::HDC dc, int left, int top, int righ
         if (ms % 400 == 0) {
             std::snprintf(text, sizeof text, "%d", ms);
             Label(dc, x, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
-            Label(dc, box.x0 - tick, y + PanelGeom.textHeight / 3, plat::TA_RIGHT | plat::TA_BASELINE, text);
+            ValueLabel(dc, box.x0 - tick, y + PanelGeom.textHeight / 3, text);
         }
     }
 }
@@ -396,11 +419,18 @@ int PaintRrHistogramPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
             for (int b = 0; b < kRrBins; ++b) largest = std::max(largest, block.Word(first + b));
     }
     const int full = RrHistogramScale(largest);
+    const char* name = pane->viewType == 37 ? "RR" : "NRR";
+    KeptClear.clear();
+    KeepClearOf(dc, 6, 12, name, 1);
+    KeepClearOf(dc, 6, c.bottom - 32, name, 1);
+    KeepClearOf(dc, 6, 26, "[#]", 2);
+    KeepClearOf(dc, 6, c.bottom - 18, "[ms]", 2);
+    UseFont(dc, 2);
     DrawRrHistogramAxes(window, dc, c.left, c.top, c.right, c.bottom, full);
+    KeptClear.clear();
     PanelGeom.colour1 = PanelGeom.colour2 = SettingsColour(52);
     DrawRrHistogram(pane, window, dc, c.left, c.top, c.right, c.bottom, full);
     DrawChartFrame(window, dc);
-    const char* name = pane->viewType == 37 ? "RR" : "NRR";
     Caption(window, dc, 6, 12, name, 7, 1);
     Caption(window, dc, 6, c.bottom - 32, name, 7, 1);
     Caption(window, dc, 6, 26, "[#]", 6, 2);
@@ -413,11 +443,16 @@ int PaintLorenzPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     const plat::RECT c = ClientSize(window);
     HistogramGeometry();
     UseFont(dc, 2);
+    const bool all = pane->viewType == 39;
+    KeptClear.clear();
+    KeepClearOf(dc, 6, 4, all ? "RRn-1" : "NRRn-1", 1);
+    KeepClearOf(dc, 6, c.bottom - 32, all ? "RRn" : "NRRn", 1);
+    UseFont(dc, 2);
     DrawLorenzAxes(window, dc, c.left, c.top, c.right, c.bottom);
+    KeptClear.clear();
     PanelGeom.colour1 = PanelGeom.colour2 = SettingsColour(52);
     DrawLorenzPoints(pane, window, dc, c.left, c.top, c.right, c.bottom);
     DrawChartFrame(window, dc);
-    const bool all = pane->viewType == 39;
     Caption(window, dc, 6, 4, all ? "RRn-1" : "NRRn-1", 7, 1);
     Caption(window, dc, 6, c.bottom - 32, all ? "RRn" : "NRRn", 7, 1);
     return 0;

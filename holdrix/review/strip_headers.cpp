@@ -1,6 +1,6 @@
 // The strip header lines.
-//   SpeedGainText, ExtremeHeaderText, StExtremeText, DrawStripHeader, DrawExtremeHeader,
-//   DrawStExtremeHeader
+//   SpeedGainText, ExtremeHeaderText, StExtremeText, StripHeaderSpan, DrawStripHeader,
+//   DrawExtremeHeader, DrawStExtremeHeader
 #include "holdrix/review/strip_headers.h"
 
 #include <cstdio>
@@ -118,6 +118,45 @@ std::string StExtremeText(int index, std::uint8_t first, std::uint8_t second) {
     return text;
 }
 
+namespace {
+
+// The header's left text: the clock, the event kind's name where the mode shows it, the heart rate.
+std::string HeaderLine(const RECORD_DOC_TYPE* doc, const DRAW_WIN_TYPE* pane, int heartRate) {
+    std::string line = Clock(doc, pane->stripHead);
+    if (!ModeWithoutKindName(doc->screenMode)) {
+        char name[64] = {};
+        GetEventKindName(name, sizeof name, pane->stripHead[3]);
+        line += "   ";
+        line += name;
+    }
+    if (doc->form == kDocFormX) line += "  HR:" + std::to_string(heartRate);
+    return line;
+}
+
+int Width(plat::HDC dc, const std::string& text) {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+}  // namespace
+
+STRIP_HEADER_SPAN StripHeaderSpan(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right) {
+    STRIP_HEADER_SPAN span{left, right, top};
+    const RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!doc || !pane || !dc || !FontPool()) return span;
+    plat::HGDIOBJ old = plat::GetCurrentObject(dc, plat::OBJ_FONT);
+    if (plat::HFONT font = GetFontById(1)) plat::SelectObject(dc, font);
+    const int t = PanelGeom.textHeight / 3;
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    span.leftEnd = left + t + Width(dc, HeaderLine(doc, pane, 888));
+    span.rightStart = right - t - Width(dc, SpeedGainText(pane->speed, pane->gain[0]));
+    span.bottom = top + t + tm.tmHeight;
+    plat::SelectObject(dc, old);
+    return span;
+}
+
 void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND, plat::HDC dc, int left, int top, int right, int) {
     const RECORD_DOC_TYPE* doc = RecordDoc;
     if (!doc || !pane || !FontPool()) {
@@ -131,14 +170,7 @@ void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND, plat::HDC dc, int left, in
     const int t = PanelGeom.textHeight / 3;
     plat::SetTextColor(dc, PanelGeom.colour1);
     plat::SetBkMode(dc, plat::TRANSPARENT);
-    std::string line = Clock(doc, pane->stripHead);
-    if (!ModeWithoutKindName(doc->screenMode)) {
-        char name[64] = {};
-        GetEventKindName(name, sizeof name, pane->stripHead[3]);
-        line += "   ";
-        line += name;
-    }
-    if (doc->form == kDocFormX) line += "  HR:" + std::to_string(pane->heartRate);
+    const std::string line = HeaderLine(doc, pane, pane->heartRate);
     plat::SetTextAlign(dc, 0);
     Text(dc, left + t, top + t, line);
     SpeedLine(pane, dc, right, top, t);

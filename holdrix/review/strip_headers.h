@@ -2,6 +2,7 @@
 // and gain on the right; the extreme value of an extreme strip; the ST slot of a
 // single-file record.
 //   DrawStripHeader / DrawExtremeHeader / DrawStExtremeHeader
+//   STRIP_HEADER_SPAN / StripHeaderSpan   where the header's texts stand on the top line
 //   SpeedGainText / ExtremeHeaderText / StExtremeText   the texts (tests read them too)
 #pragma once
 
@@ -13,6 +14,13 @@
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 
+// The header line of DrawStripHeader in its font: its left text ends at leftEnd, the speed
+// text begins at rightStart, and below `bottom` the line is free (the heart rate taken at its
+// widest, as the header is drawn after the beats).
+struct STRIP_HEADER_SPAN {
+    int leftEnd = 0, rightStart = 0, bottom = 0;
+};
+STRIP_HEADER_SPAN StripHeaderSpan(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right);
 void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
 void DrawExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
                        int speedLine);

@@ -19,6 +19,7 @@
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/event_overview.h"
 #include "holdrix/review/pane_toolbar_states.h"
+#include "holdrix/review/strip_headers.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/view_services.h"
@@ -119,16 +120,18 @@ int LetterColour(const char* letter) {
 }
 
 // The QRS-mix marker arrow before the text at x'.
-void MixArrow(plat::HDC dc, int x) {
+// The arrow before a mark whose text begins at `top` (1 on the strip's top line).
+void MixArrow(plat::HDC dc, int x, int top) {
     const plat::COLORREF outline = Colour(29), inside = Colour(31);
-    for (int y = 5; y <= 9; ++y) plat::SetPixelV(dc, x, y, outline);
-    plat::SetPixelV(dc, x + 1, 5, outline);
-    plat::SetPixelV(dc, x + 1, 9, outline);
-    plat::SetPixelV(dc, x + 2, 6, outline);
-    plat::SetPixelV(dc, x + 2, 8, outline);
-    plat::SetPixelV(dc, x + 3, 7, outline);
-    for (int y = 6; y <= 8; ++y) plat::SetPixelV(dc, x + 1, y, inside);
-    plat::SetPixelV(dc, x + 2, 7, inside);
+    const int y0 = top + 4;
+    for (int y = y0; y <= y0 + 4; ++y) plat::SetPixelV(dc, x, y, outline);
+    plat::SetPixelV(dc, x + 1, y0, outline);
+    plat::SetPixelV(dc, x + 1, y0 + 4, outline);
+    plat::SetPixelV(dc, x + 2, y0 + 1, outline);
+    plat::SetPixelV(dc, x + 2, y0 + 3, outline);
+    plat::SetPixelV(dc, x + 3, y0 + 2, outline);
+    for (int y = y0 + 1; y <= y0 + 3; ++y) plat::SetPixelV(dc, x + 1, y, inside);
+    plat::SetPixelV(dc, x + 2, y0 + 2, inside);
 }
 
 // What the beat pass of one paint needs.
@@ -145,6 +148,9 @@ struct BEAT_PASS {
     bool extreme = false;      // the extreme member's report marks
     bool eventStrip = false;   // the event strip: letters and captions 14 above the bottom
     bool mixTexts = false;
+    // The header line's texts, which a mix mark of the top line must not touch: a mark that
+    // would is written under them.
+    int headerLeftEnd = 0, headerRightStart = 1 << 30, headerBottom = 1;
     int level = 0;
     bool spikes = false;
     long recordStart = 0;      // recording position of window sample 0
@@ -208,13 +214,15 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
             if (p.mixTexts && !p.report) {
                 const std::string mark = MixMarkText(b.mark[j]);
                 const int xm = (((static_cast<int>(b.pos[j]) + 20 - p.start) * p.hs) >> 10) - textHeight / 2 + p.left - 4;
+                const int xt = b.flag[j] == 1 ? xm + 5 : xm;
+                plat::SIZE size{};
+                plat::GetTextExtentPoint32(p.dc, mark.c_str(), static_cast<int>(mark.size()), &size);
+                const int gap = textHeight / 3;
+                const bool underHeader = xt < p.headerLeftEnd + gap || xt + size.cx > p.headerRightStart - gap;
+                const int ym = underHeader ? p.headerBottom + 1 : 1;
                 plat::SetTextColor(p.dc, Colour(29));
-                if (b.flag[j] == 1) {
-                    MixArrow(p.dc, xm);
-                    Text(p.dc, xm + 5, 1, mark.c_str());
-                } else {
-                    Text(p.dc, xm, 1, mark.c_str());
-                }
+                if (b.flag[j] == 1) MixArrow(p.dc, xm, ym);
+                Text(p.dc, xt, ym, mark.c_str());
                 plat::SetTextColor(p.dc, Colour(6));
             }
             const char* letter = StripBeatLetter(b.label[j], p.report || p.extreme);
@@ -252,9 +260,6 @@ plat::COLORREF ChannelColour(int c) {
     default: return PanelGeom.colour1;
     }
 }
-
-// Said in a strip that lies wholly past the recorded signal.
-constexpr const char* kNoSignalText = "No signal recorded here";
 
 void SayNoSignal(const TRACE_PASS& t) {
     UseFont(t.dc, 2);
@@ -583,6 +588,12 @@ void DrawLoadedStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int l
     if (mode == 37) Mode37Box(dc, pass.start, hs, left, top, right, bottom);
     pass.printPlace = window == nullptr;
     pass.mixTexts = DocMixOption(doc) && pass.level >= 5;
+    if (pass.mixTexts) {
+        const STRIP_HEADER_SPAN span = StripHeaderSpan(pane, dc, left, top, right);
+        pass.headerLeftEnd = span.leftEnd;
+        pass.headerRightStart = span.rightStart;
+        pass.headerBottom = span.bottom;
+    }
     RunBeatPass(pass, beats);
     traces.highlight = mode == 33 || mode == 34 || mode == 37;
     traces.penChanges = !traces.highlight;

@@ -13,6 +13,7 @@
 //   StripBeatLetter / MixMarkText / RrCaptionMs   the texts of the beat pass
 //   StoredExtremeFlag    the mode-8 strip shows its pane's own window instead of the extreme
 //   STRIP_SCALES / ScreenStripScales   the fixed-point scales of a screen pane
+//   kNoSignalText        said by a signal pane placed where the recording holds no signal
 #pragma once
 
 #include <cstdint>
@@ -79,3 +80,5 @@ int RrCaptionMs(int d);
 bool DocMixOption(const RECORD_DOC_TYPE* doc);
 // Minutes of the day at which the recording begins.
 int DocStartMinuteOfDay(const RECORD_DOC_TYPE* doc);
+// A strip or page placed past the recorded signal draws no trace and says this instead.
+constexpr const char* kNoSignalText = "No signal recorded here";

@@ -2,7 +2,7 @@
 // dispatch calls by view type, and the axis and curve routines that the report pages call
 // with a rectangle of their own (window handle 0: print pens, sizes and precision).
 //   DrawHourAxis / PlotTrend / PaintTrendPane                      trend_plot.cpp
-//   DrawTrendCaption / DrawQtCaption / DrawArtefactCaption / DrawHrCaption,
+//   TrendCaptionBoxes / DrawTrendCaption / DrawQtCaption / DrawArtefactCaption / DrawHrCaption,
 //   DrawPercentHourAxis / DrawQtHourAxis / DrawEventHrAxis / DrawCompactHourAxis,
 //   PlotSingleFileTrend / PlotSpikeTrend / PlotArtefactShare,
 //   PaintQtTrendPane / PaintEventHrPane / PaintArtefactPane / PaintHourTrendPane  trend_panes.cpp
@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/view_readers.h"
@@ -25,6 +26,8 @@ void DrawHourAxis(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left
 void PlotTrend(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
 int PaintTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc);
 
+// The boxes the pane's captions (DrawTrendCaption) take, in their font.
+std::vector<plat::RECT> TrendCaptionBoxes(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int bottom);
 void DrawTrendCaption(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
 void DrawQtCaption(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
 void DrawArtefactCaption(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right,

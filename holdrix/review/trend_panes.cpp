@@ -148,6 +148,37 @@ void ChartPaneGeometry() { SetChartGeometry(ScreenLeftMargin); }
 
 }  // namespace
 
+std::vector<plat::RECT> TrendCaptionBoxes(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int bottom) {
+    std::vector<plat::RECT> boxes;
+    if (!pane || !dc) return boxes;
+    std::vector<CAPTION> lines;
+    const int b = bottom - top;
+    int font = 1;
+    if (pane->viewType == 5) {
+        lines = {CAPTION{10, 10, "HR", kTitle}, CAPTION{10, 26, "[BPM]", kUnit}, CAPTION{10, 42, "00:00:00", kUnit},
+                 CAPTION{10, b - 36, "VES trend", kUnit}, CAPTION{10, b - 20, "[BPM]", kUnit}};
+    } else if (pane->viewType == 27) {
+        // DrawHrCaption: moved left and in font 2 on the turbulence and event overview screens.
+        const int mode = RecordDoc ? RecordDoc->screenMode : 0;
+        const bool moved = mode == 24 || mode == 26;
+        font = moved ? 2 : 1;
+        lines = {CAPTION{moved ? 5 : 10, 10, "HR", kTitle}, CAPTION{moved ? 5 : 10, 26, "[BPM]", kUnit}};
+        if (mode == 17) lines.push_back(CAPTION{10, 150, "SVES", kTitle});
+        if (mode == 18) lines.push_back(CAPTION{10, 150, "VES", kTitle});
+    } else {
+        for (const CAPTION_SET& set : kCaptions)
+            if (set.view == pane->viewType) lines = set.lines;
+    }
+    UseFont(dc, font);
+    for (CAPTION c : lines) {
+        if (c.y < 0) c.y = b + c.y;
+        plat::SIZE size{};
+        plat::GetTextExtentPoint32(dc, c.text, static_cast<int>(std::strlen(c.text)), &size);
+        boxes.push_back(plat::RECT{left + c.x, top + c.y, left + c.x + size.cx, top + c.y + size.cy});
+    }
+    return boxes;
+}
+
 void DrawTrendCaption(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int, int bottom) {
     if (!pane || !dc) return;
     CaptionStart(window, dc, 1);
@@ -231,6 +262,8 @@ void DrawEventHrAxis(plat::HWND window, plat::HDC dc, int left, int top, int rig
         UsePen(dc, PanelGeom.colour1);
         Line(dc, box.x0 - 3, y, box.x0 + 3, y);
         const int n = std::snprintf(text, sizeof text, "%d", v);
+        // A label under a caption of the pane is left out (its tick stays).
+        if (!ClearOfKeptBoxes(plat::RECT{box.x0 - 6 * n - 4, y - 6 + 3, box.x0 - 4, y + 6})) continue;
         Label(dc, box.x0 - 6 * n - 4, y - 6, plat::TA_LEFT | plat::TA_TOP, text);
     }
     plat::SetBkMode(dc, plat::OPAQUE);
@@ -345,8 +378,11 @@ int PaintQtTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (!pane) return 0;
     const plat::RECT c = ClientSize(window);
     ChartPaneGeometry();
+    // The value labels leave the captions written over the axis' left side free.
+    if (!ChartPrinting(window)) KeepValueLabelsClearOf(TrendCaptionBoxes(pane, dc, c.left, c.top, c.bottom));
     UseFont(dc, 2);
     DrawQtHourAxis(window, dc, c.left, c.top, c.right, c.bottom);
+    KeepValueLabelsClearOf({});
     PanelGeom.colour1 = SettingsColour(52);
     PanelGeom.colour2 = SettingsColour(51);
     PanelGeom.colour3 = SettingsColour(50);
@@ -363,8 +399,11 @@ int PaintEventHrPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     const plat::RECT c = ClientSize(window);
     ChartPaneGeometry();
     PanelGeom.textHeight = 0;
+    // The value labels leave the captions written over the axis' left side free.
+    if (!ChartPrinting(window)) KeepValueLabelsClearOf(TrendCaptionBoxes(pane, dc, c.left, c.top, c.bottom));
     UseFont(dc, 2);
     DrawEventHrAxis(window, dc, c.left, c.top, c.right, c.bottom);
+    KeepValueLabelsClearOf({});
     PanelGeom.colour1 = SettingsColour(52);
     PanelGeom.colour2 = SettingsColour(51);
     if (IsDForm(doc)) DrawMarkHrTrend(window, dc, c.left, c.top, c.right, c.bottom);
@@ -394,8 +433,11 @@ int PaintHourTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (!pane) return 0;
     const plat::RECT c = ClientSize(window);
     ChartPaneGeometry();
+    // The value labels leave the captions written over the axis' left side free.
+    if (!ChartPrinting(window)) KeepValueLabelsClearOf(TrendCaptionBoxes(pane, dc, c.left, c.top, c.bottom));
     UseFont(dc, 2);
     DrawHourAxis(pane, window, dc, c.left, c.top, c.right, c.bottom);
+    KeepValueLabelsClearOf({});
     PlotSpikeTrend(pane, window, dc, c.left, c.top, c.right, c.bottom);
     DrawTrendCaption(pane, window, dc, c.left, c.top, c.right, c.bottom);
     return 0;

@@ -528,8 +528,11 @@ int PaintTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
         doc->stValueSpan = static_cast<int>(std::clamp(200 * (u / 100) + 200, 400L, 1400L));
     }
     SetChartGeometry(ScreenLeftMargin);
+    // The value labels leave the captions written over the axis' left side free.
+    if (!ChartPrinting(window)) KeepValueLabelsClearOf(TrendCaptionBoxes(pane, dc, c.left, c.top, c.bottom));
     UseFont(dc, 2);
     DrawHourAxis(pane, window, dc, c.left, c.top, c.right, c.bottom);
+    KeepValueLabelsClearOf({});
     PanelGeom.colour1 = SettingsColour(52);
     PanelGeom.colour2 = SettingsColour(51);
     PanelGeom.colour3 = SettingsColour(50);

@@ -1,7 +1,7 @@
 // The program on a real X display (the tests' Xvfb), driven by xdotool: how it chooses its
 // display at start-up, its menu bar and the Open Data road end to end, a run that gives the
-// headless run's record and journal, and the end of the program when the display goes away
-// (said, and exit code 1).
+// headless run's record and journal, the main toolbar's QT and turbulence buttons clicked on
+// the screen, and the end of the program when the display goes away (said, and exit code 1).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <cairo.h>
 
@@ -17,6 +18,8 @@
 #include <regex>
 #include <sstream>
 
+#include "holdrix/frame/command_ids.h"
+#include "holdrix/frame/main_toolbar.h"
 #include "program_run.h"
 #include "scratch_dir.h"
 #include "x11_display.h"
@@ -328,6 +331,83 @@ TEST_F(HoldrixOnX11, ARightDragOnTheStripAndFusionRelabelTheBeatsInTheResultFile
     const std::string journal = JournalLines(dir_.path());
     EXPECT_NE(journal.find("  -> TO_F"), std::string::npos);
     EXPECT_NE(journal.find("  ->-> anal_need"), std::string::npos) << journal;
+}
+
+TEST_F(HoldrixOnX11, TheQtAndTurbulenceButtonsOfTheMainToolbarAreClickedOnTheDisplay) {
+    const std::string shared = testsupport::SharedDataDir();
+    if (!fs::exists(fs::path(shared) / "mitdb" / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << shared;
+    ASSERT_TRUE(MakeRecording(dir_.path(), "119"));
+    // The buttons' places in the 1280-pixel main window, as the main toolbar lays them out
+    // (on the screen 20 pixels lower, under the menu bar).
+    const std::vector<MAIN_BUTTON_LAYOUT> layout = MainToolbarLayout(true);
+    const std::vector<plat::POINT> at = MainToolbarPositions(layout, 1280);
+    auto centre = [&](int id) {
+        for (std::size_t i = 0; i < layout.size(); ++i)
+            if (layout[i].id == id) return plat::POINT{at[i].x + 13, at[i].y + 12 + 20};
+        return plat::POINT{-1, -1};
+    };
+    const plat::POINT qt = centre(kCmdQtAnalysis), turbulence = centre(kCmdTurbulence);
+    ASSERT_GE(qt.x, 0);
+    ASSERT_GE(turbulence.x, 0);
+    // Both lie on the screen now (they used to lie far past its right edge).
+    EXPECT_LT(qt.x, 1280);
+    EXPECT_LT(turbulence.x, 1280);
+    // Open Data analyses the recording; then the operator clicks the two buttons and ends the
+    // program with Alt+F4 (the script's Exit comes only when that fails).
+    testsupport::WriteWholeFile(release_ / "click.script",
+                                "timeout 300000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
+                                "wait 1500\nsnapshot main ready.png\nwait 60000\ncommand 4093\n");
+    bool clicked = true;
+    std::vector<int> changed;  // pixels under the toolbar that each click changed
+    const int code = RunWhile(release_, "--script click.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
+        if (!WaitFor([&] { return ended || fs::exists(release_ / "ready.png"); }, 240000) || ended) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::Screen before;
+        std::string error;
+        if (!testsupport::CaptureScreen(&before, &error)) return;
+        struct Click {
+            plat::POINT at;
+            const char* line;  // the journal line of the command it gives
+            const char* png;
+        };
+        const Click clicks[] = {{qt, "  -> QTA", "x11_qt_screen.png"}, {turbulence, "  -> HRT2", "x11_turbulence_screen.png"}};
+        for (const Click& k : clicks) {
+            // The operator points at the button and clicks; a program still busy with the
+            // analysis's end lets the click pass, and the operator clicks once more.
+            const std::string move = "mousemove " + std::to_string(k.at.x) + " " + std::to_string(k.at.y);
+            bool reached = false;
+            for (int attempt = 0; attempt < 3 && !reached && !ended; ++attempt) {
+                clicked = clicked && testsupport::Xdotool(move) == 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                clicked = clicked && testsupport::Xdotool("click 1") == 0;
+                reached = WaitFor([&] { return JournalLines(dir_.path()).find(k.line) != std::string::npos; }, 5000);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            testsupport::Screen after;
+            if (!testsupport::CaptureScreen(&after, &error)) break;
+            SaveScreen(after, k.png);
+            int n = 0;
+            for (int y = 100; y < after.height - 30 && y < before.height; ++y)
+                for (int x = 0; x < after.width && x < before.width; ++x) n += after.at(x, y) != before.at(x, y);
+            changed.push_back(n);
+            before = after;
+        }
+        // Alt+F4 ends the program.
+        testsupport::Xdotool("key alt+F4");
+        WaitFor([&] { return ended.load(); }, 120000);
+    });
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    EXPECT_TRUE(clicked);
+    // The clicks reached the commands: the QT screen and then the turbulence screen opened.
+    const std::string journal = JournalLines(dir_.path());
+    const std::size_t qtLine = journal.find("  -> QTA");
+    const std::size_t hrtLine = journal.find("  -> HRT2");
+    EXPECT_NE(qtLine, std::string::npos) << journal;
+    EXPECT_NE(hrtLine, std::string::npos) << journal;
+    EXPECT_LT(qtLine, hrtLine);
+    // Each click put up a screen of its own.
+    ASSERT_EQ(changed.size(), 2u);
+    for (int n : changed) EXPECT_GT(n, 20000);
 }
 
 TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails) {

@@ -5,14 +5,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/review/panel_geometry.h"
-#include "holdrix/review/view_services.h"
 #include "holdrix/review/strip_headers.h"
 #include "holdrix/review/strip_painter.h"
+#include "holdrix/review/view_services.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/byte_order.h"
 #include "review_fixture.h"
@@ -133,7 +134,21 @@ TEST_F(StripPainterTest, MixMarkCodesAndBeatLetters) {
     Beat(350, 2, 258);
     Beat(475, 2, 300);
     const std::vector<std::string> calls = Paint(Pane(0)->hwnd);
-    EXPECT_EQ(Texts(calls, "1"), (std::vector<std::string>{"\"236\"", "\"256\"", "\"+\"", "\"-\""}));
+    EXPECT_EQ(Texts(calls, "1"), (std::vector<std::string>{"\"256\"", "\"+\"", "\"-\""}));
+    // The first beat's mark would touch the header's clock and heart rate on the top line: it
+    // stands under the header's line.
+    int markX = -1, markY = -1;
+    for (const std::string& c : calls) {
+        if (c.rfind("TextOut ", 0) != 0 || c.find("\"236\"") == std::string::npos) continue;
+        std::istringstream f(c.substr(8));
+        f >> markX >> markY;
+    }
+    plat::HDC measure = plat::CreateMetaFile(nullptr);
+    const STRIP_HEADER_SPAN span = StripHeaderSpan(Pane(0), measure, 0, 0, 2000);
+    plat::DeleteMetaFile(plat::CloseMetaFile(measure));
+    EXPECT_LT(markX, span.leftEnd);
+    EXPECT_GT(span.bottom, 10);
+    EXPECT_EQ(markY, span.bottom + 1);
     EXPECT_EQ(Texts(calls, "270"), (std::vector<std::string>{"\"N\"", "\"V\"", "\"N\"", "\"N\""}));
     // Without the option no mark text.
     PutU32(doc_->analysisHeader + 246 + 62, 0);

@@ -1,11 +1,13 @@
 // The trend plotter and its hour axis on small result files: curves broken at minutes
 // without a value, ST beyond half the span on the axis, capped heart rates, the pacemaker
 // view's flag, a short recording, the 25-hour row's end, event marks, the print pens, the
-// hour labels and view 42's window with its cursor column.
+// hour labels (every few hours on a narrow axis), value labels that give way to captions and
+// view 42's window with its cursor column.
 #include <algorithm>
 
 #include "chart_fixture.h"
 #include "holdrix/recordings/block_index.h"
+#include "holdrix/review/chart_axes.h"
 
 namespace reviewtest {
 namespace {
@@ -185,6 +187,50 @@ TEST_F(TrendPlotTest, TheHourAxisSpans25HoursAndItsLabelsWrapAtMidnight) {
         Texts(Record([&](plat::HDC dc) { DrawHourAxis(pane, pane->hwnd, dc, 0, 0, 1570, 232); }));
     EXPECT_EQ(std::find(wide.begin(), wide.end(), "180"), wide.end());
     EXPECT_NE(std::find(wide.begin(), wide.end(), "160"), wide.end());
+}
+
+TEST_F(TrendPlotTest, ANarrowAxisLabelsEveryFewHoursAndValueLabelsGiveWayToCaptions) {
+    Open(22, 30, 60);
+    DRAW_WIN_TYPE* pane = PaneOf(6, 400, 120);
+    Geometry();
+    const std::vector<DRAWN> calls = Record([&](plat::HDC dc) { DrawHourAxis(pane, pane->hwnd, dc, 0, 0, 400, 120); });
+    // The hour labels: on every step-th tick after the start at 22 h, wrapping at midnight, each
+    // clear of the next and of "[hour]".
+    const DRAWN* caption = nullptr;
+    for (const DRAWN& d : calls)
+        if (d.op == "TextOut" && d.text == "[hour]" && d.args.size() >= 2) caption = &d;
+    ASSERT_NE(caption, nullptr);
+    std::vector<const DRAWN*> hours;  // the texts on the caption's line
+    for (const DRAWN& d : calls)
+        if (d.op == "TextOut" && &d != caption && d.args.size() >= 2 && d.args[1] == caption->args[1]) hours.push_back(&d);
+    ASSERT_GE(hours.size(), 4u);
+    ASSERT_LT(hours.size(), 24u);
+    const int step = (std::stoi(hours[1]->text) - std::stoi(hours[0]->text) + 24) % 24;
+    EXPECT_GE(step, 2);
+    for (std::size_t i = 0; i < hours.size(); ++i) {
+        EXPECT_EQ(std::stoi(hours[i]->text), (22 + (static_cast<int>(i) + 1) * step) % 24) << i;
+        if (i > 0) { EXPECT_GE(hours[i]->args[0] - hours[i - 1]->args[0], 16) << i; }
+    }
+    EXPECT_GE(caption->args[0] - hours.back()->args[0], 20);
+    // A value label under a caption's box is left out, its tick kept.
+    const auto labels = [&](const std::vector<DRAWN>& drawn) {
+        std::vector<std::string> out;
+        for (const DRAWN& d : drawn)
+            if (d.op == "TextOut" && d.args.size() >= 2 && d.args[1] != caption->args[1]) out.push_back(d.text);
+        return out;
+    };
+    const std::vector<std::string> all = labels(calls);
+    ASSERT_FALSE(all.empty());
+    KeepValueLabelsClearOf({plat::RECT{0, 0, 60, 40}});
+    const std::vector<DRAWN> kept = Record([&](plat::HDC dc) { DrawHourAxis(pane, pane->hwnd, dc, 0, 0, 400, 120); });
+    KeepValueLabelsClearOf({});
+    const std::vector<std::string> fewer = labels(kept);
+    EXPECT_LT(fewer.size(), all.size());
+    EXPECT_EQ(std::find(fewer.begin(), fewer.end(), "200"), fewer.end());
+    for (const DRAWN& d : kept)
+        if (d.op == "TextOut" && d.args.size() >= 2 && d.args[1] != caption->args[1]) {
+            EXPECT_GE(d.args[1], 40) << d.text;  // baselines below the box: no label within it
+        }
 }
 
 TEST_F(TrendPlotTest, TheStWindowOfView42FollowsTheCursorAndKeepsATallColumn) {

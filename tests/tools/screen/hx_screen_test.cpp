@@ -1,12 +1,17 @@
 // hx-screen as a user runs it on MIT-BIH record 119, converted and analysed: the layout of
-// the review modes in a 1280 x 1024 main window (client area 0, 30 to 1280, 1002 below the
-// toolbar and above the status line), a PNG of the event screen, the recording's files left
-// byte for byte as they were, steps, the drawing calls of a pane and a mode no command enters.
+// the review modes in a 1280 x 1024 main window (client area 0, 57 to 1280, 1002 below the
+// toolbar's two rows and above the status line), a PNG of the event screen, the recording's files left
+// byte for byte as they were, steps, the drawing calls of a pane, a strip past the recording's
+// end and a mode no command enters.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -23,27 +28,28 @@ namespace fs = std::filesystem;
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 
-// The Part's layout of each mode for the client area (0, 30, 1280, 1002): W 1280, H 972.
+// The layout of each mode for the client area (0, 57, 1280, 1002) under the main
+// toolbar's two rows: W 1280, H 945.
 const struct {
     int mode;
     const char* layout;
 } kLayouts[] = {
-    {5, "pane 0 view 2 rect 30 30 1280 1002 toolbar 0\npane 20 view 58 rect 0 30 30 1002 toolbar 30\n"},
-    {6, "pane 0 view 1 rect 100 30 1280 354 toolbar 32\npane 1 view 1 rect 100 354 1280 678 toolbar 32\npane 2 view 1 rect 100 678 1280 1002 toolbar 32\npane 20 view 58 rect 0 30 100 1002 toolbar 100\n"},
-    {8, "pane 0 view 4 rect 0 30 640 134 toolbar 0\npane 1 view 4 rect 640 30 1280 134 toolbar 0\npane 2 view 4 rect 0 134 640 238 toolbar 0\npane 3 view 4 rect 640 134 1280 238 toolbar 0\npane 4 view 4 rect 0 238 640 342 toolbar 0\npane 5 view 4 rect 640 238 1280 342 toolbar 0\npane 6 view 4 rect 0 342 640 446 toolbar 0\npane 7 view 4 rect 640 342 1280 446 toolbar 0\npane 8 view 4 rect 0 446 640 550 toolbar 0\npane 9 view 4 rect 640 446 1280 550 toolbar 0\npane 10 view 4 rect 0 550 640 654 toolbar 0\npane 11 view 4 rect 640 550 1280 654 toolbar 0\npane 12 view 4 rect 0 654 640 758 toolbar 0\npane 13 view 4 rect 640 654 1280 758 toolbar 0\npane 15 view 1 rect 0 758 1280 1002 toolbar 54\n"},
-    {9, "pane 0 view 5 rect 0 30 1280 516 toolbar 0\npane 1 view 10 rect 0 516 1280 759 toolbar 0\npane 2 view 11 rect 0 759 1280 1002 toolbar 0\n"},
-    {13, "pane 0 view 5 rect 0 30 640 294 toolbar 0\npane 1 view 10 rect 0 294 640 470 toolbar 0\npane 2 view 11 rect 0 470 640 646 toolbar 0\npane 3 view 13 rect 0 646 640 822 toolbar 0\npane 4 view 14 rect 0 822 640 1002 toolbar 0\npane 5 view 18 rect 640 646 1280 822 toolbar 0\npane 6 view 24 rect 640 822 1280 1002 toolbar 0\npane 16 view 16 rect 640 30 1280 646 toolbar 40\n"},
-    {14, "pane 0 view 6 rect 0 30 640 212 toolbar 0\npane 1 view 34 rect 0 212 640 379 toolbar 0\npane 2 view 18 rect 0 379 640 606 toolbar 0\npane 3 view 35 rect 0 606 640 742 toolbar 0\npane 4 view 36 rect 0 742 640 878 toolbar 0\npane 5 view 33 rect 640 30 1280 546 toolbar 0\npane 6 view 37 rect 640 546 960 713 toolbar 0\npane 7 view 38 rect 960 546 1280 713 toolbar 0\npane 8 view 39 rect 640 713 960 880 toolbar 0\npane 9 view 40 rect 960 713 1280 880 toolbar 0\npane 10 view 25 rect 0 880 1280 1002 toolbar 0\n"},
-    {15, "pane 0 view 24 rect 0 333 1280 728 toolbar 0\npane 1 view 6 rect 0 728 1280 1002 toolbar 0\npane 2 view 23 rect 0 30 320 333 toolbar 0\npane 3 view 19 rect 320 30 640 333 toolbar 0\npane 4 view 20 rect 640 30 960 333 toolbar 0\npane 5 view 21 rect 960 30 1280 333 toolbar 0\n"},
-    {17, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
-    {18, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
-    {19, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
-    {20, "pane 0 view 26 rect 0 30 1280 395 toolbar 32\npane 1 view 27 rect 0 395 1280 678 toolbar 32\npane 2 view 1 rect 0 678 1280 1002 toolbar 32\n"},
-    {21, "pane 0 view 28 rect 0 30 1280 455 toolbar 78\npane 1 view 25 rect 0 455 1280 591 toolbar 78\npane 2 view 27 rect 0 591 1280 743 toolbar 78\npane 3 view 1 rect 0 743 1280 1002 toolbar 78\n"},
-    {22, "pane 0 view 28 rect 0 30 1280 485 toolbar 78\npane 1 view 27 rect 0 485 1280 667 toolbar 0\npane 2 view 31 rect 0 667 1280 834 toolbar 0\npane 3 view 32 rect 0 834 1280 1002 toolbar 0\n"},
-    {30, "pane 0 view 64 rect 0 30 1280 1002 toolbar 0\npane 1 view 65 rect 210 342 1070 690 toolbar 0\npane 2 view 66 rect 330 407 1050 587 toolbar 0\npane 3 view 67 rect 330 607 490 625 toolbar 0\npane 4 view 68 rect 330 645 430 670 toolbar 0\npane 5 view 69 rect 480 645 580 670 toolbar 0\n"},
-    {31, "pane 2 view 1 rect 0 729 1280 1002 toolbar 78\npane 21 view 28 rect 0 30 1280 729 toolbar 78\n"},
-    {34, "pane 0 view 30 rect 64 30 1280 727 toolbar 0\npane 1 view 59 rect 0 30 32 727 toolbar 32\npane 2 view 1 rect 0 727 1280 1002 toolbar 64\npane 3 view 60 rect 32 30 64 494 toolbar 32\npane 4 view 61 rect 32 494 64 727 toolbar 32\n"},
+    {5, "pane 0 view 2 rect 30 57 1280 1002 toolbar 0\npane 20 view 58 rect 0 57 30 1002 toolbar 30\n"},
+    {6, "pane 0 view 1 rect 100 57 1280 372 toolbar 32\npane 1 view 1 rect 100 372 1280 687 toolbar 32\npane 2 view 1 rect 100 687 1280 1002 toolbar 32\npane 20 view 58 rect 0 57 100 1002 toolbar 100\n"},
+    {8, "pane 0 view 4 rect 0 57 640 158 toolbar 0\npane 1 view 4 rect 640 57 1280 158 toolbar 0\npane 2 view 4 rect 0 158 640 259 toolbar 0\npane 3 view 4 rect 640 158 1280 259 toolbar 0\npane 4 view 4 rect 0 259 640 360 toolbar 0\npane 5 view 4 rect 640 259 1280 360 toolbar 0\npane 6 view 4 rect 0 360 640 461 toolbar 0\npane 7 view 4 rect 640 360 1280 461 toolbar 0\npane 8 view 4 rect 0 461 640 562 toolbar 0\npane 9 view 4 rect 640 461 1280 562 toolbar 0\npane 10 view 4 rect 0 562 640 663 toolbar 0\npane 11 view 4 rect 640 562 1280 663 toolbar 0\npane 12 view 4 rect 0 663 640 764 toolbar 0\npane 13 view 4 rect 640 663 1280 764 toolbar 0\npane 15 view 1 rect 0 764 1280 1002 toolbar 54\n"},
+    {9, "pane 0 view 5 rect 0 57 1280 529 toolbar 0\npane 1 view 10 rect 0 529 1280 766 toolbar 0\npane 2 view 11 rect 0 766 1280 1002 toolbar 0\n"},
+    {13, "pane 0 view 5 rect 0 57 640 309 toolbar 0\npane 1 view 10 rect 0 309 640 477 toolbar 0\npane 2 view 11 rect 0 477 640 645 toolbar 0\npane 3 view 13 rect 0 645 640 813 toolbar 0\npane 4 view 14 rect 0 813 640 1002 toolbar 0\npane 5 view 18 rect 640 645 1280 813 toolbar 0\npane 6 view 24 rect 640 813 1280 1002 toolbar 0\npane 16 view 16 rect 640 57 1280 645 toolbar 40\n"},
+    {14, "pane 0 view 6 rect 0 57 640 234 toolbar 0\npane 1 view 34 rect 0 234 640 396 toolbar 0\npane 2 view 18 rect 0 396 640 617 toolbar 0\npane 3 view 35 rect 0 617 640 749 toolbar 0\npane 4 view 36 rect 0 749 640 881 toolbar 0\npane 5 view 33 rect 640 57 1280 559 toolbar 0\npane 6 view 37 rect 640 559 960 721 toolbar 0\npane 7 view 38 rect 960 559 1280 721 toolbar 0\npane 8 view 39 rect 640 721 960 883 toolbar 0\npane 9 view 40 rect 960 721 1280 883 toolbar 0\npane 10 view 25 rect 0 883 1280 1002 toolbar 0\n"},
+    {15, "pane 0 view 24 rect 0 352 1280 736 toolbar 0\npane 1 view 6 rect 0 736 1280 1002 toolbar 0\npane 2 view 23 rect 0 57 320 352 toolbar 0\npane 3 view 19 rect 320 57 640 352 toolbar 0\npane 4 view 20 rect 640 57 960 352 toolbar 0\npane 5 view 21 rect 960 57 1280 352 toolbar 0\n"},
+    {17, "pane 0 view 26 rect 0 57 1280 411 toolbar 32\npane 1 view 27 rect 0 411 1280 687 toolbar 32\npane 2 view 1 rect 0 687 1280 1002 toolbar 32\n"},
+    {18, "pane 0 view 26 rect 0 57 1280 411 toolbar 32\npane 1 view 27 rect 0 411 1280 687 toolbar 32\npane 2 view 1 rect 0 687 1280 1002 toolbar 32\n"},
+    {19, "pane 0 view 26 rect 0 57 1280 411 toolbar 32\npane 1 view 27 rect 0 411 1280 687 toolbar 32\npane 2 view 1 rect 0 687 1280 1002 toolbar 32\n"},
+    {20, "pane 0 view 26 rect 0 57 1280 411 toolbar 32\npane 1 view 27 rect 0 411 1280 687 toolbar 32\npane 2 view 1 rect 0 687 1280 1002 toolbar 32\n"},
+    {21, "pane 0 view 28 rect 0 57 1280 470 toolbar 78\npane 1 view 25 rect 0 470 1280 603 toolbar 78\npane 2 view 27 rect 0 603 1280 750 toolbar 78\npane 3 view 1 rect 0 750 1280 1002 toolbar 78\n"},
+    {22, "pane 0 view 28 rect 0 57 1280 499 toolbar 78\npane 1 view 27 rect 0 499 1280 677 toolbar 0\npane 2 view 31 rect 0 677 1280 839 toolbar 0\npane 3 view 32 rect 0 839 1280 1002 toolbar 0\n"},
+    {30, "pane 0 view 64 rect 0 57 1280 1002 toolbar 0\npane 1 view 65 rect 210 355 1070 703 toolbar 0\npane 2 view 66 rect 330 420 1050 600 toolbar 0\npane 3 view 67 rect 330 620 490 638 toolbar 0\npane 4 view 68 rect 330 658 430 683 toolbar 0\npane 5 view 69 rect 480 658 580 683 toolbar 0\n"},
+    {31, "pane 2 view 1 rect 0 708 1280 1002 toolbar 78\npane 21 view 28 rect 0 57 1280 708 toolbar 78\n"},
+    {34, "pane 0 view 30 rect 64 57 1280 734 toolbar 0\npane 1 view 59 rect 0 57 32 734 toolbar 32\npane 2 view 1 rect 0 734 1280 1002 toolbar 64\npane 3 view 60 rect 32 57 64 508 toolbar 32\npane 4 view 61 rect 32 508 64 734 toolbar 32\n"},
 };
 
 // The layout lines without the " window F L" the strip panes add.
@@ -415,6 +421,128 @@ TEST_F(HxScreenTest, ARangeRelabelledFusionShowsInTheFileTheStripAndTheFusionMix
                   0)
             << errors;
     EXPECT_EQ(testsupport::FilesEndingIn(folder_->path(), ".tmp"), "");
+}
+
+TEST_F(HxScreenTest, EveryMainToolbarButtonLiesInsideTheWindowAtEachSize) {
+    for (const char* size : {"1280x1024", "1024x768"}) {
+        SCOPED_TRACE(size);
+        const int width = std::atoi(size), height = std::atoi(std::strchr(size, 'x') + 1);
+        std::string out, errors;
+        ASSERT_EQ(Run(kBin + "hx-screen --toolbar --size " + size + " " + Record() + " 13 " + Png("toolbar.png"), &out,
+                      &errors),
+                  0)
+            << errors;
+        std::istringstream in(out);
+        int buttons = 0, rows = 0, lastTop = -1;
+        std::vector<int> ids;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream f(line);
+            std::string word, rect;
+            int id = 0, l = 0, t = 0, r = 0, b = 0;
+            ASSERT_TRUE(f >> word >> id >> rect >> l >> t >> r >> b) << line;
+            ASSERT_EQ(word, "button");
+            ++buttons;
+            ids.push_back(id);
+            EXPECT_GE(l, 0) << line;
+            EXPECT_GE(t, 0) << line;
+            EXPECT_LE(r, width) << line;
+            EXPECT_LE(b, height / 8) << line;  // the rows stay a strip along the top
+            if (t != lastTop) ++rows, lastTop = t;
+        }
+        // The wide screen's whole layout, with the special analyses and the file buttons at its end.
+        EXPECT_EQ(buttons, 95);
+        for (int id : {2435, 2442, 2443, 2455, 2423, 2490, 2492, 2452})
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        EXPECT_EQ(rows, std::string(size) == "1280x1024" ? 2 : 3);
+    }
+}
+
+TEST_F(HxScreenTest, TheDiagnosisFormsLabelsAndButtonsAreWrittenInBlack) {
+    // The form frame (pane 1) and the OK and Cancel faces (panes 4 and 5) of mode 30: every
+    // text in the colour last set before it, which is black (a grey one reads as disabled).
+    for (int pane : {1, 4, 5}) {
+        SCOPED_TRACE("pane " + std::to_string(pane));
+        const std::string calls = (folder_->path() / "form.txt").string();
+        std::string out, errors;
+        ASSERT_EQ(Run(kBin + "hx-screen --calls " + std::to_string(pane) + " " + calls + " " + Record() + " 30 " +
+                          Png("form.png"),
+                      &out, &errors),
+                  0)
+            << errors;
+        std::istringstream in(testsupport::ReadWholeFile(calls));
+        std::string colour = "none";
+        int texts = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SetTextColor ", 0) == 0) colour = line.substr(13);
+            if (line.rfind("TextOut ", 0) != 0) continue;
+            ++texts;
+            EXPECT_EQ(colour, "0x000000") << line;
+        }
+        EXPECT_GE(texts, 1);
+    }
+}
+
+// The pixels of a PNG the tool wrote that have one of `colours` (0x00RRGGBB) inside a rectangle.
+int PixelsOf(const fs::path& png, const std::vector<std::uint32_t>& colours, int left, int top, int right, int bottom) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.string().c_str());
+    int n = -1;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        n = 0;
+        const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, w); ++x) {
+                std::uint32_t p;
+                std::memcpy(&p, data + y * stride + x * 4, 4);
+                n += std::count(colours.begin(), colours.end(), p & 0xFFFFFF) > 0;
+            }
+    }
+    cairo_surface_destroy(image);
+    return n;
+}
+
+TEST_F(HxScreenTest, AStripPastTheEndOfTheRecordingShowsNoTraceAndSaysSo) {
+    // The full-disclosure screen (mode 31) stepped on by nine minutes at a time: the page and
+    // its strip (pane 2) from the recording's start, and four steps on, past the end of its
+    // 30 minutes.
+    const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(output);
+    // The traces' colours: the channels' blue, green and dark red, and the beats' grey, red and blue.
+    const std::vector<std::uint32_t> traces = {0x003296, 0x005A32, 0x800000, 0x808080, 0xFF0000, 0x0000FF};
+    const std::string step = "--do command:4013:21 ";
+    struct Case {
+        int steps;
+        bool signal;
+    } cases[] = {{0, true}, {4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.steps) + " steps");
+        const fs::path png = output / ("hx-screen-119-mode31-" + std::to_string(c.steps) + "-steps.png");
+        const std::string calls = (folder_->path() / "past-end-calls.txt").string();
+        std::string steps, layout, errors;
+        for (int i = 0; i < c.steps; ++i) steps += step;
+        ASSERT_EQ(Run(kBin + "hx-screen --layout --calls 2 " + calls + " " + steps + Record() + " 31 " + png.string(),
+                      &layout, &errors),
+                  0)
+            << errors;
+        long first = 0, last = 0;
+        ASSERT_TRUE(PaneWindow(layout, 2, &first, &last)) << layout;
+        EXPECT_EQ(first >= 30L * 7500, !c.signal) << first;
+        // Pane 2's rectangle from the layout; its strip area right of the pane's toolbar.
+        std::istringstream in(layout.substr(layout.find("pane 2 ")));
+        std::string word;
+        int view = 0, l = 0, t = 0, r = 0, b = 0, toolbar = 0;
+        in >> word >> word >> word >> view >> word >> l >> t >> r >> b >> word >> toolbar;
+        const int traced = PixelsOf(png, traces, l + toolbar, t + 20, r, b - 30);
+        const bool said = testsupport::ReadWholeFile(calls).find("No signal recorded here") != std::string::npos;
+        if (c.signal) {
+            EXPECT_GT(traced, 1000);
+            EXPECT_FALSE(said);
+        } else {
+            EXPECT_EQ(traced, 0);
+            EXPECT_TRUE(said);
+        }
+    }
 }
 
 TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {
