@@ -400,11 +400,13 @@ TEST_F(DispatcherTest, OpenDataShowsTheTrendsAtOnceForAnAnalysedRecord) {
 // A record opened for the first time gets its admission checked against the shipped check
 // list before its open date is stamped; the check is recorded in the file and not repeated.
 TEST_F(DispatcherTest, OpenDataChecksTheAdmissionOfANewRecordOnce) {
+    // A sound minute of signal (a recording the analysis would refuse is not stamped), not
+    // opened yet and without an open date.
     const fs::path file = root_ / "data" / "01020304.X01";
-    std::string bytes(kFirstSignalBlockOffset, '\0');
-    bytes[0] = static_cast<char>(0xF0);
-    bytes[132] = 3;
-    bytes.replace(25, 12, "Test Patient");  // the record browser lists it
+    WriteRecording(file);
+    std::string bytes = testsupport::ReadWholeFile(file);
+    bytes[132 + 6] = 0;
+    bytes.replace(132 + 9, 4, std::string(4, '\0'));
     IH_TAB table;
     ClearAdmissionTable(&table);
     table.completionState = 1;  // confirmed once, but Sex and the rest are empty
