@@ -276,6 +276,23 @@ TEST_F(ArchiveRoadsTest, AnExaminationUnderAZeroKeyIsRefusedAndStays) {
         }
 }
 
+// What a transfer killed on its way left in cvr_dbo (an anonymous copy, its identity file, a
+// read-back copy) goes with the next check, which then sends as usual.
+TEST_F(ArchiveRoadsTest, TheNextCheckRemovesWhatAKilledTransferLeft) {
+    fs::create_directories(dir.path() / "cvr_dbo" / "readback");
+    for (const char* left : {"cvr_dbo/REC00007-0007.X00", "cvr_dbo/REC00007-0007.I00", "cvr_dbo/readback/REC00007-0007.X00.part"})
+        WriteWholeFile(dir.path() / left, "left by a killed run");
+    EXPECT_EQ(Send(Put("REC00001.X00", spec), 0), kCheckStarted);
+    EXPECT_EQ(LastTransferResult(), 0);
+    EXPECT_EQ(Files("cvr_dbo"), std::vector<std::string>{});
+    EXPECT_EQ(Files("data"), std::vector<std::string>{});
+    const std::string journal = ReadWholeFile(dir.path() / "params" / "journal.txt");
+    EXPECT_NE(journal.find("removed what a transfer cut short left in cvr_dbo: <REC00007-0007.X00> "
+                           "<REC00007-0007.I00> <readback\\REC00007-0007.X00.part>"),
+              std::string::npos)
+        << journal;
+}
+
 // Two stations on one server each store the same recording under their own key and list only
 // their own examinations.
 TEST_F(ArchiveRoadsTest, TwoStationsKeepTheirOwn) {
