@@ -570,10 +570,13 @@ int CheckAndSendToDB(plat::HWND window) {
     for (const plat::FoundFile& f : found) {
         if (f.isDirectory) continue;
         ++count;
-        if (CheckTheFile((DataFolder() + f.name).c_str(), 1, window) == kCheckStarted) {
+        const int checked = CheckTheFile((DataFolder() + f.name).c_str(), 1, window);
+        if (checked == kCheckStarted) {
             Line("\t__ DB_WR > CheckTheFile <DONE>");
             return 1;
         }
+        // Another transfer holds the archive: the pass ends here (the next one tries again).
+        if (checked == kCheckBusy) return 0;
     }
     if (count) Line("\t__ DB_WR > END CheckAndSendToDB:<" + std::to_string(count) + ">");
     return 0;
