@@ -121,6 +121,21 @@ void ReleaseArchive() {
     g_claimedFolder.clear();
 }
 
+// With the lock just taken, the anonymous copies, identity files and read-back copies in
+// cvr_dbo are what a transfer killed before its end left: they go.
+void RemoveTransferLeftovers() {
+    const std::string folder = ArchiveLockFolder() + "\\";
+    std::string removed;
+    for (const char* pattern : {"*.x??", "*.i??", "readback\\*"})
+        for (const plat::FoundFile& f : plat::FindFiles(Native(folder + pattern))) {
+            if (f.isDirectory) continue;
+            const std::string sub = std::string(pattern).rfind("readback", 0) == 0 ? "readback\\" : "";
+            if (std::remove(Native(folder + sub + f.name).c_str()) == 0) removed += " <" + sub + f.name + ">";
+        }
+    std::remove(Native(folder + "readback").c_str());
+    if (!removed.empty()) Line("\t__ DB_WR > removed what a transfer cut short left in cvr_dbo:" + removed);
+}
+
 // Ends a worker: the beeps, then the shared words; the busy word goes last.
 void EndWorker() {
     plat::MessageBeep(0x10);
@@ -359,6 +374,7 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND window) {
         g_claimedFolder = ArchiveLockFolder();
         g_workerOwnsClaim = false;
     }
+    RemoveTransferLeftovers();
     const int checked = CheckTheFileClaimed(path, byTimer, window);
     if (!g_workerOwnsClaim) ReleaseArchive();
     return checked;
@@ -555,10 +571,13 @@ int CheckAndSendToDB(plat::HWND window) {
     for (const plat::FoundFile& f : found) {
         if (f.isDirectory) continue;
         ++count;
-        if (CheckTheFile((DataFolder() + f.name).c_str(), 1, window) == kCheckStarted) {
+        const int checked = CheckTheFile((DataFolder() + f.name).c_str(), 1, window);
+        if (checked == kCheckStarted) {
             Line("\t__ DB_WR > CheckTheFile <DONE>");
             return 1;
         }
+        // Another transfer holds the archive: the pass ends here (the next one tries again).
+        if (checked == kCheckBusy) return 0;
     }
     if (count) Line("\t__ DB_WR > END CheckAndSendToDB:<" + std::to_string(count) + ">");
     return 0;

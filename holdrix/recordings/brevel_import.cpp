@@ -19,19 +19,19 @@
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/journal.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/folder_claim.h"
-#include "holdrix/frame/journal.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
-#include "holdrix/recordings/download_worker.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
@@ -144,9 +144,7 @@ FileHandle CreateImportCopy(const char* failure) {
 }
 
 int BrevelImport() {
-    char folder[kDownloadPathSize];
-    MakeDownloadPath(folder, "");
-    FOLDER_CLAIM claim(folder, kDataFolderWriters);
+    FOLDER_CLAIM claim(DownloadDataFolder(), kDataFolderWriters);
     if (!claim.held) {
         ShowMessageBox(MainWindow, claim.refusal.c_str(), "Warning!", 0);
         return -1;

@@ -5,7 +5,7 @@
 //   RunImportDataDialog / RunReadFlowDialogs / RunAdmissionStep   the patient steps
 //   ReadOkaRoad, ReadBrevelMemoryRoad, StartRecorderRead, DownloadThreadProc, RunDownload, DownloadRecorder,
 //   CancelRecorderRead, WaitForDownloadWorker, ShowReadProgress, LogUsbPhaseError,
-//   LastCancelDeleteTries, LastCancelStopMs, RecoverLeftDownload, kDataFolderWriters
+//   LastCancelDeleteTries, LastCancelStopMs, RecoverLeftDownload, DownloadDataFolder
 #include "holdrix/recordings/download_worker.h"
 
 #include <sys/stat.h>
@@ -215,9 +215,7 @@ void RunDownload() {
     TransferStatus = kTransferRunning;
     // One download or import at a time writes into the data folder: the recovery names and
     // the new recording's dated name are the folder's, not the run's.
-    char folder[kDownloadPathSize];
-    MakeDownloadPath(folder, "");
-    FOLDER_CLAIM claim(folder, kDataFolderWriters);
+    FOLDER_CLAIM claim(DownloadDataFolder(), kDataFolderWriters);
     if (!claim.held) {
         WriteJournal(("  ->-> " + claim.refusal).c_str());
         ShowMessageBox(MainWindow, claim.refusal.c_str(), "Warning!", 0);
@@ -285,7 +283,17 @@ int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
     const bool image = type == 67 && std::strstr(DownloadRecoveryPath, kMemoryRecoveryName) != nullptr;
     if (memoryImage) *memoryImage = image;
     const std::string left = DownloadRecoveryPath;
-    if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) return -1;
+    if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) {
+        // It stays as it is for a later read (no failure path may delete it).
+        const std::string text = "The unfinished download \"" + left + "\" cannot take the name \"" +
+                                 DownloadTargetPath + "\" (error " + std::to_string(plat::LastError()) +
+                                 "); it is kept for a later read.";
+        DownloadRecoveryPath[0] = 0;
+        WriteJournal(("  ->-> " + text).c_str());
+        ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
+        if (told) *told = text;
+        return -1;
+    }
     DownloadRecoveryPath[0] = 0;
     TransferPercent = 100;
     // A recording whose writer was killed has no data end: it is ended behind its last whole
@@ -314,6 +322,12 @@ int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
     if (mended == 1) ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
     if (told) *told = text;
     return 1;
+}
+
+std::string DownloadDataFolder() {
+    char folder[kDownloadPathSize];
+    MakeDownloadPath(folder, "");
+    return folder;
 }
 
 void WaitForDownloadWorker() {

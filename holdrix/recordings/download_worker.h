@@ -21,9 +21,10 @@
 //                        name (DownloadTargetPath); a recording cut short is ended behind its
 //                        last whole minute and the operator told how many minutes it holds.
 //                        0 none was there, 1 recovered (`told` gets what was said), -1 it
-//                        could not be moved. The caller
+//                        could not be moved (it stays, and that is said). The caller
 //                        holds the data folder's lock (RunDownload, hx-recread).
-//   kDataFolderWriters   the runs the data folder's lock keeps apart, as refusals name them
+//   DownloadDataFolder   the data folder the reads and imports write into (its lock is taken
+//                        with FOLDER_CLAIM and kDataFolderWriters, the runs it keeps apart)
 #pragma once
 
 #include <cstdint>
@@ -51,3 +52,4 @@ int LastCancelDeleteTries();
 int LastCancelStopMs();
 int RecoverLeftDownload(int type, bool* memoryImage, std::string* told);
 constexpr const char* kDataFolderWriters = "a download or an import";
+std::string DownloadDataFolder();

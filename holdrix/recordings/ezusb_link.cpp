@@ -10,6 +10,7 @@
 //   DecodeOkaBlock, FetchOkaBlock, ReadEzusbRecorder, DownloadBrevelMemory
 #include "holdrix/recordings/ezusb_link.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "platform/devices/ezusb_device.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/file.h"
 
 int BrevelInterfaceFound = 0;
 
@@ -404,7 +406,14 @@ int ReadEzusbRecorder() {
 
 int DownloadBrevelMemory(const char* path) {
     const int slot = EzusbInterfaceSlot(kBrevelInterface);
-    FileHandle file = FileOpen(path, "wb");
+    // Made only when the name is free: an image a killed read left is the next read's to
+    // recover, never overwritten.
+    FileHandle file = FileOpen(path, "wbx");
+    if (!file && plat::LastError() == EEXIST)
+        RecorderLinkMessage((std::string("An unfinished memory image \"") + path +
+                             "\" is in the data folder; it was not overwritten. The next read recovers it.")
+                                .c_str(),
+                            "Error!");
     if (!file) return -2;
     RawDownloadFile = file;
     const bool lowBase = g_lastStatus == kStatusReadyLowBase;

@@ -6,9 +6,9 @@
 //
 // The output's header is the first file's, its year made four-digit, its first block at 132
 // and its older-layout marker set, so that the conversion gives it its info block. The copy
-// is written under "i.tr" (under the data folder's lock) and takes its name only when whole. The files are marked taken over
-// only when the stream is closed (an open one is still the monitor's) and only after the
-// recording was made.
+// is written under "i.tr" (under the data folder's lock) and takes its name only when whole.
+// The files are marked taken over only when the stream is closed (an open one is still the
+// monitor's) and only after the recording was made.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -96,9 +96,7 @@ int ImportVentrixFile() {
                        "Error!", 0);
         return -1;
     }
-    char folder[kDownloadPathSize];
-    MakeDownloadPath(folder, "");
-    FOLDER_CLAIM claim(folder, kDataFolderWriters);
+    FOLDER_CLAIM claim(DownloadDataFolder(), kDataFolderWriters);
     if (!claim.held) return Fail(0, 0, claim.refusal.c_str(), "Warning!");
     std::snprintf(DownloadTargetPath, sizeof DownloadTargetPath, "%s", output.c_str());
     FileHandle to = CreateImportCopy("VTX4-f_out wr_open error");

@@ -137,8 +137,7 @@ static int ToolMain(int argc, char** argv) {
     if (recovered == 0 && !told.empty()) std::fprintf(stderr, "hx-recread: %s\n", told.c_str());
     if (recovered != 0) {
         if (recovered < 0) {
-            std::fprintf(stderr, "hx-recread: the unfinished download \"%s\" cannot take a dated name\n",
-                         DownloadRecoveryPath);
+            std::fprintf(stderr, "hx-recread: %s\n", told.c_str());
             Settings = nullptr;
             return 1;
         }

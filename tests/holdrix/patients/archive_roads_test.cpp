@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exam_fixture.h"
+#include "foreign_lock.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_settings.h"
@@ -274,6 +275,61 @@ TEST_F(ArchiveRoadsTest, AnExaminationUnderAZeroKeyIsRefusedAndStays) {
             const std::string journal = ReadWholeFile(dir.path() / "params" / "journal.txt");
             EXPECT_NE(journal.find("has no examination key"), std::string::npos);
         }
+}
+
+// While another run (a tool, another program) transfers from the same runtime tree, the
+// operator's send is refused with words that say so and the idle pass ends at once; nothing
+// is copied, sent or deleted. Once it has ended, both go on.
+TEST_F(ArchiveRoadsTest, AnotherRunsTransferRefusesTheSendAndEndsTheIdlePass) {
+    const std::string a = Put("REC00001.X00", spec);
+    EXAM_SPEC later = spec;
+    later.startMinute = 16;
+    later.examinationCode = 2603011416u;
+    Put("REC00002.X00", later);
+    {
+        testsupport::FOREIGN_LOCK other((dir.path() / "cvr_dbo").string());
+        ASSERT_TRUE(other.held());
+        plat::TakeShownMessageBoxes();
+        EXPECT_EQ(Send(a, 0), kCheckBusy);
+        int told = 0;
+        for (const auto& b : plat::TakeShownMessageBoxes())
+            told += b.text.find("Another run (an archive transfer) is writing into the folder") != std::string::npos;
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(CheckAndSendToDB(nullptr), 0);
+        EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
+        EXPECT_EQ(Files("data").size(), 6u);
+        EXPECT_EQ(Files("cvr_db_save"), std::vector<std::string>{});
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM hx_public.XFILE"), std::vector<std::string>{"0"});
+        const std::string journal = ReadWholeFile(dir.path() / "params" / "journal.txt");
+        std::size_t lines = 0;
+        for (std::size_t at = journal.find("is writing into the folder"); at != std::string::npos;
+             at = journal.find("is writing into the folder", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 2u);  // the send's and the idle pass's, one each
+    }
+    EXPECT_EQ(CheckAndSendToDB(nullptr), 1);
+    WaitDBTransferEnd();
+    EXPECT_EQ(LastTransferResult(), 0);
+    EXPECT_EQ(Send(Data("REC00002.X00"), 0), kCheckStarted);
+    EXPECT_EQ(LastTransferResult(), 0);
+    EXPECT_EQ(Files("data"), std::vector<std::string>{});
+}
+
+// What a transfer killed on its way left in cvr_dbo (an anonymous copy, its identity file, a
+// read-back copy) goes with the next check, which then sends as usual.
+TEST_F(ArchiveRoadsTest, TheNextCheckRemovesWhatAKilledTransferLeft) {
+    fs::create_directories(dir.path() / "cvr_dbo" / "readback");
+    for (const char* left : {"cvr_dbo/REC00007-0007.X00", "cvr_dbo/REC00007-0007.I00", "cvr_dbo/readback/REC00007-0007.X00.part"})
+        WriteWholeFile(dir.path() / left, "left by a killed run");
+    EXPECT_EQ(Send(Put("REC00001.X00", spec), 0), kCheckStarted);
+    EXPECT_EQ(LastTransferResult(), 0);
+    EXPECT_EQ(Files("cvr_dbo"), std::vector<std::string>{});
+    EXPECT_EQ(Files("data"), std::vector<std::string>{});
+    const std::string journal = ReadWholeFile(dir.path() / "params" / "journal.txt");
+    EXPECT_NE(journal.find("removed what a transfer cut short left in cvr_dbo: <REC00007-0007.X00> "
+                           "<REC00007-0007.I00> <readback\\REC00007-0007.X00.part>"),
+              std::string::npos)
+        << journal;
 }
 
 // Two stations on one server each store the same recording under their own key and list only

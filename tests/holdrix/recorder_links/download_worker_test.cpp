@@ -205,6 +205,27 @@ TEST_F(DownloadWorkerTest, AReadIntoAFolderAnotherRunWritesIsRefusedAndChangesNo
     EXPECT_EQ(testsupport::ReadWholeFile(DownloadTargetPath), "another run's download");
 }
 
+// A left "x.tr" whose dated name another file holds stays as it was, with a message, and the
+// read fails; it is recovered once the name is free.
+TEST_F(DownloadWorkerTest, ALeftDownloadThatCannotTakeItsNameIsKept) {
+    SetClock(2026, 12, 8, 14, 32, 47);
+    Make(SIM_MAKE_OPTIONS{StreamKind::Cvr5}, {SampleRecord(7500, 1)});
+    Put("x.tr", "an interrupted download");
+    Put("12081432.X4m", "someone else's");
+    plat::TakeShownMessageBoxes();
+    EXPECT_EQ(RunRoad(64), kTransferBreak);
+    EXPECT_EQ(testsupport::ReadWholeFile(DataFolder() + "x.tr"), "an interrupted download");
+    EXPECT_EQ(testsupport::ReadWholeFile(DataFolder() + "12081432.X4m"), "someone else's");
+    int told = 0;
+    for (const auto& b : plat::TakeShownMessageBoxes())
+        told += b.text.find("cannot take the name \"" + DataFolder() + "12081432.X4m\" (error 17); it is kept for a "
+                            "later read.") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    plat::AdvanceTestClock(60000);
+    EXPECT_EQ(RunRoad(64), kTransferDone);
+    EXPECT_EQ(testsupport::ReadWholeFile(DownloadTargetPath), "an interrupted download");
+}
+
 // A download killed while it wrote "x.tr" left a file without its data end: the next read
 // keeps its whole minutes under a dated name and says how many; a file with no whole minute
 // goes and the read goes on.

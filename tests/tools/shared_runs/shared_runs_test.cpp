@@ -166,11 +166,11 @@ TEST_F(SharedRunsTest, TwoImportsIntoOneFolderNeverMixTheirPatients) {
     const std::string samplesA = Samples(a), samplesB = Samples(b);
     ASSERT_NE(samplesA, samplesB);
     const std::string outA = Path("data/12081432.X4m"), outB = Path("data/12081433.X4m");
-    int imported = 0, refused = 0;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         fs::remove(outA);
         fs::remove(outB);
+        int imported = 0;
         const auto runs = AtOnce({kBin + "hx-import brevel '" + Path("card/12081432.F4m") + "' '" + Path("data") + "'",
                                   kBin + "hx-import brevel '" + Path("card/12081433.F4m") + "' '" + Path("data") + "'"});
         for (int i = 0; i < 2; ++i) {
@@ -180,15 +180,13 @@ TEST_F(SharedRunsTest, TwoImportsIntoOneFolderNeverMixTheirPatients) {
                 EXPECT_EQ(runs[i].out, out + "\n");
                 EXPECT_TRUE(Samples(out) == (i == 0 ? samplesA : samplesB)) << "the recording holds another signal";
             } else {
-                ++refused;
                 EXPECT_TRUE(Refused(runs[i])) << runs[i].err;
                 EXPECT_FALSE(fs::exists(out));
             }
         }
+        EXPECT_GE(imported, 1);
         EXPECT_FALSE(fs::exists(Path("data/i.tr")));
     }
-    EXPECT_GE(imported, 10);  // at least one of each round
-    RecordProperty("refused", refused);
 }
 
 TEST_F(SharedRunsTest, AKilledImportLeavesNothingBrokenAndTheNextOneGoesOn) {
@@ -228,9 +226,9 @@ TEST_F(SharedRunsTest, TwoDownloadsIntoOneFolderNeverMixTheirPatients) {
         ASSERT_EQ(made.code, 0) << made.err;
     }
     fs::create_directories(Path("data"));
-    int downloaded = 0;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
+        int downloaded = 0;
         const auto runs = AtOnce({"HOLDRIX_RECORDER_SIM='" + Path("simA") + "' " + kBin + "hx-recread cvr5 '" + Path("data") + "'",
                                   "HOLDRIX_RECORDER_SIM='" + Path("simB") + "' " + kBin + "hx-recread cvr5 '" + Path("data") + "'"});
         for (int i = 0; i < 2; ++i) {
@@ -243,9 +241,9 @@ TEST_F(SharedRunsTest, TwoDownloadsIntoOneFolderNeverMixTheirPatients) {
                 EXPECT_TRUE(Refused(runs[i])) << runs[i].err;
             }
         }
+        EXPECT_GE(downloaded, 1);
         EXPECT_TRUE(Files(Path("data")).empty());
     }
-    EXPECT_GE(downloaded, 10);
 }
 
 TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
@@ -352,9 +350,9 @@ protected:
 };
 
 TEST_F(SharedArchiveTest, TwoSendsFromOneTreeLoseNoExamination) {
-    int sent = 0;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
+        int sent = 0;
         const std::string nameA = "Alpha R" + std::to_string(round), nameB = "Bravo R" + std::to_string(round);
         char fileA[16], fileB[16];
         std::snprintf(fileA, sizeof fileA, "ARCA%04d", round);
@@ -377,10 +375,10 @@ TEST_F(SharedArchiveTest, TwoSendsFromOneTreeLoseNoExamination) {
                 EXPECT_EQ(again.out, "check=1 upload=0\n") << again.err;
             }
         }
+        EXPECT_GE(sent, 1);
         ExpectStored(fileA, nameA);
         ExpectStored(fileB, nameB);
     }
-    EXPECT_GE(sent, 10);
 }
 
 TEST_F(SharedArchiveTest, AKilledSendLosesNothingAndTheNextOneGoesOn) {
