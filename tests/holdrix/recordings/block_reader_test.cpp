@@ -7,6 +7,7 @@
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/plain_decoder.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "recording_fixture.h"
@@ -76,7 +77,9 @@ TEST_F(RecordingTest, DamagedBlocksAreRefusedWithAMessageAndLeftAlone) {
          [](std::string& b, std::uint32_t h) { PutU16(At(b, h + 5), 60000); }, 1, true},
         {"mask length beyond the reader's buffer",
          [](std::string& b, std::uint32_t h) { PutU16(At(b, h + 7), 5000); }, 1, true},
-        {"file cut inside minute 2", [](std::string& b, std::uint32_t) { b.resize(b.size() - 100); }, 2, true},
+        // A cut recording: the walk ends quietly with the whole minutes (the recording check
+        // says where it is cut, below).
+        {"file cut inside minute 3", [](std::string& b, std::uint32_t) { b.resize(b.size() - 100); }, 2, false},
         {"unknown block type ends the walk", [](std::string& b, std::uint32_t h) { *At(b, h) = 9; }, 1, false},
         {"data end beyond the file is not trusted",
          [](std::string& b, std::uint32_t) { PutU32(At(b, 1236), 0x7FFFFFF0); }, 3, false},
@@ -89,6 +92,19 @@ TEST_F(RecordingTest, DamagedBlocksAreRefusedWithAMessageAndLeftAlone) {
         EXPECT_EQ(Index(path).rowCount, d.rowsLeft) << d.what;
         EXPECT_EQ(!plat::TakeShownMessageBoxes().empty(), d.message) << d.what;
         EXPECT_EQ(ReadWholeFile(path), bytes) << d.what;
+    }
+
+    // The cut is told once, by the check every analysis runs first: analysed up to the cut.
+    {
+        WriteWholeFile(path, original.substr(0, original.size() - 100));
+        plat::TakeShownMessageBoxes();
+        const RECORDING_CHECK check = CheckRecording(path.c_str());
+        EXPECT_EQ(check.status, kRecordingCut);
+        EXPECT_EQ(check.minutes, 2);
+        EXPECT_NE(check.message.find("ends inside minute 3: its signal data is cut or damaged there"),
+                  std::string::npos)
+            << check.message;
+        EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
     }
 
     // A block damaged after the index was built: the reader refuses it, the buffer stays.
