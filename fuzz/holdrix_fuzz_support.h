@@ -1,7 +1,8 @@
 // What the program's file-reader targets share: one scratch base folder per fuzzing process
 // (a settings record whose base folder and data folder lie in it, a fixed test clock, no
 // message box shown), writing an input into a file there, and a check that fails loudly.
-//   FuzzBase / FuzzDataFolder / FuzzBaseFolder   the folders (made at the first call)
+//   MakeFuzzFolder                               a scratch folder, removed at exit
+//   FuzzBase / FuzzDataFolder                    the folders (made at the first call)
 //   WriteFuzzBytes                               a file of exactly these bytes
 //   FuzzRequire                                  abort with a line when a promise is broken
 #pragma once
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "holdrix/frame/settings.h"
 #include "platform/kernel/clock.h"
@@ -33,14 +35,26 @@ inline void WriteFuzzBytes(const std::string& path, const void* data, std::size_
     FuzzRequire(f.good(), "the scratch file can be written");
 }
 
+// A scratch folder of this process, removed when it exits.
+inline std::string MakeFuzzFolder() {
+    static std::vector<std::string> made;
+    char pattern[] = "/tmp/hx-fuzz-XXXXXX";
+    FuzzRequire(mkdtemp(pattern) != nullptr, "a scratch folder can be made");
+    if (made.empty())
+        std::atexit([] {
+            std::error_code ec;
+            for (const std::string& folder : made) std::filesystem::remove_all(folder, ec);
+        });
+    made.push_back(pattern);
+    return std::string(pattern) + "/";
+}
+
 // Makes the folders and the settings once: "<base>/" holds the runtime folders the readers
 // look in (params/, adm/, cs/, ih_codes/ ...), "<base>/data/" is the data folder.
 inline const std::string& FuzzBase() {
     static std::string base;
     if (!base.empty()) return base;
-    char pattern[] = "/tmp/hx-fuzz-XXXXXX";
-    FuzzRequire(mkdtemp(pattern) != nullptr, "a scratch folder can be made");
-    base = std::string(pattern) + "/";
+    base = MakeFuzzFolder();
     for (const char* sub : {"data", "params", "adm", "cs", "ih_codes", "ih_lst", "desc", "RELEASE"})
         std::filesystem::create_directories(base + sub);
     const std::string ini = base + "params/Corventa.ini";

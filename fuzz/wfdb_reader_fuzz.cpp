@@ -11,11 +11,7 @@
 #include "tools/wfdb/wfdb_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/hx-fuzz-wfdb-XXXXXX";
-        hxfuzz::FuzzRequire(mkdtemp(pattern) != nullptr, "a scratch folder can be made");
-        return std::string(pattern) + "/";
-    }();
+    static const std::string folder = hxfuzz::MakeFuzzFolder();
     if (size < 1) return 0;
     std::string error;
     if (data[0] % 2 == 0) {
