@@ -314,23 +314,53 @@ TEST_F(HoldrixOnX11, ARightDragOnTheStripAndFusionRelabelTheBeatsInTheResultFile
     EXPECT_TRUE(dragged);
     // The result file on the disk holds the range's beats as F, edited by hand (0x1000).
     const std::string dump = (dir_.path() / "dump.txt").string();
-    ASSERT_EQ(std::system(("'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-ydump' '" +
-                           (dir_.path() / "data" / "119.Y00").string() + "' > '" + dump + "'")
-                              .c_str()),
-              0);
-    std::istringstream in(testsupport::ReadWholeFile(dump));
-    int fusion = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        std::string index, position, rr, label;
-        f >> index >> position >> rr >> label;
-        if ((std::stoi(label, nullptr, 16) & 0x7F) == 0x20) ++fusion;
-    }
+    // The beats of the result file on the disk with the label `code` (F 0x20, V 0x08).
+    auto count = [&](int code) {
+        EXPECT_EQ(std::system(("'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-ydump' '" +
+                               (dir_.path() / "data" / "119.Y00").string() + "' > '" + dump + "'")
+                                  .c_str()),
+                  0);
+        std::istringstream in(testsupport::ReadWholeFile(dump));
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream f(line);
+            std::string index, position, rr, label;
+            f >> index >> position >> rr >> label;
+            if ((std::stoi(label, nullptr, 16) & 0x7F) == code) ++n;
+        }
+        return n;
+    };
+    const int fusion = count(0x20);
     EXPECT_GE(fusion, 2);
     const std::string journal = JournalLines(dir_.path());
     EXPECT_NE(journal.find("  -> TO_F"), std::string::npos);
     EXPECT_NE(journal.find("  ->-> anal_need"), std::string::npos) << journal;
+
+    // A second run on the analysed recording relabels the right part of the same strip as V:
+    // the first run's F beats before that part stay beside the second run's V beats.
+    const int ventricular = count(0x08);
+    testsupport::WriteWholeFile(release_ / "again.script",
+                                "timeout 300000\ncommand 4091\ndialog 744\nclick 1\nwait 2000\ncommand 4108\n"
+                                "wait 1000\nsnapshot main ready2.png\nwait 6000\ncommand 2374\nwait 500\ncommand 4093\n");
+    bool draggedAgain = false;
+    const int again = RunWhile(release_, "--script again.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
+        if (!WaitFor([&] { return ended || fs::exists(release_ / "ready2.png"); }, 240000) || ended) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        draggedAgain = testsupport::Xdotool("mousemove 900 879 mousedown 3 mousemove 1100 879 mousemove 1250 879 mouseup 3") == 0;
+        testsupport::Screen screen;
+        std::string error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (testsupport::CaptureScreen(&screen, &error)) SaveScreen(screen, "x11_strip_range_again.png");
+        WaitFor([&] { return ended.load(); }, 120000);
+    });
+    EXPECT_EQ(again, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    EXPECT_TRUE(draggedAgain);
+    const int fusionLeft = count(0x20);
+    EXPECT_GE(fusionLeft, 1);
+    EXPECT_LT(fusionLeft, fusion) << JournalLines(dir_.path());
+    EXPECT_GT(count(0x08), ventricular);
+    EXPECT_NE(JournalLines(dir_.path()).find("  -> TO_V"), std::string::npos);
 }
 
 TEST_F(HoldrixOnX11, TheQtAndTurbulenceButtonsOfTheMainToolbarAreClickedOnTheDisplay) {
