@@ -25,6 +25,7 @@
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/find.h"
+#include "platform/ui/message_loop.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/thread.h"
 #include "platform/ui/window.h"
@@ -111,6 +112,7 @@ void EndWorker() {
     plat::MessageBeep(0);
     TransferRunning = 0;
     DBTransferBusy = 0;
+    plat::WakeWaiters();  // an exit that waits for the transfer goes on at once
 }
 
 void MoveToTrouble(const char* suffix) {
