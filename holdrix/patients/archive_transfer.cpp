@@ -26,6 +26,7 @@
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/find.h"
+#include "platform/ui/message_loop.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/thread.h"
 #include "platform/ui/window.h"
@@ -145,6 +146,7 @@ void EndWorker() {
     ReleaseArchive();
     TransferRunning = 0;
     DBTransferBusy = 0;
+    plat::WakeWaiters();  // an exit that waits for the transfer goes on at once
 }
 
 void MoveToTrouble(const char* suffix) {

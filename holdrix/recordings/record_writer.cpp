@@ -336,8 +336,8 @@ int CompressClose() {
         FileClose(g_writer.output);
         g_writer.output = 0;
     }
-    // Kept for now: a cancel asked in these 600 ms still removes the closed recording before it
-    // takes its dated name (the cancel and the naming exclude each other either way).
+    // Kept: the recorder road's pause after the close; nothing signals here. A cancel asked
+    // meanwhile still removes the closed recording before it takes its dated name.
     plat::Sleep(600);
     // The whole recording takes its dated name last: until then it is only the recovery file,
     // which a cancel asked meanwhile deletes.

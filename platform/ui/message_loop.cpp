@@ -339,6 +339,14 @@ bool WaitUntil(WaitCondition done, void* context, int timeoutMs) {
     return WaitSignalled<false>(done, context, timeoutMs);
 }
 
+void MarkLooking() { NoteLooking(); }
+
+bool WaitSinceLooking(int milliseconds) {
+    WaitForWork(milliseconds);
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    return UiCondition().count() != CurrentThreadUi().lookedAt;
+}
+
 void WakeWaiters() {
     std::lock_guard<std::recursive_mutex> lock(UiMutex());
     UiCondition().notify_all();

@@ -78,6 +78,12 @@ bool WaitUntil(F&& done, int timeoutMs = -1) {
     return WaitUntil([](void* c) { return static_cast<bool>((*static_cast<T*>(c))()); }, &done, timeoutMs);
 }
 void WakeWaiters();
+// For a loop of its own (the tools' headless frame), as the loops here wait: MarkLooking before
+// it looks at its queue; WaitSinceLooking, when nothing was there, returns true as soon as
+// anything arrived since the mark (a message, a send, a window change, a thread's end), false
+// after `milliseconds` of nothing.
+void MarkLooking();
+bool WaitSinceLooking(int milliseconds);
 
 // High bit set (negative) while the key is down for the message being handled.
 std::int16_t GetKeyState(int virtualKey);

@@ -71,7 +71,8 @@ namespace {
 
 std::string ToolPath(const char* tool) { return std::string(HOLDRIX_BINARY_DIR) + "/bin/" + tool; }
 
-// A tool's build: its size and time of change (a rebuilt tool makes its products anew).
+}  // namespace
+
 std::string ToolStamp(const char* tool) {
     struct stat st {};
     if (stat(ToolPath(tool).c_str(), &st) != 0) return "none";
@@ -79,9 +80,6 @@ std::string ToolStamp(const char* tool) {
            std::to_string(st.st_mtim.tv_nsec);
 }
 
-// What `make` writes into an empty folder, made once per key for the whole build under a lock
-// (cases of several test programs ask at the same time) and copied into `dir`. A failure is not
-// kept: the next case tries again and fails the same way.
 bool FromFixtureCache(const std::string& key, const std::filesystem::path& dir,
                       const std::function<bool(const std::filesystem::path&)>& make) {
     namespace fs = std::filesystem;
@@ -118,6 +116,8 @@ bool FromFixtureCache(const std::string& key, const std::filesystem::path& dir,
         fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
     return !ec;
 }
+
+namespace {
 
 bool ConvertMitdbRecordNow(const std::string& record, const std::filesystem::path& dir, const std::string& start) {
     const std::string from = start.empty() ? "" : "--start '" + start + "' ";

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -60,6 +61,16 @@ bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file)
 // in the build tree (test-fixtures/, one folder per record, start and build of the tools, made
 // once under a lock) and copy it into `dir`: the tools run once per build, not once per case.
 bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start = "");
+
+// A tool's build in bin/ ("hx-analyse"): its size and time of change, for a FromFixtureCache key.
+std::string ToolStamp(const char* tool);
+
+// What `make` writes into an empty scratch folder, made once per `key` for the whole build (under
+// a lock: cases of several test programs ask at the same time), kept in test-fixtures/ of the
+// build tree and copied into `dir`. A key names everything the files depend on, the ToolStamp of
+// each tool that made them included. A failure is not kept: the next case tries again.
+bool FromFixtureCache(const std::string& key, const std::filesystem::path& dir,
+                      const std::function<bool(const std::filesystem::path&)>& make);
 
 // Runs the current process's working directory in a folder for the lifetime of the object.
 class WorkingDir {

@@ -65,10 +65,13 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
 void SetHeadlessToolName(const char* name) { g_toolName = name; }
 
 // Handles what is queued (paints included) and runs the script's steps until nothing is left;
-// a script that answers the steps' dialogs runs only inside those dialogs.
+// a script that answers the steps' dialogs runs only inside those dialogs. Waits end as soon as
+// anything arrives; the frame is settled after three waits of 5 ms in a row in which nothing did
+// (a worker may still be about to post).
 void SettleFrame() {
     plat::MSG msg;
     for (int idle = 0, guard = 0; idle < 3 && guard < 200000; ++guard) {
+        plat::MarkLooking();
         if (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
             idle = 0;
             if (msg.message == plat::WM_QUIT) return;
@@ -76,10 +79,9 @@ void SettleFrame() {
             plat::DispatchMessage(&msg);
         } else if (plat::AutomationActive() && !g_leaveToScript) {
             idle = 0;
-            if (!plat::RunAutomationStep()) plat::SleepHandlingSends(5);
+            if (!plat::RunAutomationStep()) plat::WaitSinceLooking(5);
         } else {
-            ++idle;
-            plat::SleepHandlingSends(5);
+            idle = plat::WaitSinceLooking(5) ? 0 : idle + 1;
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "holdrix/review/view_services.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/shell_open.h"
 
 namespace dispatchtest {
@@ -628,6 +629,7 @@ TEST_F(DispatcherTest, ExitWaitsForABrokenOffTransferWithABound) {
     std::thread transfer([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         DBTransferBusy = 0;
+        plat::WakeWaiters();  // as the transfer thread's end does
     });
     Run("command 4093\ndialog 262\nclick 1\n");
     transfer.join();

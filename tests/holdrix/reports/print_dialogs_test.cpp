@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,19 +80,32 @@ class PrintDialogsTest : public frametest::FrameUiTest {
 protected:
     static void SetUpTestSuite() {
         folder_ = new testsupport::ScratchDir;
-        const std::string dir = folder_->path().string();
-        if (!testsupport::AnalyseMitdbRecord("119", folder_->path())) return;
-        if (Shell(kBin + "hx-synthrec --minutes 20 --leads 3 " + dir + " synth3", nullptr) != 0) return;
-        if (!testsupport::AnalyseRecording(folder_->path(), "synth3.X00")) return;
-        // The pages of every set as hx-report counts them.
-        for (int set = 0; set < kPrintOptionSets; ++set) {
-            std::string out;
-            const std::string letter(1, static_cast<char>('A' + set));
-            if (Shell(kBin + "hx-report --set " + letter + " --list " + dir + "/119.X00", &out) != 0) return;
-            const std::size_t at = out.find("pages=");
-            if (at == std::string::npos) return;
-            pages_[set] = std::atoi(out.c_str() + at + 6);
-        }
+        // Record 119 and a synthetic three-channel recording, analysed, with the pages of every
+        // set as hx-report counts them for 119 (pages.txt): made once for the build's tools.
+        const std::string key = std::string("print-dialogs-") + testsupport::ToolStamp("hx-wfdb2rec") +
+                                testsupport::ToolStamp("hx-synthrec") + testsupport::ToolStamp("hx-analyse") +
+                                testsupport::ToolStamp("hx-report") + testsupport::SharedDataDir();
+        const bool made = testsupport::FromFixtureCache(key, folder_->path(), [](const fs::path& into) {
+            const std::string at = into.string();
+            if (!testsupport::AnalyseMitdbRecord("119", into)) return false;
+            if (Shell(kBin + "hx-synthrec --minutes 20 --leads 3 " + at + " synth3", nullptr) != 0) return false;
+            if (!testsupport::AnalyseRecording(into, "synth3.X00")) return false;
+            std::string pages;
+            for (int set = 0; set < kPrintOptionSets; ++set) {
+                std::string out;
+                const std::string letter(1, static_cast<char>('A' + set));
+                if (Shell(kBin + "hx-report --set " + letter + " --list " + at + "/119.X00", &out) != 0) return false;
+                const std::size_t found = out.find("pages=");
+                if (found == std::string::npos) return false;
+                pages += std::to_string(std::atoi(out.c_str() + found + 6)) + "\n";
+            }
+            testsupport::WriteWholeFile(into / "pages.txt", pages);
+            return true;
+        });
+        if (!made) return;
+        std::istringstream pages(testsupport::ReadWholeFile(folder_->path() / "pages.txt"));
+        for (int set = 0; set < kPrintOptionSets; ++set)
+            if (!(pages >> pages_[set])) return;
         ready_ = true;
     }
     static void TearDownTestSuite() {
