@@ -2,7 +2,7 @@
 // its caret, Backspace and text limit, Tab to the next item, a combo entry picked from its
 // dropped list with the mouse, Enter for the default button; the dialog procedure hears the
 // same commands as when the automation fills the dialog, and the owner takes no input
-// while the dialog is open.
+// while the dialog is open; the dialog stands where the window layer says.
 #include <string>
 
 #include "platform/ui/resources.h"
@@ -148,6 +148,31 @@ TEST_F(X11DialogTest, TypedTextTabAndAComboPickedWithTheMouseGiveTheCommandsOfTh
     const std::vector<std::pair<int, int>> want = {{kName, EN_CHANGE}, {kKind, CBN_SELCHANGE}, {IDOK, BN_CLICKED}};
     EXPECT_EQ(scripted.commands, want);
     EXPECT_EQ(g_outcome.commands, want);
+}
+
+TEST_F(X11DialogTest, TheDialogStandsWhereTheWindowLayerSaysAndAClickThereHitsTheItem) {
+    // The owner away from the screen's corner: the dialog stands in its middle on the display
+    // and in the window layer alike, so a click at ClientToScreen of the Cancel button
+    // presses it.
+    MoveWindow(owner_, 200, 100, 640, 480, true);
+    RECT onScreen{}, layer{};
+    POINT cancel{4, 4};
+    Operator op([&] {
+        const HWND dialog = WaitForDialog(&onScreen);
+        if (!dialog) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        GetWindowRect(dialog, &layer);
+        ClientToScreen(GetDlgItem(dialog, IDCANCEL), &cancel);
+        testsupport::Xdotool("mousemove " + std::to_string(cancel.x) + " " + std::to_string(cancel.y) + " click 1");
+        for (int i = 0; i < 300 && IsWindow(dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (IsWindow(dialog)) EndDialog(dialog, 99);
+    });
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), kDialog, owner_, EntryProc, 0), IDCANCEL);
+    while (!op.done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(onScreen.left, layer.left);
+    EXPECT_EQ(onScreen.top, layer.top);
+    EXPECT_NEAR((layer.left + layer.right) / 2, 200 + 320, 1);
+    EXPECT_NEAR((layer.top + layer.bottom) / 2, 100 + 240, 1);
 }
 
 TEST_F(X11DialogTest, EscapeCancelsAndTheFocusComesBackToTheOwner) {
