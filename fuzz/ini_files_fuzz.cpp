@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of the two ini files: "..\params\archive.ini" (the
 // archive database's settings, passwords unscrambled) and "PARAMS\Corventa.ini" (the damage
-// check that tidies it, then every key of the settings record). Both read the same input.
+// check that refuses it, then every key of the settings record). Both read the same input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string ini = folder + "fuzz.ini";
     hxfuzz::WriteFuzzBytes(ini, data, size);
-    TidyDamagedIni(ini.c_str());
+    // The start-up reads only a file its check passes; the record's reader is fed every
+    // input all the same.
+    CheckIniFile(ini.c_str());
     // Read into a record of its own: the process's settings keep pointing at the scratch base.
     // The key table stays bound to the record built last, so that record lives until the next.
     SETTINGS_TYPE* kept = Settings;

@@ -683,13 +683,15 @@ void StopAutomationWatchdog() {
 int AutomationWaitMs() {
     std::lock_guard<std::mutex> lock(g_mutex);
     const Engine& e = g_engine;
-    if (!e.installed || e.failed) return -1;
+    if (!e.installed) return -1;
     const auto now = Clock::now();
     auto until = [&](Clock::time_point at) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - now).count();
         return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)) + 1;
     };
-    if (e.next >= e.steps.size()) {
+    // After the script's end, or once it was given up, the loop wakes when a dialog left
+    // unanswered reaches its time-out (and is cancelled then).
+    if (e.failed || e.next >= e.steps.size()) {
         int wait = -1;
         for (const auto& [dialog, since] : e.unanswered) {
             const int left = until(since + std::chrono::milliseconds(e.timeoutMs));

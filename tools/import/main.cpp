@@ -12,6 +12,7 @@
 // that folders of any length fit the program's path fields. Message boxes are answered OK and
 // said on stderr. Prints the path of each new recording; exit 1 with the message when the
 // import fails, 2 on a usage error.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "holdrix/frame/dispatch_state.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/file_imports.h"
@@ -160,8 +162,13 @@ static int ToolMain(int argc, char** argv) {
     }
     StopHeadlessFrame();
     const auto after = Recordings(data);
+    // A single-recording road names what it made: only that is printed, not a recording
+    // another run made in the folder meanwhile.
+    std::string made = kind == "folder" ? "" : DownloadTargetPath;
+    made = made.substr(made.find_last_of("\\/") + 1);
     for (const auto& [name, time] : after) {
         auto old = before.find(name);
+        if (!made.empty() && strcasecmp(name.c_str(), made.c_str()) != 0) continue;
         if (old == before.end() || old->second != time) std::printf("%s\n", (data / name).string().c_str());
     }
     if (failed || (!done && kind != "folder")) return Fail("the import failed; no recording was made");

@@ -133,9 +133,11 @@ protected:
         EXPECT_EQ(r.code, 0) << recording << ": " << r.err;
         return r.out;
     }
+    // The folder's files but the journal, which the download tool keeps in its data folder.
     std::vector<std::string> Files(const std::string& folder) const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != "journal.txt") names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
