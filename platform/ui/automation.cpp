@@ -711,6 +711,17 @@ int AutomationWaitMs() {
 
 namespace detail {
 
+void AutomationDialogOpened(HWND dialog, int templateId) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Engine& e = g_engine;
+    if (!e.installed || e.failed || e.next >= e.steps.size()) return;
+    const Step& step = e.steps[e.next];
+    if (step.verb != "dialog" || step.a != templateId || e.answered.count(dialog)) return;
+    e.answered.insert(dialog);
+    e.targets.push_back(dialog);
+    AdvanceLocked();
+}
+
 void AutomationDialogEnding(HWND dialog, int templateId) {
     std::string file;
     {

@@ -137,6 +137,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
     if (ownerWasEnabled) EnableWindow(owner, false);
     ++g_openModal;
     RecordAutomationEntry({"dialog", templateId, 0, "", ""});
+    detail::AutomationDialogOpened(dialog, templateId);
 
     // The focus goes first to the first item the Tab key stops at (the first item when none does).
     HWND firstItem = nullptr;

@@ -171,6 +171,9 @@ void SetUpControl(Window* w);
 void PaintNow(HWND hwnd);
 // Paints every window of the tree under `top` that waits for painting, in tree order.
 void PaintPendingIn(HWND top);
+// A dialog that just opened takes the script's "dialog" step that waits for it at once,
+// before its loop dispatches anything: one that its worker ends straight away is still seen.
+void AutomationDialogOpened(HWND dialog, int templateId);
 // Called by a modal loop on its thread when its dialog has ended and is about to go: a
 // "closing" automation step waiting for the dialog's template saves its image now.
 void AutomationDialogEnding(HWND dialog, int templateId);
