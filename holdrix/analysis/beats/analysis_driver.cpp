@@ -202,7 +202,8 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     }
     auto mixItems = TryNew<std::vector<QRSMIX_ITEM>>();
     try {
-        if (mixItems) mixItems->resize(kQrsMixCapacity);
+        // Reserved, not filled: the items are made as the beats come.
+        if (mixItems) mixItems->reserve(kQrsMixCapacity);
     } catch (const std::bad_alloc&) {
         mixItems.reset();
     }
@@ -339,7 +340,7 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
         if (!ranking) return 0;
         QRS_CLASS_I(templates, trees, ch->levels, ranking.get());
     }
-    for (auto& tree : tables->tree) std::vector<std::uint16_t>().swap(tree);  // the work buffers
+    for (auto& tree : tables->tree) SHAPE_TREE_STORE().swap(tree);  // the work buffers
     std::unique_ptr<CLASS_ENTRY[]> classes(new (std::nothrow) CLASS_ENTRY[kClassEntries]());
     auto work = TryNew<CLASS_WORK>();
     if (!classes || !work) {

@@ -181,14 +181,14 @@ void RelearnClassCodes(CLASS_ENTRY* classes, std::uint16_t* const trees[2], cons
 bool QRS_CLASS_II(CLASS_ENTRY* classes, const LEVEL_TABLE& levels, int mode) {
     std::uint16_t counters[2] = {0, 0};
     {
-        std::vector<std::uint16_t> tree[2];
+        SHAPE_TREE_STORE tree[2];
         try {
             for (auto& t : tree) t.resize(kTreeEntries);
         } catch (const std::bad_alloc&) {
             return false;
         }
         std::uint16_t* const trees[2] = {tree[0].data(), tree[1].data()};
-        for (int l = 0; l < 2; ++l) ClearShapeTree(trees[l], &counters[l]);
+        for (int l = 0; l < 2; ++l) StartShapeTree(trees[l], &counters[l]);
         RelearnClassCodes(classes, trees, levels, mode, counters);
     }
     char line[96];

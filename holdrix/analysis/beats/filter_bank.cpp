@@ -32,6 +32,7 @@ namespace {
 
 void InitChain(FILTER_CHAIN* chain) {
     for (auto& d : chain->delay) d = kZeroLine;
+    chain->delayHead = 0;
     for (auto& o : chain->out) o = kZeroLine;
     std::memset(chain->rect, 0, sizeof chain->rect);
     chain->rectSum = chain->longSum = chain->shortSum = 0;
@@ -43,11 +44,14 @@ inline std::uint16_t ClampSample(std::uint16_t v) { return v > 511 ? 511 : v; }
 // One sample through one chain: FIR, rectifier, short against long window. Returns the
 // output for QrsRing / AltRing. Positions are the bank's, not yet advanced.
 std::uint16_t StepChain(FILTER_CHAIN* c, const float (*rows)[512], const FILTER_BANK& b, std::uint16_t x) {
-    std::memmove(c->delay, c->delay + 1, 19 * sizeof c->delay[0]);
-    c->delay[19] = ClampSample(x);
+    c->delayHead = static_cast<std::uint16_t>(c->delayHead == 19 ? 0 : c->delayHead + 1);
+    const std::uint16_t v = ClampSample(x);
+    c->delay[c->delayHead] = v;
+    c->delay[c->delayHead + 20] = v;
+    const std::uint16_t* d = c->delay + c->delayHead + 1;  // d[0] oldest .. d[19] newest
     // c0 weighs the newest and the oldest sample, c9 the two middle ones.
     float y = 0.0f;
-    for (int k = 0; k < 10; ++k) y = y + rows[k][c->delay[19 - k]] + rows[k][c->delay[k]];
+    for (int k = 0; k < 10; ++k) y = y + rows[k][d[19 - k]] + rows[k][d[k]];
     c->out[b.outWrite] = static_cast<std::int16_t>(static_cast<std::int32_t>(y) + kZeroLine);
 
     c->rectSum = static_cast<std::uint16_t>(c->rectSum + std::abs(c->out[b.rectAdd] - kZeroLine));
