@@ -133,9 +133,13 @@ void StoreSpikes(DETECTION_CHANNEL* ch, MOVE_STATE* s, PACER_SPIKE_LIST* spikes)
 void NotePattern(DETECTION_CHANNEL* ch, MOVE_STATE* s, const std::uint16_t* leads) {
     static const std::uint16_t kPattern[4] = {192, 292, 320, 220};
     for (int l = 0; l < 2; ++l) {
-        std::memmove(s->lastFour[l], s->lastFour[l] + 1, 3 * sizeof s->lastFour[l][0]);
-        s->lastFour[l][3] = leads[l];
-        if (std::memcmp(s->lastFour[l], kPattern, sizeof kPattern) == 0) ch->patternFlag[l] = 1;
+        std::uint16_t* last = s->lastFour[l];
+        last[0] = last[1];
+        last[1] = last[2];
+        last[2] = last[3];
+        last[3] = leads[l];
+        if (last[3] == kPattern[3] && last[2] == kPattern[2] && last[1] == kPattern[1] && last[0] == kPattern[0])
+            ch->patternFlag[l] = 1;
     }
 }
 

@@ -63,7 +63,16 @@ inline void FirSums(const float (*const rows[N])[512], const std::uint16_t* cons
 // The rest of one sample through one chain after its FIR sum y: rectifier, short against
 // long window. Returns the output for QrsRing / AltRing. Positions are the bank's, not yet
 // advanced.
-std::uint16_t FinishChain(FILTER_CHAIN* c, const FILTER_BANK& b, float y) {
+// The ring positions a chain uses, taken from the bank once a sample (held apart from the
+// chains, whose stores cannot change them).
+struct CHAIN_POSITIONS {
+    std::uint16_t outWrite, rectAdd, rectSub, rectWrite, longAdd, longSub, shortAdd, shortSub;
+    explicit CHAIN_POSITIONS(const FILTER_BANK& b)
+        : outWrite(b.outWrite), rectAdd(b.rectAdd), rectSub(b.rectSub), rectWrite(b.rectWrite), longAdd(b.longAdd),
+          longSub(b.longSub), shortAdd(b.shortAdd), shortSub(b.shortSub) {}
+};
+
+inline std::uint16_t FinishChain(FILTER_CHAIN* c, const CHAIN_POSITIONS b, float y) {
     c->out[b.outWrite] = static_cast<std::int16_t>(static_cast<std::int32_t>(y) + kZeroLine);
 
     c->rectSum = static_cast<std::uint16_t>(c->rectSum + std::abs(c->out[b.rectAdd] - kZeroLine));
@@ -134,10 +143,11 @@ void RunMainBank(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* r
         }
         float y[2 * Leads];
         FirSums<2 * Leads>(rows, d, y);
+        const CHAIN_POSITIONS at(*bank);
         for (int l = 0; l < Leads; ++l) {
             FILTER_LEAD* lead = &bank->lead[l];
-            rings->qrs[l][bank->outPos] = FinishChain(&lead->detect, *bank, y[2 * l]);
-            rings->alt[l][bank->outPos] = FinishChain(&lead->alt, *bank, y[2 * l + 1]);
+            rings->qrs[l][bank->outPos] = FinishChain(&lead->detect, at, y[2 * l]);
+            rings->alt[l][bank->outPos] = FinishChain(&lead->alt, at, y[2 * l + 1]);
             StepActivityAndBaseline(lead, *bank, rings->raw[l], rings->activity[l], rings->baseline[l]);
         }
         AdvancePositions(bank);
@@ -196,7 +206,8 @@ void RunPlainBankFilters(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_
         for (int l = 0; l < 2; ++l) d[l] = PushSample(&bank->lead[l].detect, rings->plain[l][bank->readPos]);
         float y[2];
         FirSums<2>(both, d, y);
-        for (int l = 0; l < 2; ++l) rings->plainQrs[l][bank->outPos] = FinishChain(&bank->lead[l].detect, *bank, y[l]);
+        const CHAIN_POSITIONS at(*bank);
+        for (int l = 0; l < 2; ++l) rings->plainQrs[l][bank->outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
         AdvancePositions(bank);
     }
 }
