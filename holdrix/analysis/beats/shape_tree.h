@@ -12,13 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_context.h"
 #include "holdrix/analysis/beats/level_table.h"
+#include "holdrix/analysis/beats/unset_allocator.h"
 
 constexpr int kTreeNodes = 1024;
 constexpr int kTreeSymbols = 64;
@@ -44,26 +42,7 @@ void ClearShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter);
 // nodes it learns and may be allocated without setting its entries.
 void StartShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter);
 
-// Allocation that leaves the elements of a resize unset (the storage of a tree started by
-// StartShapeTree).
-template <class T>
-struct UnsetAllocator {
-    using value_type = T;
-    UnsetAllocator() = default;
-    template <class U>
-    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
-    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-    friend bool operator==(const UnsetAllocator&, const UnsetAllocator&) { return true; }
-};
+// The storage of a tree started by StartShapeTree: allocated without setting its entries.
 using SHAPE_TREE_STORE = std::vector<std::uint16_t, UnsetAllocator<std::uint16_t>>;
 
 struct SHAPE_SYMBOLS {
