@@ -67,7 +67,8 @@ struct BEAT_TABLES {
     std::uint16_t nodeCounter[2];
     std::vector<TEMPLATE_ENTRY> templates[2];
 };
-// Allocates (first time) and clears both trees and tables.
+// Allocates (first time, the trees' entries left unset), starts both trees (StartShapeTree)
+// and clears both tables.
 void PrepareBeatTables(BEAT_TABLES* t);
 
 struct DETECTION_CHANNEL;

@@ -60,9 +60,6 @@ inline void FirSums(const float (*const rows[N])[512], const std::uint16_t* cons
         for (int n = 0; n < N; ++n) y[n] = y[n] + rows[n][k][d[n][19 - k]] + rows[n][k][d[n][k]];
 }
 
-// The rest of one sample through one chain after its FIR sum y: rectifier, short against
-// long window. Returns the output for QrsRing / AltRing. Positions are the bank's, not yet
-// advanced.
 // The ring positions a chain uses, taken from the bank once a sample (held apart from the
 // chains, whose stores cannot change them).
 struct CHAIN_POSITIONS {
@@ -72,6 +69,9 @@ struct CHAIN_POSITIONS {
           longSub(b.longSub), shortAdd(b.shortAdd), shortSub(b.shortSub) {}
 };
 
+// The rest of one sample through one chain after its FIR sum y: rectifier, short against
+// long window. Returns the output for QrsRing / AltRing. Positions are the bank's, not yet
+// advanced.
 inline std::uint16_t FinishChain(FILTER_CHAIN* c, const CHAIN_POSITIONS b, float y) {
     c->out[b.outWrite] = static_cast<std::int16_t>(static_cast<std::int32_t>(y) + kZeroLine);
 
