@@ -5,8 +5,9 @@
 // the run, the peak memory of the process and the beats written, then the wall seconds of
 // each stage from its report to the next one (RDET summed over its minutes) and the rhythm
 // stages together (SFIB, TREND, EVENT and END).
-// The goals: the whole analysis of 24 hours, 3 channels in under 10 seconds on one core
-// with under 300 MB of memory; the rhythm stages (SFIB to END) under 0.8 s.
+// The goals: the whole analysis of 24 hours, 3 channels in at most 3 seconds on one core
+// with at most 64 MB of memory, one minute (an argument of 1) in at most 50 ms; the rhythm
+// stages (SFIB to END) under 0.8 s.
 #include <sys/resource.h>
 
 #include <chrono>

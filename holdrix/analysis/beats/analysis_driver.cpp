@@ -133,9 +133,13 @@ void StoreSpikes(DETECTION_CHANNEL* ch, MOVE_STATE* s, PACER_SPIKE_LIST* spikes)
 void NotePattern(DETECTION_CHANNEL* ch, MOVE_STATE* s, const std::uint16_t* leads) {
     static const std::uint16_t kPattern[4] = {192, 292, 320, 220};
     for (int l = 0; l < 2; ++l) {
-        std::memmove(s->lastFour[l], s->lastFour[l] + 1, 3 * sizeof s->lastFour[l][0]);
-        s->lastFour[l][3] = leads[l];
-        if (std::memcmp(s->lastFour[l], kPattern, sizeof kPattern) == 0) ch->patternFlag[l] = 1;
+        std::uint16_t* last = s->lastFour[l];
+        last[0] = last[1];
+        last[1] = last[2];
+        last[2] = last[3];
+        last[3] = leads[l];
+        if (last[3] == kPattern[3] && last[2] == kPattern[2] && last[1] == kPattern[1] && last[0] == kPattern[0])
+            ch->patternFlag[l] = 1;
     }
 }
 
@@ -202,7 +206,8 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     }
     auto mixItems = TryNew<std::vector<QRSMIX_ITEM>>();
     try {
-        if (mixItems) mixItems->resize(kQrsMixCapacity);
+        // Reserved, not filled: the items are made as the beats come.
+        if (mixItems) mixItems->reserve(kQrsMixCapacity);
     } catch (const std::bad_alloc&) {
         mixItems.reset();
     }
@@ -339,7 +344,7 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
         if (!ranking) return 0;
         QRS_CLASS_I(templates, trees, ch->levels, ranking.get());
     }
-    for (auto& tree : tables->tree) std::vector<std::uint16_t>().swap(tree);  // the work buffers
+    for (auto& tree : tables->tree) SHAPE_TREE_STORE().swap(tree);  // the work buffers
     std::unique_ptr<CLASS_ENTRY[]> classes(new (std::nothrow) CLASS_ENTRY[kClassEntries]());
     auto work = TryNew<CLASS_WORK>();
     if (!classes || !work) {

@@ -36,7 +36,7 @@ void InitDecisionState(DECISION_STATE* d, std::uint8_t noiseLimit1, std::uint8_t
 void PrepareBeatTables(BEAT_TABLES* t) {
     for (int l = 0; l < 2; ++l) {
         t->tree[l].resize(kTreeEntries);
-        ClearShapeTree(t->tree[l].data(), &t->nodeCounter[l]);
+        StartShapeTree(t->tree[l].data(), &t->nodeCounter[l]);
         t->templates[l].resize(kTemplateEntries);
         ClearTemplateTable(t->templates[l].data());
     }

@@ -131,14 +131,8 @@ std::uint16_t MatchBeat(DETECTION_CHANNEL* ch, int k) {
     // 2: template probes through the shape-code tree
     int codes[2][3];
     for (int l = 0; l < 2; ++l) {
-        BEAT_CONTEXT* c = ctx[l];
-        const std::uint16_t saved = c->labelWord;
         const std::uint16_t probe[3] = {kLabelN, kLabelB, kLabelV};
-        for (int q = 0; q < 3; ++q) {
-            c->labelWord = probe[q];
-            codes[l][q] = c->shapeTree ? ShapeTreeLookup(*c, lv) : -1;
-        }
-        c->labelWord = saved;
+        ShapeTreeLookupLabels(*ctx[l], lv, probe, 3, codes[l]);
     }
     auto countOf = [&](int l, int q) -> std::uint32_t {
         const int code = codes[l][q];

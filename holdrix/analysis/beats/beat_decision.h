@@ -63,11 +63,12 @@ void InitDecisionState(DECISION_STATE* d, std::uint8_t noiseLimit1, std::uint8_t
 
 // The shape-code trees (4 MB each) and template tables of leads 1 and 2.
 struct BEAT_TABLES {
-    std::vector<std::uint16_t> tree[2];
+    SHAPE_TREE_STORE tree[2];
     std::uint16_t nodeCounter[2];
     std::vector<TEMPLATE_ENTRY> templates[2];
 };
-// Allocates (first time) and clears both trees and tables.
+// Allocates (first time, the trees' entries left unset), starts both trees (StartShapeTree)
+// and clears both tables.
 void PrepareBeatTables(BEAT_TABLES* t);
 
 struct DETECTION_CHANNEL;

@@ -4,6 +4,7 @@
 #include "holdrix/analysis/beats/class_merging.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <new>
 
@@ -13,15 +14,21 @@
 #include "holdrix/analysis/beats/template_ranking.h"
 #include "holdrix/frame/journal.h"
 
+static void EmptyPairRow(PAIR_TABLE* t, std::uint16_t row) {
+    const auto first = t->number.begin() + static_cast<std::ptrdiff_t>(row) * 1024;
+    std::fill(first, first + 1024, kPairEmpty);
+}
+
 bool InitPairTable(PAIR_TABLE* t) {
     try {
         t->row.assign(1024, kPairEmpty);
-        t->number.assign(1024 * 1024, kPairEmpty);
+        t->number.resize(1024 * 1024);
     } catch (const std::bad_alloc&) {
         return false;
     }
     t->nextRow = 0;
     t->nextNumber = 0;
+    EmptyPairRow(t, 0);
     return true;
 }
 
@@ -33,7 +40,12 @@ static std::uint16_t HandOut(std::uint16_t* next) {
 
 std::uint16_t PairNumber(PAIR_TABLE* t, std::uint16_t c1, std::uint16_t c2) {
     std::uint16_t& row = t->row[c1 & 1023];
-    if (row == kPairEmpty) row = HandOut(&t->nextRow);
+    if (row == kPairEmpty) {
+        const std::uint16_t before = t->nextRow;
+        row = HandOut(&t->nextRow);
+        // The row handed out next is emptied now: every row up to nextRow is.
+        if (t->nextRow != before) EmptyPairRow(t, t->nextRow);
+    }
     std::uint16_t& number = t->number[static_cast<std::size_t>(row) * 1024 + (c2 & 1023)];
     if (number == kPairEmpty) number = HandOut(&t->nextNumber);
     return number;
@@ -181,14 +193,14 @@ void RelearnClassCodes(CLASS_ENTRY* classes, std::uint16_t* const trees[2], cons
 bool QRS_CLASS_II(CLASS_ENTRY* classes, const LEVEL_TABLE& levels, int mode) {
     std::uint16_t counters[2] = {0, 0};
     {
-        std::vector<std::uint16_t> tree[2];
+        SHAPE_TREE_STORE tree[2];
         try {
             for (auto& t : tree) t.resize(kTreeEntries);
         } catch (const std::bad_alloc&) {
             return false;
         }
         std::uint16_t* const trees[2] = {tree[0].data(), tree[1].data()};
-        for (int l = 0; l < 2; ++l) ClearShapeTree(trees[l], &counters[l]);
+        for (int l = 0; l < 2; ++l) StartShapeTree(trees[l], &counters[l]);
         RelearnClassCodes(classes, trees, levels, mode, counters);
     }
     char line[96];

@@ -16,15 +16,18 @@
 #include "holdrix/analysis/beats/class_table.h"
 #include "holdrix/analysis/beats/level_table.h"
 #include "holdrix/analysis/beats/template_table.h"
+#include "holdrix/analysis/beats/unset_allocator.h"
 #include "holdrix/frame/file_layer.h"
 
 constexpr std::uint16_t kPairEmpty = 65535;
 constexpr std::uint16_t kPairCap = 1022;
 
 // First level: a row number per first code; second level: a number per (row, second code).
+// The numbers of row r are emptied when r is handed out: the table touches only the rows it
+// hands out, whatever its storage held before.
 struct PAIR_TABLE {
-    std::vector<std::uint16_t> row;     // 1,024
-    std::vector<std::uint16_t> number;  // 1,024 x 1,024
+    std::vector<std::uint16_t> row;                                     // 1,024
+    std::vector<std::uint16_t, UnsetAllocator<std::uint16_t>> number;  // 1,024 x 1,024
     std::uint16_t nextRow;
     std::uint16_t nextNumber;
 };

@@ -32,6 +32,7 @@ namespace {
 
 void InitChain(FILTER_CHAIN* chain) {
     for (auto& d : chain->delay) d = kZeroLine;
+    chain->delayHead = 0;
     for (auto& o : chain->out) o = kZeroLine;
     std::memset(chain->rect, 0, sizeof chain->rect);
     chain->rectSum = chain->longSum = chain->shortSum = 0;
@@ -40,14 +41,38 @@ void InitChain(FILTER_CHAIN* chain) {
 // The tables cover 0..511; anything outside is held at the nearest end.
 inline std::uint16_t ClampSample(std::uint16_t v) { return v > 511 ? 511 : v; }
 
-// One sample through one chain: FIR, rectifier, short against long window. Returns the
-// output for QrsRing / AltRing. Positions are the bank's, not yet advanced.
-std::uint16_t StepChain(FILTER_CHAIN* c, const float (*rows)[512], const FILTER_BANK& b, std::uint16_t x) {
-    std::memmove(c->delay, c->delay + 1, 19 * sizeof c->delay[0]);
-    c->delay[19] = ClampSample(x);
-    // c0 weighs the newest and the oldest sample, c9 the two middle ones.
-    float y = 0.0f;
-    for (int k = 0; k < 10; ++k) y = y + rows[k][c->delay[19 - k]] + rows[k][c->delay[k]];
+// Takes the next sample into the chain's delay line; returns the last 20, oldest first.
+inline const std::uint16_t* PushSample(FILTER_CHAIN* c, std::uint16_t x) {
+    c->delayHead = static_cast<std::uint16_t>(c->delayHead == 19 ? 0 : c->delayHead + 1);
+    const std::uint16_t v = ClampSample(x);
+    c->delay[c->delayHead] = v;
+    c->delay[c->delayHead + 20] = v;
+    return c->delay + c->delayHead + 1;
+}
+
+// The FIR sums of N chains over their last 20 samples d[n] (oldest first): c0 weighs the
+// newest and the oldest sample, c9 the two middle ones. Each sum adds its terms in that
+// order; the chains are summed side by side so that their additions overlap.
+template <int N>
+inline void FirSums(const float (*const rows[N])[512], const std::uint16_t* const d[N], float y[N]) {
+    for (int n = 0; n < N; ++n) y[n] = 0.0f;
+    for (int k = 0; k < 10; ++k)
+        for (int n = 0; n < N; ++n) y[n] = y[n] + rows[n][k][d[n][19 - k]] + rows[n][k][d[n][k]];
+}
+
+// The ring positions a chain uses, taken from the bank once a sample (held apart from the
+// chains, whose stores cannot change them).
+struct CHAIN_POSITIONS {
+    std::uint16_t outWrite, rectAdd, rectSub, rectWrite, longAdd, longSub, shortAdd, shortSub;
+    explicit CHAIN_POSITIONS(const FILTER_BANK& b)
+        : outWrite(b.outWrite), rectAdd(b.rectAdd), rectSub(b.rectSub), rectWrite(b.rectWrite), longAdd(b.longAdd),
+          longSub(b.longSub), shortAdd(b.shortAdd), shortSub(b.shortSub) {}
+};
+
+// The rest of one sample through one chain after its FIR sum y: rectifier, short against
+// long window. Returns the output for QrsRing / AltRing. Positions are the bank's, not yet
+// advanced.
+inline std::uint16_t FinishChain(FILTER_CHAIN* c, const CHAIN_POSITIONS b, float y) {
     c->out[b.outWrite] = static_cast<std::int16_t>(static_cast<std::int32_t>(y) + kZeroLine);
 
     c->rectSum = static_cast<std::uint16_t>(c->rectSum + std::abs(c->out[b.rectAdd] - kZeroLine));
@@ -98,16 +123,31 @@ void StepActivityAndBaseline(FILTER_LEAD* l, const FILTER_BANK& b, const std::ui
     baselineOut[b.baseOut] = static_cast<std::uint16_t>(l->baselineSum / 180);
 }
 
-void RunMainBank(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings, int leads) {
+// The detection and alternate chains of every lead, summed side by side.
+template <int Leads>
+void RunMainBank(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
     int n = RingDistance0(rings->writePos, bank->readPos);
     const float(*detectRows)[512] = tables.row[bank->detectSet];
     const float(*altRows)[512] = tables.row[kAltFilter];
+    const float(*rows[2 * Leads])[512];
+    for (int l = 0; l < Leads; ++l) {
+        rows[2 * l] = detectRows;
+        rows[2 * l + 1] = altRows;
+    }
     for (int i = 0; i < n; ++i) {
-        for (int l = 0; l < leads; ++l) {
+        const std::uint16_t* d[2 * Leads];
+        for (int l = 0; l < Leads; ++l) {
+            const std::uint16_t x = rings->raw[l][bank->readPos];
+            d[2 * l] = PushSample(&bank->lead[l].detect, x);
+            d[2 * l + 1] = PushSample(&bank->lead[l].alt, x);
+        }
+        float y[2 * Leads];
+        FirSums<2 * Leads>(rows, d, y);
+        const CHAIN_POSITIONS at(*bank);
+        for (int l = 0; l < Leads; ++l) {
             FILTER_LEAD* lead = &bank->lead[l];
-            std::uint16_t x = rings->raw[l][bank->readPos];
-            rings->qrs[l][bank->outPos] = StepChain(&lead->detect, detectRows, *bank, x);
-            rings->alt[l][bank->outPos] = StepChain(&lead->alt, altRows, *bank, x);
+            rings->qrs[l][bank->outPos] = FinishChain(&lead->detect, at, y[2 * l]);
+            rings->alt[l][bank->outPos] = FinishChain(&lead->alt, at, y[2 * l + 1]);
             StepActivityAndBaseline(lead, *bank, rings->raw[l], rings->activity[l], rings->baseline[l]);
         }
         AdvancePositions(bank);
@@ -149,20 +189,25 @@ void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet) {
 }
 
 void RunMainBank2(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
-    RunMainBank(bank, tables, rings, 2);
+    RunMainBank<2>(bank, tables, rings);
 }
 
 void RunMainBank3(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
-    RunMainBank(bank, tables, rings, 3);
+    RunMainBank<3>(bank, tables, rings);
 }
 
 void RunPlainBankFilters(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings,
                          std::uint16_t writePos) {
     int n = RingDistance0(writePos, bank->readPos);
     const float(*rows)[512] = tables.row[bank->detectSet];
+    const float(*const both[2])[512] = {rows, rows};
     for (int i = 0; i < n; ++i) {
-        for (int l = 0; l < 2; ++l)
-            rings->plainQrs[l][bank->outPos] = StepChain(&bank->lead[l].detect, rows, *bank, rings->plain[l][bank->readPos]);
+        const std::uint16_t* d[2];
+        for (int l = 0; l < 2; ++l) d[l] = PushSample(&bank->lead[l].detect, rings->plain[l][bank->readPos]);
+        float y[2];
+        FirSums<2>(both, d, y);
+        const CHAIN_POSITIONS at(*bank);
+        for (int l = 0; l < 2; ++l) rings->plainQrs[l][bank->outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
         AdvancePositions(bank);
     }
 }

@@ -21,7 +21,10 @@ void BuildFilterTables(FILTER_TABLES* tables);
 
 // One FIR chain with its rectifier and the short and long windows.
 struct FILTER_CHAIN {
-    std::uint16_t delay[20];      // index 19 newest
+    // The last 20 samples, each written twice (at head and head + 20): delay[head + 1] is
+    // the oldest and delay[head + 20] the newest, always 20 in a row without moving any.
+    std::uint16_t delay[40];
+    std::uint16_t delayHead;      // 0..19
     std::int16_t out[64];         // FIR outputs with the +255 offset
     std::uint16_t rect[128];      // rectified values
     std::uint16_t rectSum, longSum, shortSum;

@@ -108,8 +108,13 @@ std::uint8_t MixWaveByte(std::uint16_t sample, std::int32_t level) {
 
 void AppendMixItem(QRS_MIXER* m, const BEAT_CONTEXT* lead[2], std::uint32_t position) {
     if (!m->mixItems) return;
-    if (m->mixCount < kQrsMixCapacity && m->mixCount < m->mixItems->size()) {
-        QRSMIX_ITEM& item = (*m->mixItems)[m->mixCount++];
+    std::vector<QRSMIX_ITEM>& items = *m->mixItems;
+    // A list sized by its owner is filled in place; one only reserved grows an item at a
+    // time within its reserve (never moved), so the run touches only the room it uses.
+    const bool room = m->mixCount < items.size() || (m->mixCount == items.size() && items.size() < items.capacity());
+    if (m->mixCount < kQrsMixCapacity && room) {
+        if (m->mixCount == items.size()) items.emplace_back();
+        QRSMIX_ITEM& item = items[m->mixCount++];
         item.classIndex = 0xFFFFFFFFu;
         item.classCode = 0x2000;
         item.mark = 0;
@@ -383,10 +388,14 @@ bool EndBeatList(QRS_MIXER* m, ANALYSIS_FILE_HEADER* header, std::uint32_t spike
 }
 
 bool WriteQrsMixItems(FileHandle file, const std::vector<QRSMIX_ITEM>& items, std::uint32_t count) {
-    std::uint8_t bytes[kQrsMixItemSize];
-    for (std::uint32_t i = 0; i < count && i < items.size(); ++i) {
-        EncodeQrsMixItem(items[i], bytes);
-        if (f_FileWrite(bytes, sizeof bytes, 1, file) != 1) return false;
+    // Encoded into a block of items and written a block at a time.
+    constexpr std::size_t kBlockItems = 512;
+    std::vector<std::uint8_t> block(kBlockItems * kQrsMixItemSize);
+    const std::size_t total = std::min<std::size_t>(count, items.size());
+    for (std::size_t first = 0; first < total; first += kBlockItems) {
+        const std::size_t n = std::min(kBlockItems, total - first);
+        for (std::size_t i = 0; i < n; ++i) EncodeQrsMixItem(items[first + i], block.data() + i * kQrsMixItemSize);
+        if (f_FileWrite(block.data(), kQrsMixItemSize, n, file) != n) return false;
     }
     return true;
 }

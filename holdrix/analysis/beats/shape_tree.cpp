@@ -1,7 +1,7 @@
 // The QRS shape-code tree: symbol strings, walk, lookup with retries and learning.
 //   TemplateLabelSymbol, WalkShapePath, LearnShapePath,
-//   ClearShapeTree, BuildShapeSymbols, ShapeTreeWalk, ShapeTreeLearn, ShapeTreeLookup,
-//   ShapeTreeClassify
+//   ClearShapeTree, StartShapeTree, BuildShapeSymbols, ShapeTreeWalk, ShapeTreeLearn,
+//   ShapeTreeLookup, ShapeTreeLookupLabels, ShapeTreeClassify
 #include "holdrix/analysis/beats/shape_tree.h"
 
 #include <algorithm>
@@ -26,10 +26,20 @@ void FillBand(std::uint16_t* tree, int node, int symbol, int p, int t, std::uint
     }
 }
 
+void EmptyNode(std::uint16_t* tree, int node) {
+    std::uint16_t* first = tree + TreeEntryIndex(node, 0, 0);
+    std::fill(first, first + kTreeNodeEntries, kTreeEmpty);
+}
+
 }  // namespace
 
 void ClearShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter) {
     std::fill(tree, tree + kTreeEntries, kTreeEmpty);
+    *nodeCounter = 0;
+}
+
+void StartShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter) {
+    EmptyNode(tree, 0);
     *nodeCounter = 0;
 }
 
@@ -86,7 +96,10 @@ int LearnShapePath(std::uint16_t* tree, std::uint16_t* nodeCounter, const SHAPE_
                 const std::uint16_t id = *nodeCounter;
                 if (p == 0) tree[TreeEntryIndex(node, s.symbol[0], 0)] = id;
                 else FillBand(tree, node, s.symbol[p], p, halfBand, id);
-                if (*nodeCounter < kNodeCap) ++*nodeCounter;
+                if (*nodeCounter < kNodeCap) {
+                    ++*nodeCounter;
+                    EmptyNode(tree, *nodeCounter);
+                }
                 node = id;
                 following = false;
             } else {
@@ -107,16 +120,53 @@ int ShapeTreeLearn(int start, int end, BEAT_CONTEXT* c, const LEVEL_TABLE& level
 }
 
 int ShapeTreeLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
-    if (!c.shapeTree) return -1;  // lead 3 has no tree
+    int node = -1;
+    ShapeTreeLookupLabels(c, levels, &c.labelWord, 1, &node);
+    return node;
+}
+
+void ShapeTreeLookupLabels(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels, const std::uint16_t* labels, int n,
+                           int* nodes) {
+    for (int k = 0; k < n; ++k) nodes[k] = -1;
+    if (!c.shapeTree) return;  // lead 3 has no tree
     const int onset = c.onsetIndex / 2;
     const int length = c.offsetIndex / 2 - onset;
     const int start = onset - 2;
-    for (int s = start; s < start + 5; ++s)
-        for (int d = -2; d <= 2; ++d) {
-            const int node = ShapeTreeWalk(s, s + length, d, c, levels);
-            if (node != -1) return node;
+    // Walks from the five starts at the five level offsets, as ShapeTreeWalk over
+    // BuildShapeSymbols, with the symbols after position 0 computed once for every walk:
+    // they depend on the sample and the level offset alone.
+    constexpr int kStarts = 5;
+    constexpr int kOffsets = 5;
+    constexpr int kSpan = kStarts - 1 + kTreePositions;  // samples start .. start + 35
+    const int clippedSpan = std::clamp(length, 11, 19);
+    const int q = std::max(1, levels[L1000] / 6);
+    const int last = std::min(start + kSpan, 48);  // the last sample a walk can read
+    std::uint8_t symbol[kOffsets][kSpan + 1];
+    for (int i = start + 1; i <= last; ++i) {
+        const int w = c.window[std::clamp(2 * i, 0, kWindowSize - 1)];
+        for (int d = 0; d < kOffsets; ++d)
+            symbol[d][i - start] = static_cast<std::uint8_t>(((w - (c.isoelectricLevel + (d - 2))) / q) & 63);
+    }
+    for (int k = 0; k < n; ++k) {
+        const std::uint8_t first = TemplateLabelSymbol(labels[k], c.morphologyClass);
+        for (int s = start; s < start + kStarts && nodes[k] == -1; ++s) {
+            const int count = std::max(0, std::min(s + kTreePositions, 49) - s);
+            for (int d = 0; d < kOffsets; ++d) {
+                if (count < 1) {
+                    nodes[k] = 0;
+                    break;
+                }
+                const std::uint8_t* row = symbol[d] + (s - start);
+                int node = c.shapeTree[TreeEntryIndex(0, first, 0)];
+                for (int p = 1; node != kTreeEmpty && p < clippedSpan + 1 && p < count; ++p)
+                    node = c.shapeTree[TreeEntryIndex(node, row[p], p)];
+                if (node != kTreeEmpty) {
+                    nodes[k] = node;
+                    break;
+                }
+            }
         }
-    return -1;
+    }
 }
 
 int ShapeTreeClassify(BEAT_CONTEXT* c, const LEVEL_TABLE& levels) {

@@ -42,7 +42,7 @@ void RankTemplates(TEMPLATE_ENTRY* const tables[2], std::uint16_t* const trees[2
         r->count[l] = OrderByPopulation(population, kTemplateEntries, r->order[l]);
         for (int i = 0; i < kTemplateEntries; ++i) AverageTemplate(&tables[l][i]);
     }
-    for (int l = 0; l < 2; ++l) ClearShapeTree(trees[l], &r->nodeCounter[l]);
+    for (int l = 0; l < 2; ++l) StartShapeTree(trees[l], &r->nodeCounter[l]);
     for (int l = 0; l < 2; ++l) {
         for (int k = 0; k < r->count[l]; ++k) {
             TEMPLATE_ENTRY& e = tables[l][r->order[l][k].number];

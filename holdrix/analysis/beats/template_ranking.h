@@ -31,7 +31,8 @@ struct TEMPLATE_RANKING {
 
 void AverageTemplate(TEMPLATE_ENTRY* e);
 
-// tables[l] and trees[l] of leads 1 and 2 (kTreeEntries each; cleared here).
+// tables[l] and trees[l] of leads 1 and 2 (kTreeEntries each, entries set or not; started
+// here with StartShapeTree).
 void RankTemplates(TEMPLATE_ENTRY* const tables[2], std::uint16_t* const trees[2], const LEVEL_TABLE& levels,
                    TEMPLATE_RANKING* ranking);
 // Writes "  ->-> ... anal <QRS_CLASS_I ch1:%d, ch2:%d" with the two node counters.

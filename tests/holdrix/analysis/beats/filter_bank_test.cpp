@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "holdrix/analysis/beats/detection_channel.h"
 
@@ -59,6 +60,30 @@ TEST(FilterBank, ImpulseResponseOfEachSetIsItsCoefficientTable) {
             EXPECT_EQ(ch->mainBank.lead[0].alt.out[slot], static_cast<int>(200.0f * a) + 255) << k;
         }
     }
+}
+
+TEST(FilterBank, EachOutputIsTheTwentyTapSumOfTheLastTwentySamples) {
+    // A varied signal over three turns of the delay line (clamped values included): each
+    // output is the symmetric sum over the last 20 samples, zero line before the first.
+    auto ch = NewChannel();
+    FILTER_TABLES tables;
+    BuildFilterTables(&tables);
+    std::vector<int> x;
+    for (int n = 0; n < 60; ++n) x.push_back(n == 33 ? 700 : 255 + ((n * 37) % 90) - 45 + (n % 7 == 0 ? 120 : 0));
+    for (int v : x) Append(ch.get(), static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(510 - v / 2));
+    RunMainBank(ch.get());
+    auto at = [&](int n, int lead) {
+        if (n < 0) return 255;
+        const int v = lead == 0 ? x[n] : 510 - x[n] / 2;
+        return v > 511 ? 511 : v;
+    };
+    for (int lead = 0; lead < 2; ++lead)
+        for (int n = 0; n < 60; ++n) {
+            float y = 0.0f;
+            for (int k = 0; k < 10; ++k)
+                y = y + tables.row[kDetectStandard][k][at(n - k, lead)] + tables.row[kDetectStandard][k][at(n - 19 + k, lead)];
+            EXPECT_EQ(ch->mainBank.lead[lead].detect.out[(12 + n) & 63], static_cast<int>(y) + 255) << lead << " " << n;
+        }
 }
 
 TEST(FilterBank, TheThreeLeadFormFiltersTheThirdLead) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -171,6 +172,96 @@ TEST(ShapeTree, NodeCounterStopsAt1022) {
     EXPECT_EQ(codes[2], 1022);
     EXPECT_EQ(codes[3], 1022);
     EXPECT_EQ(fx.counter, 1022);
+}
+
+// Beats of varied outlines, starts, lengths and zero lines: the learning material and the
+// probes of the tests below. Onsets at the window's start and near its end (where no
+// position remains) are among them.
+std::vector<BEAT_CONTEXT> VariedBeats(TreeFixture& fx) {
+    std::vector<BEAT_CONTEXT> beats;
+    struct SHAPE { int onset, offset, iso, scale; };
+    const SHAPE shapes[] = {{22, 36, 255, 10}, {0, 30, 250, 7},  {2, 9, 260, 13}, {30, 48, 255, 9},
+                            {46, 52, 240, 11}, {50, 60, 255, 10}, {20, 45, 270, 5}, {12, 23, 255, 17}};
+    for (int k = 0; k < 48; ++k) {
+        const SHAPE& sh = shapes[k % 8];
+        BEAT_CONTEXT c = fx.Beat({}, k % 3 == 0 ? kLabelV : (k % 3 == 1 ? kLabelN : kLabelB), 1 + k % 4, sh.iso);
+        for (int i = 0; i < kWindowSize; ++i)
+            c.window[i] = sh.iso + ((i * (k + 3) * 7) % 41 - 20) * sh.scale / 3 + (k % 5 == 0 ? (i / 8) % 3 : 0);
+        c.onsetIndex = 2 * sh.onset;
+        c.offsetIndex = 2 * sh.offset;
+        c.peakToPeak = static_cast<std::uint16_t>(k % 2 ? 10 : fx.levels[L2400]);
+        beats.push_back(c);
+    }
+    return beats;
+}
+
+// The lookup as the five starts by five level offsets of whole symbol strings.
+int ReferenceLookup(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels) {
+    const int onset = c.onsetIndex / 2, length = c.offsetIndex / 2 - onset;
+    for (int s = onset - 2; s < onset + 3; ++s)
+        for (int d = -2; d <= 2; ++d) {
+            const int node = WalkShapePath(c.shapeTree, BuildShapeSymbols(c, s, s + length, d, levels));
+            if (node != -1) return node;
+        }
+    return -1;
+}
+
+TEST(ShapeTree, LookupOfSeveralLabelsMatchesWholeSymbolStrings) {
+    TreeFixture fx;
+    std::vector<BEAT_CONTEXT> beats = VariedBeats(fx);
+    // learn every other beat, then probe all of them (slightly moved) with the three labels
+    for (std::size_t k = 0; k < beats.size(); k += 2) ShapeTreeClassify(&beats[k], fx.levels);
+    ASSERT_GT(fx.counter, 10);
+    const std::uint16_t labels[3] = {kLabelN, kLabelB, kLabelV};
+    int found = 0;
+    for (int shift : {0, 1, -3}) {
+        for (BEAT_CONTEXT c : beats) {
+            for (int& w : c.window) w += shift;
+            int nodes[3];
+            ShapeTreeLookupLabels(c, fx.levels, labels, 3, nodes);
+            for (int q = 0; q < 3; ++q) {
+                BEAT_CONTEXT probe = c;
+                probe.labelWord = labels[q];
+                const int expected = ReferenceLookup(probe, fx.levels);
+                EXPECT_EQ(nodes[q], expected) << "onset " << c.onsetIndex / 2 << " label " << labels[q];
+                EXPECT_EQ(ShapeTreeLookup(probe, fx.levels), expected);
+                if (expected >= 0) ++found;
+            }
+        }
+    }
+    EXPECT_GT(found, 40);  // the probes do reach learned paths
+    // no tree (lead 3): every label -1
+    BEAT_CONTEXT none = beats[0];
+    none.shapeTree = nullptr;
+    int nodes[3] = {7, 7, 7};
+    ShapeTreeLookupLabels(none, fx.levels, labels, 3, nodes);
+    EXPECT_EQ(nodes[0], -1);
+    EXPECT_EQ(nodes[2], -1);
+}
+
+TEST(ShapeTree, StartedTreeOverStaleMemoryLearnsAsAClearedOne) {
+    // Storage holding anything (0 and 1 are node codes a walk would follow) learns and looks
+    // up exactly as a cleared tree once started, up to the last node the counter reaches.
+    for (std::uint16_t stale : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{0x1234}}) {
+        TreeFixture cleared;
+        TreeFixture started;
+        std::fill(started.tree.begin(), started.tree.end(), stale);
+        StartShapeTree(started.tree.data(), &started.counter);
+        std::vector<BEAT_CONTEXT> a = VariedBeats(cleared);
+        std::vector<BEAT_CONTEXT> b = VariedBeats(started);
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                for (int& w : a[k].window) w += round;
+                for (int& w : b[k].window) w += round;
+                ASSERT_EQ(ShapeTreeClassify(&a[k], cleared.levels), ShapeTreeClassify(&b[k], started.levels))
+                    << "stale " << stale << " beat " << k;
+            }
+        EXPECT_EQ(started.counter, cleared.counter);
+        ASSERT_GT(cleared.counter, 10);
+        // every node the counter reached holds what the cleared tree holds
+        const std::size_t used = (cleared.counter + 1u) * kTreeNodeEntries;
+        EXPECT_TRUE(std::equal(cleared.tree.begin(), cleared.tree.begin() + used, started.tree.begin()));
+    }
 }
 
 }  // namespace

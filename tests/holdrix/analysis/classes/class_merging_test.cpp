@@ -1,6 +1,7 @@
 // Class merging by lead codes, pair numbering, joint groups and QRS-mix classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,27 @@ TEST(PairTable, NumbersInOrderOfFirstAppearanceCappedAt1022) {
         }
     EXPECT_EQ(PairNumber(&t, 5, 7), 0);
     EXPECT_EQ(PairNumber(&t, 900, 900), 1022);
+}
+
+TEST(PairTable, ATableSetUpAgainNumbersAsANewOne) {
+    // The second set-up finds the first run's numbers in the storage (and 0 and 1, numbers
+    // a lookup would take, written over all of it): it numbers exactly as a new table.
+    struct PAIR { std::uint16_t c1, c2; };
+    std::vector<PAIR> pairs;
+    for (int k = 0; k < 3000; ++k)
+        pairs.push_back({static_cast<std::uint16_t>((k * 37) % 1024), static_cast<std::uint16_t>((k * k + 5) % 1024)});
+    for (std::uint16_t stale : {std::uint16_t{0}, std::uint16_t{1}}) {
+        PAIR_TABLE fresh, reused;
+        ASSERT_TRUE(InitPairTable(&fresh));
+        ASSERT_TRUE(InitPairTable(&reused));
+        for (std::size_t k = 0; k < pairs.size(); k += 3) PairNumber(&reused, pairs[k].c2, pairs[k].c1);
+        std::fill(reused.number.begin() + 1024 * 500, reused.number.end(), stale);
+        ASSERT_TRUE(InitPairTable(&reused));
+        for (const PAIR& p : pairs)
+            ASSERT_EQ(PairNumber(&reused, p.c1, p.c2), PairNumber(&fresh, p.c1, p.c2)) << p.c1 << " " << p.c2;
+        EXPECT_EQ(reused.nextRow, fresh.nextRow);
+        EXPECT_EQ(reused.nextNumber, kPairCap);  // the numbers ran to the cap
+    }
 }
 
 TEST(MergeLeadClasses, TemplatesMergeByCodeAndBeatsGetTheClassOfTheirPair) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "holdrix/frame/settings.h"
 
@@ -220,4 +223,51 @@ TEST_F(QrsMixerBoxTest, TooManyQrsIsShownOncePerRun) {
         ++lines;
     EXPECT_EQ(lines, 1u);
     Settings = nullptr;
+}
+
+TEST(QrsMixerTest, AReservedListGrowsWithTheBeatsUpToItsReserve) {
+    // Sized lists are filled in place (the tests above); a list only reserved takes an item a
+    // beat and stops at its reserve without moving.
+    for (const std::size_t reserve : {std::size_t{40}, std::size_t{500}}) {
+        MixerRun run;
+        std::vector<QRSMIX_ITEM>().swap(run.items);
+        run.items.reserve(reserve);
+        const QRSMIX_ITEM* const first = run.items.data();
+        for (std::uint32_t i = 0; i < 250; ++i) run.Detect(1000 + 100 * i);
+        run.Finish();
+        const std::size_t expected = std::min<std::size_t>(reserve, Written(std::vector<std::uint32_t>(250)).size() + 1);
+        EXPECT_EQ(run.mixer->mixCount, expected) << reserve;
+        EXPECT_EQ(run.items.size(), expected);
+        EXPECT_EQ(run.items.data(), first);
+        EXPECT_EQ(run.items[0].position, 1400u);
+        EXPECT_EQ(run.items[expected - 1].classCode, 0x2000);
+    }
+}
+
+TEST(QrsMixerTest, TheMixFileHoldsEveryItemInOrderWhateverTheBlocks) {
+    testsupport::ScratchDir dir;
+    // Counts around the write block (512 items), and a count below the list's size.
+    for (const std::uint32_t count : {0u, 1u, 511u, 512u, 513u, 1300u}) {
+        std::vector<QRSMIX_ITEM> items(1301);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].classIndex = static_cast<std::uint32_t>(i * 7);
+            items[i].classCode = static_cast<std::uint16_t>(0x2000 + i);
+            items[i].mark = static_cast<std::uint16_t>(i % 3);
+            items[i].position = static_cast<std::uint32_t>(1000 + 97 * i);
+            for (int l = 0; l < 2; ++l)
+                for (int k = 0; k < 50; ++k) items[i].wave[l][k] = static_cast<std::uint8_t>(i + 31 * l + k);
+        }
+        const std::string path = (dir.path() / ("mix" + std::to_string(count))).string();
+        FileHandle f = FileOpen(path.c_str(), "w+b");
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(WriteQrsMixItems(f, items, count));
+        FileClose(f);
+        const std::string bytes = testsupport::ReadWholeFile(path);
+        ASSERT_EQ(bytes.size(), count * kQrsMixItemSize) << count;
+        std::uint8_t one[kQrsMixItemSize];
+        for (std::uint32_t i = 0; i < count; ++i) {
+            EncodeQrsMixItem(items[i], one);
+            ASSERT_EQ(std::memcmp(bytes.data() + i * kQrsMixItemSize, one, kQrsMixItemSize), 0) << count << " item " << i;
+        }
+    }
 }
