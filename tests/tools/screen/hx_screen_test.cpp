@@ -176,6 +176,42 @@ TEST_F(HxScreenTest, ALowerGridPickOnTheClassPageMovesTheStripToThatClasssFirstB
     EXPECT_EQ(std::unique(classes.begin(), classes.end()), classes.end());
 }
 
+// The ST screen's J-ST pane of a record whose ST measurement stored no template draws the
+// complex of the beat at the trend's cursor: a 50-point curve whose peak (the beat's R wave)
+// lies between the QRS start marker and the J marker drawn after it.
+TEST_F(HxScreenTest, TheJStPaneDrawsTheCurrentBeatsComplexWithoutAStoredTemplate) {
+    std::string out, errors;
+    const std::string calls = (folder_->path() / "jst.txt").string();
+    ASSERT_EQ(Run(kBin + "hx-screen --calls 17 " + calls + " " + Record() + " 10 " + Png("st.png"), &out, &errors), 0)
+        << errors;
+    std::istringstream in(testsupport::ReadWholeFile(calls));
+    std::vector<std::pair<int, int>> curve;
+    std::vector<int> markers;  // the x of each vertical line after the curve
+    bool inCurve = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::string op;
+        int x = 0, y = 0;
+        if (!(f >> op >> x >> y)) continue;
+        if (op == "MoveToEx") {
+            inCurve = curve.empty();
+            if (inCurve) curve.push_back({x, y});
+            else markers.push_back(x);
+        } else if (op == "LineTo" && inCurve) {
+            curve.push_back({x, y});
+        }
+    }
+    ASSERT_EQ(curve.size(), 50u);
+    ASSERT_GE(markers.size(), 2u);
+    const auto peak = std::min_element(curve.begin(), curve.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto low = std::max_element(curve.begin(), curve.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GT(low->second - peak->second, 40);
+    EXPECT_LT(markers[0], peak->first);
+    EXPECT_GT(markers[1], peak->first);
+}
+
 TEST_F(HxScreenTest, CallsListAPanesDrawing) {
     std::string out, errors;
     const std::string calls = (folder_->path() / "calls.txt").string();
