@@ -4,6 +4,9 @@
 #pragma once
 
 // Menu, accelerator and main-toolbar commands.
+// The record toolbar's event-kind combo box: button 1, whose choice the event panes step
+// through and Event Classification works on.
+constexpr int kCmdEventKindCombo = 1;
 constexpr int kCmdToolbarPrint = 4010;
 constexpr int kCmdNotSupported = 4012;
 constexpr int kCmdMoveForward = 4013;

@@ -572,6 +572,8 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
         return kEndsNormally;
     case kCmdAnalysisEnd:
         FinishAnalysis(c.main);
+        // The analysis counted the events afresh.
+        if (RecordDoc) RefreshEventKindCombos();
         return kEndsNormally;
     case 9007: {
         std::string text = LoadLangString(146);

@@ -4,10 +4,13 @@
 #include "holdrix/frame/main_toolbar.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "holdrix/frame/command_ids.h"
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/resources/toolbar_pictures.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 
@@ -19,6 +22,10 @@ namespace {
 
 constexpr int kTop = 2;
 constexpr int kSpacer = -1;
+// The event-kind combo box stands in its button's place; the button under it is a spacer.
+constexpr int kCombo = -2;
+constexpr int kComboWidth = 120;
+constexpr int kComboHeight = 22;
 
 using L = MAIN_BUTTON_LAYOUT;
 
@@ -106,6 +113,9 @@ std::vector<MAIN_BUTTON_LAYOUT> MainToolbarLayout(bool wide) {
     Sep(out);
     // 12. Event bars.
     for (int i = 0; i < 4; ++i) Add(out, kCmdBarSves + i, 394 + i, kPictureHrvBars);
+    // The event kind the event panes step through, and the classification of that kind.
+    out.push_back({kCmdEventKindCombo, 0, kCombo, kButtonDisabled, 0});
+    Add(out, kCmdEventClassification, 0, kPictureEventTable);
     Sep(out);
     // 13. Analyses.
     Add(out, kCmdStTrend, 398, kPictureTrends);
@@ -125,7 +135,18 @@ std::vector<MAIN_BUTTON_LAYOUT> MainToolbarLayout(bool wide) {
 namespace {
 
 // The width a button of the layout takes in its row, the gap to the next one included.
-int Advance(const L& b) { return (b.picture == kSpacer ? kSpacerWidth : kToolbarImageWidth) + 4; }
+int Advance(const L& b) {
+    return (b.picture == kSpacer ? kSpacerWidth : b.picture == kCombo ? kComboWidth : kToolbarImageWidth) + 4;
+}
+
+// The combo box of the event-kind button, a child of the toolbar over the button's place.
+void AddEventKindCombo(const plat::POINT& at) {
+    plat::HWND combo = plat::CreateWindow("ComboBox", "", plat::WS_CHILD | plat::WS_VISIBLE | plat::CBS_DROPDOWNLIST,
+                                          at.x, at.y + 1, kComboWidth, kComboHeight, MainToolbar->window,
+                                          reinterpret_cast<plat::HMENU>(static_cast<std::intptr_t>(kCmdEventKindCombo)),
+                                          MainToolbar->instance, nullptr);
+    AttachToolbarCombo(MainToolbar, kCmdEventKindCombo, combo);
+}
 
 }  // namespace
 
@@ -173,6 +194,12 @@ void BuildMainToolbar(plat::HWND main) {
         if (b.picture == kSpacer)
             AddToolbarButton(MainToolbar, nullptr, b.id, b.value, kPushButton, state, kSpacerBitmapId,
                              kSpacerBitmapId, kSpacerBitmapId, p.x, p.y, &size);
+        else if (b.picture == kCombo) {
+            // A button of no push kind: the combo box over it takes the operator's clicks.
+            AddToolbarButton(MainToolbar, nullptr, b.id, b.value, 0, state, kSpacerBitmapId, kSpacerBitmapId,
+                             kSpacerBitmapId, p.x, p.y, &size);
+            AddEventKindCombo(p);
+        }
         else
             AddToolbarButton(MainToolbar, caption, b.id, b.value, kPushButton, state,
                              ToolbarBitmapId(static_cast<ToolbarPicture>(b.picture), 0),
@@ -183,12 +210,27 @@ void BuildMainToolbar(plat::HWND main) {
 }
 
 int CreateMainToolbar(plat::HWND main) {
+    // A resize builds the toolbar afresh: the event-kind combo keeps its texts and choice.
+    std::vector<std::string> kinds;
+    int kind = -1;
+    if (MainToolbar) {
+        for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next)
+            if (b->commandId == kCmdEventKindCombo) kinds = b->comboEntries;
+        kind = GetToolbarComboSel(MainToolbar, kCmdEventKindCombo);
+    }
     DestroyMainToolbar();
     InstallToolbarPictures();
     MainToolbar = CreateToolbar(plat::GetModuleHandle(nullptr), main);
     if (!MainToolbar) return 0;
     CurrentToolbar = MainToolbar;
     BuildMainToolbar(main);
+    if (!kinds.empty()) {
+        std::vector<const char*> texts;
+        for (const std::string& t : kinds) texts.push_back(t.c_str());
+        texts.push_back(nullptr);
+        FillToolbarCombo(MainToolbar, kCmdEventKindCombo, texts.data());
+        SetToolbarComboSel(MainToolbar, kCmdEventKindCombo, kind);
+    }
     return 1;
 }
 

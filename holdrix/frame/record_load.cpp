@@ -161,6 +161,8 @@ int LoadEcgRecord(plat::HWND window) {
     if (RecordDoc) LoadPrintOptions(RecordDoc->recordingLength);
     // 9.
     QrsMixInUse = RecordUsesQrsMix(path);
+    // The event-kind combo lists the new record's kinds with their counts.
+    RefreshEventKindCombos();
     // 10.
     CurrentToolbarKind = IsDForm(RecordDoc) ? kRecordToolbarD : kRecordToolbarX;
     UpdateMenuEnabling();

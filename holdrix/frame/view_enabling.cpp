@@ -156,6 +156,7 @@ void EnableReportPageMenu() {
 }
 
 void SetMainButtonsState(int state) {
+    SetButton(kCmdEventClassification, state);
     for (int id : kLeadingButtons) SetButton(id, state);
     SetSectionButtons(state);
     for (int id : kTrailingButtons) SetButton(id, state);
@@ -173,6 +174,8 @@ void SetViewButtons(int id) {
         for (int b : {kCmdClassPageClose, kCmdPreviewPrev, kCmdPreviewNext, kCmdReportClose})
             SetButton(b, kButtonDisabled);
         SetSectionButtons(kButtonDisabled);
+        // Event classification works on D-form records only.
+        SetButton(kCmdEventClassification, IsDForm(RecordDoc) ? kButtonUp : kButtonDisabled);
     } else if (IsClassScreen(id)) {
         SetMainButtonsState(kButtonDisabled);
         for (int b : kClassKindButtons)

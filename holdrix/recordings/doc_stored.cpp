@@ -168,15 +168,18 @@ int ReadStSection(RECORD_DOC_TYPE* doc, int n, std::uint8_t* section) {
     return ReadBytesAt(doc, at, section, kStSectionSize) ? 1 : 0;
 }
 
-int ReadClassBeatStrip(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, int n, int selector, std::uint16_t code) {
-    if (n < 0 || doc->form != kDocFormX || !OpenDocFile(doc) || !doc->file) return 0;
-    const std::size_t field = selector == 5 ? 12 : selector == 0 ? 6 : 8;
+namespace {
+
+// Walks the X form's beat list in order and hands each beat record with its position to
+// visit, until visit returns true; true when it did.
+template <class Visit>
+bool WalkBeatList(RECORD_DOC_TYPE* doc, Visit visit) {
+    if (doc->form != kDocFormX || !OpenDocFile(doc) || !doc->file) return false;
     long listStart = 0;
     long listEnd = 0;
-    if (!BeatListSpan(doc, &listStart, &listEnd)) return 0;
+    if (!BeatListSpan(doc, &listStart, &listEnd)) return false;
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBeatBlockSize]);
-    if (!block) return 0;
-    int matches = 0;
+    if (!block) return false;
     for (long at = listStart; at + static_cast<long>(kBeatBlockSize) <= listEnd; at += static_cast<long>(kBeatBlockSize)) {
         if (xFileSeek(doc->file, at, 0) != 0 || xFileRead(block.get(), kBeatBlockSize, 1, doc->file) != 1) break;
         const int count = GetU16(block.get() + 4);
@@ -185,10 +188,50 @@ int ReadClassBeatStrip(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, int n, int selec
         for (int i = 0; i < count; ++i) {
             const std::uint8_t* r = block.get() + kBeatBlockHeadSize + i * kBeatRecordSize;
             position += (GetU16(r) >> 1) & 0x3FF;
-            if ((GetU16(r + field) & 0x3FF) != (code & 0x3FF) || matches++ != n) continue;
-            return ReadStripAtPosition(doc, pane, static_cast<long>(position));
+            if (visit(r, static_cast<long>(position))) return true;
         }
         if (count < 100) break;
     }
-    return 0;
+    return false;
+}
+
+}  // namespace
+
+int ReadClassBeatStrip(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, int n, int selector, std::uint16_t code) {
+    if (n < 0) return 0;
+    const std::size_t field = selector == 5 ? 12 : selector == 0 ? 6 : 8;
+    int matches = 0;
+    long found = -1;
+    WalkBeatList(doc, [&](const std::uint8_t* r, long position) {
+        if ((GetU16(r + field) & 0x3FF) != (code & 0x3FF) || matches++ != n) return false;
+        found = position;
+        return true;
+    });
+    return found < 0 ? 0 : ReadStripAtPosition(doc, pane, found);
+}
+
+int ReadBeatComplex(RECORD_DOC_TYPE* doc, int lead, long position, BEAT_COMPLEX* out) {
+    if (!doc || !out || lead < 0 || lead > 2 || position < 0) return 0;
+    long beat = -1;
+    int width = 0;
+    WalkBeatList(doc, [&](const std::uint8_t* r, long at) {
+        // Unmeasured beats and fillers have no complex to show.
+        if ((GetU16(r + 12) & 0x3FF) == 1023) return false;
+        beat = at;
+        width = r[kBeatQrsWidth + (lead < 1 ? 0 : 1)];
+        return at >= position;
+    });
+    if (beat < 0) return 0;
+    const long from = std::max(0L, beat - kComplexLead);
+    std::uint16_t samples[kComplexPoints];
+    if (ReadEcgSamples(doc->recordingPath, lead, samples, from, from + kComplexPoints) != kComplexPoints) return 0;
+    // The sample access gives twice the stored value: halved, the zero line is 255.
+    for (int i = 0; i < kComplexPoints; ++i) out->values[i] = static_cast<std::uint16_t>(samples[i] / 2);
+    // In the analysis window's double resolution (4 ms a place) the detection point stands at
+    // twice its distance from the start; the QRS is taken as lying half before it.
+    const int detection = static_cast<int>(2 * (beat - from));
+    out->onset = std::max(0, detection - width / 2);
+    out->width = width;
+    out->position = beat;
+    return 1;
 }

@@ -49,3 +49,17 @@ int ReadStSection(RECORD_DOC_TYPE* doc, int n, std::uint8_t* section);
 // Selector 5 compares beat record bytes 12..13, selector 0 bytes 6..7, others 8..9 (low
 // 10 bits) with code; the window holds the n-th match (0-based). 1, or 0 when none.
 int ReadClassBeatStrip(RECORD_DOC_TYPE* doc, PANE_SIGNAL* pane, int n, int selector, std::uint16_t code);
+// The complex of one beat of a lead: 50 samples 8 ms apart with the zero line at 255, from
+// kComplexLead samples before the beat's detection point, with the QRS onset and width in the
+// analysis window's double resolution (4 ms a place).
+constexpr int kComplexPoints = 50;
+constexpr long kComplexLead = 20;
+struct BEAT_COMPLEX {
+    std::uint16_t values[kComplexPoints] = {};
+    int onset = 0;
+    int width = 0;
+    long position = 0;  // the beat's detection point
+};
+// X form: the first measured beat at or after position (the last one when none follows) on
+// lead 0..2; 1, or 0 when there is no such beat or its samples cannot be read.
+int ReadBeatComplex(RECORD_DOC_TYPE* doc, int lead, long position, BEAT_COMPLEX* out);

@@ -23,6 +23,8 @@ CLICK_REGION CLICK_REGION_TAB[kClickRegions] = {{-1, 0, 0}};
 namespace {
 
 constexpr int kPerMinute = 7500;
+// 25 hours of positions: the width of the 24-hour overview's axis.
+constexpr long kOverviewPositions = 11250000;
 constexpr int kMaxClickMarks = kClickRegions - 1;
 
 struct BEAT_MARK {
@@ -71,6 +73,20 @@ long DayStart(const RECORD_DOC_TYPE* doc) {
     return static_cast<long>(StartMinute(doc) + StartHour(doc) * 60) * kPerMinute;
 }
 
+// Where a strip that follows a click on the 24-hour overview (pane 0: 25 hours across its
+// axis, which spans its client width less the margins the strip has too) starts: the clicked
+// place in positions from the recording's start, 0 left of the axis or before the start.
+long OverviewClickPosition(const RECORD_DOC_TYPE* doc) {
+    const DRAW_WIN_TYPE* overview = doc->panes[0];
+    if (!overview || !overview->hwnd) return 0;
+    const plat::RECT r = ClientSize(overview->hwnd);
+    const int axisLeft = r.left + PanelGeom.leftMargin;
+    const long width = r.right - PanelGeom.rightMargin - axisLeft;
+    if (width <= 0 || overview->pickA < axisLeft) return 0;
+    const long hourPart = (static_cast<long>(StartSecond(doc)) + StartMinute(doc) * 60L) * 125;
+    return std::max(0L, (overview->pickA - axisLeft) * kOverviewPositions / width - hourPart);
+}
+
 }  // namespace
 
 void DrawRrStrip(DRAW_WIN_TYPE* pane, bool erase, plat::HDC dc, int left, int top, int right, int bottom) {
@@ -84,8 +100,7 @@ void DrawRrStrip(DRAW_WIN_TYPE* pane, bool erase, plat::HDC dc, int left, int to
     const int h = Zoomed((bottom - top - PanelGeom.bottomMargin - PanelGeom.topMargin) / rows, PanelGeom.zoomHeight);
     const int w = Zoomed(right - left - PanelGeom.rightMargin - 5, PanelGeom.zoomWidth);
     const long s0 = DayStart(doc);
-    // A strip that follows a click on the overview starts at the recording's start.
-    if (pane->shownPos == -1) pane->shownPos = 0;
+    if (pane->shownPos == -1) pane->shownPos = static_cast<int>(OverviewClickPosition(doc));
     if (doc->markBlockCount == 0 || doc->markBlocks.size() < doc->markBlockCount * kMarkBlockSize || w <= 0) return;
     const bool dForm = IsDForm(doc);
     int baseline = top + h + PanelGeom.bottomMargin;

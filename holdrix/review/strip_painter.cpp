@@ -342,11 +342,13 @@ std::unique_ptr<STRIP_WINDOW> NewWindow() {
     return std::unique_ptr<STRIP_WINDOW>(new (std::nothrow) STRIP_WINDOW);
 }
 
-// The first pane's class-grid pick of modes 33 and 34.
+// The first pane's class-grid pick of modes 33 and 34. The beat is found by its class index
+// (the picked class record), not by its lead-2 shape code: several classes share a shape code
+// on one lead, and the first beat of that code is often one of another class.
 int LoadClassBeat(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, STRIP_WINDOW* w) {
     DRAW_WIN_TYPE* first = doc->panes[0];
-    if (!first || !first->beatSelected) return 0;
-    if (!ReadClassBeatStrip(doc, &w->signal, first->selectionIndex, 2, static_cast<std::uint16_t>(first->selectedCode)))
+    if (!first || !first->beatSelected || first->selectedClass < 0) return 0;
+    if (!ReadClassBeatStrip(doc, &w->signal, first->selectionIndex, 5, static_cast<std::uint16_t>(first->selectedClass)))
         return 0;
     FromSignal(doc, w);
     pane->eventShown = first->selectionIndex;

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 
 #include "holdrix/frame/lang_strings.h"
+#include "holdrix/recordings/doc_stored.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/trend_painters.h"
@@ -207,12 +209,27 @@ int DrawStTrendPaneD(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) { ret
 int DrawStTemplate(plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom) {
     RECORD_DOC_TYPE* doc = RecordDoc;
     const ST_TREND_TYPE* st = doc ? doc->stTrend : nullptr;
-    // The complex of the current beat is not read from the beat data: only a stored one shows.
-    if (!st || !st->templateValid || !dc) return 0;
+    if (!st || !dc) return 0;
     const bool print = ChartPrinting(window);
-    const int base = 512;
-    const auto S = static_cast<std::int16_t>(st->templatePos1 - 8 * static_cast<int>(st->stPoints[0]) + 200);
-    const auto J = static_cast<std::int16_t>(8 * (static_cast<int>(st->stPoints[1]) + 25) + static_cast<int>(st->stPoints[2]));
+    // The stored template (base 512), else the complex of the current beat of the trend's
+    // lead (base 256): the beat at the ST trend's cursor.
+    std::uint16_t values[50];
+    int base = 512;
+    std::int16_t S = 0, J = 0;
+    if (st->templateValid) {
+        std::copy(std::begin(st->stTemplate), std::end(st->stTemplate), values);
+        S = static_cast<std::int16_t>(st->templatePos1 - 8 * static_cast<int>(st->stPoints[0]) + 200);
+        J = static_cast<std::int16_t>(8 * (static_cast<int>(st->stPoints[1]) + 25) + static_cast<int>(st->stPoints[2]));
+    } else {
+        const DRAW_WIN_TYPE* first = doc->panes[0];
+        BEAT_COMPLEX beat;
+        if (!ReadBeatComplex(doc, std::clamp(st->lead, 1, 3) - 1, first ? std::max(0, first->trendCursor) : 0, &beat))
+            return 0;
+        std::copy(std::begin(beat.values), std::end(beat.values), values);
+        base = 256;
+        S = static_cast<std::int16_t>(4 * beat.onset - 32 + st->templatePos1);
+        J = static_cast<std::int16_t>(4 * (beat.onset + beat.width) + static_cast<int>(st->stPoints[2]));
+    }
     const int distance = st->templatePos2 + 80;
     const auto T = static_cast<std::int16_t>(J + distance);
     const int x1 = print ? left + 1200 : left + 40, x2 = print ? right - 1200 : right - 60;
@@ -222,7 +239,7 @@ int DrawStTemplate(plat::HWND window, plat::HDC dc, int left, int top, int right
     UsePen(dc, SettingsColour(print ? 77 : 18));
     for (int i = 0; i < 50; ++i) {
         const int x = static_cast<int>(i * perPoint >> 10) + x1;
-        const int y = std::clamp(m - static_cast<int>((static_cast<long>(st->stTemplate[i]) - base) * vscale >> 10), top, bottom);
+        const int y = std::clamp(m - static_cast<int>((static_cast<long>(values[i]) - base) * vscale >> 10), top, bottom);
         if (i == 0) plat::MoveToEx(dc, x, y, nullptr);
         else plat::LineTo(dc, x, y);
     }

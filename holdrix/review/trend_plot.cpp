@@ -498,7 +498,7 @@ void DrawHourAxis(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left
             const int x = GridX(box, i, 5);
             Line(dc, x, box.y1 - tick + 1, x, box.y1 + tick);
             const int minutes = origin + 15 * i;
-            std::snprintf(text, sizeof text, "%d:%d", (startHour + minutes / 60) % 24, minutes % 60);
+            std::snprintf(text, sizeof text, "%d:%02d", (startHour + minutes / 60) % 24, minutes % 60);
             Label(dc, x, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
         }
         Label(dc, box.x1, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, "[h:m]");

@@ -286,7 +286,6 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
             code = Fail("the answers were not all taken") ? 0 : 1;
         plat::ClearAutomationScript();
     }
-    if (code == 0 && !program.empty() && !CopyProgramsBack(tree.root() / "cs", program)) code = 1;
     if (code == 0 && !RecordDoc) code = Fail("the record was closed by the steps") ? 0 : 1;
     if (code == 0 && r.layout) PrintLayout();
     if (code == 0 && r.toolbar) PrintToolbar();
@@ -300,6 +299,9 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
         for (const fs::path& file : files)
             if (code == 0 && !ReplaceFile(tree.root() / "data" / file.filename(), file)) code = 1;
     }
+    // Leaving the frame closes the script screen, which saves an edited program (its question
+    // is answered OK): only then does the program's file hold the operator's work.
     StopHeadlessFrame();
+    if (code == 0 && !program.empty() && !CopyProgramsBack(tree.root() / "cs", program)) code = 1;
     return code;
 }

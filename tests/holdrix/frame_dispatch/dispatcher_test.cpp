@@ -398,6 +398,63 @@ TEST_F(DispatcherTest, OpenDataShowsTheTrendsAtOnceForAnAnalysedRecord) {
     EXPECT_EQ(ImportFolderMode, 0);
 }
 
+// The record toolbar's event-kind combo (button 1) lists the record's 21 kinds; the operator
+// picks one there and presses Event Classification, which opens dialog 163 on a D-form record
+// for any kind but 0 and keeps the chosen kind after the dialog.
+TEST_F(DispatcherTest, EventClassificationWorksOnTheKindChosenInTheToolbarCombo) {
+    const struct {
+        const char* record;
+        int kind;
+        const char* answer;  // the dialog's answer; null: no dialog may open
+    } cases[] = {
+        {"01020304.D01", 7, "click 1\n"},
+        {"01020304.D01", 20, "click 2\n"},
+        {"01020304.D01", 0, nullptr},
+        {"01020304.X01", 7, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " kind " + std::to_string(c.kind));
+        // Only this case's record in the data folder, so that the browser takes it.
+        for (const auto& f : fs::directory_iterator(root_ / "data"))
+            if (f.path().filename().string().rfind("01020304.", 0) == 0) fs::remove(f.path());
+        OpenRecord(c.record);
+        Command(kCmdEvent);
+        TOOLBAR_BUTTON* comboButton = nullptr;
+        TOOLBAR_BUTTON* classify = nullptr;
+        for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next) {
+            if (b->commandId == kCmdEventKindCombo) comboButton = b;
+            if (b->commandId == kCmdEventClassification) classify = b;
+        }
+        ASSERT_NE(comboButton, nullptr);
+        ASSERT_NE(classify, nullptr);
+        plat::HWND combo = comboButton->combo;
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(plat::SendMessage(combo, plat::CB_GETCOUNT, 0, 0), 21);
+        EXPECT_EQ(classify->state, c.record[9] == 'D' ? kButtonUp : kButtonDisabled);
+        // The operator's choice: the combo changes and tells its toolbar.
+        plat::SendMessage(combo, plat::CB_SETCURSEL, static_cast<plat::WPARAM>(c.kind), 0);
+        plat::SendMessage(MainToolbar->window, plat::WM_COMMAND,
+                          plat::MAKEWPARAM(kCmdEventKindCombo, plat::CBN_SELCHANGE), reinterpret_cast<plat::LPARAM>(combo));
+        EXPECT_EQ(GetToolbarComboSel(MainToolbar, kCmdEventKindCombo), c.kind);
+        plat::TakeAutomationRecord();
+        if (c.answer) {
+            // Pressed with the mouse on the toolbar's button; the dialog answers the posted command.
+            const int x = classify->rect.left + 4, y = classify->rect.top + 4;
+            plat::SendMessage(MainToolbar->window, plat::WM_LBUTTONDOWN, 1, plat::MAKELPARAM(x, y));
+            plat::SendMessage(MainToolbar->window, plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(x, y));
+            Run(std::string("dialog 163\n") + c.answer);
+            EXPECT_NE(Record().find("163"), std::string::npos);
+            // After OK the texts were rebuilt; either way the chosen kind stays selected.
+            EXPECT_EQ(plat::SendMessage(combo, plat::CB_GETCOUNT, 0, 0), 21);
+            EXPECT_EQ(GetToolbarComboSel(MainToolbar, kCmdEventKindCombo), c.kind);
+        } else {
+            Command(kCmdEventClassification);
+            const std::string record = Record();
+            EXPECT_EQ(record.find("163"), std::string::npos) << record;
+        }
+    }
+}
+
 // A record opened for the first time gets its admission checked against the shipped check
 // list before its open date is stamped; the check is recorded in the file and not repeated.
 TEST_F(DispatcherTest, OpenDataChecksTheAdmissionOfANewRecordOnce) {

@@ -72,7 +72,8 @@ TEST_F(ToolbarEnablingTest, EveryButtonFitsTheWidthThereIsAndGroupsStayWhole) {
         std::vector<int> tops;
         int groupTop = -1;
         for (std::size_t i = 0; i < at.size(); ++i) {
-            const int w = (layout[i].picture == -1 ? 6 : 24) + 2;
+            // A spacer is 6 pixels wide, the event-kind combo 120, a button 24.
+            const int w = (layout[i].picture == -1 ? 6 : layout[i].picture == -2 ? 120 : 24) + 2;
             EXPECT_GE(at[i].x, 0) << i;
             EXPECT_LE(at[i].x + w, c.width) << i;
             if (i > 0 && at[i].y == at[i - 1].y) { EXPECT_GT(at[i].x, at[i - 1].x) << i; }

@@ -64,6 +64,37 @@ TEST_F(RrStripTest, TheFirstClickMarkIsAtTheNextWholeMinute) {
     EXPECT_EQ(pane->nextPos, 3750 + 100 * 125);
 }
 
+// A strip that follows a click on the 24-hour overview (pane 0, 25 hours from the start hour
+// across its axis) starts at the clicked place; left of the axis or before the recording's
+// start it starts at the start. The recording starts at 8:15; the axis is 1000 pixels wide
+// from x = 50, 40 pixels an hour from 8:00.
+TEST_F(RrStripTest, AStripAfterAClickOnTheOverviewStartsAtTheClickedPlace) {
+    RECORD_DOC_TYPE* doc = Open(8, 15, 120);
+    MarkBlocks(doc, 0, 7200, 250);  // a beat a second for two hours
+    DRAW_WIN_TYPE* overview = PaneOf(18, 1070, 232, 0);
+    DRAW_WIN_TYPE* strip = PaneOf(25, 1070, 232, 1);
+    const struct {
+        int x;
+        int shown;
+        const char* firstLabel;
+    } cases[] = {
+        {90, 45 * 7500, "09:00"},   // 9:00
+        {70, 15 * 7500, "08:30"},   // 8:30
+        {55, 0, "08:16"},           // 8:07:30, before the start
+        {30, 0, "08:16"},           // left of the axis
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        overview->pickA = c.x;
+        strip->shownPos = -1;
+        const std::vector<std::string> t = Texts(Strip(strip, 3, 1070));
+        EXPECT_EQ(strip->shownPos, c.shown);
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t.front(), c.firstLabel);
+    }
+    (void)doc;
+}
+
 TEST_F(RrStripTest, APageThatEndsBeforeTheNextMinuteStoresNoMark) {
     RECORD_DOC_TYPE* doc = Open(8, 0, 60);
     MarkBlocks(doc, 30, 20, 250);

@@ -265,7 +265,7 @@ TEST_F(TrendPlotTest, TheStWindowOfView42FollowsTheCursorAndKeepsATallColumn) {
         Texts(Record([&](plat::HDC dc) { DrawHourAxis(pane, pane->hwnd, dc, 0, 0, 800, 700); }));
     ASSERT_GE(texts.size(), 5u);
     EXPECT_EQ(texts[0], "9:15");
-    EXPECT_EQ(texts[3], "10:0");
+    EXPECT_EQ(texts[3], "10:00");  // minutes always in two digits
     EXPECT_EQ(texts[4], "[h:m]");
 }
 

@@ -131,6 +131,18 @@ TEST_F(HxScreenScriptTest, SaveAsSavesUnderTheNewNameAndAChangedProgramAsksToUpd
     }
 }
 
+// An edit left on the screen when hx-screen ends: leaving the frame asks to update (answered
+// OK), and only then is the program copied back, so its file holds the edit.
+TEST_F(HxScreenScriptTest, AnEditStillOnTheScreenAtTheEndIsSavedBeforeTheProgramIsCopiedBack) {
+    const std::string program = Program("end", "edit", kNewProgram);
+    std::string errors;
+    ASSERT_EQ(Screen(program, "dialog 3104\nset 1001 k\nset 1002 3\nclick 1\n", Command(2467), Path("end.png"), &errors),
+              0)
+        << errors;
+    EXPECT_NE(errors.find("The program was changed! Do you like to UPDATE?"), std::string::npos) << errors;
+    EXPECT_NE(Dump(program).find("int k 3\n"), std::string::npos) << Dump(program);
+}
+
 // The V-count program drawn from a new program with the mouse and the script toolbar.
 TEST_F(HxScreenScriptTest, TheVCountProgramDrawnOnTheScreenDumpsAsItsListingAndCounts) {
     const std::string program = Program("draw", "vdraw", kNewProgram);

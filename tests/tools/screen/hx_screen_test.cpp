@@ -130,6 +130,88 @@ TEST_F(HxScreenTest, StepsRunAfterTheModeAndTheSizeIsTheWindows) {
     EXPECT_EQ(Run(kBin + "hx-screen --do mouse:0:middle:1:1 " + Record() + " 6 " + Png("bad.png"), &out, &errors), 2);
 }
 
+// The class page: after the normal class is picked in the upper grid, a pick in the lower grid
+// (the class records that make up that class) moves the strip under it to the first beat of
+// the picked record, which stands 375 samples into the strip's window. Each of the three
+// records is a class of its own; every one of their beats is a normal beat.
+TEST_F(HxScreenTest, ALowerGridPickOnTheClassPageMovesTheStripToThatClasssFirstBeat) {
+    std::string beats, errors;
+    ASSERT_EQ(Run(kBin + "hx-ydump " + Path("119.Y00"), &beats, &errors), 0) << errors;
+    // position -> (class index, label), and each class's first position.
+    std::map<long, std::pair<int, std::string>> byPosition;
+    std::map<int, long> firstOfClass;
+    std::istringstream lines(beats);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        long n = 0, position = 0, rr = 0;
+        std::string label;
+        int cls = 0;
+        f >> n >> position >> rr >> label >> cls;
+        byPosition[position] = {cls, label};
+        firstOfClass.emplace(cls, position);
+    }
+    ASSERT_FALSE(byPosition.empty());
+    std::vector<int> classes;
+    for (int x : {30, 90, 150}) {
+        SCOPED_TRACE(x);
+        std::string out;
+        ASSERT_EQ(Run(kBin + "hx-screen --layout --do mouse:0:lup:30:100 --do mouse:0:lup:" + std::to_string(x) +
+                          ":550 " + Record() + " 34 " + Png("class-page.png"),
+                      &out, &errors),
+                  0)
+            << errors;
+        const std::size_t at = out.find("pane 2 view 1 ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::size_t w = out.find(" window ", at);
+        ASSERT_LT(w, out.find('\n', at)) << "the strip shows nothing: " << out;
+        const long first = std::atol(out.c_str() + w + 8);
+        const auto beat = byPosition.find(first + 375);
+        ASSERT_NE(beat, byPosition.end()) << "no beat 375 samples into the strip at " << first;
+        EXPECT_EQ(beat->second.second, "0x0002");
+        EXPECT_EQ(firstOfClass[beat->second.first], first + 375);
+        classes.push_back(beat->second.first);
+    }
+    std::sort(classes.begin(), classes.end());
+    EXPECT_EQ(std::unique(classes.begin(), classes.end()), classes.end());
+}
+
+// The ST screen's J-ST pane of a record whose ST measurement stored no template draws the
+// complex of the beat at the trend's cursor: a 50-point curve whose peak (the beat's R wave)
+// lies between the QRS start marker and the J marker drawn after it.
+TEST_F(HxScreenTest, TheJStPaneDrawsTheCurrentBeatsComplexWithoutAStoredTemplate) {
+    std::string out, errors;
+    const std::string calls = (folder_->path() / "jst.txt").string();
+    ASSERT_EQ(Run(kBin + "hx-screen --calls 17 " + calls + " " + Record() + " 10 " + Png("st.png"), &out, &errors), 0)
+        << errors;
+    std::istringstream in(testsupport::ReadWholeFile(calls));
+    std::vector<std::pair<int, int>> curve;
+    std::vector<int> markers;  // the x of each vertical line after the curve
+    bool inCurve = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::string op;
+        int x = 0, y = 0;
+        if (!(f >> op >> x >> y)) continue;
+        if (op == "MoveToEx") {
+            inCurve = curve.empty();
+            if (inCurve) curve.push_back({x, y});
+            else markers.push_back(x);
+        } else if (op == "LineTo" && inCurve) {
+            curve.push_back({x, y});
+        }
+    }
+    ASSERT_EQ(curve.size(), 50u);
+    ASSERT_GE(markers.size(), 2u);
+    const auto peak = std::min_element(curve.begin(), curve.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto low = std::max_element(curve.begin(), curve.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GT(low->second - peak->second, 40);
+    EXPECT_LT(markers[0], peak->first);
+    EXPECT_GT(markers[1], peak->first);
+}
+
 TEST_F(HxScreenTest, CallsListAPanesDrawing) {
     std::string out, errors;
     const std::string calls = (folder_->path() / "calls.txt").string();
@@ -449,9 +531,10 @@ TEST_F(HxScreenTest, EveryMainToolbarButtonLiesInsideTheWindowAtEachSize) {
             EXPECT_LE(b, height / 8) << line;  // the rows stay a strip along the top
             if (t != lastTop) ++rows, lastTop = t;
         }
-        // The wide screen's whole layout, with the special analyses and the file buttons at its end.
-        EXPECT_EQ(buttons, 95);
-        for (int id : {2435, 2442, 2443, 2455, 2423, 2490, 2492, 2452})
+        // The wide screen's whole layout, with the special analyses and the file buttons at its end,
+        // and the event-kind combo (button 1) with Event Classification beside it.
+        EXPECT_EQ(buttons, 97);
+        for (int id : {2435, 2442, 2443, 2455, 2423, 2490, 2492, 2452, 1, 4048})
             EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
         EXPECT_EQ(rows, std::string(size) == "1280x1024" ? 2 : 3);
     }
