@@ -206,6 +206,13 @@ TEST_F(HoldrixOnX11, OpenDataFromTheMenuBarAnalysesTheTypedRecordingAndTheScreen
         // Its second item is Open Data.
         testsupport::Xdotool("mousemove 50 49 click 1");
         if (testsupport::Xdotool("search --sync --onlyvisible --name '^File Open$'") != 0) return;
+        // The dialog takes the keyboard as it is shown; on a loaded machine that can come
+        // some time after the window appears, and keys typed before it go elsewhere.
+        WaitFor([] {
+            int code = 0;
+            return testsupport::RunCommand("xdotool getwindowfocus getwindowname 2>/dev/null", &code).find("File Open") !=
+                   std::string::npos;
+        }, 10000);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The name typed into the list of recordings chooses it; Enter loads it.
         testsupport::Xdotool("type --delay 80 100");
