@@ -158,7 +158,9 @@ TEST_F(FileImportTest, TheImportedRecordingOpensOnceWhenTheBarRepaintsDuringItsL
     };
     plat::HWND probe = testsupport::CreateOwnerWindow("ImportProbeClass", ImportProbeProc);
     plat::SetAutomationMainWindow(main_);
-    plat::SetTimer(probe, 1, 10, nullptr);
+    // The copy worker ends its dialog as soon as the bytes are moved: the probe looks every
+    // millisecond so that it is there while the first copy dialog is up.
+    plat::SetTimer(probe, 1, 1, nullptr);
     Run("timeout 20000\ncommand 2423\n" + ChooseFile(Imports() / "03140830.F3b") + "dialog 744\nclick 1\nended 278\n");
     g_importProbe = nullptr;
     plat::KillTimer(probe, 1);
