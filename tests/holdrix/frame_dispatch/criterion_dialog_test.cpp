@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "dispatch_fixture.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
@@ -79,6 +80,12 @@ protected:
             for (int item : {1129, 1130, 1132, 1133}) text_[item] = plat::GetDlgItemTextString(dialog, item);
             for (int item : {1215, 1216, 1217})
                 ticked_[item] = plat::IsDlgButtonChecked(dialog, item) == plat::BST_CHECKED;
+            // The boxes and lists as the dialog first shows them, once its figures are up: a later look
+            // may come after the script has ticked them.
+            if (!shownTicked_ && text_[1129].find('%') != std::string::npos) {
+                shownTicked_ = ticked_;
+                shownSelection_ = selection_;
+            }
         };
     }
     // The marks are read by the trend command that the dialog sends: it starts the
@@ -95,6 +102,8 @@ protected:
     std::map<int, int> selection_;
     std::map<int, std::string> text_;
     std::map<int, bool> ticked_;
+    std::optional<std::map<int, bool>> shownTicked_;
+    std::optional<std::map<int, int>> shownSelection_;
 };
 
 TEST_F(CriterionDialogTest, OkUntouchedChangesNoByteNoJournalAndNoScreen) {
@@ -129,8 +138,9 @@ TEST_F(CriterionDialogTest, AValueOffTheListShowsNoSelectionAndSurvivesOk) {
     WatchDialog();
     Run("command 4114\ndialog 359\nuntil 1129 %\nwait 200\nselect 1009 2\nclick 1\n");
     EXPECT_EQ(seenTemplate_, 359);
-    EXPECT_EQ(selection_[1012], -1);
-    EXPECT_EQ(selection_[1009], 1);
+    ASSERT_TRUE(shownSelection_.has_value());
+    EXPECT_EQ((*shownSelection_)[1012], -1);
+    EXPECT_EQ((*shownSelection_)[1009], 1);
     const ANAL_PARMS_TYPE after = Parms();
     EXPECT_EQ(after.longRr, 12);
     EXPECT_EQ(after.vesPrematurity, 9);
@@ -151,7 +161,8 @@ TEST_F(CriterionDialogTest, WithoutTheValidMarkTheTwoSwitchesChangeNothing) {
     const std::string before = ParmsBytes();
     WatchDialog();
     Run("command 4114\ndialog 745\nuntil 1129 %\nwait 200\ncheck 1216 1\ncheck 1217 1\nclick 1\n");
-    EXPECT_EQ(ticked_[1216], false) << "shown unticked without the mark";
+    ASSERT_TRUE(shownTicked_.has_value());
+    EXPECT_EQ((*shownTicked_)[1216], false) << "shown unticked without the mark";
     EXPECT_EQ(ParmsBytes(), before);
     EXPECT_FALSE(Marked());
     EXPECT_EQ(QrsMixSwitchChanged, 0);
