@@ -18,6 +18,7 @@
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix_fuzz_support.h"
+#include "import_road_fuzz.h"
 
 namespace fs = std::filesystem;
 
@@ -27,18 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string source = card + "12081432.F4m";
     hxfuzz::WriteFuzzBytes(source, data, size);
     std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", source.c_str());
-    RecorderReadCancel = 0;
-    ResetDownloadState(44);
-    ReadDialogUp = 1;
-    RunDownload();
-    if (TransferStatus == kTransferDone) {
-        hxfuzz::FuzzRequire(fs::exists(DownloadTargetPath), "a finished import leaves its recording");
-        static auto* index = new BLOCK_INDEX();
-        std::uint8_t header[kOldRecordHeaderSize];
-        std::uint32_t spikes = 0;
-        BuildBlockIndex(index, header, DownloadTargetPath, &spikes);
-    }
-    for (const auto& e : fs::directory_iterator(hxfuzz::FuzzDataFolder())) fs::remove_all(e.path());
+    hxfuzz::RunImportRoad(44);
     plat::TakeShownMessageBoxes();
     return 0;
 }

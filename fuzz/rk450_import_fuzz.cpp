@@ -19,6 +19,7 @@
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix_fuzz_support.h"
+#include "import_road_fuzz.h"
 #include "wavrec_walk.h"
 
 namespace fs = std::filesystem;
@@ -38,18 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> file(data, data + size);
     wavfuzz::MatchTrailerCrc(file);
     hxfuzz::WriteFuzzBytes(card + "Stenvik.res", file.data(), file.size());
-    RecorderReadCancel = 0;
-    ResetDownloadState(99);
-    ReadDialogUp = 1;
-    RunDownload();
-    if (TransferStatus == kTransferDone) {
-        hxfuzz::FuzzRequire(fs::exists(DownloadTargetPath), "a finished import leaves its recording");
-        static auto* index = new BLOCK_INDEX();
-        std::uint8_t header[kOldRecordHeaderSize];
-        std::uint32_t spikes = 0;
-        BuildBlockIndex(index, header, DownloadTargetPath, &spikes);
-    }
-    for (const auto& e : fs::directory_iterator(hxfuzz::FuzzDataFolder())) fs::remove_all(e.path());
+    hxfuzz::RunImportRoad(99);
     plat::TakeShownMessageBoxes();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "holdrix/recordings/ventrix_select.h"
 #include "holdrix/recordings/ventrix_stream.h"
 #include "holdrix_fuzz_support.h"
+#include "import_road_fuzz.h"
 
 namespace fs = std::filesystem;
 
@@ -35,17 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t day = 0; day < kWeekDays; ++day) {
             OneWeek->shownDay = day;
             if (HandOverVentrixDay() != 1) continue;
-            RecorderReadCancel = 0;
-            ResetDownloadState(45);
-            ReadDialogUp = 1;
-            RunDownload();
-            if (TransferStatus == kTransferDone) {
-                static auto* index = new BLOCK_INDEX();
-                std::uint8_t header[kOldRecordHeaderSize];
-                std::uint32_t spikes = 0;
-                BuildBlockIndex(index, header, DownloadTargetPath, &spikes);
-            }
-            for (const auto& e : fs::directory_iterator(hxfuzz::FuzzDataFolder())) fs::remove_all(e.path());
+            hxfuzz::RunImportRoad(45);
             break;
         }
     }
