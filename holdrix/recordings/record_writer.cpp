@@ -383,6 +383,7 @@ int MendCutRecording(const char* path, int* minutes) {
     std::vector<std::int64_t> minuteStarts;
     std::vector<int> minuteBlocks;
     std::int64_t position = kFirstSignalBlockOffset;
+    bool nextMinuteBegun = false;  // a channel-1 head stands whole behind the last whole block
     for (;;) {
         std::uint8_t bytes[kBlockHeadSize];
         if (plat::KFileSeek(file, position, plat::SeekFrom::Begin) < 0 ||
@@ -394,7 +395,10 @@ int MendCutRecording(const char* path, int* minutes) {
         if (head.type < 1 || head.type > kStreamCount || head.dataLength > kPart1Size || head.maskLength > kPart2Size)
             break;
         const std::int64_t end = position + static_cast<std::int64_t>(kBlockHeadSize) + head.dataLength + head.maskLength;
-        if (end > size) break;
+        if (end > size) {
+            nextMinuteBegun = head.type == 1;
+            break;
+        }
         if (head.type == 1) {
             minuteStarts.push_back(position);
             minuteBlocks.push_back(0);
@@ -403,9 +407,12 @@ int MendCutRecording(const char* path, int* minutes) {
         position = end;
     }
     // The writer puts a minute's blocks of every stream down together: a minute with fewer
-    // blocks than the first was cut in the middle, and it ends what is kept.
+    // blocks than the first was cut in the middle, and it ends what is kept. The header does
+    // not say which streams the recording has, so the first minute is known whole only once
+    // the next one has begun; a lone first minute may lack its last streams and is none.
     int whole = 0;
-    while (whole < static_cast<int>(minuteBlocks.size()) && minuteBlocks[whole] == minuteBlocks[0]) ++whole;
+    if (minuteBlocks.size() > 1 || (minuteBlocks.size() == 1 && nextMinuteBegun))
+        while (whole < static_cast<int>(minuteBlocks.size()) && minuteBlocks[whole] == minuteBlocks[0]) ++whole;
     // The torn block goes first, so that the block index sees only whole blocks.
     ok = plat::KFileTruncate(file, position) == 0;
     ok = plat::KFileClose(file) == 0 && ok;

@@ -249,7 +249,8 @@ TEST_F(DownloadWorkerTest, ACutDownloadIsRecoveredWithItsWholeMinutesAndTheirCou
     minuteEnds.push_back(dataEnd);
     ASSERT_EQ(minuteEnds.size(), 3u);
     ASSERT_EQ(blockStarts.size() % 3, 0u);
-    // The first and the last block of the second minute.
+    // The last block of the first minute, the first and the last block of the second.
+    const std::size_t lastOfFirst = blockStarts[blockStarts.size() / 3 - 1];
     const std::size_t second = blockStarts[blockStarts.size() / 3];
     const std::size_t lastOfSecond = blockStarts[2 * blockStarts.size() / 3 - 1];
     const struct {
@@ -259,8 +260,11 @@ TEST_F(DownloadWorkerTest, ACutDownloadIsRecoveredWithItsWholeMinutesAndTheirCou
                  {100, -1},
                  {kFirstSignalBlockOffset, -1},
                  {kFirstSignalBlockOffset + 40, -1},
-                 {minuteEnds[0], 1},
-                 {minuteEnds[0] + 30, 1},
+                 // A first minute without its last stream, and one that may be: nothing
+                 // in the file says which streams a minute has until the next one begins.
+                 {lastOfFirst, -1},
+                 {minuteEnds[0], -1},
+                 {minuteEnds[0] + 30, 1},  // the next minute's first head stands whole
                  {minuteEnds[1] - 1, 1},
                  {lastOfSecond, 1},  // every block of the second minute but its last
                  {second + 30, 1},
