@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysed_record.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -48,6 +49,106 @@ TEST(BeatCompare, CountsByTheWindowAndTheRange) {
     }
     EXPECT_EQ(Percent(1, 3), "33.33");
     EXPECT_EQ(Percent(0, 0), "-");
+}
+
+// Each beat is named by the step that gave it its label: an artefact without a class by the
+// beat check, one whose label before the copy was already an artefact by the single-beat
+// class rule, one whose noise scores exceed the artefact percentages on both leads by the
+// noise pass, any other by the short-run pass; the rest by its label and its class's label.
+TEST(BeatFate, NamesTheStepThatGaveTheLabel) {
+    std::vector<CLASS_ENTRY> classes(kClassEntries);
+    classes[5].newLabel = 0x0002;
+    classes[6].newLabel = kLabelUndecided;
+    classes[7].newLabel = 0x0008;
+    classes[8].newLabel = 0x1000;
+    const std::uint8_t percent[2] = {30, 30};
+    struct CASE {
+        const char* name;
+        std::uint16_t label, previous, classIndex;
+        std::uint8_t noise[2][2];  // per lead: noise score, shape noise score
+        const char* fate;
+    };
+    const CASE cases[] = {
+        {"a V beat", 0x0008, 0x0008, 7, {{40, 40}, {40, 40}}, "V"},
+        {"no usable lead", 0x1000, 0x1000, kNoClass, {{0, 0}, {0, 0}}, "A:beat-check"},
+        {"an artefact-marked stretch", 0x9000, 0x9000, kNoClass, {{0, 0}, {0, 0}}, "A:beat-check"},
+        {"artefact before the label copy", 0x1000, 0x1000, 5, {{50, 50}, {50, 50}}, "A:single-beat-class"},
+        {"both leads above the percentages", 0x1000, 0x0008, 7, {{10, 21}, {0, 31}}, "A:noise"},
+        {"lead 2 at its percentage, not above", 0x1000, 0x0008, 7, {{10, 21}, {0, 30}}, "A:short-run"},
+        {"only lead 1 above", 0x1000, 0x0002, 5, {{90, 90}, {0, 0}}, "A:short-run"},
+        {"a normal beat of a normal class", 0x0002, 0x0002, 5, {{0, 0}, {0, 0}}, "N/class-N"},
+        {"relabelled S in a normal class", 0x0006, 0x0002, 5, {{0, 0}, {0, 0}}, "S/class-N"},
+        {"the beat check's label in an undecided class", 0x0002, 0x0002, 6, {{0, 0}, {0, 0}}, "N/class-undecided"},
+        {"a normal beat of a class that became an artefact class", 0x0002, 0x0002, 8, {{0, 0}, {0, 0}},
+         "N/class-A"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        BEAT_RECORD r{};
+        r.label = c.label;
+        r.previousLabel = c.previous;
+        r.classIndex = c.classIndex;
+        for (int l = 0; l < 2; ++l) {
+            r.noiseScore[l] = c.noise[l][0];
+            r.shapeNoiseScore[l] = c.noise[l][1];
+        }
+        EXPECT_EQ(BeatFate(r, classes.data(), percent), c.fate);
+    }
+}
+
+namespace {
+
+class BeatLossesTest : public testsupport::AnalysedRecordSuite<BeatLossesTest> {};
+
+}  // namespace
+
+// Record 119 (bigeminy): --losses gives the comparison line of the plain run, and its fates
+// account for every reference V beat and every false detection of that comparison.
+TEST_F(BeatLossesTest, FatesAccountForTheComparison) {
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-beatcmp ";
+    const std::string files = Path("119.Y00") + " " + Path("119.ref");
+    std::string plain, losses, errors;
+    ASSERT_EQ(Run(bin + files, &plain), 0);
+    ASSERT_EQ(Run(bin + "--losses " + files, &losses, &errors), 0) << errors;
+    BEAT_COMPARISON c;
+    std::string error;
+    ASSERT_TRUE(CompareResultFile(Path("119.Y00"), Path("119.ref"), &c, &error)) << error;
+    ASSERT_GT(c.referenceV, 100);
+    std::istringstream lines(losses);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line + "\n", plain);
+    long ventricular = 0, foundV = 0, falseDetections = 0, classed = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string kind, fate, classes;
+        long count = -1;
+        fields >> kind >> fate >> count >> classes;
+        ASSERT_GE(count, 1) << line;
+        if (kind == "v") {
+            ventricular += count;
+            if (fate == "V") foundV = count;
+            if (fate == "missed") continue;
+            // the classes holding most of them: "classes=C:N,...", at most the fate's count
+            ASSERT_EQ(classes.rfind("classes=", 0), 0u) << line;
+            std::istringstream list(classes.substr(8));
+            std::string item;
+            long sum = 0;
+            while (std::getline(list, item, ',')) sum += std::stol(item.substr(item.find(':') + 1));
+            EXPECT_LE(sum, count) << line;
+            classed += sum;
+        } else {
+            ASSERT_EQ(kind, "fp") << line;
+            falseDetections += count;
+        }
+    }
+    EXPECT_EQ(ventricular, c.referenceV);
+    EXPECT_EQ(foundV, c.matchedV);
+    EXPECT_GT(classed, 0);
+    EXPECT_EQ(falseDetections, c.detectedBeats - c.matched);
+
+    ASSERT_EQ(Run(bin + "--losses " + Path("119.ref") + " " + Path("119.ref"), nullptr, &errors), 1);
+    EXPECT_NE(errors.find("hx-beatcmp: "), std::string::npos) << errors;
 }
 
 // Two real records: one line each with the figures hx-beatcmp gives for the same files,
