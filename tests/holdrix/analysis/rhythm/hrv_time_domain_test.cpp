@@ -447,6 +447,21 @@ TEST_F(HrvStage, WritesTheSpectraTheRowsAndTheBlockAndAgainTheSame) {
     EXPECT_EQ(Analyse(), after) << "a second run writes the same bytes";
 }
 
+TEST_F(HrvStage, ARecordingInFibrillationStoresItsFiguresAsNotComputed) {
+    // Every beat flagged as fibrillation: no NN interval, so no figure of the time domain
+    // is computed, and the stored block says so rather than 0.
+    std::vector<BuiltBeat> beats = Alternating(20 * 75);
+    for (BuiltBeat& b : beats) b.flags = 0x2000;
+    Build(beats, 0);
+    const auto after = Analyse();
+    const std::uint32_t hrv = FileU32(after, 177);
+    EXPECT_EQ(FileU32(after, hrv + 4), 0u) << "NN count";
+    for (int table : {108, 212, 316, 420, 524, 628, 732})
+        EXPECT_EQ(FileU32(after, hrv + table), kNoHrvValue) << "table " << table;
+    const auto sdnnRow = FileRow(after, 33, 3000);
+    EXPECT_EQ(sdnnRow[0] | (sdnnRow[1] << 8), kNoMinuteValue);
+}
+
 TEST_F(HrvStage, ASectionOutsideTheFileLeavesTheFileAsItWasAndAJournalLine) {
     for (int word : {33, 37, 41, 173, 177}) {
         SCOPED_TRACE(word);
