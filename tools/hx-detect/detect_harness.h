@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/rhythm/anal_parms.h"
+
 struct DETECTION_CHANNEL;
 
 struct HARNESS_OPTIONS {
@@ -27,7 +29,9 @@ struct HARNESS_OPTIONS {
     bool secondFilter = false;     // switch both banks to the second detection set at the start
     int burst = 15;
     bool classify = false;
-    std::uint8_t noiseLimit[2] = {100, 100};  // the beat check's per-lead noise limits
+    // The beat check's per-lead noise limits: as a full analysis with the default
+    // parameters takes them (the match percentages of channels 1 and 2).
+    std::uint8_t noiseLimit[2] = {DefaultAnalParms().matchPercent[0], DefaultAnalParms().matchPercent[1]};
 };
 
 struct HARNESS_DETECTION {

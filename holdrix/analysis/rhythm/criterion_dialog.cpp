@@ -1,5 +1,6 @@
-// The criterion dialog (templates 359 and 745): the analysis criteria of "PARAMS\parms.dat"
-// edited in place. Any change marks the open record for re-analysis and shows the trends.
+// The criterion dialog (templates 359 and 745): the analysis criteria of "PARAMS\parms.dat",
+// replaced whole through a temporary file. Any change marks the open record for re-analysis
+// and shows the trends; a file that cannot be written is said and changes nothing.
 //   CriterionDlgProc, SaveCriteria
 #include <cstdio>
 #include <iterator>
@@ -67,12 +68,12 @@ void PutU32At(std::uint8_t* p, std::uint32_t v) {
 // The open recording's artefact percentage of channel 1 or 2 (its parameter copy).
 int RecordingArtefact(int channel) { return RecordDoc ? RecordDoc->parameterTail[3 + channel] : 0; }
 
-bool ReadParms(const char* mode, FileHandle* out, std::uint8_t parms[kAnalParmsSize]) {
+bool ReadParms(std::uint8_t parms[kAnalParmsSize]) {
     if (!Settings) return false;
-    FileHandle f = FileOpen(Settings->ProgPath(kPathParms), mode);
+    FileHandle f = FileOpen(Settings->ProgPath(kPathParms), "rb");
     if (!f) return false;
     FileRead(parms, kAnalParmsSize, 1, f);  // a short file leaves the rest as it was
-    *out = f;
+    FileClose(f);
     return true;
 }
 
@@ -84,9 +85,7 @@ void Start(plat::HWND dialog) {
     artefacts[0] = artefacts[1] = 0;
     PostMessage(dialog, WM_COMMAND, IDC_CRIT_SHOW_ARTEFACTS, 0);
     std::uint8_t parms[kAnalParmsSize] = {};
-    FileHandle f = 0;
-    if (!ReadParms("rb", &f, parms)) return;
-    FileClose(f);
+    if (!ReadParms(parms)) return;
     for (const CRITERION_LIST& list : kLists) {
         const int value = U16At(parms + list.offset);
         int index = 0;
@@ -135,8 +134,7 @@ bool TakeSwitch(plat::HWND dialog, int item, std::uint8_t* field) {
 int SaveCriteria(plat::HWND dialog) {
     using namespace plat;
     std::uint8_t parms[kAnalParmsSize] = {};
-    FileHandle f = 0;
-    if (!ReadParms("r+b", &f, parms)) {
+    if (!ReadParms(parms)) {
         // Opening an existing file fails quietly in the file layer: the box it shows for
         // other failures tells the operator that nothing was saved.
         char text[400];
@@ -144,7 +142,9 @@ int SaveCriteria(plat::HWND dialog) {
         plat::SystemMessageBox(text, "FILE I/O");
         return 0;
     }
-    bool changed = false;
+    // The choices are taken into the record first; the marks follow only once the file
+    // holds them, so that a failed write leaves the program as it was.
+    bool changed = false, pacemaker = false, qrsMix = false, ptFilter = false, artefact = false;
     for (const CRITERION_LIST& list : kLists) {
         const LRESULT chosen = SendDlgItemMessage(dialog, list.item, CB_GETCURSEL, 0, 0);
         if (chosen < 0 || chosen >= static_cast<LRESULT>(list.values.size())) continue;
@@ -152,30 +152,31 @@ int SaveCriteria(plat::HWND dialog) {
         if (value != U16At(parms + list.offset)) changed = true;
         PutU16At(parms + list.offset, value);
     }
-    if (TakeSwitch(dialog, IDC_CRIT_PACEMAKER, parms + kParmsPacemakerAnalysis)) {
-        changed = true;
-        FullAnalysisNeeded[0] = 1;
-    }
+    pacemaker = TakeSwitch(dialog, IDC_CRIT_PACEMAKER, parms + kParmsPacemakerAnalysis);
     if (U32At(parms + kParmsFlagsValid) == kParmsValidMagic) {
-        if (TakeSwitch(dialog, IDC_CRIT_QRS_MIX, parms + kParmsQrsMixClassification)) {
-            changed = true;
-            QrsMixSwitchChanged = 1;
-            QrsMixInUse = static_cast<int>(U32At(parms + kParmsQrsMixClassification));
-        }
-        if (TakeSwitch(dialog, IDC_CRIT_PT_FILTER, parms + kParmsIntensivePtFilter)) {
-            changed = true;
-            FullAnalysisNeeded[1] = 1;
-        }
+        qrsMix = TakeSwitch(dialog, IDC_CRIT_QRS_MIX, parms + kParmsQrsMixClassification);
+        ptFilter = TakeSwitch(dialog, IDC_CRIT_PT_FILTER, parms + kParmsIntensivePtFilter);
     }
     for (int ch = 0; ch < 2; ++ch)
         if (parms[kParmsArtefactPercent + ch] != artefacts[ch]) {
-            changed = true;
-            ArtefactSettingsChanged = 1;
+            artefact = true;
             parms[kParmsArtefactPercent + ch] = artefacts[ch];
         }
-    const bool written = FileSeek(f, 0, 0) == 0 && FileWrite(parms, kAnalParmsSize, 1, f) == 1;
-    FileClose(f);
-    if (!written) return 0;
+    changed = changed || pacemaker || qrsMix || ptFilter || artefact;
+    const char* path = Settings ? Settings->ProgPath(kPathParms) : "parms.dat";
+    if (!FileReplaceWhole(path, parms, kAnalParmsSize)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "Could not write file %s\nThe criteria were not changed.\n", path);
+        plat::SystemMessageBox(text, "FILE I/O");
+        return 0;
+    }
+    if (pacemaker) FullAnalysisNeeded[0] = 1;
+    if (qrsMix) {
+        QrsMixSwitchChanged = 1;
+        QrsMixInUse = static_cast<int>(U32At(parms + kParmsQrsMixClassification));
+    }
+    if (ptFilter) FullAnalysisNeeded[1] = 1;
+    if (artefact) ArtefactSettingsChanged = 1;
     if (changed) {
         MarkClassEdit();
         if (MainWindow) SendMessage(MainWindow, WM_COMMAND, kCmdTrend, 0);

@@ -49,6 +49,25 @@ bool Reserve(std::vector<T>* list, int count) {
     }
 }
 
+// A deviation needs two values: a figure with too few stays the block's no-value mark
+// (0xFFFFFFFF), so that it never reads as a measured 0.
+std::uint32_t SdnnWord(const std::vector<std::uint16_t>& nn) {
+    return nn.size() < 2 ? kNoHrvValue : Low16(SdNn(nn.data(), static_cast<int>(nn.size())));
+}
+
+std::uint32_t SdannWord(const HRV_SEGMENT* segments, int count) {
+    int means = 0;
+    for (int i = 0; i < count; ++i)
+        if (segments[i].mean != 0) ++means;
+    return means < 2 ? kNoHrvValue : Low16(SdOfSegmentMeans(segments, count));
+}
+
+std::uint32_t SdnnIndexWord(const HRV_SEGMENT* segments, int count) {
+    for (int i = 0; i < count; ++i)
+        if (segments[i].nnCount >= 2) return Low16(MeanOfSegmentSds(segments, count));
+    return kNoHrvValue;
+}
+
 void ClosePercent(HRV_SEGMENT* s) {
     if (s->beatCount > 0) s->percent = static_cast<int>(static_cast<long long>(s->nnCount) * 100 / s->beatCount);
 }
@@ -223,15 +242,15 @@ void ComputeRrStatistics(const COMPACT_BEAT_ENTRY* list, HRV_TIME_BLOCK* block, 
                                nn.begin() + first[j].listStart + first[j].nnCount);
         all.insert(all.end(), counted.begin(), counted.end());
         if (h >= hours) continue;
-        sdnn[1 + h] = Low16(SdNn(counted.data(), static_cast<int>(counted.size())));
-        sdann[1 + h] = Low16(SdOfSegmentMeans(first, kSegmentsPerHour));
-        sdnnIndex[1 + h] = Low16(MeanOfSegmentSds(first, kSegmentsPerHour));
+        sdnn[1 + h] = SdnnWord(counted);
+        sdann[1 + h] = SdannWord(first, kSegmentsPerHour);
+        sdnnIndex[1 + h] = SdnnIndexWord(first, kSegmentsPerHour);
     }
-    sdnn[0] = Low16(SdNn(all.data(), static_cast<int>(all.size())));
-    sdann[0] = Low16(SdOfSegmentMeans(seg.data(), kHrvSegments));
-    sdnnIndex[0] = Low16(MeanOfSegmentSds(seg.data(), kHrvSegments));
+    sdnn[0] = SdnnWord(all);
+    sdann[0] = SdannWord(seg.data(), kHrvSegments);
+    sdnnIndex[0] = SdnnIndexWord(seg.data(), kHrvSegments);
     for (int s = 0; s < kHrvSegments; ++s)
-        if (seg[s].nnCount != 0)
+        if (seg[s].nnCount >= 2)
             std::fill(sdnnRow + 5 * s, sdnnRow + 5 * s + 5, static_cast<std::uint16_t>(seg[s].sd));
 
     // Part B: successive differences of three normal beats, in 1-hour windows.
@@ -254,9 +273,14 @@ void ComputeRrStatistics(const COMPACT_BEAT_ENTRY* list, HRV_TIME_BLOCK* block, 
         }
     }
     auto store = [&](int word, const std::int16_t* diffs, int n) {
+        if (n == 0) {
+            // No successive difference: NN50, pNN50 and rMSSD keep their no-value mark.
+            for (int table : {HrvTable::kNn50, HrvTable::kPnn50, HrvTable::kRmssd}) block->tables[table][word] = kNoHrvValue;
+            return;
+        }
         const int nn50 = CountNn50(diffs, n);
         block->tables[HrvTable::kNn50][word] = static_cast<std::uint32_t>(nn50);
-        block->tables[HrvTable::kPnn50][word] = n > 0 ? Low16(static_cast<long long>(nn50) * 100 / n) : 0;
+        block->tables[HrvTable::kPnn50][word] = Low16(static_cast<long long>(nn50) * 100 / n);
         block->tables[HrvTable::kRmssd][word] = Low16(static_cast<long long>(RmssdOf(diffs, n)));
     };
     store(0, d.data(), static_cast<int>(d.size()));

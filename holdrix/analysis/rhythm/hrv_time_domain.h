@@ -62,6 +62,9 @@ void NnMinutePass(const COMPACT_BEAT_ENTRY* list, int count, int startMinute, st
                   std::uint16_t* maxRow, HRV_TIME_BLOCK* block);
 
 // Tables 212 .. 732 of the whole recording and of the hours the block's hour count covers,
-// and the SDNN row (1,500 entries). Needs the hour count of NnMinutePass.
+// a figure without the values it needs keeping 0xFFFFFFFF (SDNN: two counted NN intervals;
+// SDANN: two segment means; SDNN index: a segment of two NN intervals; NN50, pNN50 and
+// rMSSD: one successive difference); the SDNN row keeps 55555 for a segment of fewer than
+// two NN intervals. The SDNN row has 1,500 entries. Needs the hour count of NnMinutePass.
 void ComputeRrStatistics(const COMPACT_BEAT_ENTRY* list, HRV_TIME_BLOCK* block, std::uint16_t* sdnnRow, int count,
                          int startMinute);

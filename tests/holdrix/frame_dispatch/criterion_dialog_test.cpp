@@ -239,5 +239,32 @@ TEST_F(CriterionDialogTest, AnOkWhoseFileCannotBeOpenedMarksNothingAndEndsWithZe
     EXPECT_EQ(RecordDoc->screenMode, mode_);
 }
 
+TEST_F(CriterionDialogTest, AnOkWhoseFileCannotBeWrittenSaysSoAndChangesNothing) {
+    ANAL_PARMS_TYPE p = DefaultAnalParms();
+    p.qrsMixClassification = 0;  // template 359, the QRS-MIX box offered
+    WriteParms(p);
+    const std::string before = ParmsBytes();
+    // A folder in the way of the temporary file: the replacement cannot be made.
+    const std::filesystem::path temp = plat::NativePath(ParmsPath() + ".tmp");
+    std::filesystem::create_directory(temp);
+    Run("command 4114\ndialog 359\nuntil 1129 %\nwait 200\nselect 1115 0\ncheck 1215 1\ncheck 1216 1\n"
+        "check 1217 1\nclick 1\n");
+    std::filesystem::remove(temp);
+    const std::string record = Record();
+    EXPECT_NE(record.find("end 359 0"), std::string::npos) << record;
+    std::string told;
+    for (const plat::ShownMessageBox& box : plat::TakeShownMessageBoxes())
+        if (box.caption == "FILE I/O") told += box.text;
+    if (told.empty() && record.find("FILE I/O") != std::string::npos) told = record;
+    EXPECT_NE(told.find("Could not write file"), std::string::npos) << told;
+    EXPECT_NE(told.find("parms.dat"), std::string::npos) << told;
+    EXPECT_EQ(ParmsBytes(), before);
+    EXPECT_FALSE(Marked());
+    EXPECT_EQ(FullAnalysisNeeded[0] + FullAnalysisNeeded[1] + QrsMixSwitchChanged + ArtefactSettingsChanged, 0);
+    EXPECT_EQ(QrsMixInUse, 0) << "the panes keep the QRS-MIX mode they had";
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"  -> CRITERION"}));
+    EXPECT_EQ(RecordDoc->screenMode, mode_);
+}
+
 }  // namespace
 }  // namespace dispatchtest

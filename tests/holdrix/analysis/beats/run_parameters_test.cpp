@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "detect_harness.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/resource_ids.h"
@@ -67,6 +68,11 @@ TEST_F(RunParametersTest, TakesTheBlockAndRefusesAZeroValidityWord) {
     EXPECT_EQ(run.pacerSwitch, 1u);
     EXPECT_EQ(run.switches[0], 80);
     EXPECT_EQ(run.switches[5], 30);
+    // hx-detect's beat check takes the noise limits that an analysis with the default
+    // parameters takes.
+    const HARNESS_OPTIONS detect;
+    EXPECT_EQ(detect.noiseLimit[0], run.switches[0]);
+    EXPECT_EQ(detect.noiseLimit[1], run.switches[1]);
     EXPECT_EQ(0, std::memcmp(run.header.parms, b + 4, 92));
     EXPECT_EQ(run.header.mark, '3');
 

@@ -216,6 +216,53 @@ TEST(HrvTimeDomainTest, BeatsPastTheTimelineCountNowhere) {
     EXPECT_EQ(r.sdnnRow[1499], 0);
 }
 
+TEST(HrvTimeDomainTest, AFigureWithoutItsValuesStaysNoValueNotZero) {
+    // An hour whose every 5-minute segment holds 2 NN intervals among 15 beats (13 %, none
+    // counts in the hour): SDNN has no interval, while one successive difference a group
+    // still gives rMSSD, and the segments still give SDANN and the SDNN index.
+    List sparse;
+    for (int g = 0; g < 280; ++g) {
+        sparse.Add(1, 200);
+        sparse.Add(1, g % 2 ? 190 : 210);
+        sparse.Add(1, g % 2 ? 215 : 185);
+        sparse.Add(12, 200, kV);
+    }
+    const Result r = RunStage(sparse, 0);
+    ASSERT_EQ(r.block->hourCount, 1u);
+    for (int word : {0, 1}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(r.At(kCount, word), 560u);
+        EXPECT_EQ(r.At(kSdnn, word), kNoHrvValue) << "no segment counts: SDNN was not computed";
+        EXPECT_NE(r.At(kRmssd, word), kNoHrvValue);
+        EXPECT_EQ(r.At(kRmssd, word), 100u) << "every difference 25 units, 100 ms";
+        EXPECT_NE(r.At(kPnn50, word), kNoHrvValue);
+    }
+    EXPECT_NE(r.At(kSdann, 0), kNoHrvValue);
+    EXPECT_NE(r.At(kSdnnIndex, 0), kNoHrvValue);
+
+    // Only V beats: no figure at all is computed, and none reads as 0.
+    List ventricular;
+    ventricular.Add(4500, 200, kV);
+    const Result v = RunStage(ventricular, 0);
+    for (int word : {0, 1})
+        for (int table : {kMean, kSdnn, kSdann, kSdnnIndex, kNn50, kPnn50, kRmssd})
+            EXPECT_EQ(v.At(table, word), kNoHrvValue) << "table " << table << " word " << word;
+    EXPECT_EQ(v.At(kCount, 0), 0u) << "a count of none is a count";
+    for (int m = 0; m < 60; ++m) ASSERT_EQ(v.sdnnRow[m], kNoMinuteValue) << m;
+
+    // Ten minutes of one NN interval each: segments of a single interval have no SD, and two
+    // segment means are the least for SDANN.
+    List single;
+    for (int segment = 0; segment < 2; ++segment) {
+        single.Add(2, 200);
+        single.Add(373, 200, kV);
+    }
+    const Result s = RunStage(single, 0);
+    EXPECT_EQ(s.At(kSdnnIndex, 0), kNoHrvValue);
+    EXPECT_EQ(s.sdnnRow[0], kNoMinuteValue) << "a segment of one interval has no SD";
+    EXPECT_NE(s.At(kSdann, 0), kNoHrvValue) << "two segments, two means";
+}
+
 struct TaskForce {
     double mean = 0, sdnn = 0, sdann = 0, sdnnIndex = 0, rmssd = 0, pnn50 = 0;
     int nn = 0, nn50 = 0;
@@ -398,6 +445,21 @@ TEST_F(HrvStage, WritesTheSpectraTheRowsAndTheBlockAndAgainTheSame) {
     ASSERT_EQ(BuildTrends(f, rec_.data(), 0, ""), 1);
     FileClose(f);
     EXPECT_EQ(Analyse(), after) << "a second run writes the same bytes";
+}
+
+TEST_F(HrvStage, ARecordingInFibrillationStoresItsFiguresAsNotComputed) {
+    // Every beat flagged as fibrillation: no NN interval, so no figure of the time domain
+    // is computed, and the stored block says so rather than 0.
+    std::vector<BuiltBeat> beats = Alternating(20 * 75);
+    for (BuiltBeat& b : beats) b.flags = 0x2000;
+    Build(beats, 0);
+    const auto after = Analyse();
+    const std::uint32_t hrv = FileU32(after, 177);
+    EXPECT_EQ(FileU32(after, hrv + 4), 0u) << "NN count";
+    for (int table : {108, 212, 316, 420, 524, 628, 732})
+        EXPECT_EQ(FileU32(after, hrv + table), kNoHrvValue) << "table " << table;
+    const auto sdnnRow = FileRow(after, 33, 3000);
+    EXPECT_EQ(sdnnRow[0] | (sdnnRow[1] << 8), kNoMinuteValue);
 }
 
 TEST_F(HrvStage, ASectionOutsideTheFileLeavesTheFileAsItWasAndAJournalLine) {
