@@ -257,6 +257,15 @@ TEST(FibrillationMarksTest, LongIslandsAndGapsGoOnlyWhenTheirMeansAgree) {
     }
 }
 
+// A recording that begins in fibrillation: step A leaves its first entries unmarked, and
+// the start of the list bounds that run as an entry of the other kind would.
+TEST(FibrillationMarksTest, FibrillationFromTheFirstBeatIsMarkedFromTheStart) {
+    std::vector<RHYTHM_ENTRY> list = Series(400, 75, 0.0);
+    for (int i = 12; i < 400; ++i) list[i].flags = kEntryMarked;
+    SmoothFibrillationMarks(list);
+    EXPECT_EQ(MarkedCount(list, 1, 400), 399);
+}
+
 TEST(FibrillationMarksTest, ShortRecordingCodesMarkAllNoneOrByWindowMeans) {
     std::vector<RHYTHM_ENTRY> list = Series(100, 100, 0.0);
     MarkShortRecording(list, 23);
