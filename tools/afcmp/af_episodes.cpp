@@ -1,14 +1,17 @@
 // Fibrillation episodes and their overlap: ReferenceRhythmSpans, DetectedFibrillation,
-// Clip, LengthOf, OverlapOf, UnionOf, ReferenceBeatEntries.
+// Clip, LengthOf, OverlapOf, UnionOf, ReferenceBeatEntries, ReadRecordRhythm,
+// FibrillationMarksOf, CompareAfDurations.
 #include "tools/afcmp/af_episodes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace {
 
 constexpr int kRhythmCode = 28;
 constexpr double kRate = 125.0;
+constexpr std::int64_t kSkip = 5 * 7500;  // the first five minutes
 
 // The label of an MIT beat annotation code; 0 for annotations that are no beat.
 std::uint16_t LabelOfBeatCode(int code) {
@@ -117,4 +120,45 @@ std::vector<RHYTHM_ENTRY> ReferenceBeatEntries(const std::vector<WFDB_ANNOTATION
         positions->push_back(std::llround(static_cast<double>(a.sample) * kRate / frequency));
     }
     return out;
+}
+
+bool ReadRecordRhythm(const std::string& record, std::vector<WFDB_ANNOTATION>* annotations, double* frequency,
+                      long* samples, std::string* error) {
+    if (!ReadMitAnnotations(record + ".atr", annotations, error)) return false;
+    // The rate from the header alone: the samples are not needed.
+    std::ifstream hea(record + ".hea");
+    std::string name;
+    int signals = 0;
+    *frequency = 0;
+    *samples = 0;
+    if (!(hea >> name >> signals >> *frequency) || *frequency <= 0) {
+        *error = record + ".hea gives no sampling frequency";
+        return false;
+    }
+    hea >> *samples;
+    return true;
+}
+
+void FibrillationMarksOf(const std::vector<BEAT_LIST_ENTRY>& list, std::vector<std::int64_t>* positions,
+                         std::vector<bool>* marked) {
+    for (const BEAT_LIST_ENTRY& e : list) {
+        positions->push_back(e.position);
+        marked->push_back((e.record.rrWord & 0x2000) != 0);
+    }
+}
+
+AF_DURATION CompareAfDurations(const std::vector<WFDB_ANNOTATION>& annotations, double frequency,
+                               const std::vector<std::int64_t>& positions, const std::vector<bool>& marked) {
+    const std::int64_t end = positions.empty() ? 0 : positions.back();
+    std::vector<SPAN> fibrillation, flutter;
+    ReferenceRhythmSpans(annotations, frequency, end, &fibrillation, &flutter);
+    fibrillation = Clip(fibrillation, kSkip, end);
+    flutter = Clip(flutter, kSkip, end);
+    const std::vector<SPAN> detected = Clip(DetectedFibrillation(positions, marked), kSkip, end);
+    AF_DURATION t;
+    t.reference = LengthOf(fibrillation);
+    t.detected = LengthOf(detected);
+    t.overlap = OverlapOf(detected, fibrillation);
+    t.flutterOverlap = OverlapOf(detected, flutter);
+    return t;
 }

@@ -5,12 +5,16 @@
 //   DetectedFibrillation     the RR intervals ending at beats with the fibrillation bit
 //   OverlapOf, LengthOf      on sorted, disjoint span lists
 //   ReferenceBeatEntries     a record's reference beats as the fibrillation marks take them
+//   ReadRecordRhythm         a record's annotations and sampling rate
+//   FibrillationMarksOf      the positions and fibrillation bits of a result file's beats
+//   AF_DURATION, CompareAfDurations   the duration comparison of marked beats with a record
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/rhythm/fibrillation_marks.h"
 #include "tools/wfdb/wfdb_record.h"
 
@@ -42,3 +46,30 @@ std::vector<SPAN> UnionOf(const std::vector<SPAN>& a, const std::vector<SPAN>& b
 // receives each beat's position at 125 a second.
 std::vector<RHYTHM_ENTRY> ReferenceBeatEntries(const std::vector<WFDB_ANNOTATION>& annotations, double frequency,
                                                std::vector<std::int64_t>* positions);
+
+// The annotations (RECORD.atr) and the sampling rate and sample count (RECORD.hea) of a
+// WFDB record; false with a reason when either cannot be read.
+bool ReadRecordRhythm(const std::string& record, std::vector<WFDB_ANNOTATION>* annotations, double* frequency,
+                      long* samples, std::string* error);
+
+// Each beat's position and whether the analysis marked it (bit 0x2000 of its first word).
+void FibrillationMarksOf(const std::vector<BEAT_LIST_ENTRY>& list, std::vector<std::int64_t>* positions,
+                         std::vector<bool>* marked);
+
+// Durations at 125 a second: reference fibrillation, detected fibrillation, their overlap
+// and the detected fibrillation over reference flutter (not held against +P).
+struct AF_DURATION {
+    std::int64_t reference = 0, detected = 0, overlap = 0, flutterOverlap = 0;
+    void Add(const AF_DURATION& o) {
+        reference += o.reference;
+        detected += o.detected;
+        overlap += o.overlap;
+        flutterOverlap += o.flutterOverlap;
+    }
+};
+
+// The marked beats (positions at 125 a second) against the record's rhythm annotations, as
+// the AF duration statistics of the standard ECG evaluation count them: the first five
+// minutes left out, the comparison ending at the last beat.
+AF_DURATION CompareAfDurations(const std::vector<WFDB_ANNOTATION>& annotations, double frequency,
+                               const std::vector<std::int64_t>& positions, const std::vector<bool>& marked);

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr std::int64_t kSkip = 5 * 7500;
-
 std::string Percent(std::int64_t part, std::int64_t whole) {
     if (whole == 0) return "-";
     char text[32];
@@ -31,11 +29,7 @@ std::string Percent(std::int64_t part, std::int64_t whole) {
     return text;
 }
 
-struct TOTALS {
-    std::int64_t reference = 0, detected = 0, overlap = 0, flutterOverlap = 0;
-};
-
-void PrintLine(const TOTALS& t, const char* tail) {
+void PrintLine(const AF_DURATION& t, const char* tail) {
     std::printf("ref_af=%.1f det_af=%.1f overlap=%.1f flutter_overlap=%.1f AFSe=%s AF+P=%s%s\n", t.reference / 125.0,
                 t.detected / 125.0, t.overlap / 125.0, t.flutterOverlap / 125.0, Percent(t.overlap, t.reference).c_str(),
                 Percent(t.overlap + t.flutterOverlap, t.detected).c_str(), tail);
@@ -47,18 +41,15 @@ int Pooled(const std::string& path) {
         std::fprintf(stderr, "hx-afcmp: cannot open %s\n", path.c_str());
         return 1;
     }
-    TOTALS sum;
+    AF_DURATION sum;
     std::string line;
     int records = 0;
     while (std::getline(in, line)) {
         std::istringstream f(line);
-        TOTALS t;
+        AF_DURATION t;
         std::string name;
         if (!(f >> name >> t.reference >> t.detected >> t.overlap >> t.flutterOverlap)) continue;
-        sum.reference += t.reference;
-        sum.detected += t.detected;
-        sum.overlap += t.overlap;
-        sum.flutterOverlap += t.flutterOverlap;
+        sum.Add(t);
         ++records;
     }
     char tail[48];
@@ -91,21 +82,12 @@ static int ToolMain(int argc, char** argv) {
     const std::string recordPath = rest.back();
     std::vector<WFDB_ANNOTATION> annotations;
     std::string error;
-    if (!ReadMitAnnotations(recordPath + ".atr", &annotations, &error)) {
+    double frequency = 0;
+    long samples = 0;
+    if (!ReadRecordRhythm(recordPath, &annotations, &frequency, &samples, &error)) {
         std::fprintf(stderr, "hx-afcmp: %s\n", error.c_str());
         return 1;
     }
-    // The rate from the header alone: the samples are not needed.
-    std::ifstream hea(recordPath + ".hea");
-    std::string name;
-    int signals = 0;
-    double frequency = 0;
-    long samples = 0;
-    if (!(hea >> name >> signals >> frequency) || frequency <= 0) {
-        std::fprintf(stderr, "hx-afcmp: %s.hea gives no sampling frequency\n", recordPath.c_str());
-        return 1;
-    }
-    hea >> samples;
     std::vector<std::int64_t> positions;
     std::vector<bool> marked;
     if (referenceBeats) {
@@ -123,24 +105,11 @@ static int ToolMain(int argc, char** argv) {
             std::fprintf(stderr, "hx-afcmp: %s\n", error.c_str());
             return 1;
         }
-        for (const BEAT_LIST_ENTRY& e : list) {
-            positions.push_back(e.position);
-            marked.push_back((e.record.rrWord & 0x2000) != 0);
-        }
+        FibrillationMarksOf(list, &positions, &marked);
     }
     int markedCount = 0;
     for (bool m : marked) markedCount += m ? 1 : 0;
-    const std::int64_t end = positions.empty() ? 0 : positions.back();
-    std::vector<SPAN> fibrillation, flutter;
-    ReferenceRhythmSpans(annotations, frequency, end, &fibrillation, &flutter);
-    fibrillation = Clip(fibrillation, kSkip, end);
-    flutter = Clip(flutter, kSkip, end);
-    const std::vector<SPAN> detected = Clip(DetectedFibrillation(positions, marked), kSkip, end);
-    TOTALS t;
-    t.reference = LengthOf(fibrillation);
-    t.detected = LengthOf(detected);
-    t.overlap = OverlapOf(detected, fibrillation);
-    t.flutterOverlap = OverlapOf(detected, flutter);
+    const AF_DURATION t = CompareAfDurations(annotations, frequency, positions, marked);
     char tail[64];
     std::snprintf(tail, sizeof tail, " af_beats=%d of %zu", markedCount, marked.size());
     PrintLine(t, tail);

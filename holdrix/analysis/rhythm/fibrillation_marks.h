@@ -6,7 +6,8 @@
 //   EnvelopeStep, NN_ENVELOPES   the envelopes of the NN values and an NN value's deviation
 //   MarkFibrillation      step A: marks from the irregularity of the NN intervals
 //   MarkShortRecording    step B: marks of 15..35-minute recordings with a rhythm code
-//   SmoothFibrillationMarks  step C: gaps and islands of at most 20 entries
+//   SmoothFibrillationMarks  step C: short gaps and islands, and longer ones whose mean
+//                         interval agrees with the marks around them
 //   ApplyForcedMarks      step D: the operator's forced flags
 //   LabelSves             step E: premature supraventricular beats outside fibrillation
 //   SfibMarksAndLabels    steps A to E in their order

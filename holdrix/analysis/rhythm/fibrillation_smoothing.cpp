@@ -24,19 +24,31 @@ void SetMark(RHYTHM_ENTRY& e, bool on) {
         e.flags &= static_cast<std::uint8_t>(~kEntryMarked);
 }
 
-// Among the non-artefact entries k .. k + 159: the first one with mark `to` that follows one
-// without it, and that one. When the two are at most 20 entries apart (artefacts counted)
-// or `meansAgree`, the entries from the one up to the other take mark `to`.
+// Among the non-artefact entries k .. k + 159: the first run of entries without mark `to`
+// that lies between two entries with it, and the entry that ends the run. When at most 20
+// entries lie between the run's first entry and that entry (artefacts counted) or
+// `meansAgree`, the entries of the run take mark `to`. A run that reaches back to k began
+// before the search and is no gap or island of it: it is passed over, except at k = 1,
+// where the start of the list bounds it (step A marks none of the first entries, also in
+// a recording that begins in fibrillation). Excluded entries keep their mark and neither
+// begin nor end a run, so that one of them at the edge of a gap does not hold the gap open
+// for good.
 void MoveTransition(std::vector<RHYTHM_ENTRY>& list, WINDOW_STATS& window, int k, bool to, bool meansAgree) {
     const int end = std::min<int>(k + kSearch, static_cast<int>(list.size()));
-    int before = -1;
+    bool bounded = k == 1;  // an entry with mark `to`, or the list's start, came before the run
+    int runStart = -1;
     for (int j = k; j < end; ++j) {
-        if (IsArtefact(list[j])) continue;
+        if (IsArtefact(list[j]) || (list[j].flags & kEntryExcluded)) continue;
         if (IsMarked(list[j]) != to) {
-            before = j;
+            if (runStart < 0) runStart = j;
             continue;
         }
-        if (before < 0) continue;
+        if (runStart < 0 || !bounded) {
+            bounded = true;
+            runStart = -1;
+            continue;
+        }
+        const int before = runStart;
         if (j - before - 1 > kNearGap && !meansAgree) return;
         for (int r = before; r < j; ++r) {
             if (list[r].flags & kEntryExcluded) continue;

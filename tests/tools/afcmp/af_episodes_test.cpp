@@ -89,3 +89,28 @@ TEST(AfEpisodesTest, ReferenceBeatsBecomeEntriesOfTheMarks) {
     EXPECT_EQ(entries[labels.size() - 1].label, 0x1000);
     EXPECT_EQ(positions.back(), (sample + 3600) * 125 / 360);
 }
+
+// The durations hx-afcmp and hx-evaluate print: the first five minutes and everything after
+// the last beat left out, detected fibrillation over reference flutter counted apart.
+TEST(AfEpisodesTest, DurationsLeaveOutTheFirstFiveMinutesAndEndAtTheLastBeat) {
+    // At 250 a second: fibrillation from minute 4 to minute 6, flutter minute 6 to 7, then
+    // fibrillation again from minute 8 on (to the end of the record).
+    const std::vector<WFDB_ANNOTATION> a = {Rhythm(0, "(N"), Rhythm(4 * 15000, "(AFIB"), Rhythm(6 * 15000, "(AFL"),
+                                            Rhythm(7 * 15000, "(N"), Rhythm(8 * 15000, "(AFIB")};
+    // A beat every second (125 samples) up to minute 9; beats of minutes 4 to 7 marked.
+    std::vector<std::int64_t> positions;
+    std::vector<bool> marked;
+    for (std::int64_t p = 0; p <= 9 * 7500; p += 125) {
+        positions.push_back(p);
+        marked.push_back(p > 4 * 7500 && p <= 7 * 7500);
+    }
+    const AF_DURATION d = CompareAfDurations(a, 250.0, positions, marked);
+    EXPECT_EQ(d.reference, 7500 + 7500);      // minutes 5..6 and 8..9
+    EXPECT_EQ(d.detected, 2 * 7500);          // minutes 5..7
+    EXPECT_EQ(d.overlap, 7500);               // minutes 5..6
+    EXPECT_EQ(d.flutterOverlap, 7500);        // minutes 6..7
+    AF_DURATION sum = d;
+    sum.Add(d);
+    EXPECT_EQ(sum.reference, 2 * d.reference);
+    EXPECT_EQ(sum.flutterOverlap, 2 * d.flutterOverlap);
+}

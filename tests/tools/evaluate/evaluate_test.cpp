@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/afcmp/af_episodes.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -151,9 +153,10 @@ TEST_F(BeatLossesTest, FatesAccountForTheComparison) {
     EXPECT_NE(errors.find("hx-beatcmp: "), std::string::npos) << errors;
 }
 
-// Two real records: one line each with the figures hx-beatcmp gives for the same files,
-// and a gross line from the summed counts; a record that cannot be converted is reported
-// and left out of the gross line, and the exit status says so.
+// Two real records: one line each with the figures hx-beatcmp gives for the same files and
+// the fibrillation durations against the record's rhythm annotations, and a gross line from
+// the summed counts; a record that cannot be converted is reported and left out of the
+// gross line, and the exit status says so.
 TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
     const std::string data = testsupport::SharedDataDir() + "/mitdb";
     if (!std::filesystem::exists(data + "/100.hea") || !std::filesystem::exists(data + "/119.hea"))
@@ -169,14 +172,16 @@ TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
     std::getline(lines, header);
     EXPECT_EQ(header.rfind("record ", 0), 0u) << header;
     BEAT_COMPARISON sum;
+    AF_DURATION sumAf;
     std::string gross;
     for (const char* record : {"100", "119"}) {
         ASSERT_TRUE(std::getline(lines, line)) << output;
         std::istringstream fields(line);
         std::string name, bar;
-        long beats = 0, tp = 0, fn = 0, fp = 0, vtp = 0, vfn = 0, vfp = 0;
-        std::string se, pp, vse, vpp;
-        fields >> name >> beats >> bar >> tp >> fn >> fp >> se >> pp >> bar >> vtp >> vfn >> vfp >> vse >> vpp;
+        long beats = 0, tp = 0, fn = 0, fp = 0, vtp = 0, vfn = 0, vfp = 0, stp = 0, sfn = 0, sfp = 0;
+        std::string se, pp, vse, vpp, sse, spp, afRef, afDet, afSe, afPp;
+        fields >> name >> beats >> bar >> tp >> fn >> fp >> se >> pp >> bar >> vtp >> vfn >> vfp >> vse >> vpp >> bar >>
+            stp >> sfn >> sfp >> sse >> spp >> bar >> afRef >> afDet >> afSe >> afPp;
         EXPECT_EQ(name, record);
         // the same files through the comparison of hx-beatcmp
         BEAT_COMPARISON c;
@@ -190,6 +195,32 @@ TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
         EXPECT_EQ(vtp, c.matchedV);
         EXPECT_EQ(vfn, c.referenceV - c.matchedV);
         EXPECT_EQ(vfp, c.detectedV - c.matchedV);
+        EXPECT_EQ(stp, c.matchedS);
+        EXPECT_EQ(sfn, c.referenceS - c.matchedS);
+        EXPECT_EQ(sfp, c.detectedS - c.matchedS);
+        EXPECT_EQ(sse, Percent(c.matchedS, c.referenceS));
+        EXPECT_EQ(spp, Percent(c.matchedS, c.detectedS));
+        // the fibrillation durations as hx-afcmp gives them for the same files
+        const std::string afcmp = testsupport::RunCommand(
+            bin + "hx-afcmp " + folder + ".Y00 " + data + "/" + record, &status);
+        std::istringstream afFields(afcmp);
+        std::string word;
+        afFields >> word;
+        EXPECT_EQ(word, "ref_af=" + afRef) << afcmp;
+        afFields >> word;
+        EXPECT_EQ(word, "det_af=" + afDet) << afcmp;
+        EXPECT_NE(afcmp.find(" AFSe=" + afSe + " AF+P=" + afPp + " "), std::string::npos) << afcmp;
+        std::vector<WFDB_ANNOTATION> annotations;
+        double frequency = 0;
+        long samples = 0;
+        ASSERT_TRUE(ReadRecordRhythm(data + "/" + record, &annotations, &frequency, &samples, &error)) << error;
+        ANALYSIS_FILE_HEADER h;
+        std::vector<BEAT_LIST_ENTRY> list;
+        ASSERT_TRUE(ReadBeatList(folder + ".Y00", &h, &list, &error)) << error;
+        std::vector<std::int64_t> positions;
+        std::vector<bool> marked;
+        FibrillationMarksOf(list, &positions, &marked);
+        sumAf.Add(CompareAfDurations(annotations, frequency, positions, marked));
         const std::string beatcmp = testsupport::RunCommand(bin + "hx-beatcmp " + folder + ".Y00 " + folder + ".ref", &status);
         EXPECT_EQ(beatcmp, "beats=" + std::to_string(beats) + " Se=" + se + " +P=" + pp + " VSe=" + vse + " V+P=" + vpp +
                                " SSe=" + Percent(c.matchedS, c.referenceS) +
@@ -198,12 +229,18 @@ TEST(EvaluateTool, PerRecordAndGrossFiguresFromSummedCounts) {
         sum.Add(c);
     }
     ASSERT_TRUE(std::getline(lines, gross));
-    char expected[200];
-    std::snprintf(expected, sizeof expected, "%-8s %6ld | %6ld %5ld %5ld %7s %7s | %5ld %5ld %5ld %7s %7s", "gross",
-                  sum.referenceBeats, sum.matched, sum.referenceBeats - sum.matched, sum.detectedBeats - sum.matched,
-                  Percent(sum.matched, sum.referenceBeats).c_str(), Percent(sum.matched, sum.detectedBeats).c_str(),
-                  sum.matchedV, sum.referenceV - sum.matchedV, sum.detectedV - sum.matchedV,
-                  Percent(sum.matchedV, sum.referenceV).c_str(), Percent(sum.matchedV, sum.detectedV).c_str());
+    char expected[300];
+    std::snprintf(expected, sizeof expected,
+                  "%-8s %6ld | %6ld %5ld %5ld %7s %7s | %5ld %5ld %5ld %7s %7s | %5ld %5ld %5ld %7s %7s | %7.1f %7.1f %7s %7s",
+                  "gross", sum.referenceBeats, sum.matched, sum.referenceBeats - sum.matched,
+                  sum.detectedBeats - sum.matched, Percent(sum.matched, sum.referenceBeats).c_str(),
+                  Percent(sum.matched, sum.detectedBeats).c_str(), sum.matchedV, sum.referenceV - sum.matchedV,
+                  sum.detectedV - sum.matchedV, Percent(sum.matchedV, sum.referenceV).c_str(),
+                  Percent(sum.matchedV, sum.detectedV).c_str(), sum.matchedS, sum.referenceS - sum.matchedS,
+                  sum.detectedS - sum.matchedS, Percent(sum.matchedS, sum.referenceS).c_str(),
+                  Percent(sum.matchedS, sum.detectedS).c_str(), static_cast<double>(sumAf.reference) / 125,
+                  static_cast<double>(sumAf.detected) / 125, Percent(sumAf.overlap, sumAf.reference).c_str(),
+                  Percent(sumAf.overlap + sumAf.flutterOverlap, sumAf.detected).c_str());
     EXPECT_EQ(gross, expected);
     EXPECT_FALSE(std::getline(lines, line)) << line;
 

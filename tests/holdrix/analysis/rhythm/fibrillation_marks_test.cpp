@@ -218,6 +218,54 @@ TEST(FibrillationMarksTest, GapsAndIslandsCloseUpToTwentyEntries) {
     }
 }
 
+// A whole run of the minority kind is weighed at once: a longer island or gap stays when its
+// mean interval keeps it apart from the majority (faster fibrillation in a regular rhythm,
+// slower regular beats in fibrillation) and goes when the means agree. An excluded entry at
+// the edge of a gap keeps its own mark but does not hold the rest of the gap open.
+TEST(FibrillationMarksTest, LongIslandsAndGapsGoOnlyWhenTheirMeansAgree) {
+    struct Case {
+        const char* name;
+        bool majorityMarked;
+        int majorityRr, runRr, runLength;
+        bool excludedLast;  // the run's last entry is excluded
+        int expectMarkedInRun;
+    } cases[] = {
+        {"fast island in a regular rhythm stays", false, 100, 60, 40, false, 40},
+        {"island at the regular rate goes", false, 100, 95, 40, false, 0},
+        {"slow gap in fibrillation stays", true, 75, 125, 40, false, 0},
+        {"gap at the fibrillation rate closes", true, 75, 80, 40, false, 40},
+        {"short gap closes up to its excluded last entry", true, 75, 125, 10, true, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RHYTHM_ENTRY> list = Series(300, c.majorityRr, 0.0);
+        const std::vector<RHYTHM_ENTRY> run = Series(c.runLength, c.runRr, 0.0);
+        list.insert(list.end(), run.begin(), run.end());
+        const std::vector<RHYTHM_ENTRY> after = Series(300, c.majorityRr, 0.0);
+        list.insert(list.end(), after.begin(), after.end());
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            const bool inRun = i >= 300 && i < 300 + c.runLength;
+            if (inRun != c.majorityMarked) list[i].flags = kEntryMarked;
+        }
+        if (c.excludedLast) list[300 + c.runLength - 1].flags |= kEntryExcluded;
+        SmoothFibrillationMarks(list);
+        EXPECT_EQ(MarkedCount(list, 300, 300 + c.runLength), c.expectMarkedInRun);
+        // the majority around the run keeps its mark
+        const int majority = c.majorityMarked ? 300 : 0;
+        EXPECT_EQ(MarkedCount(list, 0, 300), majority);
+        EXPECT_EQ(MarkedCount(list, 300 + c.runLength, 600 + c.runLength), majority);
+    }
+}
+
+// A recording that begins in fibrillation: step A leaves its first entries unmarked, and
+// the start of the list bounds that run as an entry of the other kind would.
+TEST(FibrillationMarksTest, FibrillationFromTheFirstBeatIsMarkedFromTheStart) {
+    std::vector<RHYTHM_ENTRY> list = Series(400, 75, 0.0);
+    for (int i = 12; i < 400; ++i) list[i].flags = kEntryMarked;
+    SmoothFibrillationMarks(list);
+    EXPECT_EQ(MarkedCount(list, 1, 400), 399);
+}
+
 TEST(FibrillationMarksTest, ShortRecordingCodesMarkAllNoneOrByWindowMeans) {
     std::vector<RHYTHM_ENTRY> list = Series(100, 100, 0.0);
     MarkShortRecording(list, 23);
