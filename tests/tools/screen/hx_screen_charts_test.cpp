@@ -114,6 +114,13 @@ TEST_F(HxScreenChartsTest, TheLorenzPlotDrawsASquarePerNonEmptyCell) {
     EXPECT_EQ(squares, cells);
 }
 
+// The spectrum of the chosen period (mode 15, pane 2) names its period by hour and minute
+// as "%d:%d - %d:%d": no range chosen yet is the recording's first minute, 23:00.
+TEST_F(HxScreenChartsTest, TheChosenPeriodsSpectrumNamesItsPeriodByHourAndMinute) {
+    const std::string listing = Calls(15, 2);
+    EXPECT_NE(listing.find("\"23:0 - 23:0\""), std::string::npos) << listing;
+}
+
 TEST_F(HxScreenChartsTest, TheTrendHrvAndSpectrumScreensAsPngs) {
     const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
     fs::create_directories(folder);
