@@ -256,9 +256,27 @@ int ScriptScreen() {
     return kEndsNormally;
 }
 
-void SetToggleButtons(DRAW_WIN_TYPE* pane, int first, int last, int down) {
-    if (!pane || !pane->toolbar) return;
-    for (int b = first; b <= last; ++b) SetButtonState(pane->toolbar, b, b == down ? kButtonDown : kButtonUp);
+// Sets a group of toggle buttons (the chosen one down) on the pane toolbars that hold them:
+// the QT screen's lead buttons sit on pane 23's, the turbulence screen's on pane 24's. A
+// greyed button stays greyed.
+void SetToggleButtons(RECORD_DOC_TYPE* doc, int first, int last, int down) {
+    if (!doc) return;
+    for (DRAW_WIN_TYPE* pane : doc->panes) {
+        if (!pane || !pane->toolbar) continue;
+        for (int b = first; b <= last; ++b) {
+            const int state = GetButtonState(pane->toolbar, b);
+            if (state == 0 || state == kButtonDisabled) continue;
+            SetButtonState(pane->toolbar, b, b == down ? kButtonDown : kButtonUp);
+        }
+    }
+}
+
+// Greys a button on every pane toolbar that holds it.
+void DisableButtonOnPanes(RECORD_DOC_TYPE* doc, int button) {
+    if (!doc) return;
+    for (DRAW_WIN_TYPE* pane : doc->panes)
+        if (pane && pane->toolbar && GetButtonState(pane->toolbar, button) != 0)
+            SetButtonState(pane->toolbar, button, kButtonDisabled);
 }
 
 }  // namespace
@@ -455,8 +473,7 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
         if (LoadQtAnalysis()) {
             SetViewMode(doc, 28);
             SelectViewButton(kCmdQtAnalysis);
-            if (doc->channels < 3 && doc->panes[0] && doc->panes[0]->toolbar)
-                SetButtonState(doc->panes[0]->toolbar, kCmdQtPlot3, kButtonDisabled);
+            if (doc->channels < 3) DisableButtonOnPanes(doc, kCmdQtPlot3);
             PostCommand(kCmdQtPlot1);
         }
         return kEndsNormally;
@@ -464,7 +481,7 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
     case 2437:
     case kCmdQtPlot3:
         if (id == kCmdQtPlot3 && doc && doc->channels < 3) return kEndsNormally;
-        SetToggleButtons(doc ? doc->panes[0] : nullptr, kCmdQtPlot1, kCmdQtPlot3, id);
+        SetToggleButtons(doc, kCmdQtPlot1, kCmdQtPlot3, id);
         SelectQtPlot(id - kCmdQtAnalysis);
         ResetViewPanes(id);
         SendLayoutSize();
@@ -493,7 +510,7 @@ int HandleInternalCommand(COMMAND_CONTEXT& c) {
     case kCmdHrtPane1:
     case kCmdHrtPane7:
         SetHrtPaneMode(id == kCmdHrtPane1 ? 1 : 7);
-        SetToggleButtons(doc ? doc->panes[0] : nullptr, kCmdHrtPane1, kCmdHrtPane7, id);
+        SetToggleButtons(doc, kCmdHrtPane1, kCmdHrtPane7, id);
         ResetViewPanes(id);
         SendLayoutSize();
         return kEndsNormally;

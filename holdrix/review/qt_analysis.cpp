@@ -219,7 +219,33 @@ void CountEntries(QTA_TYPE* q, int startMinute) {
 }
 
 void FitSet(QTA_TYPE* q, int set) {
-    for (int l = 0; l < kQtLeads; ++l) FitQtGrid(q->grids[set][l], &q->fits[set][l]);
+    for (int l = 0; l < kQtLeads; ++l) {
+        FitQtGrid(q->grids[set][l], &q->fits[set][l]);
+        FitQtGridG(q->grids[set][l], &q->gFits[set][l]);
+    }
+}
+
+// One non-empty cell of a grid in ms: RR, QT and the beats it holds.
+struct QT_CELL {
+    double rr, qt, count;
+};
+
+// Count-weighted correlation of the QT corrected with exponent a, QT x (1000 / RR)^a, with
+// RR; 0 when either has no spread.
+double CorrectedCorrelation(const std::vector<QT_CELL>& cells, double a) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (const QT_CELL& c : cells) {
+        const double y = c.qt * std::pow(1000.0 / c.rr, a);
+        n += c.count;
+        sx += c.count * c.rr;
+        sy += c.count * y;
+        sxx += c.count * c.rr * c.rr;
+        syy += c.count * y * y;
+        sxy += c.count * c.rr * y;
+    }
+    const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
+    if (vx <= 0 || vy <= 0) return 0;
+    return (sxy - sx * sy / n) / std::sqrt(vx * vy);
 }
 
 // Counts the beats that pass `take` in the set's grids, per usable lead, and fits them.
@@ -276,6 +302,45 @@ void FitQtGrid(const std::uint32_t grid[kQtRows][kQtColumns], QT_FIT* fit) {
             if (const double c = grid[j][k]) error += c * std::abs(k - fit->line[j]);
     }
     fit->error = 2 * error / n;
+}
+
+void FitQtGridG(const std::uint32_t grid[kQtRows][kQtColumns], QT_G_FIT* fit) {
+    *fit = QT_G_FIT{};
+    std::vector<QT_CELL> cells;
+    int firstRow = kQtRows, lastRow = -1;
+    for (int j = 0; j < kQtRows; ++j)
+        for (int k = 0; k < kQtColumns; ++k)
+            if (grid[j][k]) {
+                cells.push_back({8.0 * (j + 50), 2.0 * (k + 80), static_cast<double>(grid[j][k])});
+                firstRow = std::min(firstRow, j);
+                lastRow = std::max(lastRow, j);
+            }
+    if (lastRow <= firstRow) return;  // one RR only: no exponent to find
+    // The exponent over -0.5 .. 1.5 in steps of 0.01, then to 0.0001 about the best step.
+    auto search = [&cells](double from, double to, double step, double* best) {
+        double bestR = 2;
+        for (double a = from; a <= to + step / 2; a += step) {
+            const double r = std::abs(CorrectedCorrelation(cells, a));
+            if (r < bestR) {
+                bestR = r;
+                *best = a;
+            }
+        }
+    };
+    double a = 0;
+    search(-0.5, 1.5, 0.01, &a);
+    search(a - 0.01, a + 0.01, 0.0001, &a);
+    double n = 0, sum = 0;
+    for (const QT_CELL& c : cells) {
+        n += c.count;
+        sum += c.count * c.qt * std::pow(1000.0 / c.rr, a);
+    }
+    fit->a = a;
+    fit->rMin = CorrectedCorrelation(cells, a);
+    fit->qtc = sum / n;
+    double error = 0;
+    for (const QT_CELL& c : cells) error += c.count * std::abs(c.qt - fit->qtc * std::pow(c.rr / 1000.0, a));
+    fit->error = error / n;
 }
 
 void BuildQtPalette() {
@@ -343,7 +408,8 @@ int BuildQtPartGrids(std::int32_t a, std::int32_t b) {
     if (!q) return 0;
     q->partValid = 1;
     const std::int32_t low = std::min(a, b), high = std::max(a, b);
-    FillSet(q, kQtPart, [q, low, high](std::size_t i) { return q->times[i] > low && q->times[i] < high; });
+    for (std::size_t i = 0; i < q->beats.size(); ++i) q->beats[i].marked = q->times[i] > low && q->times[i] < high;
+    FillSet(q, kQtPart, [q](std::size_t i) { return q->beats[i].marked != 0; });
     return 1;
 }
 

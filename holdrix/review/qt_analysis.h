@@ -6,7 +6,7 @@
 //   RebuildQtScatter                 the "man+" selection changed (buttons 2439 .. 2441)
 //   BuildQtPartGrids                 the "part" grids of a time range (the trend panes' mouse)
 //   BuildQtPalette                   the 256 grid colours
-//   FitQtGrid                        the weighted straight-line fit of one grid
+//   FitQtGrid, FitQtGridG            the weighted straight-line fit and the second (power) fit
 //   ResetQtView / SelectQtPlot / GetQtPlot   the lead shown (1 .. 3)
 //
 // Units: RR in 8-ms ticks (beat word >> 1 & 0x3FF), QT in 2-ms units as the beat measurement
@@ -48,7 +48,11 @@ struct QT_FIT {
     std::int32_t line[kQtRows] = {};
 };
 
-// The second fit's figures; no step computes them, so they stay 0 and print so.
+// The second fit ("G"): the power law QT = QTc x (RR / 1000 ms)^a whose exponent a leaves
+// the corrected QT, QT x (1000 ms / RR)^a, least tied to RR. rMin is the correlation of the
+// corrected QT with RR left at that exponent, QTc the count-weighted mean corrected QT (ms),
+// error the mean distance in ms of the beats' QT from the curve. All 0 for a grid without
+// spread.
 struct QT_G_FIT {
     double rMin = 0, a = 0, qtc = 0, error = 0;
 };
@@ -77,12 +81,15 @@ int FreeQtAnalysis();  // 1; does nothing when nothing is loaded
 // "man+" grids and fits follow. 1, or 0 without a record.
 int RebuildQtScatter(int command);
 // The "part" grids and fits from the beats strictly between the two times (8-ms ticks, either
-// order); 1, or 0 without a record.
+// order); those beats become the marked ones (byte 31) that 2439 and 2440 put into the "man+"
+// selection and take out of it, and the others lose their mark. 1, or 0 without a record.
 int BuildQtPartGrids(std::int32_t a, std::int32_t b);
 void BuildQtPalette();
 // Fits the grid (each cell weighted by its count); all figures 0 and no line when the grid
 // holds no spread (a zero denominator).
 void FitQtGrid(const std::uint32_t grid[kQtRows][kQtColumns], QT_FIT* fit);
+// The second fit of the grid (QT_G_FIT).
+void FitQtGridG(const std::uint32_t grid[kQtRows][kQtColumns], QT_G_FIT* fit);
 
 void ResetQtView();
 void SelectQtPlot(int plot);  // 1 .. 3; anything else is ignored

@@ -60,7 +60,8 @@ struct AVERAGE {
     bool valid = false;
 };
 
-AVERAGE Average(int start, int end) {
+// The averaged spectrum of the period; start and end come back clamped to the recording.
+AVERAGE Average(int& start, int& end) {
     AVERAGE a;
     std::unique_ptr<std::uint16_t[]> spectra(new (std::nothrow) std::uint16_t[kSpectrumBlockSize / 2]);
     if (!spectra || !RecordDoc) return a;
@@ -283,8 +284,9 @@ int PaintSpectrumRangePane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc)
     SpectrumScale = DocumentSpectrumScale();
     DrawSpectrumFill(dc, c.left, c.top, c.right, c.bottom);
     DrawSpectrumAxes(window, dc, c.left, c.top, c.right, c.bottom, 5000);
+    // The period averaged: the range as the averaging clamped it to the recording.
     const int day = StartMinute(doc) + StartHour(doc) * 60;
-    const int from = day + pane->rangeStart / 7500, to = day + pane->rangeEnd / 7500;
+    const int from = day + start / 7500, to = day + end / 7500;
     char period[40];
     std::snprintf(period, sizeof period, "%d:%d - %d:%d", (from / 60) % 24, from % 60, (to / 60) % 24, to % 60);
     SpectrumTexts(window, dc, c.right, c.bottom, period);

@@ -22,6 +22,7 @@
 #include "holdrix/review/strip_headers.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/qt_analysis.h"
 #include "holdrix/review/view_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/byte_order.h"
@@ -640,6 +641,35 @@ void DrawExtremeStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int 
     FinishHeartRate(pane, pass);
 }
 
+namespace {
+
+// The QT screen's marks on its strip: for each beat of the channel that has a QT, a line at
+// the QRS onset (only right of the strip's left edge) and one at the end of the T wave (only
+// left of its right edge), from h/6 above the bottom up to h/3 below the top.
+void DrawQtMarkers(const BEAT_PASS& p, const PANE_SIGNAL& s, int channel) {
+    UsePen(p.dc, Colour(57));
+    const int y0 = p.bottom - p.h / 6, y1 = p.top + p.h / 3;
+    auto xOf = [&p](std::uint32_t at) {
+        return static_cast<int>(((static_cast<long long>(at) - p.start) * p.hs) >> 10) + p.left;
+    };
+    auto mark = [&](int x) {
+        plat::MoveToEx(p.dc, x, y0, nullptr);
+        plat::LineTo(p.dc, x, y1);
+    };
+    for (int j = 0; j < s.beatCount && j < kPaneMaxBeats; ++j) {
+        if (s.onsets[channel][j] != 0) {
+            const int x = xOf(s.onsets[channel][j]);
+            if (x > p.left && x < p.right) mark(x);
+        }
+        if (s.marks[channel][j] != 0) {
+            const int x = xOf(s.marks[channel][j]);
+            if (x < p.right && x > p.left) mark(x);
+        }
+    }
+}
+
+}  // namespace
+
 void DrawEventStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
                     int hs, int vs, int base) {
     RECORD_DOC_TYPE* doc = RecordDoc;
@@ -662,8 +692,11 @@ void DrawEventStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int le
     const int channels = static_cast<int>(doc->channelCount);
     const int n = channels > 0 ? w->Total() / channels : 0;
     const int perChannel = n > w->sampleCapacity / (channels > 0 ? channels : 1) ? 0 : n;
+    // The one channel shown: the ST trend's lead on the ST screen, the lead chosen on the QT
+    // screen (its buttons 2436 .. 2438).
     int channel = 0;
     if (doc->screenMode == 10 && doc->stTrend && doc->stTrend->lead >= 1) channel = doc->stTrend->lead - 1;
+    if (doc->screenMode == 28) channel = QtLeadShown();
     if (channel >= channels) channel = 0;
     const BEAT_LIST beats = BeatsOf(*w);
     BEAT_PASS pass = MakePass(doc, pane, dc, left, top, right, bottom, hs, perChannel, *w);
@@ -675,6 +708,7 @@ void DrawEventStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int le
     traces.onlyChannel = channel;
     traces.penChanges = true;
     DrawTraces(traces, beats);
+    if (doc->screenMode == 28) DrawQtMarkers(pass, w->signal, channel);
     FinishHeartRate(pane, pass);
 }
 

@@ -476,29 +476,30 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
             // The steep line of the return: the line of the five samples of its steepest
             // slope, where it meets the reference level.
             double end5 = 0, end3 = 0;
-            const bool ok = steepVal > 0 && crossing(steep, 5, &end5);
-            // 1: the end of the deflection in whole samples after R, the position the
-            //    decision holds against the next beat. It is kept only for a deflection
-            //    4..24 samples after the QRS offset that ends inside the window (index 86,
-            //    18 samples after R).
-            if (ok && c->postQrsPosition >= 4 && c->postQrsPosition <= 24 && 2 * end + 49 <= 86)
-                c->postQrsFit[0] = end5 > 0 && end5 < 65535 ? U16(static_cast<long>(end5)) : 0;
-            // 2 and 3: QT, from the QRS onset to the end of the deflection, for a deflection
-            // that stands clear of the start of its search (search index 4 on) and ends by
-            // raw sample 86 counted from R - 25, where the window's samples start (61
-            // samples after R), and whose middle three steep samples make a line too (a
-            // step between flat samples has no end of its own).
-            if (ok && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex && end5 > 0 &&
-                crossing(steep + 1, 3, &end3)) {
-                // 2: in whole samples (8 ms), from the onset time to the whole sample of the
-                //    end, so that R + result 1 - result 2 gives back the onset time;
+            // The three results are kept together, for a deflection that stands clear of the
+            // start of its search (search index 4 on: the first four samples are the ST slope)
+            // and ends by raw sample 86 counted from R - 25, where the window's samples start
+            // (61 samples after R), whose middle three steep samples make a line too (a step
+            // between flat samples has no end of its own), and whose end lies after R.
+            const bool ok = steepVal > 0 && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex &&
+                            crossing(steep, 5, &end5) && end5 >= 1 && end5 < 256 && crossing(steep + 1, 3, &end3);
+            if (ok) {
+                // 1: the end of the deflection (the T wave's end) in whole samples after R,
+                //    the position the decision holds against the next beat;
+                c->postQrsFit[0] = U16(static_cast<long>(end5));
+                // 2: QT in whole samples (8 ms), from the onset time to the whole sample of
+                //    the end, so that R + result 1 - result 2 gives back the onset time;
                 const long qtSamples = static_cast<long>(end5) - SampleOfIndex(onset);
-                c->postQrsFit[1] = qtSamples > 0 && qtSamples < 256 ? U16(qtSamples) : 0;
                 // 3: in 2-ms units, to a quarter of a sample. The running mean centres window
                 //    index i on index i - 2, so the onset lies (onset - 51) / 2 samples after
                 //    R (index 49 holds R).
                 const double qt = (end5 - (onset - kRIndex - 2) / 2.0) * kQtUnitsPerSample;
-                c->postQrsFit[2] = qt >= 1 && qt < 32768 ? U16(static_cast<long>(qt)) : 0;
+                if (qtSamples > 0 && qtSamples < 256 && qt >= 1 && qt < 32768) {
+                    c->postQrsFit[1] = U16(qtSamples);
+                    c->postQrsFit[2] = U16(static_cast<long>(qt));
+                } else {
+                    c->postQrsFit[0] = 0;
+                }
             }
         } else {
             ls.lastPostQrsTime = 0;

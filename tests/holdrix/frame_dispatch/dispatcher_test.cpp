@@ -15,9 +15,11 @@
 #include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/status_line.h"
+#include "holdrix/frame/toolbar.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/review/qt_analysis.h"
 #include "holdrix/review/view_services.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "platform/ui/dialog.h"
@@ -382,6 +384,29 @@ TEST_F(DispatcherTest, ViewCommandsSwitchTheScreenModeByTheRecordForm) {
     for (int id : {4087, 4086, 2431, 4060, 4108, 4114}) Command(id);
     EXPECT_TRUE(Journal().empty());
     EXPECT_TRUE(AnalysisRuns.empty());
+}
+
+// The QT screen's lead buttons sit on its toolbar pane (pane 23): entering the screen shows
+// lead 1 with its button down and, on a recording of two leads, lead 3's greyed; choosing a
+// lead puts its button down and the others up, and lead 3 stays greyed and unchosen.
+TEST_F(DispatcherTest, TheQtScreensLeadButtonsFollowTheLeadChosen) {
+    OpenRecord();
+    RecordDoc->channels = 2;
+    Command(kCmdQtAnalysis);
+    ASSERT_EQ(RecordDoc->screenMode, 28);
+    TOOLBAR_TYPE* bar = RecordDoc->panes[23] ? RecordDoc->panes[23]->toolbar : nullptr;
+    ASSERT_NE(bar, nullptr);
+    auto states = [bar] {
+        return std::vector<int>{GetButtonState(bar, 2436), GetButtonState(bar, 2437), GetButtonState(bar, 2438)};
+    };
+    EXPECT_EQ(states(), (std::vector<int>{kButtonDown, kButtonUp, kButtonDisabled}));
+    EXPECT_EQ(GetQtPlot(), 1);
+    Command(2437);
+    EXPECT_EQ(states(), (std::vector<int>{kButtonUp, kButtonDown, kButtonDisabled}));
+    EXPECT_EQ(GetQtPlot(), 2);
+    Command(2438);
+    EXPECT_EQ(states(), (std::vector<int>{kButtonUp, kButtonDown, kButtonDisabled}));
+    EXPECT_EQ(GetQtPlot(), 2);
 }
 
 TEST_F(DispatcherTest, OpenDataShowsTheTrendsAtOnceForAnAnalysedRecord) {

@@ -193,9 +193,9 @@ TEST_F(QtAnalysisTest, TheFitEqualsAClosedFormRegressionOfQtOnRr) {
         error += std::abs(column - fit.line[row]);
     }
     EXPECT_NEAR(fit.error, 2 * error / n, 1e-9);
-    // The G figures stay 0.
-    EXPECT_EQ(QtAnalysis->gFits[kQtAll][0].rMin, 0);
-    EXPECT_EQ(QtAnalysis->gFits[kQtAll][0].qtc, 0);
+    // The second fit has its figures too.
+    EXPECT_GT(QtAnalysis->gFits[kQtAll][0].a, 0);
+    EXPECT_GT(QtAnalysis->gFits[kQtAll][0].qtc, 0);
 
     // The screen of this record: the "all" scatter holds a pixel per non-empty cell in the
     // palette, and the screen is saved for a person to look at.
@@ -227,6 +227,40 @@ TEST_F(QtAnalysisTest, TheFitEqualsAClosedFormRegressionOfQtOnRr) {
     EXPECT_GT(cells, 20);
     FreeGdiPool();
     FreeLanguageLibrary();
+}
+
+TEST_F(QtAnalysisTest, TheSecondFitFindsThePowerLawOfQtOnRr) {
+    // QT = QTc x (RR / 1000 ms)^a, to the grid's 2 ms, with RR climbing slowly from 600 to
+    // 1,192 ms: the fit gives back the exponent and QTc, and the QT corrected with it no
+    // longer follows RR. A grid of one RR has no exponent: all figures 0.
+    struct CASE {
+        double a, qtc;
+    } cases[] = {{0.5, 400}, {0.333, 380}, {0.25, 430}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.a);
+        FreeQtAnalysis();
+        std::vector<BuiltBeat> beats;
+        for (int i = 0; i < 600; ++i) {
+            const int rr = 75 + i / 8;
+            const double qtMs = c.qtc * std::pow(8.0 * rr / 1000.0, c.a);
+            beats.push_back(QtBeat(rr, static_cast<int>(std::lround(qtMs / 2))));
+        }
+        ASSERT_EQ(Load(beats), 1);
+        const QT_G_FIT& g = QtAnalysis->gFits[kQtAll][0];
+        EXPECT_NEAR(g.a, c.a, 0.01);
+        EXPECT_NEAR(g.qtc, c.qtc, 2.0);
+        EXPECT_LT(std::abs(g.rMin), 0.01);
+        EXPECT_LT(g.error, 1.0) << "the QT of the beats lie within their 2 ms of the curve";
+        // the straight line through them gives its own figures beside
+        EXPECT_GT(QtAnalysis->fits[kQtAll][0].r, 0.9);
+    }
+    FreeQtAnalysis();
+    ASSERT_EQ(Load(std::vector<BuiltBeat>(100, QtBeat(100, 190))), 1);
+    const QT_G_FIT& g = QtAnalysis->gFits[kQtAll][0];
+    EXPECT_EQ(g.a, 0);
+    EXPECT_EQ(g.qtc, 0);
+    EXPECT_EQ(g.rMin, 0);
+    EXPECT_EQ(g.error, 0);
 }
 
 TEST_F(QtAnalysisTest, AGridWithoutSpreadGivesZeroFiguresAndNoLine) {
@@ -276,10 +310,21 @@ TEST_F(QtAnalysisTest, PartAndManualSetsAndTheirDisplaySeries) {
     EXPECT_EQ(GridTotal(kQtPart, 0), 9u);
     EXPECT_EQ(GridTotal(kQtPart, 1), 9u);
 
-    for (int i = 100; i < 110; ++i) QtAnalysis->beats[static_cast<std::size_t>(i)].marked = 1;
+    // The range's beats are the marked ones; another range moves the marks.
+    for (std::size_t i = 0; i < QtAnalysis->beats.size(); ++i)
+        ASSERT_EQ(QtAnalysis->beats[i].marked, i >= 20 && i <= 28 ? 1 : 0) << i;
+    ASSERT_EQ(RebuildQtScatter(2439), 1);
+    EXPECT_EQ(GridTotal(kQtManual, 0), 9u);
+    ASSERT_EQ(BuildQtPartGrids(10000, 11050), 1);  // beats 99 .. 109: 100 .. 109 taken
+    EXPECT_EQ(QtAnalysis->beats[25].marked, 0);
+    EXPECT_EQ(QtAnalysis->beats[99].marked, 0) << "its end lies on the range's start";
+    ASSERT_EQ(RebuildQtScatter(2440), 1);
+    EXPECT_EQ(GridTotal(kQtManual, 0), 9u) << "taking out beats that are not in changes nothing";
+    ASSERT_EQ(RebuildQtScatter(2441), 1);
     ASSERT_EQ(RebuildQtScatter(2439), 1);
     EXPECT_EQ(QtAnalysis->selectionValid, 1u);
     EXPECT_EQ(GridTotal(kQtManual, 0), 10u);
+    EXPECT_EQ(QtAnalysis->gFits[kQtManual][0].a, 0) << "one RR: no second fit";
     std::uint8_t* marks = QtTrendSeries(RecordDoc, 4);
     // Beats 100 .. 109 end at 10,100 .. 11,000 ticks: minute 1 (from the start minute 3).
     for (int m = 0; m < kQtMinutes; ++m) EXPECT_EQ(marks[m], m == 4 ? 1 : 254) << m;

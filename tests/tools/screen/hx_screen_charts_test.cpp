@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -113,6 +114,13 @@ TEST_F(HxScreenChartsTest, TheLorenzPlotDrawsASquarePerNonEmptyCell) {
     EXPECT_EQ(squares, cells);
 }
 
+// The spectrum of the chosen period (mode 15, pane 2) names its period by hour and minute
+// as "%d:%d - %d:%d": no range chosen yet is the recording's first minute, 23:00.
+TEST_F(HxScreenChartsTest, TheChosenPeriodsSpectrumNamesItsPeriodByHourAndMinute) {
+    const std::string listing = Calls(15, 2);
+    EXPECT_NE(listing.find("\"23:0 - 23:0\""), std::string::npos) << listing;
+}
+
 TEST_F(HxScreenChartsTest, TheTrendHrvAndSpectrumScreensAsPngs) {
     const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
     fs::create_directories(folder);
@@ -157,6 +165,70 @@ TEST_F(HxScreenChartsTest, TheQtScreenDrawsTheBeatsQtAgainstRrWithItsFit) {
         const int ms = std::atoi(fits[k].c_str() + qtc + 4);
         EXPECT_GE(ms, 360) << fits[k];
         EXPECT_LE(ms, 440) << fits[k];
+    }
+}
+
+// The QT screen's strip (pane 4) shows the lead chosen with buttons 2436 .. 2438 and marks
+// each beat's QRS onset and T-wave end there with a line in colour 57; a range dragged over
+// the QT trend marks its beats, which the "man+" button 2439 puts into the man+ plot (pane 2),
+// printed with both fits.
+TEST_F(HxScreenChartsTest, TheQtStripMarksQtOnTheLeadChosenAndAMarkedRangeFillsTheManPlot) {
+    auto qtCalls = [](int pane, const std::string& steps) {
+        const std::string file = (folder_->path() / "qt-steps.txt").string();
+        std::string out, errors;
+        EXPECT_EQ(Run(kBin + "hx-screen --calls " + std::to_string(pane) + " " + file + " " + steps + Record() +
+                          " 28 " + (folder_->path() / "qt-steps.png").string(),
+                      &out, &errors),
+                  0)
+            << errors;
+        return testsupport::ReadWholeFile(file);
+    };
+    std::string traces[2];
+    for (int lead = 0; lead < 2; ++lead) {
+        SCOPED_TRACE(lead);
+        const std::string listing =
+            qtCalls(4, "--do command:" + std::to_string(2436 + lead) + " ");
+        bool marker = false;
+        int markers = 0, moveX = -1;
+        std::istringstream calls(listing);
+        for (std::string line; std::getline(calls, line);) {
+            if (line.rfind("SelectObject pen", 0) == 0) marker = line.find("color=0xffa541") != std::string::npos;
+            int x = 0, y = 0;
+            if (line.rfind("MoveToEx ", 0) == 0 && std::sscanf(line.c_str() + 9, "%d %d", &x, &y) == 2) moveX = x;
+            if (line.rfind("LineTo ", 0) == 0 && std::sscanf(line.c_str() + 7, "%d %d", &x, &y) == 2) {
+                if (marker && x == moveX) ++markers;
+                if (!marker) traces[lead] += line + "\n";
+            }
+        }
+        // Lead 1 has a QT for nearly every beat of the strip's dozen; lead 2 for some.
+        if (lead == 0) EXPECT_GE(markers, 16);
+        else EXPECT_GE(markers, 2);
+    }
+    EXPECT_NE(traces[0], traces[1]) << "each lead draws its own trace";
+
+    const std::string range = "--do mouse:6:ldown:60:60 --do mouse:6:lup:140:60 ";
+    for (const bool put : {false, true}) {
+        SCOPED_TRACE(put);
+        const std::string listing = qtCalls(2, range + (put ? "--do command:2439 " : ""));
+        int cells = 0;
+        std::string g;
+        std::istringstream calls(listing);
+        for (std::string line; std::getline(calls, line);) {
+            if (line.rfind("SetPixel ", 0) == 0) ++cells;
+            const std::size_t at = line.find("\"G: r_min=");
+            if (line.rfind("TextOut ", 0) == 0 && at != std::string::npos) g = line.substr(at);
+        }
+        if (!put) {
+            EXPECT_EQ(cells, 0) << "no selection yet";
+            continue;
+        }
+        EXPECT_GT(cells, 50);
+        const std::size_t qtc = g.find("QTc=");
+        ASSERT_NE(qtc, std::string::npos) << g;
+        const int ms = std::atoi(g.c_str() + qtc + 4);
+        EXPECT_GE(ms, 360) << g;
+        EXPECT_LE(ms, 440) << g;
+        EXPECT_EQ(g.find("err=0.00 "), std::string::npos) << g;
     }
 }
 

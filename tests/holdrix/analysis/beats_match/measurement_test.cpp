@@ -226,6 +226,8 @@ TEST(BeatMeasurement, QtFromTheOnsetToWhereTheTWavesSteepLineEnds) {
         EXPECT_EQ(c->postQrsAmplitude, cs.peak);
         EXPECT_EQ(c->postQrsPosition, peakAt - (c->offsetIndex / 2 - 25));
         if (!cs.measured) {
+            // the three results go together
+            EXPECT_EQ(c->postQrsFit[0], 0);
             EXPECT_EQ(c->postQrsFit[1], 0);
             EXPECT_EQ(c->postQrsFit[2], 0);
             continue;
@@ -235,9 +237,10 @@ TEST(BeatMeasurement, QtFromTheOnsetToWhereTheTWavesSteepLineEnds) {
         // QT from the true onset (5 samples before R) to the end, within a sample
         EXPECT_NEAR(c->postQrsFit[1], cs.end + 5, 1.0);
         EXPECT_NEAR(c->postQrsFit[2], 4 * (cs.end + 5), 4.0);
-        // the end relative to R is kept only for a deflection up to 24 samples after the
-        // QRS offset that ends inside the window: a T wave peaking at 30 is past that
-        EXPECT_EQ(c->postQrsFit[0], 0);
+        // the end relative to R in whole samples, which with result 2 gives back the onset
+        // time as the strips mark it: R + result 1 - result 2
+        EXPECT_EQ(c->postQrsFit[0], static_cast<int>(cs.end));
+        EXPECT_EQ(c->onsetTime, 10000u + c->postQrsFit[0] - c->postQrsFit[1]);
     }
 }
 
