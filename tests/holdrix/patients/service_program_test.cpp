@@ -49,6 +49,7 @@ TEST(ServiceProgram, TheServiceRoadShowsTheRecorderAndEditsTheStationsParameters
                                 "command 4070\n"
                                 "dialog 777\n"
                                 "set 1046 " + code + "\n"
+                                "snapshot password.png\n"
                                 "click 1\n"
                                 "dialog 285\n"
                                 "snapshot service.png\n"
@@ -107,10 +108,19 @@ TEST(ServiceProgram, TheServiceRoadShowsTheRecorderAndEditsTheStationsParameters
 
     const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
     fs::create_directories(output);
-    for (const char* name : {"service.png", "checklist.png", "admission-params.png", "db-params.png"}) {
+    for (const char* name : {"password.png", "service.png", "checklist.png", "admission-params.png", "db-params.png"}) {
         ASSERT_TRUE(fs::exists(release / name)) << name;
         fs::copy_file(release / name, output / (std::string("service_program_") + name), fs::copy_options::overwrite_existing);
     }
+    // The password under the logo panel: the logo's pupil (its centre at 100, 92 of the
+    // picture, shown from 6, 5) and the serial number's line, the station 1.
+    testsupport::PngImage password(release / "password.png");
+    ASSERT_TRUE(password.ok());
+    EXPECT_EQ(password.at(106, 97), 0x1050C8u);
+    int serial = 0;
+    for (int r = 178; r < 205; ++r)
+        for (int c = 45; c < 120; ++c) serial += password.at(c, r) != password.at(5, 200) ? 1 : 0;
+    EXPECT_GT(serial, 50);
     // The battery chart (item 1217, 400 x 150 pixels at 230, 8): the curve's colour stands at
     // the recording's minutes only, 08:30 to 08:59 of a time axis that begins at 08:00, and its
     // first point at 235 x 350 / 255 hundredths of a volt.
