@@ -307,6 +307,12 @@ TEST_F(ServiceRecordTest, RecorderLinesAreTheOpenRecordingsOwn) {
         Load();
         EXPECT_EQ(RecorderLines(), c.lines) << c.lines[1];
     }
+    // A record of the older single-file form knows nothing of its recorder.
+    std::string d(4096, '\0');
+    d[0] = 1;  // header version 1, no marks
+    WriteWholeFile(dir.path() / "old.D00", d);
+    ASSERT_EQ(LoadRecordDoc(RecordDoc, (dir.path() / "old.D00").c_str()), 1);
+    EXPECT_EQ(RecorderLines(), std::vector<std::string>(4, "-"));
 }
 
 // The battery chart of the open recording, drawn as the dialog draws item 1217: the status
