@@ -1,6 +1,8 @@
 // The battery voltage chart of the service dialog (item 1217): 0 to 4.00 V over the 25 hours
 // of the recording from its start hour, a byte b of the battery series standing for
-// b x 350 / 255 hundredths of a volt.
+// b x 350 / 255 hundredths of a volt. The series is the block map of the analysis (the status
+// byte of each minute's first block), a place per minute of the timeline that begins at the
+// start hour: the recording's first minute stands at its start minute.
 //   BatterySeriesSource, DrawBatteryGraph
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,8 @@ constexpr int kBackColorId = 29;
 constexpr int kTextColorId = 14;
 constexpr int kCurveColorId = 50;
 constexpr int kFullScale = 400;  // hundredths of a volt
+constexpr int kMinutes = 1500;   // places of the series
+constexpr int kSmallFont = 1;    // the pool's font of the settings' display text
 
 std::uint8_t* OpenRecordingBattery() { return RecordDoc ? ReadTrendSeries(RecordDoc, kBatteryTrendKind) : nullptr; }
 
@@ -47,6 +51,7 @@ void DrawBatteryGraph(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* ite
     if (!RecordDoc) return;
     const int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
     HGDIOBJ oldPen = SelectObject(dc, GetPenByColor(SettingsColor(kTextColorId)));
+    if (HFONT font = GetFontById(kSmallFont)) SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, SettingsColor(kTextColorId));
     SetTextAlign(dc, TA_LEFT | TA_TOP);
@@ -78,13 +83,14 @@ void DrawBatteryGraph(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* ite
             Text(dc, x0 - 2, y - 6, label);
         }
     }
-    // The curve over the recording's minutes.
+    // The curve over the recording's minutes, a part minute counted whole.
     std::unique_ptr<std::uint8_t[]> series(BatterySeriesSource ? BatterySeriesSource() : nullptr);
-    const int minutes = static_cast<int>(std::min<std::uint32_t>(RecordDoc->recordingLength / 60, 1500));
-    if (series && minutes > 1) {
+    const int first = RecordDoc->recordingHeader[12] % 60;
+    const int last = static_cast<int>(std::min<std::uint32_t>(first + (RecordDoc->recordingLength + 59) / 60, kMinutes));
+    if (series && last - first > 1) {
         std::vector<POINT> points;
-        const double step = (right - left - 44) / 1500.0;
-        for (int m = 0; m < minutes; ++m) {
+        const double step = (right - left - 44) / static_cast<double>(kMinutes);
+        for (int m = first; m < last; ++m) {
             const int value = series[m] * 350 / 255;
             points.push_back(POINT{x0 + static_cast<int>(m * step), y0 - value * (y0 - yTop) / kFullScale});
         }

@@ -35,8 +35,6 @@ const SERVICE_PORT kServicePorts[kServicePortCount] = {
 namespace {
 
 constexpr int kIniPort = 3;
-// The value of the hardware identifier that a recording read back from the archive carries.
-constexpr std::uint32_t kHardwareIdFromDb = 0xFFFFFFFFu;
 
 struct SERVICE_PATH {
     int item;
@@ -53,12 +51,13 @@ const SERVICE_PATH kPaths[] = {
 std::uint8_t* Field(std::size_t offset) { return reinterpret_cast<std::uint8_t*>(ServiceInfo) + offset; }
 
 void ShowRecorder(plat::HWND dialog) {
+    // The older single-file form carries nothing of its recorder: the items keep their "-".
     const RECORD_DOC_TYPE* doc = RecordDoc;
-    if (!doc) return;  // the items keep their "-"
+    if (!doc || IsDForm(doc)) return;
     char text[32];
     std::snprintf(text, sizeof text, "0x%2x", doc->recorderSoftware);
     plat::SetDlgItemText(dialog, IDC_SW_VERSION, text);
-    if (doc->recorderHardwareId == kHardwareIdFromDb)
+    if (doc->recorderHardwareId == kRecorderFromArchive)
         std::snprintf(text, sizeof text, "from DB");
     else
         std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(doc->recorderHardwareId));

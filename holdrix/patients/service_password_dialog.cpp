@@ -1,6 +1,8 @@
-// Dialog 777: the service password. The code is built from the station number, so each
-// installation has its own.
+// Dialog 777: the service password under the logo panel. The code is built from the station
+// number, so each installation has its own; the panel shows that number as the installation's
+// serial number.
 //   ServiceCode, StationServiceCode, ServicePasswordDlgProc
+#include <cstdint>
 #include <string>
 
 #include "holdrix/frame/dialog_common.h"
@@ -8,6 +10,7 @@
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/patients/service_dialogs.h"
+#include "holdrix/reports/logo_bitmap.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/messages.h"
 
@@ -17,12 +20,24 @@ long ServiceCode(long station) {
     return 1000000 + (mixed * 4447 + 2741) % 9000000;
 }
 
-long StationServiceCode() {
+namespace {
+
+// [ArchiveDB] Station of params\archive.ini beside the ini file, 1 when absent.
+long StationNumber() {
     std::string ini = Settings ? Settings->iniPath : "..\\params\\Corventa.ini";
     const std::size_t slash = ini.find_last_of("\\/");
     ini = (slash == std::string::npos ? std::string() : ini.substr(0, slash + 1)) + "archive.ini";
-    return ServiceCode(ReadArchiveSettings(ini).station);
+    return ReadArchiveSettings(ini).station;
 }
+
+void DrawPasswordLogo(plat::HWND, int controlId, const plat::DRAWITEMSTRUCT* item) {
+    if (controlId != IDC_LOGO_PANEL || !item || !item->hDC) return;
+    DrawLogoPanel(item->hwndItem, static_cast<plat::HDC>(item->hDC), static_cast<std::uint32_t>(StationNumber()));
+}
+
+}  // namespace
+
+long StationServiceCode() { return ServiceCode(StationNumber()); }
 
 plat::INT_PTR ServicePasswordDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     using namespace plat;
@@ -42,6 +57,6 @@ plat::INT_PTR ServicePasswordDlgProc(plat::HWND dialog, plat::UINT message, plat
         }
         return 0;
     default:
-        return DialogTail(dialog, message, wParam, lParam, {});
+        return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{-1, IDCANCEL, DrawPasswordLogo});
     }
 }

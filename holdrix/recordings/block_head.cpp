@@ -1,6 +1,6 @@
 // Block-head codec and the head transform.
 //   DecodeBlockHead, EncodeBlockHead, SetupHeadTransform, ApplyHeadTransform,
-//   UndoHeadTransform, TransformRecorderNumber
+//   UndoHeadTransform, TransformRecorderNumber, UndoRecorderNumberTransform
 #include "holdrix/recordings/block_head.h"
 
 #include <cstring>
@@ -53,3 +53,4 @@ void ApplyHeadTransform(std::uint8_t* head) {
 void UndoHeadTransform(std::uint8_t*) {}
 
 std::uint16_t TransformRecorderNumber(std::uint16_t number) { return number; }
+std::uint16_t UndoRecorderNumberTransform(std::uint16_t stored) { return stored; }

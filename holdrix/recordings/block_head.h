@@ -16,7 +16,7 @@
 //   24      u8    transform byte
 //
 //   BLOCK_HEAD, DecodeBlockHead / EncodeBlockHead, SetupHeadTransform,
-//   ApplyHeadTransform / UndoHeadTransform
+//   ApplyHeadTransform / UndoHeadTransform, TransformRecorderNumber / UndoRecorderNumberTransform
 #pragma once
 
 #include <cstddef>
@@ -49,3 +49,4 @@ void ApplyHeadTransform(std::uint8_t* head);
 void UndoHeadTransform(std::uint8_t* head);
 // The recorder number as the file header stores it, and back.
 std::uint16_t TransformRecorderNumber(std::uint16_t number);
+std::uint16_t UndoRecorderNumberTransform(std::uint16_t stored);

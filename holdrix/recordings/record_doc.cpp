@@ -11,6 +11,7 @@
 #include <string>
 
 #include "holdrix/frame/memory_files.h"
+#include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
@@ -25,6 +26,28 @@ long FileSizeOf(FileHandle handle) {
 bool ReadAt(FileHandle handle, long fileSize, std::uint32_t offset, void* out, std::size_t size) {
     if (offset == 0 || static_cast<long>(offset) + static_cast<long>(size) > fileSize) return false;
     return xFileSeek(handle, static_cast<long>(offset), 0) == 0 && xFileRead(out, size, 1, handle) == 1;
+}
+
+// What the recording tells of its recorder, for the service dialog: the stop mode is the
+// recorder's record state (header byte 5), the measurement number the record number (header
+// u16 at 8), the hardware identifier the recorder number (header u16 at 6, stored through
+// the head transform; an anonymised archive copy carries 0x80C1 there instead) and the
+// software version byte 20 of the summary head (the converted outside-reader files keep the
+// recorder's version nibble there; the other roads leave it 0).
+constexpr std::uint16_t kArchiveCopyRecorder = 0x80C1;
+constexpr long kSummaryHeadSoftware = 20;
+
+void TakeRecorderFacts(RECORD_DOC_TYPE* doc, const std::uint8_t* header, FileHandle recording) {
+    doc->stopMode = header[5];
+    doc->measurementNumber = GetU16(header + 8);
+    const std::uint16_t stored = GetU16(header + 6);
+    doc->recorderHardwareId = stored == kArchiveCopyRecorder ? kRecorderFromArchive : UndoRecorderNumberTransform(stored);
+    doc->recorderSoftware = 0;
+    std::uint8_t software = 0;
+    // The old layout has no info block.
+    if (GetU16(header + 10) == 0 && xFileSeek(recording, kInfoBlockOffset + kSummaryHeadSoftware, 0) == 0 &&
+        xFileRead(&software, 1, 1, recording) == 1)
+        doc->recorderSoftware = software;
 }
 
 bool CopyPath(char* out, const char* path) {
@@ -80,6 +103,7 @@ int LoadXForm(RECORD_DOC_TYPE* doc, const char* path) {
         doc->recordingDate[1] = GetU16(header + 128);
         doc->recordingDate[2] = GetU16(header + 130);
     }
+    if (ok) TakeRecorderFacts(doc, header, recording);
     xFileClose(recording);
     if (!ok) return 0;
     std::memcpy(doc->recordingHeader, header, kDocRecordingHeaderSize);
@@ -235,6 +259,10 @@ int LoadRecordDoc(RECORD_DOC_TYPE* doc, const char* path) {
     doc->markBlockCount = 0;
     doc->storedStripCount = 0;
     doc->recordingLength = 0;
+    doc->recorderSoftware = 0;
+    doc->recorderHardwareId = 0;
+    doc->measurementNumber = 0;
+    doc->stopMode = 0;
     const std::size_t length = std::strlen(path);
     const char letter = length >= 3 ? path[length - 3] : 0;
     int result;

@@ -140,6 +140,9 @@ struct ST_TREND_TYPE {
 };
 
 
+// The hardware identifier of a record read back from the archive database.
+constexpr std::uint32_t kRecorderFromArchive = 0xFFFFFFFFu;
+
 struct RECORD_DOC_TYPE {
     std::uint32_t reserved = 0;
     FileHandle file = 0;                   // the document's own file (xFileOpen), 0 when closed
@@ -213,9 +216,10 @@ struct RECORD_DOC_TYPE {
     int diagnosisLine = 0;
     int diagnosisColumn = 0;
     int diagnosisField = 1;                // 1 the diagnosis text, any other value the short line
-    // What the recording tells of its recorder (the service dialog shows it).
+    // What the recording tells of its recorder (the service dialog shows it), taken at each
+    // load of an X-form record.
     std::uint8_t recorderSoftware = 0;
-    std::uint32_t recorderHardwareId = 0;  // 0xFFFFFFFF: read back from the archive database
+    std::uint32_t recorderHardwareId = 0;  // kRecorderFromArchive: read back from the archive database
     std::uint16_t measurementNumber = 0;
     std::uint8_t stopMode = 0;             // 1 battery, 2 24 hours, 3 user, 4 memory
     // The review screens' view side: the pressed select button, the chosen small pane of

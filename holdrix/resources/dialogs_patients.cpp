@@ -261,12 +261,13 @@ const RES_DIALOG_ITEM kDbParams[] = {
 };
 
 // The service password (777) and the service dialog (285).
+// The logo panel holds the 220 x 165 logo at (6, 5) and the serial number's line at y 178.
 const RES_DIALOG_ITEM kServicePassword[] = {
-    {kResStatic, IDC_HEADING, "Holdrix", kResCentre, 10, 6, 200, 30, 0, 0},
-    {kResStatic, IDC_LABEL, "Password:", 0, 10, 46, 60, 12, 0, 0},
-    {kResEdit, IDC_CODE_TEXT, "", kResPassword, 74, 44, 100, 14, 7, 0},
-    {kResButton, IDOK, "OK", kResDefault, 30, 70, 60, 16, 0, 0},
-    {kResButton, IDCANCEL, "Cancel", 0, 130, 70, 60, 16, 0, 0},
+    {kResStatic, IDC_LOGO_PANEL, "", kResOwnerDraw, 0, 0, 232, 208, 0, 0},
+    {kResStatic, IDC_LABEL, "Password:", 0, 16, 218, 60, 12, 0, 0},
+    {kResEdit, IDC_CODE_TEXT, "", kResPassword, 80, 216, 100, 14, 7, 0},
+    {kResButton, IDOK, "OK", kResDefault, 36, 242, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 136, 242, 60, 16, 0, 0},
 };
 #define HX_RECORDER_LINE(y, label, item) \
     {kResStatic, IDC_LABEL, label, 0, 10, y, 80, 12, 0, 0}, {kResStatic, item, "-", 0, 92, y, 90, 12, 0, 0}
@@ -397,7 +398,7 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_ADMISSION_PARAMS, "MODIFICATION of Parameters of Patient Admission", 460, 176, kAdmissionParams),
     HOLDRIX_DIALOG(IDD_CHECK_LIST, "Check the most important parameters", 460, 204, kCheckList),
     HOLDRIX_DIALOG(IDD_DB_PARAMS, "MODIFICATION of Data Base Parameters", 320, 108, kDbParams),
-    HOLDRIX_DIALOG(IDD_SERVICE_PASSWORD, "Password", 220, 94, kServicePassword),
+    HOLDRIX_DIALOG(IDD_SERVICE_PASSWORD, "Password", 232, 266, kServicePassword),
     HOLDRIX_DIALOG(IDD_SERVICE, "Service Information", 640, 280, kService),
 };
 

@@ -193,6 +193,7 @@ constexpr int IDC_CLOCK_CVR4 = 1073;
 constexpr int IDC_CLOCK_CVR5 = 1074;
 constexpr int IDC_SAVE_BREVEL = 1075;
 constexpr int IDC_BATTERY_CHART = 1217;
+constexpr int IDC_LOGO_PANEL = 1225;  // the service password's logo panel
 // The print selection (269): per report type k = 0..7 its radio, its "Get"/"Set" button and
 // its page count; the default type and the institute.
 constexpr int IDC_REPORT_TYPE = 1101;      // + k

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "png_image.h"
 #include "program_run.h"
 #include "scratch_dir.h"
 
@@ -16,17 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Png {
-    explicit Png(const fs::path& path) : surface(cairo_image_surface_create_from_png(path.string().c_str())) {}
-    ~Png() { cairo_surface_destroy(surface); }
-    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface); }
-    int height() const { return cairo_image_surface_get_height(surface); }
-    std::uint32_t at(int x, int y) const {
-        std::uint32_t p;
-        std::memcpy(&p, cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
-        return p & 0xFFFFFF;
-    }
+struct Png : testsupport::PngImage {
+    using PngImage::PngImage;
     // Pixels of the rows [top, bottom) for which `test` holds.
     template <typename Test>
     int Count(int top, int bottom, Test test) const {
@@ -39,7 +31,6 @@ struct Png {
         std::uint32_t first = at(0, top);
         return Count(top, bottom, [&](std::uint32_t p) { return p != first; });
     }
-    cairo_surface_t* surface;
 };
 
 // The bar of the status line: a strongly blue pixel.

@@ -20,6 +20,7 @@
 
 #include "holdrix/frame/command_ids.h"
 #include "holdrix/frame/main_toolbar.h"
+#include "png_image.h"
 #include "program_run.h"
 #include "scratch_dir.h"
 #include "x11_display.h"
@@ -89,20 +90,7 @@ TEST_F(HoldrixOnX11, StartsOnTheDisplayWhenOneIsSetAndHeadlessWhenAsked) {
     EXPECT_EQ(testsupport::RunProgram(release_, "--headless --display x11"), 2);
 }
 
-// A PNG the program wrote, as 0x00RRGGBB words.
-struct Png {
-    explicit Png(const fs::path& path) : surface(cairo_image_surface_create_from_png(path.string().c_str())) {}
-    ~Png() { cairo_surface_destroy(surface); }
-    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface); }
-    int height() const { return cairo_image_surface_get_height(surface); }
-    std::uint32_t at(int x, int y) const {
-        std::uint32_t p;
-        std::memcpy(&p, cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
-        return p & 0xFFFFFF;
-    }
-    cairo_surface_t* surface;
-};
+using Png = testsupport::PngImage;
 
 // Pixels of the program's image of its main window that the screen shows otherwise (the
 // client area lies below the 20-pixel menu bar); -1 when the sizes do not fit.

@@ -16,7 +16,14 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/review/review_services.h"
+#include "holdrix/review/view_services.h"
 #include "patient_ui_fixture.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/surface.h"
+#include "recorder_facts_fixture.h"
 
 namespace {
 
@@ -230,6 +237,143 @@ TEST_F(ServiceDialogsTest, RecorderLinesAndTheBatteryChart) {
     fs::remove(png);
     EXPECT_EQ(Run(IDD_SERVICE, ServiceDlgProc, "dialog 285\nsnapshot " + png + "\nclick 2\n"), 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"0x21", "6015", "123", "BREAK !"}));
+    EXPECT_TRUE(fs::exists(png));
+    FreeGdiPool();
+}
+
+namespace {
+
+// Record 119 analysed once for the suite; each case works on its own copy.
+class ServiceRecordTest : public ServiceDialogsTest {
+protected:
+    static void SetUpTestSuite() {
+        analysed_ = new testsupport::ScratchDir;
+        ready_ = testsupport::AnalyseMitdbRecord("119", analysed_->path());
+    }
+    static void TearDownTestSuite() {
+        delete analysed_;
+        analysed_ = nullptr;
+    }
+    void SetUp() override {
+        ServiceDialogsTest::SetUp();
+        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 119, or it did not convert and analyse";
+        recording_ = patienttest::CopyAnalysedRecord(analysed_->path(), dir.path());
+    }
+    // The record loaded as the program's document is.
+    void Load() {
+        if (!RecordDoc) {
+            RecordDoc = new RECORD_DOC_TYPE{};
+            ConstructRecordDoc(RecordDoc, SCREEN_METRICS{1280, 1024, 320, 240});
+        }
+        ASSERT_EQ(LoadRecordDoc(RecordDoc, recording_.c_str()), 1);
+    }
+    std::vector<std::string> RecorderLines() {
+        std::vector<std::string> lines;
+        patienttest::g_after = [&](HWND dialog, UINT message, WPARAM) {
+            if (message != WM_INITDIALOG) return;
+            for (int item : {IDC_SW_VERSION, IDC_HW_ID, IDC_MEAS_NUM, IDC_STOP_MODE})
+                lines.push_back(GetDlgItemTextString(dialog, item));
+        };
+        EXPECT_EQ(Run(IDD_SERVICE, ServiceDlgProc, "dialog 285\nclick 2\n"), 0);
+        patienttest::g_after = nullptr;
+        return lines;
+    }
+
+    std::string recording_;
+    static inline testsupport::ScratchDir* analysed_ = nullptr;
+    static inline bool ready_ = false;
+};
+
+}  // namespace
+
+// The recorder lines are the open recording's own: its record state as the stop mode, its
+// recorder and record numbers, the software byte of its summary head; an anonymised archive
+// copy says "from DB". Loading another record replaces every line.
+TEST_F(ServiceRecordTest, RecorderLinesAreTheOpenRecordingsOwn) {
+    EXPECT_EQ(RecorderLines(), std::vector<std::string>(4, "-"));  // no record open
+    const struct {
+        patienttest::RECORDER_FACTS facts;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{2, 6015, 0x8000 | 123, 0x21}, {"0x21", "6015", "123", "24 hour"}},
+        {{1, 16, 32767, 0x03}, {"0x 3", "16", "32767", "Battery"}},
+        {{3, 9999, 0xFFFF, 0xA5}, {"0xa5", "9999", "32767", "User"}},
+        {{4, 1, 0, 0x10}, {"0x10", "1", "0", "Memory"}},
+        {{0xFF, 0x80C1, 7, 0}, {"0x 0", "from DB", "7", "BREAK !"}},
+        {{0, 6016, 1, 0}, {"0x 0", "6016", "1", "BREAK !"}},
+    };
+    for (const auto& c : cases) {
+        patienttest::SetRecorderFacts(recording_, c.facts);
+        Load();
+        EXPECT_EQ(RecorderLines(), c.lines) << c.lines[1];
+    }
+    // A record of the older single-file form knows nothing of its recorder.
+    std::string d(4096, '\0');
+    d[0] = 1;  // header version 1, no marks
+    WriteWholeFile(dir.path() / "old.D00", d);
+    ASSERT_EQ(LoadRecordDoc(RecordDoc, (dir.path() / "old.D00").c_str()), 1);
+    EXPECT_EQ(RecorderLines(), std::vector<std::string>(4, "-"));
+}
+
+// The battery chart of the open recording, drawn as the dialog draws item 1217: the status
+// bytes of the recording's minutes (the analysis' block map) at their places of the 25 hours
+// from the start hour, the first minute at the start minute, none before or after the
+// recording; the whole dialog saved for a person to look at.
+TEST_F(ServiceRecordTest, BatteryChartDrawsTheRecordingsMinutes) {
+    patienttest::SetStartTime(recording_, 22, 41);
+    auto status = [](int m) { return static_cast<std::uint8_t>(240 - 3 * m - (m >= 20 ? 60 : 0)); };
+    const int minutes = patienttest::SetMinuteStatus(recording_, status);
+    ASSERT_GT(minutes, 20);
+    CreateGdiPool();
+    Load();
+    // The series holds the bytes at the places of the timeline.
+    std::unique_ptr<std::uint8_t[]> series(ReadTrendSeries(RecordDoc, 27));
+    ASSERT_TRUE(series);
+    for (int m = 0; m < minutes; ++m) ASSERT_EQ(series[41 + m], status(m)) << m;
+    EXPECT_EQ(series[40], 0);
+    EXPECT_EQ(series[41 + minutes], 0);
+    const int last = static_cast<int>((RecordDoc->recordingLength + 59) / 60);
+    ASSERT_GE(last, minutes - 1);
+    ASSERT_LE(last, minutes);
+
+    const int width = 400, height = 150;
+    HBITMAP target = CreateBitmapOfSize(width, height, RGB(255, 255, 255));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    DRAWITEMSTRUCT item;
+    item.CtlID = kBatteryChartItem;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, width, height};
+    DrawBatteryGraph(nullptr, kBatteryChartItem, &item);
+    const COLORREF curve = SettingsColor(50);
+    ASSERT_NE(curve, SettingsColor(29));
+    ASSERT_NE(curve, SettingsColor(14));
+    const int x0 = 34, y0 = height - 20, yTop = 25;
+    const double step = (width - 44) / 1500.0;
+    auto x = [&](int place) { return x0 + static_cast<int>(place * step); };
+    auto y = [&](int m) { return y0 - status(m) * 350 / 255 * (y0 - yTop) / 400; };
+    // Each minute's point but the last (a line leaves out its end point).
+    for (int m = 0; m + 1 < last; ++m) EXPECT_EQ(GetPixel(dc, x(41 + m), y(m)), curve) << "minute " << m;
+    auto curveIn = [&](int column) {
+        int n = 0;
+        for (int r = yTop; r <= y0; ++r) n += GetPixel(dc, column, r) == curve ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(curveIn(x(41) - 1), 0) << "nothing before the first minute";
+    EXPECT_EQ(curveIn(x(41 + last - 1) + 1), 0) << "nothing after the last minute";
+    EXPECT_GT(curveIn(x(41 + 20)), 3) << "the fall at minute 20 is a vertical stroke";
+    const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(folder);
+    EXPECT_TRUE(SaveBitmapPng(target, (folder / "battery_chart.png").string()));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+
+    patienttest::SetRecorderFacts(recording_, {2, 6015, 0x8000 | 123, 0x21});
+    Load();
+    const std::string png = (folder / "service_dialog_record.png").string();
+    fs::remove(png);
+    EXPECT_EQ(Run(IDD_SERVICE, ServiceDlgProc, "dialog 285\nsnapshot " + png + "\nclick 2\n"), 0);
     EXPECT_TRUE(fs::exists(png));
     FreeGdiPool();
 }
