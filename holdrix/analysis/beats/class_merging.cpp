@@ -260,7 +260,11 @@ bool AssignMixClasses(FileHandle file, const CLASS_ENTRY* classes, QRSMIX_ITEM* 
                 continue;
             }
             QRSMIX_ITEM& item = items[j];
-            const std::uint8_t byte0 = static_cast<std::uint8_t>(r.rrWord & 0xFF);
+            // A beat labelled supraventricular goes to the odd class beside its group's, with
+            // the code S+N (S+B when it carries the B bit too). The flag bits are those of the
+            // label's low byte: the first word's low byte holds bits of the RR, which would
+            // split every class by its beats' intervals.
+            const std::uint8_t byte0 = static_cast<std::uint8_t>(r.label & 0xFF);
             const bool bit2 = (byte0 & 0x04) != 0;
             const std::uint16_t flaggedCode = (byte0 & 0x14) == 0x14 ? 20 : 6;
             const std::uint16_t c = r.classIndex & 1023;

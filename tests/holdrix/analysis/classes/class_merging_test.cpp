@@ -205,16 +205,17 @@ TEST(AssignMixClasses, ItemsLinkByPositionAndGroupsGetEvenOrReservedClasses) {
         classes[i].newLabel = labels[i];
         classes[i].jointGroup = groups[i];
     }
-    // Beats: RR 100 each, so beat k lies at 100 (k + 1); even RR words keep bit 2 clear
-    // unless chosen: RR 102 has byte 0 = 204 = 0b11001100 (bit 2 set, bit 4 clear),
-    // RR 110 has 220 = 0b11011100 (bits 2 and 4).
+    // Beats at their RR; the beat's own label flags it: S (bit 2) alone, S and B (bits 2 and
+    // 4), B alone (no flag). The RR words' low bytes hold bits 2 and 4 here too (RR 102 gives
+    // 204 = 0b11001100, RR 110 gives 220 = 0b11011100): they flag nothing.
     std::vector<BEAT_RECORD> beats;
     const std::uint16_t cls[10] = {2, 0, 3, 6, 4, 5, 1, 0, 3, 6};
-    const int rr[10] = {100, 100, 100, 100, 100, 100, 102, 110, 104, 100};
+    const int rr[10] = {100, 102, 110, 100, 100, 100, 102, 110, 104, 100};
+    const std::uint16_t label[10] = {2, 2, 2, 2, 2, 2, 4, 0x14, 0x10, 2};
     std::uint32_t pos = 0;
     std::vector<QRSMIX_ITEM> items;
     for (int k = 0; k < 10; ++k) {
-        beats.push_back(MakeBeat(cls[k], rr[k]));
+        beats.push_back(MakeBeat(cls[k], rr[k], label[k]));
         pos += rr[k];
         if (k == 3) continue;  // beat 3 has no item
         QRSMIX_ITEM it{};
@@ -231,7 +232,7 @@ TEST(AssignMixClasses, ItemsLinkByPositionAndGroupsGetEvenOrReservedClasses) {
     ASSERT_TRUE(AssignMixClasses(f, classes.data(), items.data(), static_cast<std::uint32_t>(items.size())));
     const auto out = ReadBeats(f);
     struct Expect { std::uint32_t item; std::uint16_t mix; std::uint16_t code; };
-    // RR 104: byte 0 = 208 = 0b11010000 (bit 4 only) -> no flag.
+    // Label B alone (bit 4 only) -> no flag.
     const Expect expect[10] = {
         {1, 0, 8},                // group 1, first large group seen: 0
         {2, 2, 2},                // group 0: 2
@@ -239,8 +240,8 @@ TEST(AssignMixClasses, ItemsLinkByPositionAndGroupsGetEvenOrReservedClasses) {
         {0xFFFFFFFFu, 65535, 0},  // no item
         {4, 254, 0x2000},         // small, undecided
         {5, 255, 0x1000},         // small A
-        {6, 3, 6},                // group 0, bit 2: odd class and code 6
-        {7, 3, 20},               // bits 2 and 4: code 20
+        {6, 3, 6},                // group 0, labelled S: odd class and code 6
+        {7, 3, 20},               // labelled S and B: code 20
         {8, 252, 8},
         {9, 249, 16},             // small B
     };
