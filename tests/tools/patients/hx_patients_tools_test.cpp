@@ -31,6 +31,13 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// A base folder with its admission and code-list folders; its path.
+std::string AdmissionBase(const testsupport::ScratchDir& dir) {
+    fs::create_directories(dir.path() / "adm");
+    fs::create_directories(dir.path() / "ih_codes");
+    return dir.str();
+}
+
 }  // namespace
 
 TEST(HxCodes, DumpListsAllTwentyOneListsAndBuildGivesTheShippedFile) {
@@ -69,9 +76,7 @@ TEST(HxCodes, DumpListsAllTwentyOneListsAndBuildGivesTheShippedFile) {
 TEST(HxAdmission, NewListSetShowAndPurge) {
     testsupport::ScratchDir dir;
     const fs::path err = dir.path() / "err";
-    fs::create_directories(dir.path() / "adm");
-    fs::create_directories(dir.path() / "ih_codes");
-    const std::string base = dir.str();
+    const std::string base = AdmissionBase(dir);
     int code = -1;
     const std::string first = Shell(kBin + "hx-admission new " + base +
                                         " --date 2026-11-02T08:15:00 'name=Kovács Éva' place=Győr year=1961 month=02"
@@ -120,9 +125,7 @@ TEST(HxAdmission, NewListSetShowAndPurge) {
 TEST(HxAdmission, ATextOutsideTheStoredCodePageIsRefused) {
     testsupport::ScratchDir dir;
     const fs::path err = dir.path() / "err";
-    fs::create_directories(dir.path() / "adm");
-    fs::create_directories(dir.path() / "ih_codes");
-    const std::string base = dir.str();
+    const std::string base = AdmissionBase(dir);
     int code = -1;
     std::string out = Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=日本語'", &code, err);
     EXPECT_EQ(code, 2);
