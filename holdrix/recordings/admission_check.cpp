@@ -1,5 +1,5 @@
 // The admission check of a recording.
-//   TwoDigitNumber, TwoDigitField, CodedItems, CodesKnown, ReadStationCodeLists
+//   TwoDigitNumber, TwoDigitField, CodesKnown, ReadStationCodeLists
 //   CompareAdmissionFields, CheckRecordInfoHeader
 #include "holdrix/recordings/admission_check.h"
 
@@ -49,38 +49,11 @@ bool TwoDigitField(char* field, std::size_t size, int last) {
     return true;
 }
 
-// The code items of the field of switch k (the switch is its code list's number); null for a
-// switch without a coded field.
-CODE_ITEM* CodedItems(IH_TAB* t, int k, int* count) {
-    *count = 1;
-    switch (k) {
-    case kCheckSex: return &t->sex;
-    case kCheckWeight: return &t->weight;
-    case kCheckHeight: return &t->height;
-    case kCheckRace: return &t->race;
-    case kCheckCollectionId: return &t->collectionId;
-    case kCheckSpecialCondition: return &t->specialCondition;
-    case kCheckCardiacDisease: *count = 16; return t->cardiacDisease;
-    case kCheckCardiacOperation: *count = 6; return t->cardiacOperation;
-    case kCheckDateOfAmi: *count = 6; return t->dateOfAmi;
-    case kCheckLvef: return &t->lvef;
-    case kCheckPacemakerType: return &t->pacemakerType;
-    case kCheckElectrodePosition: return &t->electrodePosition;
-    case kCheckOtherDisease: *count = 16; return t->otherDisease;
-    case kCheckBloodPressure: *count = 2; return t->bloodPressure;
-    case kCheckPassion: *count = 6; return t->passion;
-    case kCheckMedicineContinuous: *count = 10; return t->medicineContinuous;
-    case kCheckMedicineBefore: *count = 10; return t->medicineBefore;
-    case kCheckMedicineDuring: *count = 10; return t->medicineDuring;
-    default: *count = 0; return nullptr;
-    }
-}
-
 // Looks the set items of a required coded field up in its list: a code found with its letters
 // in upper case takes the list's form; true when at least one item is a code of the list.
 bool CodesKnown(IH_TAB* t, int k, const CODE_LISTS& codes, ADMISSION_CHECK* result) {
     int count = 0;
-    CODE_ITEM* items = CodedItems(t, k, &count);
+    CODE_ITEM* items = CodedItemsOfSwitch(t, k, &count);
     if (!items) return true;
     bool known = false;
     for (int i = 0; i < count; ++i) {
