@@ -7,12 +7,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/frame/command_dispatcher.h"
 #include "holdrix/frame/diagnosis_entry.h"
 #include "holdrix/frame/frame_state.h"
 #include "holdrix/frame/gdi_pool.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/message_box.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/status_line.h"
 #include "holdrix/frame/toolbar_bitmap_cache.h"
@@ -108,6 +111,18 @@ void MainTimerTick(plat::HWND window) {
     } else if (UploadShown) {
         SetStatusItem(5, 0);
         UploadShown = 0;
+    }
+    // What an archive transfer left for the operator (an upload that went to the trouble
+    // folder), one box each; a tick inside such a box shows no second one over it.
+    static bool showingNotices = false;
+    if (!showingNotices) {
+        showingNotices = true;
+        for (const std::string& text : TakeTransferNotices()) {
+            const char* caption = LoadLangString(150);
+            const std::string title = caption && *caption ? caption : "Warning";
+            ShowMessageBox(window, text.c_str(), title.c_str(), 0);
+        }
+        showingNotices = false;
     }
     // 5. The clock, once a second.
     if (time.second != ClockLastSecond) {

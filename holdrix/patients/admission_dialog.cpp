@@ -267,6 +267,13 @@ int TakeNewAdmission(plat::HWND dialog) {
     using namespace plat;
     IH_TAB& t = *Admission.table;
     std::uint8_t* identity = reinterpret_cast<std::uint8_t*>(&t.identity);
+    // A text the stored code page can't hold is refused before anything is taken from the items.
+    std::string unstorable = UnstorableIdentityText(dialog);
+    if (unstorable.empty()) unstorable = UnstorableItemText(dialog, IDC_CODE_TEXT, "patient code");
+    if (!unstorable.empty()) {
+        ShowMessageBox(dialog, unstorable.c_str(), "Warning", 0);
+        return 0;
+    }
     ReadIdentityItems(dialog, identity);
     StoreItemText(dialog, IDC_CODE_TEXT, t.patientCode, sizeof t.patientCode);
     t.patientCodeFlag = t.patientCode[0] ? 1 : 0;

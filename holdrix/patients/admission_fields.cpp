@@ -1,5 +1,5 @@
 // Which admission fields hold a value.
-//   AnyItemSet, AdmissionFieldGiven, IsAdmissionIncomplete
+//   AnyItemSet, CodedItemsOfSwitch, AdmissionFieldGiven, IsAdmissionIncomplete
 #include "holdrix/patients/admission_fields.h"
 
 namespace {
@@ -12,26 +12,35 @@ bool AnyItemSet(const CODE_ITEM* items, int count) {
 
 }  // namespace
 
-bool AdmissionFieldGiven(const IH_TAB& t, int k) {
+CODE_ITEM* CodedItemsOfSwitch(IH_TAB* t, int k, int* count) {
+    *count = 1;
     switch (k) {
-    case kCheckSex: return t.sex.set;
-    case kCheckWeight: return t.weight.set;
-    case kCheckHeight: return t.height.set;
-    case kCheckRace: return t.race.set;
-    case kCheckCollectionId: return t.collectionId.set;
-    case kCheckSpecialCondition: return t.specialCondition.set;
-    case kCheckCardiacDisease: return AnyItemSet(t.cardiacDisease, 16);
-    case kCheckCardiacOperation: return AnyItemSet(t.cardiacOperation, 6);
-    case kCheckDateOfAmi: return AnyItemSet(t.dateOfAmi, 6);
-    case kCheckLvef: return t.lvef.set;
-    case kCheckPacemakerType: return t.pacemakerType.set;
-    case kCheckElectrodePosition: return t.electrodePosition.set;
-    case kCheckOtherDisease: return AnyItemSet(t.otherDisease, 16);
-    case kCheckBloodPressure: return AnyItemSet(t.bloodPressure, 2);
-    case kCheckPassion: return AnyItemSet(t.passion, 6);
-    case kCheckMedicineContinuous: return AnyItemSet(t.medicineContinuous, 10);
-    case kCheckMedicineBefore: return AnyItemSet(t.medicineBefore, 10);
-    case kCheckMedicineDuring: return AnyItemSet(t.medicineDuring, 10);
+    case kCheckSex: return &t->sex;
+    case kCheckWeight: return &t->weight;
+    case kCheckHeight: return &t->height;
+    case kCheckRace: return &t->race;
+    case kCheckCollectionId: return &t->collectionId;
+    case kCheckSpecialCondition: return &t->specialCondition;
+    case kCheckCardiacDisease: *count = 16; return t->cardiacDisease;
+    case kCheckCardiacOperation: *count = 6; return t->cardiacOperation;
+    case kCheckDateOfAmi: *count = 6; return t->dateOfAmi;
+    case kCheckLvef: return &t->lvef;
+    case kCheckPacemakerType: return &t->pacemakerType;
+    case kCheckElectrodePosition: return &t->electrodePosition;
+    case kCheckOtherDisease: *count = 16; return t->otherDisease;
+    case kCheckBloodPressure: *count = 2; return t->bloodPressure;
+    case kCheckPassion: *count = 6; return t->passion;
+    case kCheckMedicineContinuous: *count = 10; return t->medicineContinuous;
+    case kCheckMedicineBefore: *count = 10; return t->medicineBefore;
+    case kCheckMedicineDuring: *count = 10; return t->medicineDuring;
+    default: *count = 0; return nullptr;
+    }
+}
+
+bool AdmissionFieldGiven(const IH_TAB& t, int k) {
+    int count = 0;
+    if (const CODE_ITEM* items = CodedItemsOfSwitch(const_cast<IH_TAB*>(&t), k, &count)) return AnyItemSet(items, count);
+    switch (k) {
     case kCheckGroupId: return t.groupId.set;
     case kCheckDiary: return t.diary[0].checked;
     default: return true;  // Findings and the switches without a field

@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // Converts with iconv; an input byte that cannot be read, or a character the target cannot
-// hold, becomes '?' so that a text always comes back.
-std::string Convert(const std::string& text, const char* to, const char* from) {
+// hold, becomes '?' so that a text always comes back. `skipped`, when given, receives each
+// input character that became '?' (as it stood in the input, a blank between two).
+std::string Convert(const std::string& text, const char* to, const char* from, std::string* skipped = nullptr) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;
     std::string out;
@@ -33,9 +35,11 @@ std::string Convert(const std::string& text, const char* to, const char* from) {
                 std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
                 std::size_t step = 1;
                 while (step < n && step < inLeft && (static_cast<unsigned char>(in[step]) & 0xC0) == 0x80) ++step;
+                if (skipped) *skipped += (skipped->empty() ? "" : " ") + std::string(in, step);
                 in += step;
                 inLeft -= step;
             } else {
+                if (skipped) *skipped += (skipped->empty() ? "" : " ") + std::string(in, 1);
                 ++in;
                 --inLeft;
             }
@@ -50,3 +54,12 @@ std::string Convert(const std::string& text, const char* to, const char* from) {
 
 std::string AnsiToUtf8(const std::string& text) { return Convert(text, "UTF-8", "CP1250"); }
 std::string Utf8ToAnsi(const std::string& text) { return Convert(text, "CP1250", "UTF-8"); }
+
+bool Utf8ToAnsiExact(const std::string& text, std::string* out, std::string* unheld) {
+    std::string skipped;
+    std::string converted = Convert(text, "CP1250", "UTF-8", &skipped);
+    if (unheld) *unheld = skipped;
+    if (!skipped.empty()) return false;
+    if (out) *out = std::move(converted);
+    return true;
+}

@@ -1,5 +1,5 @@
 // The archive manager (dialog 263, "Corventa Commander"): the data folder (HD) and the
-// archive folder (ZIP) as record lists; erase on either side, import into the data folder,
+// archive folder (ZIP) as record lists; erase on either side, import one or all into the data folder,
 // export into the archive, change the archive folder, send a recording to the archive
 // database.
 //   ArchiveManagerDlgProc, ArchiveToDatabase
@@ -166,6 +166,46 @@ void Import(plat::HWND dialog) {
     Rebuild(dialog, g_hd, DataFolder());
 }
 
+// Every recording listed on the archive side into the data folder, after one question: a
+// name the data folder holds already is left as it is (journalled as Import does), a failed
+// copy is said by the file layer; the operator is told what came, what was there already and
+// what failed, and the HD side is listed again.
+void ImportAll(plat::HWND dialog) {
+    const int count = static_cast<int>(g_zip.list.count);
+    if (count <= 0) {
+        Say(dialog, "There is no record in the archive folder to import.");
+        return;
+    }
+    char question[200];
+    std::snprintf(question, sizeof question, "All %d records of the archive folder will be imported into the data folder!",
+                  count);
+    if (ShowMessageBox(dialog, question, Lang(IDS_WARNING, "Warning").c_str(), 1) != 1) return;
+    int copied = 0, present = 0, failed = 0;
+    for (int i = 0; i < count; ++i) {
+        const RECORD_LIST_ENTRY& e = g_zip.list.entries[i];
+        const std::string from = e.path, to = DataFolder() + e.fileName;
+        if (Exists(to)) {
+            ++present;
+            Journal("\t- - - AC ZIP improt break, target exist: <%s>", to);
+            continue;
+        }
+        if (!CopyRecording(from, to)) {
+            ++failed;
+            continue;
+        }
+        ++copied;
+        Journal("\t- - - AC ZIP improt HD<-ZIP: <%s><%s>", from, to);
+    }
+    char summary[300];
+    std::snprintf(summary, sizeof summary,
+                  "%d of %d records imported; %d left out because the data folder holds the name already; %d could "
+                  "not be copied.",
+                  copied, count, present, failed);
+    WriteJournal((std::string("\t- - - AC ZIP import all: ") + summary).c_str());
+    Rebuild(dialog, g_hd, DataFolder());
+    Say(dialog, summary);
+}
+
 void Export(plat::HWND dialog) {
     const std::string folder = ArchiveFolder();
     if (!ArchiveWritable(folder)) {
@@ -296,7 +336,8 @@ plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat:
         ToDatabase(dialog);
         return 1;
     case IDC_AC_IMPORT_ALL:
-        return 1;  // no operation of its own
+        ImportAll(dialog);
+        return 1;
     case IDOK:
     case IDCANCEL:
         End(dialog, 1);

@@ -50,6 +50,18 @@ std::string DateText(const DATE_TIME_REC& tm) {
     return text;
 }
 
+// A date of birth as far as it is known: no year (the identity block's texts were empty) gives
+// an empty column, a year without a month the year alone, a month without a day year and month.
+std::string BirthDateText(const DATE_TIME_REC& tm) {
+    const int year = tm.tm_year + 1900;
+    if (year <= 0) return std::string();
+    char text[64];
+    if (tm.tm_mon < 0 || tm.tm_mon > 11) std::snprintf(text, sizeof text, "%04d", year);
+    else if (tm.tm_mday < 1 || tm.tm_mday > 31) std::snprintf(text, sizeof text, "%04d.%02d", year, tm.tm_mon + 1);
+    else return DateText(tm);
+    return text;
+}
+
 std::string DataFolder() {
     std::string folder = Settings ? Settings->DataPath : "..\\data\\";
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
@@ -93,7 +105,7 @@ std::uint32_t FilterDateSeconds(const char* year, const char* month, const char*
 }
 
 std::string ArchiveListLine(const HIDDEN_REC_TYPE& row) {
-    return Fit(row.DB_ID_NAME2, 21) + "  " + Fit(DateText(row.DB_ID_DATE_OFB), 11) + "  " + Fit(row.DB_ID_ADDR2, 33) +
+    return Fit(row.DB_ID_NAME2, 21) + "  " + Fit(BirthDateText(row.DB_ID_DATE_OFB), 11) + "  " + Fit(row.DB_ID_ADDR2, 33) +
            "  " + Fit(DateText(row.key.DB_T_CODE), 11);
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "holdrix/frame/file_copy.h"
@@ -25,6 +26,7 @@
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/find.h"
 #include "platform/ui/message_loop.h"
 #include "platform/kernel/paths.h"
@@ -149,7 +151,11 @@ void EndWorker() {
     plat::WakeWaiters();  // an exit that waits for the transfer goes on at once
 }
 
-void MoveToTrouble(const char* suffix) {
+std::mutex g_noticeMutex;
+std::vector<std::string> g_notices;
+
+// Moves the recording with its analysis files to the trouble folder; true when it went.
+bool MoveToTrouble(const char* suffix) {
     bool moved = std::rename(Native(g_dataPath).c_str(), Native(g_troublePath).c_str()) == 0;
     if (moved) {
         // The analysis result and beat list go with the recording.
@@ -160,6 +166,23 @@ void MoveToTrouble(const char* suffix) {
     }
     Line(std::string(moved ? "\t__ DB_WR >OK< the MOVE to trouble dir " : "\t__ DB_WR >ERROR< the MOVE to trouble dir ") +
          suffix);
+    return moved;
+}
+
+// What the operator is told of an upload whose recording went to the trouble folder (or
+// should have and could not).
+std::string TroubleNotice(int result, bool moved) {
+    char code[160];
+    if (result == kDbAlreadyStored)
+        std::snprintf(code, sizeof code, "code %d: another examination with the same key (patient %u, station %u) is "
+                      "stored already", result, g_job.patientCode, static_cast<unsigned>(g_job.stationCode));
+    else
+        std::snprintf(code, sizeof code, "code %d", result);
+    std::string text = std::string("The upload of the recording \"") + g_dataPath + "\" to the archive database failed (" +
+                       code + ")";
+    return text + (moved ? std::string(": it was moved to \"") + g_troublePath + "\"."
+                         : std::string(", and it could not be moved to \"") + g_troublePath +
+                               "\": it stays in the data folder.");
 }
 
 void DeleteRecording() {
@@ -190,7 +213,8 @@ int AfterFill(int result, bool storedWhole, const char* suffix, bool boxes) {
             std::string text = LangText(367, "Fill to CVR-DB error! code:") + " " + std::to_string(result);
             ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
         }
-        MoveToTrouble(suffix);
+        const bool moved = MoveToTrouble(suffix);
+        QueueTransferNotice(TroubleNotice(result, moved));
     }
     return result;
 }
@@ -242,7 +266,50 @@ std::uint32_t ExaminationCodeOfHeader(const std::uint8_t* header) {
     return code;
 }
 
-int SetExaminationKey(const char* path, std::uint16_t stationCode) {
+namespace {
+std::mutex g_serialMutex;
+std::set<std::string> g_serialFailuresTold;  // idle-pass notices of a serial that could not be had
+}  // namespace
+
+std::string ArchiveSerialPath() {
+    const std::string ini = ArchiveIniPath();
+    return ini.substr(0, ini.size() - std::strlen("archive.ini")) + "archive.serial";
+}
+
+std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why) {
+    const std::string path = ArchiveSerialPath();
+    unsigned long long last = 0;
+    std::string text;
+    if (plat::KFileExists(path)) {
+        if (!plat::KReadSmallFile(path, &text, 64)) {
+            *why = "the station's patient serial \"" + path + "\" can't be read";
+            return 0;
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        char* end = nullptr;
+        last = text.empty() ? 0 : std::strtoull(text.c_str(), &end, 10);
+        if (text.empty() || *end != 0 || std::strspn(text.c_str(), "0123456789") != text.size() ||
+            last >= kArchiveSerialLimit) {
+            *why = "the station's patient serial \"" + path + "\" holds no serial number (\"" + text + "\")";
+            return 0;
+        }
+    }
+    std::uint32_t next = static_cast<std::uint32_t>(last) + 1;
+    if (next == avoid) ++next;
+    if (next >= kArchiveSerialLimit) {
+        *why = "the station's patient serials (\"" + path + "\") are used up";
+        return 0;
+    }
+    if (!plat::KWriteSmallFile(path, std::to_string(next) + "\n")) {
+        *why = "the station's patient serial \"" + path + "\" can't be written";
+        return 0;
+    }
+    std::lock_guard<std::mutex> hold(g_serialMutex);
+    g_serialFailuresTold.clear();
+    return next;
+}
+
+int SetExaminationKey(const char* path, std::uint16_t stationCode, std::string* why) {
     std::vector<std::uint8_t> header(kRecordHeaderSize), head(kSummaryHeadSize), table(6103);
     {
         std::FILE* file = std::fopen(Native(path).c_str(), "rb");
@@ -253,13 +320,24 @@ int SetExaminationKey(const char* path, std::uint16_t stationCode) {
     }
     if (table[181] != 0) return 0;
     const std::uint32_t examination = ExaminationCodeOfHeader(header.data());
-    // The typed patient code when it is a number that fits, else the examination code.
-    std::uint32_t patient = examination;
+    // The typed patient code when it is a number that fits. Else the station's next serial:
+    // two patients recorded in the same minute at one station must not share the key (the
+    // examination code is the start minute), so the serial is never given twice.
+    std::uint32_t patient = 0;
+    bool typedNumber = false;
     const char* typed = reinterpret_cast<const char*>(table.data() + 5905);
     std::size_t length = strnlen(typed, 13);
     if (length > 0 && length <= 10 && std::strspn(typed, "0123456789") == length) {
         unsigned long long value = std::strtoull(std::string(typed, length).c_str(), nullptr, 10);
-        if (value <= 0xFFFFFFFFull) patient = static_cast<std::uint32_t>(value);
+        if (value <= 0xFFFFFFFFull) {
+            patient = static_cast<std::uint32_t>(value);
+            typedNumber = true;
+        }
+    }
+    if (!typedNumber) {
+        std::string reason;
+        patient = NextArchivePatientSerial(examination, why ? why : &reason);
+        if (patient == 0) return -1;
     }
     table[181] = 1;
     PutU32(table.data() + 182, patient);
@@ -299,6 +377,19 @@ int AnonymiseRecordingCopy(const char* path, std::uint8_t* identity) {
     }
     ok = std::fclose(file) == 0 && ok;
     return ok ? 1 : 0;
+}
+
+void QueueTransferNotice(const std::string& text) {
+    Line("\t__ DB_WR > notice: " + text);
+    std::lock_guard<std::mutex> hold(g_noticeMutex);
+    g_notices.push_back(text);
+}
+
+std::vector<std::string> TakeTransferNotices() {
+    std::lock_guard<std::mutex> hold(g_noticeMutex);
+    std::vector<std::string> taken;
+    taken.swap(g_notices);
+    return taken;
 }
 
 int IsDBTransferBusy() { return DBTransferBusy; }
@@ -460,8 +551,21 @@ int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
     CopyPath(g_savePath, base + "cvr_db_save\\" + fileName);
 
     // The examination's key, once, in the recording itself before any copy.
-    if (!sendAgain && SetExaminationKey(g_dataPath, ourStation) < 0) {
-        Line(std::string("\t__ DB_WR >ERROR< the examination key can't be written /:<") + path + ">");
+    std::string keyFailure;
+    if (!sendAgain && SetExaminationKey(g_dataPath, ourStation, &keyFailure) < 0) {
+        Line(std::string("\t__ DB_WR >ERROR< the examination key can't be written /:<") + path + "> " + keyFailure);
+        if (!keyFailure.empty()) {
+            const std::string text = std::string("The recording \"") + path + "\" was not sent to the archive: " +
+                                     keyFailure + ". It stays in the data folder.";
+            // The idle pass tries again each minute: the operator is told once (until a serial
+            // could be had again).
+            if (!byTimer) {
+                ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
+            } else {
+                std::lock_guard<std::mutex> hold(g_serialMutex);
+                if (g_serialFailuresTold.insert(text).second) QueueTransferNotice(text);
+            }
+        }
         return kCheckFailed;
     }
     std::uint16_t fileStation = 0;

@@ -12,6 +12,8 @@
 //   TakeArchiveConnection the connection values of params\archive.ini without connecting
 //   AnonymiseRecordingCopy the changes that make a copy anonymous (in place)
 //   SetExaminationKey     the admission table's database codes of a recording (+181 to +190)
+//   NextArchivePatientSerial   the station's patient serial for a recording without a typed code
+//   QueueTransferNotice / TakeTransferNotices   what the operator must be told of a transfer
 //   RecordingDayNumber / TodayDayNumber   calendar days since 1970
 //   FillToCvrDBThread / RemoveAndFillToCvrDBThread   the workers' bodies
 // The busy word is set by the UI thread before a worker starts and cleared by the worker as
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui_types.h"
 
@@ -58,8 +61,22 @@ bool TakeArchiveConnection();
 // 1, or 0 when the file could not be changed. `identity` (177 bytes) receives the old block.
 int AnonymiseRecordingCopy(const char* path, std::uint8_t* identity);
 // Sets +181 to +190 of a recording whose +181 is 0, through a rewritten copy: 1 set, 0 already
-// set, -1 failed.
-int SetExaminationKey(const char* path, std::uint16_t stationCode);
+// set, -1 failed (`why`, when given, says why the serial could not be had). The patient code is
+// the typed one when it is a number that fits, else the station's next patient serial.
+int SetExaminationKey(const char* path, std::uint16_t stationCode, std::string* why = nullptr);
+// The station's patient serials: "archive.serial" beside archive.ini holds the last one given
+// (none: 0). The next one (skipping `avoid`) is written back through a temporary file before it
+// is returned; 0 with `why` set when the file can't be read or written or holds no number.
+// Serials stay below the examination codes of the years from 2001 (YYMMDDhhmm), which stored
+// examinations without a typed code carry as their patient code.
+constexpr std::uint32_t kArchiveSerialLimit = 100000000u;
+std::string ArchiveSerialPath();
+std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why);
+// Notices for the operator that a worker or an idle pass left (an upload moved to
+// cvr_db_trouble, a recording that could not be keyed), oldest first; taking them empties the
+// list. The main window's timer shows them; the tools print them.
+void QueueTransferNotice(const std::string& text);
+std::vector<std::string> TakeTransferNotices();
 // The examination code YYMMDDhhmm of a recording's start (header +126 to +130, +13, +12).
 std::uint32_t ExaminationCodeOfHeader(const std::uint8_t* header);
 

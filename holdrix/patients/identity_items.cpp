@@ -1,11 +1,12 @@
 // The shared identity items.
 //   kIdentityItems, SetItemStoredText, GetItemStoredText, StoreItemText, GetItemNumber, ShowIdentityItems,
-//   ReadIdentityItems, CheckIdentity
+//   ReadIdentityItems, CheckIdentity, UnstorableItemText, UnstorableIdentityText
 #include "holdrix/patients/identity_items.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "holdrix/patients/ansi_text.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/resources/resource_ids.h"
@@ -57,6 +58,25 @@ bool GetItemNumber(plat::HWND dialog, int item, int* value) {
     }
     *value = number;
     return true;
+}
+
+std::string UnstorableItemText(plat::HWND dialog, int item, const char* what) {
+    const std::string typed = plat::GetDlgItemTextString(dialog, item);
+    std::string unheld;
+    if (Utf8ToAnsiExact(typed, nullptr, &unheld)) return std::string();
+    return std::string("The ") + what + " \"" + typed + "\" holds characters that can't be stored (" + unheld +
+           "): the patient's texts are kept in the Windows-1250 code page, which has no place for them. "
+           "Type them in Latin letters.";
+}
+
+std::string UnstorableIdentityText(plat::HWND dialog) {
+    static const char* const kWhat[kIdentityItemCount] = {"name",        "birth place", "birth year", "birth month",
+                                                          "birth day",   "address",     "phone"};
+    for (int i = 0; i < kIdentityItemCount; ++i) {
+        std::string refusal = UnstorableItemText(dialog, kIdentityItems[i].item, kWhat[i]);
+        if (!refusal.empty()) return refusal;
+    }
+    return std::string();
 }
 
 void ShowIdentityItems(plat::HWND dialog, const std::uint8_t* block) {

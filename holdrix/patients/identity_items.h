@@ -7,6 +7,7 @@
 //   GetItemNumber                   an item's whole text as a number
 //   ShowIdentityItems / ReadIdentityItems   all identity items from / into a block
 //   CheckIdentity                   the refusals of name and birth, in their order
+//   UnstorableItemText / UnstorableIdentityText   typed characters Windows-1250 can't hold
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,12 @@ void StoreItemText(plat::HWND dialog, int item, char* field, std::size_t size);
 // The item's whole text as a decimal number of one to nine digits; false for an empty text
 // or any other character ("3x", " 3").
 bool GetItemNumber(plat::HWND dialog, int item, int* value);
+
+// Empty when the item's typed text can be stored in Windows-1250, else the refusal that names
+// the field (`what`, "name") and the characters that can't be stored.
+std::string UnstorableItemText(plat::HWND dialog, int item, const char* what);
+// The refusal of the first identity item that can't be stored, or empty.
+std::string UnstorableIdentityText(plat::HWND dialog);
 
 void ShowIdentityItems(plat::HWND dialog, const std::uint8_t* block);
 void ReadIdentityItems(plat::HWND dialog, std::uint8_t* block);

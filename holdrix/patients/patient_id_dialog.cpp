@@ -25,7 +25,13 @@ plat::INT_PTR PatientIdDlgProc(plat::HWND dialog, plat::UINT message, plat::WPAR
         return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
-            // Typed text is stored in Windows-1250, as every identity of the program is.
+            // Typed text is stored in Windows-1250, as every identity of the program is: a
+            // character it can't hold is refused, not stored as '?'.
+            const std::string unstorable = UnstorableIdentityText(dialog);
+            if (!unstorable.empty()) {
+                ShowMessageBox(dialog, unstorable.c_str(), "Warning", 0);
+                return 1;
+            }
             ReadIdentityItems(dialog, PatientIdBlock);
             if (const char* refusal = CheckIdentity(PatientIdBlock)) {
                 ShowMessageBox(dialog, refusal, "Warning", 0);

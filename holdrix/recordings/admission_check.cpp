@@ -1,5 +1,5 @@
 // The admission check of a recording.
-//   TwoDigitNumber, TwoDigitField
+//   TwoDigitNumber, TwoDigitField, CodesKnown, ReadStationCodeLists
 //   CompareAdmissionFields, CheckRecordInfoHeader
 #include "holdrix/recordings/admission_check.h"
 
@@ -10,10 +10,12 @@
 #include <string>
 
 #include "holdrix/frame/file_layer.h"
+#include "holdrix/frame/journal.h"
 #include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/file.h"
 
 namespace {
 
@@ -47,12 +49,65 @@ bool TwoDigitField(char* field, std::size_t size, int last) {
     return true;
 }
 
+// Looks the set items of a required coded field up in its list: a code found with its letters
+// in upper case takes the list's form; true when at least one item is a code of the list.
+bool CodesKnown(IH_TAB* t, int k, const CODE_LISTS& codes, ADMISSION_CHECK* result) {
+    int count = 0;
+    CODE_ITEM* items = CodedItemsOfSwitch(t, k, &count);
+    if (!items) return true;
+    bool known = false;
+    for (int i = 0; i < count; ++i) {
+        CODE_ITEM& item = items[i];
+        if (!item.set) continue;
+        const std::string code(item.text, strnlen(item.text, sizeof item.text));
+        std::string upper = code;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const CODE_LIST_ENTRY* found = nullptr;
+        for (const CODE_LIST_ENTRY& entry : codes.list[k])
+            if (entry.kind != kCommentLine && upper == std::string(entry.code, strnlen(entry.code, sizeof entry.code))) {
+                found = &entry;
+                break;
+            }
+        if (!found) {
+            result->unknownCodes += (result->unknownCodes.empty() ? "" : " ") + std::string(kCodeListNames[k]) + ":" + code;
+            continue;
+        }
+        known = true;
+        if (upper != code) {
+            std::memset(item.text, 0, sizeof item.text);
+            std::memcpy(item.text, upper.data(), upper.size());
+            result->tableChanged = true;
+        }
+    }
+    return known;
+}
+
+// The station's code lists for the check; false when the file is missing or damaged.
+bool ReadStationCodeLists(CODE_LISTS* codes, std::string* why) {
+    const std::string path = CodeListsPath();
+    FileHandle h = plat::KFileExists(path) ? FileOpen(path.c_str(), "rb") : 0;
+    if (!h) {
+        *why = "no code lists (" + path + ")";
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = FileRead(buffer, 1, sizeof buffer, h)) > 0) bytes.append(buffer, got);
+    FileClose(h);
+    return ParseCodeLists(bytes, codes, why);
+}
+
 }  // namespace
 
-ADMISSION_CHECK CompareAdmissionFields(IH_TAB* t, const IH_ADMISS_CHECK_LIST& list) {
+ADMISSION_CHECK CompareAdmissionFields(IH_TAB* t, const IH_ADMISS_CHECK_LIST& list, const CODE_LISTS* codes) {
     ADMISSION_CHECK result{};
-    for (int k = 0; k < kCheckSwitchCount; ++k)
-        if (list.required[k] && !AdmissionFieldGiven(*t, k)) result.missing[result.missingCount++] = k;
+    for (int k = 0; k < kCheckSwitchCount; ++k) {
+        if (!list.required[k]) continue;
+        bool given = AdmissionFieldGiven(*t, k);
+        if (given && codes) given = CodesKnown(t, k, *codes, &result);
+        if (!given) result.missing[result.missingCount++] = k;
+    }
     if (result.missingCount > 0 && t->completionState != 0) {
         t->completionState = 0;
         result.tableChanged = true;
@@ -122,7 +177,15 @@ int CheckRecordInfoHeader(const char* path) {
         return -1;
     }
     DecodeIhTab(bytes.get(), table.get());
-    CompareAdmissionFields(table.get(), list);
+    auto codes = std::make_unique<CODE_LISTS>();
+    std::string why;
+    const bool haveCodes = ReadStationCodeLists(codes.get(), &why);
+    if (!haveCodes) WriteJournalEntry(("  -> admission check <" + std::string(path) + ">: codes not looked up, " + why).c_str());
+    const ADMISSION_CHECK checked = CompareAdmissionFields(table.get(), list, haveCodes ? codes.get() : nullptr);
+    if (!checked.unknownCodes.empty())
+        WriteJournalEntry(("  -> admission check <" + std::string(path) + ">: codes not in the code lists: " +
+                           checked.unknownCodes)
+                              .c_str());
     EncodeIhTab(*table, bytes.get());
     head[kCheckMarkOffset] = 1;
     if (loaded) {

@@ -5,6 +5,8 @@
 //                                               when another transfer of the tree runs
 //   hx-archive [--runtime DIR] scan             one idle pass over the data folder; prints
 //                                               "scan=N upload=M"
+//   An upload whose recording went to cvr_db_trouble (or a recording that could not be given
+//   its examination key) is told on stderr, and the exit code is 1.
 //   hx-archive [--runtime DIR] list [--name P] [--from D] [--to D] [--by-time]
 //                                               the lines of the database list, numbered from 1
 //                                               (D: YYYY[-MM[-DD]])
@@ -122,6 +124,12 @@ static int ToolMain(int argc, char** argv) {
     TakeArchiveConnection();
     JournalOpenDay();
 
+    // What the operator must be told of the transfer (an upload moved to cvr_db_trouble).
+    auto tellNotices = [] {
+        const std::vector<std::string> notices = TakeTransferNotices();
+        for (const std::string& text : notices) std::fprintf(stderr, "hx-archive: %s\n", text.c_str());
+        return notices.size();
+    };
     if (command == "send") {
         if (args.size() != 1) return Usage();
         int check = CheckTheFile(args[0].c_str(), 0, nullptr);
@@ -131,6 +139,7 @@ static int ToolMain(int argc, char** argv) {
             upload = LastTransferResult();
         }
         std::printf("check=%d upload=%s\n", check, Result(upload).c_str());
+        tellNotices();
         // Refused because another transfer runs (check 2) is no success either.
         exitCode = check < 0 || check == kCheckBusy || (upload > 0) ? 1 : 0;
     } else if (command == "scan") {
@@ -143,7 +152,7 @@ static int ToolMain(int argc, char** argv) {
             upload = LastTransferResult();
         }
         std::printf("scan=%d upload=%s\n", scan, Result(upload).c_str());
-        exitCode = upload > 0 ? 1 : 0;
+        exitCode = tellNotices() > 0 || upload > 0 ? 1 : 0;
     } else if (command == "list" || command == "fetch" || command == "remove") {
         ARCH_FILTER_TYPE filter{};
         if (!ParseFilter(args, &filter)) return Usage();

@@ -198,6 +198,25 @@ TEST_F(MainWindowTest, UploadPercentageShownWhileTheUploadRunsAndClearedOnce) {
     EXPECT_EQ(GetStatusItemPercent(5), 7);  // cleared once only
 }
 
+// What an archive upload left for the operator (it went to the trouble folder) comes up on
+// the next tick, once, whatever road the upload took.
+TEST_F(MainWindowTest, ATransferNoticeIsShownOnTheNextTickOnce) {
+    TakeTransferNotices();
+    TakeAutomationRecord();
+    QueueTransferNotice("The upload of the recording \"a\" failed: it was moved to \"t\".");
+    QueueTransferNotice("second");
+    ASSERT_TRUE(SetAutomationScript("dialog 277\nclick 1\ndialog 277\nclick 1\n", nullptr));
+    Ticks(1);
+    EXPECT_TRUE(AutomationFinished());
+    Ticks(2);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    for (const auto& e : TakeAutomationRecord())
+        if (e.kind == "message-box") boxes.emplace_back(e.caption, e.text);
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, std::string>>{
+                         {"Warning", "The upload of the recording \"a\" failed: it was moved to \"t\"."},
+                         {"Warning", "second"}}));
+}
+
 TEST_F(MainWindowTest, SelfMovingViewsStepEverySecondTick) {
     RecordDoc = new RECORD_DOC_TYPE;
     RecordDoc->screenMode = 6;

@@ -538,3 +538,28 @@ TEST_F(AdmissionDialogTest, MenuStoresANewAdmissionAndPrintsTheForm) {
     EXPECT_EQ(Text(entries[0].identity.name, 41), "Nagy \xD6" "d\xF6n");
     EXPECT_TRUE(testsupport::FilesEndingIn(dir.path() / "adm", ".tmp").empty());
 }
+
+// A name the stored code page can't hold is refused with words that name its characters; the
+// dialog stays open with nothing stored, and the name typed again in Latin letters is kept.
+TEST_F(AdmissionDialogTest, ANameOutsideTheStoredCodePageIsRefusedAndTheDialogStays) {
+    UseLists(-1, {});
+    FreeCodeLists();
+    ASSERT_TRUE(SetAutomationScript("dialog 750\nclick 1701\ndialog 748\nset 1021 日本語\nset 1491 Eger\n"
+                                    "set 1492 1944\nset 1493 2\nset 1494 29\nclick 1\ndialog 277\nclick 1\n"
+                                    "set 1021 Nihon Taro\nclick 1\n",
+                                    nullptr));
+    EXPECT_EQ(PatientAdmissionMenu(owner_), 1);
+    const std::vector<std::string> record = Record();
+    ASSERT_EQ(record.size(), 7u);
+    EXPECT_EQ(record[3].rfind("message-box 277 Warning | The name \"日本語\" holds characters that can't be stored "
+                              "(日 本 語)",
+                              0),
+              0u)
+        << record[3];
+    EXPECT_EQ(record[5], "end 748 1");
+    ADMISS_FILE_HEAD head;
+    auto stored = std::make_unique<IH_TAB>();
+    ASSERT_EQ(ReadAdmissionFile((dir.path() / "adm" / "2612121000.S00").string(), &head, stored.get()), 1);
+    EXPECT_EQ(Text(stored->identity.name, 41), "Nihon Taro");
+    EXPECT_FALSE(fs::exists(dir.path() / "adm" / "2612121000.S01"));
+}

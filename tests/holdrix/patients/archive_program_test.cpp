@@ -21,16 +21,12 @@ std::string Tool(const std::string& line, int* code) {
     return RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/" + line, code);
 }
 
-TEST(ArchiveProgram, CommandDbReadFetchesAndOpensTheChosenRecording) {
-    REQUIRE_TEST_SERVER();
+// A fresh server and station 7 of the runtime tree `tree` ("--runtime DIR ") set up on it.
+void SetUpStationSeven(const std::string& tree) {
     MYSQL* root = testsupport::RootConnect();
     ASSERT_NE(root, nullptr);
     testsupport::ResetTestServer(root);
     mysql_close(root);
-
-    testsupport::ScratchDir dir;
-    const fs::path release = testsupport::InstallRuntimeTree(dir.path());
-    const std::string tree = "--runtime '" + dir.str() + "' ";
     int code = -1;
     std::string out = Tool("hx-db " + tree + "config Station=7 PasswordBase=pw AdminPassword=adm Port=" +
                                std::to_string(testsupport::TestServerPort()),
@@ -38,6 +34,16 @@ TEST(ArchiveProgram, CommandDbReadFetchesAndOpensTheChosenRecording) {
     ASSERT_EQ(code, 0) << out;
     out = Tool("hx-db " + tree + "setup", &code);
     ASSERT_EQ(code, 0) << out;
+}
+
+TEST(ArchiveProgram, CommandDbReadFetchesAndOpensTheChosenRecording) {
+    REQUIRE_TEST_SERVER();
+    testsupport::ScratchDir dir;
+    const fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    const std::string tree = "--runtime '" + dir.str() + "' ";
+    ASSERT_NO_FATAL_FAILURE(SetUpStationSeven(tree));
+    int code = -1;
+    std::string out;
 
     const fs::path data = dir.path() / "data";
     out = Tool("hx-synthrec --minutes 12 --leads 2 --v-every 9 '" + data.string() + "' PROG0001", &code);
@@ -85,6 +91,79 @@ TEST(ArchiveProgram, CommandDbReadFetchesAndOpensTheChosenRecording) {
     for (const char* line : {"  -> DB_READ start", "\t__ DB_RD > founded record:<1>", "  -> DB_READ end",
                              "  ->-> anal:<", "  ->-> anal_end"})
         EXPECT_NE(journal.find(line), std::string::npos) << line;
+}
+
+// The tools' road: two patients recorded in the same minute, neither with a typed code, are
+// both sent and fetched back; two who were typed the same code collide, and the second send
+// says on stderr that its recording went to the trouble folder and exits 1.
+TEST(ArchiveTools, SameMinuteRecordingsAndATroubleUploadAreTold) {
+    REQUIRE_TEST_SERVER();
+    testsupport::ScratchDir dir;
+    testsupport::InstallRuntimeTree(dir.path());
+    const std::string tree = "--runtime '" + dir.str() + "' ";
+    ASSERT_NO_FATAL_FAILURE(SetUpStationSeven(tree));
+    int code = -1;
+    std::string out;
+
+    const fs::path data = dir.path() / "data";
+    const struct {
+        const char* name;
+        const char* every;
+        const char* patient;
+        const char* typed;
+    } recordings[] = {{"TWIN0001", "7", "Elso Beteg", ""}, {"TWIN0002", "9", "Masodik Beteg", ""},
+                      {"TWIN0003", "11", "Harmadik Beteg", "77"}, {"TWIN0004", "13", "Negyedik Beteg", "77"}};
+    for (const auto& r : recordings) {
+        out = Tool(std::string("hx-synthrec --minutes 2 --leads 2 --start 10:30 --v-every ") + r.every + " '" +
+                       data.string() + "' " + r.name,
+                   &code);
+        ASSERT_EQ(code, 0) << out;
+        out = Tool("hx-admission set '" + (data / (std::string(r.name) + ".X00")).string() +
+                       "' completion=1 'name=" + r.patient + "' patientcode=" + r.typed,
+                   &code);
+        ASSERT_EQ(code, 0) << out;
+    }
+    const fs::path errors = dir.path() / "stderr.txt";
+    for (const char* name : {"TWIN0001", "TWIN0002", "TWIN0003"}) {
+        out = testsupport::RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-archive " + tree + "send '" +
+                                          (data / (std::string(name) + ".X00")).string() + "'",
+                                      &code, errors);
+        EXPECT_EQ(code, 0) << name << ": " << out << ReadWholeFile(errors);
+        EXPECT_EQ(out, "check=1 upload=0\n") << name;
+        EXPECT_EQ(ReadWholeFile(errors), "") << name;
+    }
+    out = testsupport::RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-archive " + tree + "send '" +
+                                      (data / "TWIN0004.X00").string() + "'",
+                                  &code, errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "check=1 upload=10001\n");
+    const std::string told = ReadWholeFile(errors);
+    EXPECT_NE(told.find("hx-archive: The upload of the recording"), std::string::npos) << told;
+    EXPECT_NE(told.find("another examination with the same key (patient 77, station 7) is stored already): it was "
+                        "moved to"),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(fs::exists(dir.path() / "cvr_db_trouble" / "TWIN0004.X00"));
+
+    out = Tool("hx-archive " + tree + "list", &code);
+    EXPECT_EQ(code, 0) << out;
+    for (const char* patient : {"Elso Beteg", "Masodik Beteg", "Harmadik Beteg"})
+        EXPECT_NE(out.find(patient), std::string::npos) << patient << "\n" << out;
+    const fs::path fetched = dir.path() / "fetched";
+    fs::create_directories(fetched);
+    for (const char* line : {"1", "2", "3"}) {
+        out = Tool("hx-archive " + tree + "fetch " + line + " '" + fetched.string() + "'", &code);
+        EXPECT_EQ(code, 0) << out;
+    }
+    // Each fetched recording is its own: as long as its safety copy, and not the other's.
+    for (const char* name : {"TWIN0001", "TWIN0002", "TWIN0003"}) {
+        const std::string back = ReadWholeFile(fetched / (std::string(name) + "-0007.X00"));
+        const std::string saved = ReadWholeFile(dir.path() / "cvr_db_save" / (std::string(name) + ".X00"));
+        ASSERT_FALSE(back.empty()) << name;
+        EXPECT_EQ(back.size(), saved.size()) << name;
+        // Past the header, info block and admission table the signal is the recording's own.
+        EXPECT_TRUE(back.substr(147817) == saved.substr(147817)) << name;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "foreign_lock.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/patients/archive_queries.h"
+#include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/archive_upload.h"
@@ -179,6 +182,9 @@ TEST_F(ArchiveRoadsTest, AFailedUploadMovesTheRecordingWithItsFilesToTheTroubleF
     EXPECT_EQ(Files("data"), std::vector<std::string>{});
     EXPECT_EQ(Files("cvr_db_trouble"), (std::vector<std::string>{"REC00001.Q00", "REC00001.X00", "REC00001.Y00"}));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM hx_public.XFILE"), std::vector<std::string>{"0"});
+    const std::vector<std::string> notices = TakeTransferNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("failed (code 20001): it was moved to"), std::string::npos) << notices[0];
     // The server away: the recording stays in the data folder for the next pass.
     const std::string next = Put("REC00002.X00", spec);
     ARCHIVE_SETTINGS s = ReadArchiveSettings("../params/archive.ini");
@@ -187,6 +193,7 @@ TEST_F(ArchiveRoadsTest, AFailedUploadMovesTheRecordingWithItsFilesToTheTroubleF
     EXPECT_EQ(Send(next, 0), kCheckStarted);
     EXPECT_EQ(LastTransferResult(), kDbNotReachable);
     EXPECT_EQ(Files("data"), (std::vector<std::string>{"REC00002.Q00", "REC00002.X00", "REC00002.Y00"}));
+    EXPECT_TRUE(TakeTransferNotices().empty());
 }
 
 // A database copy sent again: its rows are removed first and filled anew, with no safety copy
@@ -223,7 +230,7 @@ TEST_F(ArchiveRoadsTest, SendAgainRemovesFirstWithoutSafetyCopyOrSuffix) {
 }
 
 // A recording without the database codes gets them before it is copied: the typed patient
-// code when it is a number, else the examination code; the station of the settings.
+// code when it is a number, else the station's next serial; the station of the settings.
 TEST_F(ArchiveRoadsTest, TheExaminationKeyIsSetOnceFromTheRecording) {
     EXAM_SPEC a = spec;
     a.keyFlag = 0;
@@ -236,12 +243,151 @@ TEST_F(ArchiveRoadsTest, TheExaminationKeyIsSetOnceFromTheRecording) {
     EXPECT_EQ(LastTransferResult(), 0);
     EXPECT_EQ(Send(Put("REC0000B.X00", b), 0), kCheckStarted);
     EXPECT_EQ(LastTransferResult(), 0);
+    // No number that fits: the station's first serial.
     EXPECT_EQ(Rows("SELECT DB_P_CODE, DB_T_CODE, DB_S_CODE FROM hx_private7.HIDDEN ORDER BY DB_T_CODE"),
-              (std::vector<std::string>{"12345|2026-03-01 14:15:00|7", "2603011416|2026-03-01 14:16:00|7"}));
+              (std::vector<std::string>{"12345|2026-03-01 14:15:00|7", "1|2026-03-01 14:16:00|7"}));
+    EXPECT_EQ(ReadWholeFile(dir.path() / "params" / "archive.serial"), "1\n");
     // The safety copy carries the key the recording was given.
     const std::string saved = ReadWholeFile(dir.path() / "cvr_db_save" / "REC0000A.X00");
     EXPECT_EQ(saved[1264 + 181], 1);
     EXPECT_EQ(saved.substr(1264 + 182, 4), std::string("\x39\x30\x00\x00", 4));
+}
+
+// Two patients recorded in the same minute at one station, neither with a typed code: each
+// gets its own serial, both are stored, and each is fetched back as the anonymous copy of its
+// own recording, byte for byte. A third, already keyed the old way (patient code = start
+// minute), keeps its key and is stored beside them.
+TEST_F(ArchiveRoadsTest, TwoPatientsRecordedInTheSameMinuteAreBothArchivedAndFetchedBack) {
+    EXAM_SPEC a = spec;
+    a.keyFlag = 0;
+    a.name = "Kovacs Janos";
+    a.birthYear = a.birthMonth = a.birthDay = "";
+    EXAM_SPEC b = a;
+    b.name = "Abel Eva";
+    b.length = 260000;  // another recording, not a copy
+    b.birthYear = "1950", b.birthMonth = "4", b.birthDay = "17";
+    EXAM_SPEC old = spec;
+    old.patientCode = 2603011415u;
+    old.name = "Nagy Ilona";
+    old.birthYear = "1948", old.birthMonth = old.birthDay = "";
+    const std::string pathA = Put("REC00001.X00", a), pathB = Put("REC00002.X00", b), pathOld = Put("REC00003.X00", old);
+    plat::TakeShownMessageBoxes();
+    for (const std::string& path : {pathA, pathB, pathOld}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Send(path, 0), kCheckStarted);
+        EXPECT_EQ(LastTransferResult(), 0);
+    }
+    EXPECT_TRUE(TakeTransferNotices().empty());
+    EXPECT_EQ(Files("data"), std::vector<std::string>{});
+    EXPECT_EQ(Files("cvr_db_trouble"), std::vector<std::string>{});
+    EXPECT_EQ(Rows("SELECT DB_P_CODE, DB_T_CODE, DB_S_CODE FROM hx_private7.HIDDEN ORDER BY DB_P_CODE"),
+              (std::vector<std::string>{"1|2026-03-01 14:15:00|7", "2|2026-03-01 14:15:00|7",
+                                        "2603011415|2026-03-01 14:15:00|7"}));
+
+    ARCH_FILTER_TYPE filter{};
+    ASSERT_EQ(GetArchRecord(&filter), 0);
+    ASSERT_EQ(filter.found, 3);
+    // The list by name; a date of birth not given leaves its column blank.
+    std::vector<std::string> lines;
+    for (int i = 0; i < filter.found; ++i) lines.push_back(ArchiveListLine(filter.records[i]));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Abel Eva               1950.04.17   Budapest, Fo utca 1.               2026.03.01 ",
+                         "Kovacs Janos                        Budapest, Fo utca 1.               2026.03.01 ",
+                         "Nagy Ilona             1948         Budapest, Fo utca 1.               2026.03.01 "}));
+    const fs::path fetched = dir.path() / "fetched";
+    fs::create_directories(fetched);
+    std::vector<std::string> names;
+    for (int i = 0; i < filter.found; ++i) {
+        char name[81];
+        std::atomic<std::int16_t> percent{0};
+        std::atomic<int> cancel{0};
+        ASSERT_EQ(GetArchXFile(filter.records[i].key, (fetched.string() + "/").c_str(), name, sizeof name, &percent,
+                               &cancel),
+                  0);
+        names.push_back(name);
+        // What was stored: the recording as it was sent (its safety copy), made anonymous.
+        const std::string fileName = std::string(name).substr(0, 8) + ".X00";
+        const fs::path expected = dir.path() / ("expected-" + fileName);
+        fs::copy_file(dir.path() / "cvr_db_save" / fileName, expected);
+        ASSERT_EQ(AnonymiseRecordingCopy(expected.string().c_str(), nullptr), 1);
+        const std::string got = ReadWholeFile(fetched / name);
+        EXPECT_TRUE(got == ReadWholeFile(expected)) << name;
+        EXPECT_EQ(got.size(), fileName == "REC00002.X00" ? 260000u : 250000u);
+    }
+    FreeArchFilter(&filter);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"REC00001-0007.X00", "REC00002-0007.X00", "REC00003-0007.X00"}));
+}
+
+// An upload that goes to the trouble folder is told to the operator on each road: the worker
+// leaves a notice (the main window's timer shows it, the tools print it) that names the
+// recording, the result and where it went; a recording the serial could not be had for is
+// refused with words, on the idle pass once.
+TEST_F(ArchiveRoadsTest, EveryRoadTellsOfAnUploadThatWentToTheTroubleFolder) {
+    // Two patients who were typed the same code, recorded in the same minute: the second is
+    // refused by the database as stored already.
+    EXAM_SPEC a = spec;
+    a.keyFlag = 0;
+    a.typedCode = "555";
+    EXAM_SPEC b = a;
+    b.name = "Abel Eva";
+    b.length = 260000;
+    TakeTransferNotices();
+    EXPECT_EQ(Send(Put("REC00001.X00", a), 0), kCheckStarted);
+    EXPECT_EQ(LastTransferResult(), 0);
+    Put("REC00002.X00", b);
+    // The idle pass.
+    EXPECT_EQ(CheckAndSendToDB(nullptr), 1);
+    WaitDBTransferEnd();
+    EXPECT_EQ(LastTransferResult(), kDbAlreadyStored);
+    EXPECT_EQ(Files("cvr_db_trouble"), (std::vector<std::string>{"REC00002.Q00", "REC00002.X00", "REC00002.Y00"}));
+    std::vector<std::string> notices = TakeTransferNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("REC00002.X00\" to the archive database failed (code 10001: another examination with "
+                              "the same key (patient 555, station 7) is stored already): it was moved to "),
+              std::string::npos)
+        << notices[0];
+    EXPECT_NE(notices[0].find("cvr_db_trouble\\REC00002.X00"), std::string::npos) << notices[0];
+    EXPECT_TRUE(TakeTransferNotices().empty());
+
+    // A serial file that holds no number: the recording is refused and stays; the operator's
+    // send says so in a box, the idle pass leaves one notice however often it runs.
+    std::string why;
+    ASSERT_EQ(NextArchivePatientSerial(0, &why), 1u);
+    WriteWholeFile((dir.path() / "params" / "archive.serial").string(), "twelve\n");
+    EXAM_SPEC c = spec;
+    c.keyFlag = 0;
+    c.startMinute = 20;
+    const std::string pathC = Put("REC00003.X00", c);
+    plat::TakeShownMessageBoxes();
+    EXPECT_EQ(Send(pathC, 0), kCheckFailed);
+    int told = 0;
+    for (const auto& box : plat::TakeShownMessageBoxes())
+        told += box.text.find("holds no serial number (\"twelve\")") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(CheckAndSendToDB(nullptr), 0);
+    notices = TakeTransferNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("REC00003.X00\" was not sent to the archive: the station's patient serial"),
+              std::string::npos)
+        << notices[0];
+    EXPECT_EQ(Files("data"), (std::vector<std::string>{"REC00003.Q00", "REC00003.X00", "REC00003.Y00"}));
+    EXPECT_EQ(ReadWholeFile(dir.path() / "data" / "REC00003.X00")[1264 + 181], 0);
+}
+
+// The station's serial goes on from the file, is written back through a temporary file and
+// skips nothing but the code it must avoid.
+TEST_F(ArchiveRoadsTest, TheStationSerialGoesOnFromItsFile) {
+    std::string why;
+    EXPECT_EQ(NextArchivePatientSerial(0, &why), 1u);
+    EXPECT_EQ(NextArchivePatientSerial(0, &why), 2u);
+    EXPECT_EQ(NextArchivePatientSerial(3, &why), 4u);
+    EXPECT_EQ(ReadWholeFile(dir.path() / "params" / "archive.serial"), "4\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "params" / "archive.serial.tmp"));
+    WriteWholeFile((dir.path() / "params" / "archive.serial").string(), "99999999\n");
+    EXPECT_EQ(NextArchivePatientSerial(0, &why), 0u);
+    EXPECT_NE(why.find("are used up"), std::string::npos) << why;
+    EXPECT_EQ(ReadWholeFile(dir.path() / "params" / "archive.serial"), "99999999\n");
 }
 
 // A zero patient or examination code would store the examination where no list finds it:

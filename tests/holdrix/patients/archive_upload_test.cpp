@@ -223,6 +223,19 @@ TEST(ArchiveListLine, Columns) {
     std::snprintf(row.DB_ID_NAME2, sizeof row.DB_ID_NAME2, "%s", "Ab");
     std::snprintf(row.DB_ID_ADDR2, sizeof row.DB_ID_ADDR2, "%s", "A very long address that runs past its column");
     EXPECT_EQ(ArchiveListLine(row), "Ab                     1950.04.17   A very long address that runs pas  2026.03.01 ");
+    // A date of birth not given (stored as 0000-00-00) leaves its column blank; one given in
+    // part shows the part.
+    const struct {
+        int year, month, day;
+        const char* column;
+    } births[] = {{0, 0, 0, "           "}, {1950, 0, 0, "1950       "}, {1950, 4, 0, "1950.04    "},
+                  {0, 4, 17, "           "}};
+    for (const auto& b : births) {
+        row.DB_ID_DATE_OFB.tm_year = b.year - 1900;
+        row.DB_ID_DATE_OFB.tm_mon = b.month - 1;
+        row.DB_ID_DATE_OFB.tm_mday = b.day;
+        EXPECT_EQ(ArchiveListLine(row).substr(23, 11), b.column) << b.year << "-" << b.month << "-" << b.day;
+    }
 }
 
 TEST(ArchiveDays, CalendarDaysAcrossYearsAndLeapDays) {

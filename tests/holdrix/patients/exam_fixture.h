@@ -34,6 +34,7 @@ struct EXAM_SPEC {
     int openDay = 59;    // day of the year from 0
     std::string name = "Kovacs Janos";
     std::string typedCode;                 // +5905
+    std::string birthYear = "1950", birthMonth = "4", birthDay = "17";  // identity +166, +171, +174 ("": none)
     int headerYear = 2026, headerMonth = 3, headerDay = 1, startHour = 14, startMinute = 15;
     std::vector<std::vector<RrEntry>> rrBlocks;  // one inner list per 870-byte block
 };
@@ -80,9 +81,9 @@ inline std::string MakeExamRecording(const EXAM_SPEC& spec) {
     PutTextAt(b, t + 67, "Budapest, Fo utca 1.");
     PutTextAt(b, t + 128, "+36 1 234 5678");
     PutTextAt(b, t + 149, "Szeged");
-    PutTextAt(b, t + 170, "1950");
-    PutTextAt(b, t + 175, "4");
-    PutTextAt(b, t + 178, "17");
+    PutTextAt(b, t + 170, spec.birthYear);
+    PutTextAt(b, t + 175, spec.birthMonth);
+    PutTextAt(b, t + 178, spec.birthDay);
     b[t + 181] = static_cast<char>(spec.keyFlag);
     if (spec.keyFlag) {
         PutU32At(b, t + 182, spec.patientCode);

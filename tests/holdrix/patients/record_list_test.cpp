@@ -2,6 +2,8 @@
 // browser (744) driven by the automation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -451,6 +453,46 @@ TEST_F(ArchiveManagerTest, ImportCopiesOnlyOntoAFreeName) {
     EXPECT_EQ(testsupport::FilesEndingIn(folder_, ".tmp"), "");
     EXPECT_EQ(JournalLines().back(), "\t- - - AC ZIP improt HD<-ZIP: <" + zip_.string() + "/01020305.X01><" + Folder() +
                                          "01020305.X01>");
+}
+
+// Import All: after one question every archive recording comes into the data folder whole,
+// save a name the data folder holds already; the operator is told the counts. Cancelled, or
+// with an empty archive folder, nothing is copied.
+TEST_F(ArchiveManagerTest, ImportAllCopiesEveryRecordingOntoAFreeName) {
+    Manage("click 1056\ndialog 277\nclick 1\n");
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"message-box 277 Warning | There is no record in the archive folder to import."}));
+    WriteListRecording(zip_ / "01020305.X01", RecordingSpec{"Nagy Béla", "2"});
+    WriteListRecording(zip_ / "01020306.X01", RecordingSpec{"Kiss Anna", "3"});
+    WriteListRecording(zip_ / "01020307.X01", RecordingSpec{"Abel Eva", "4"});
+    testsupport::WriteWholeFile(folder_ / "01020306.X01", "mine");
+    Manage("click 1056\ndialog 262\nclick 2\n");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "message-box 262 Warning | All 3 records of the archive folder will be imported into the "
+                              "data folder!"}));
+    EXPECT_FALSE(fs::exists(folder_ / "01020305.X01"));
+
+    std::vector<std::string> combo;
+    patienttest::g_after = [&](HWND dialog, UINT, WPARAM) { combo = ListLines(dialog, IDC_HD_NAMES); };
+    Manage("click 1056\ndialog 262\nclick 1\ndialog 277\nclick 1\n");
+    patienttest::g_after = nullptr;
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "message-box 277 Warning | 2 of 3 records imported; 1 left out because the data folder "
+                           "holds the name already; 0 could not be copied.");
+    for (const char* name : {"01020305.X01", "01020307.X01"})
+        EXPECT_TRUE(testsupport::ReadWholeFile(folder_ / name) == testsupport::ReadWholeFile(zip_ / name)) << name;
+    EXPECT_EQ(testsupport::ReadWholeFile(folder_ / "01020306.X01"), "mine");
+    EXPECT_EQ(testsupport::FilesEndingIn(folder_, ".tmp"), "");
+    // The HD side lists what came (the file that was there already has no readable name).
+    EXPECT_EQ(combo, (std::vector<std::string>{"Abel Eva", "Nagy Béla"}));
+    const std::vector<std::string> journal = JournalLines();
+    ASSERT_GE(journal.size(), 4u);
+    EXPECT_EQ(journal.back(), "\t- - - AC ZIP import all: 2 of 3 records imported; 1 left out because the data folder "
+                              "holds the name already; 0 could not be copied.");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(),
+                         "\t- - - AC ZIP improt break, target exist: <" + Folder() + "01020306.X01>"),
+              1);
 }
 
 // Export: a missing archive folder is said; else the recording is copied into it.

@@ -92,7 +92,84 @@ IH_TAB TableOf(const std::string& file) {
     return t;
 }
 
+// Code lists that hold every code of CompleteTable() in its field's list, each list led by a
+// comment line "NOTE".
+CODE_LISTS ListsOfTheCompleteTable() {
+    CODE_LISTS lists{};
+    auto add = [&](int k, const char* code, std::uint16_t kind) {
+        CODE_LIST_ENTRY e{};
+        std::snprintf(e.code, sizeof e.code, "%s", code);
+        e.kind = kind;
+        e.listed = 1;
+        lists.list[k].push_back(e);
+    };
+    for (int k = 0; k < kCodeListCount; ++k) add(k, "NOTE", kCommentLine);
+    for (const FIELD_CASE& c : FieldCases()) {
+        if (c.switchNumber >= kCodeListCount) continue;
+        IH_TAB only = EmptyTable();
+        c.fill(only);
+        // The filled item is the one whose set flag differs from the empty table's.
+        const std::string filled = Bytes(only), empty = Bytes(EmptyTable());
+        for (std::size_t at = 0; at + 14 <= filled.size(); ++at)
+            if (filled[at] == 1 && empty[at] == 0 && filled[at + 1] != 0) {
+                add(c.switchNumber, filled.c_str() + at + 1, 0);
+                break;
+            }
+    }
+    return lists;
+}
+
 }  // namespace
+
+// With the code lists, a required code field answers only with a code its list holds (letters
+// taken in upper case; a comment line is no code); a code it does not hold stays in the
+// table and is named; fields the check list does not ask for are not looked up.
+TEST(AdmissionCheck, CodesAreLookedUpInTheirLists) {
+    const CODE_LISTS lists = ListsOfTheCompleteTable();
+    const IH_ADMISS_CHECK_LIST defaults = DefaultCheckList();
+    IH_TAB t = CompleteTable();
+    ADMISSION_CHECK c = CompareAdmissionFields(&t, defaults, &lists);
+    EXPECT_TRUE(Missing(c).empty());
+    EXPECT_EQ(c.unknownCodes, "");
+    EXPECT_FALSE(c.tableChanged);
+    EXPECT_EQ(Bytes(t), Bytes(CompleteTable()));
+
+    // Lower-case letters take the list's form; the confirmation stays.
+    SetItem(&t.cardiacDisease[15], "i25");
+    SetItem(&t.passion[5], "Smoke");
+    c = CompareAdmissionFields(&t, defaults, &lists);
+    EXPECT_TRUE(Missing(c).empty());
+    EXPECT_TRUE(c.tableChanged);
+    EXPECT_STREQ(t.cardiacDisease[15].text, "I25");
+    EXPECT_STREQ(t.passion[5].text, "SMOKE");
+    EXPECT_EQ(Bytes(t), Bytes(CompleteTable()));
+
+    // Unknown codes: a field with none of its list's codes is missing, one with another code
+    // of its list is not; the unknown items stay as they were.
+    t = CompleteTable();
+    SetItem(&t.sex, "X");
+    SetItem(&t.race, "NOTE");                   // a comment line
+    SetItem(&t.cardiacDisease[0], "Q99.9");     // beside the known I25
+    SetItem(&t.causeOfDeath, "ZZZ");            // a field no switch asks for
+    c = CompareAdmissionFields(&t, defaults, &lists);
+    EXPECT_EQ(Missing(c), (std::vector<int>{kCheckSex, kCheckRace}));
+    EXPECT_EQ(c.unknownCodes, "SEX:X RACE:NOTE ICDC:Q99.9");
+    EXPECT_TRUE(c.tableChanged);
+    EXPECT_EQ(t.completionState, 0u);
+    EXPECT_STREQ(t.sex.text, "X");
+    EXPECT_EQ(t.sex.set, 1);
+    EXPECT_STREQ(t.cardiacDisease[0].text, "Q99.9");
+    // A switch that is off looks nothing up.
+    IH_ADMISS_CHECK_LIST lenient = defaults;
+    lenient.required[kCheckSex] = lenient.required[kCheckRace] = lenient.required[kCheckCardiacDisease] = 0;
+    t = CompleteTable();
+    SetItem(&t.sex, "x");
+    c = CompareAdmissionFields(&t, lenient, &lists);
+    EXPECT_TRUE(Missing(c).empty());
+    EXPECT_EQ(c.unknownCodes, "");
+    EXPECT_STREQ(t.sex.text, "x");
+    EXPECT_EQ(t.completionState, 1u);
+}
 
 TEST(AdmissionCheck, EachSwitchAsksForItsOwnField) {
     for (const FIELD_CASE& c : FieldCases()) {
@@ -310,6 +387,33 @@ TEST_F(AdmissionCheckFileTest, ADatabaseCopyKeepsItsConfirmedAnonymisedAdmission
         EXPECT_TRUE(Boxes().empty());
         std::filesystem::remove(path);
     }
+}
+
+// At the first load the station's code lists are read: a lower-case code takes the list's
+// form, a required field with a code the list does not hold takes the confirmation away. A
+// damaged list file is not used (the rest of the check goes on).
+TEST_F(AdmissionCheckFileTest, TheFirstLoadLooksTheCodesUpInTheStationsLists) {
+    WriteWholeFile(dir.path() / "ih_codes" / "codes.v01", EncodeCodeLists(ListsOfTheCompleteTable()));
+    IH_TAB lower = CompleteTable();
+    SetItem(&lower.cardiacDisease[15], "i25");
+    const std::string a = Recording(lower);
+    ASSERT_EQ(CheckRecordInfoHeader(a.c_str()), 1);
+    EXPECT_EQ(ReadWholeFile(a).substr(kIhTabFileOffset, kIhTabSize), Bytes(CompleteTable()));
+
+    IH_TAB unknown = CompleteTable();
+    SetItem(&unknown.sex, "X");
+    const std::string b = Recording(unknown);
+    ASSERT_EQ(CheckRecordInfoHeader(b.c_str()), 1);
+    IH_TAB now = TableOf(ReadWholeFile(b));
+    EXPECT_EQ(now.completionState, 0u);
+    EXPECT_STREQ(now.sex.text, "X");
+    EXPECT_TRUE(Boxes().empty());
+
+    WriteWholeFile(dir.path() / "ih_codes" / "codes.v01", std::string(100, '\7'));
+    const std::string c = Recording(unknown);
+    ASSERT_EQ(CheckRecordInfoHeader(c.c_str()), 1);
+    EXPECT_EQ(TableOf(ReadWholeFile(c)).completionState, 1u);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(AdmissionCheckFileTest, AFailedCheckLeavesTheRecordingAsItWas) {

@@ -338,6 +338,26 @@ TEST_F(RecordingTest, FirstOpenRunsThePatientIdDialog) {
     now.replace(1268, 177, bytes.substr(1268, 177));
     now[0] = bytes[0];
     EXPECT_EQ(now, bytes);
+
+    // A text the stored code page can't hold is refused with its characters named (not kept
+    // as '?'); typed again in Latin letters, it is kept.
+    WriteWholeFile(path, bytes);
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 759\n"
+                                          "set 1021 Roe Jane\nset 1491 Москва\nset 1492 1970\nset 1493 5\nset 1494 6\n"
+                                          "click 1\ndialog 277\nclick 1\nset 1491 Moszkva\nclick 1\n",
+                                          nullptr));
+    ASSERT_EQ(FirstOpenRecord(path.c_str(), true), 1);
+    EXPECT_TRUE(plat::AutomationFinished());
+    record.clear();
+    for (const auto& e : plat::TakeAutomationRecord()) record.push_back(plat::FormatAutomationEntry(e));
+    ASSERT_EQ(record.size(), 5u);
+    EXPECT_EQ(record[2].rfind("message-box 277 Warning | The birth place \"Москва\" holds characters that can't be "
+                              "stored (М о с к в а)",
+                              0),
+              0u)
+        << record[2];
+    DecodeIhTab(reinterpret_cast<const std::uint8_t*>(ReadWholeFile(path).data()) + 1264, &t);
+    EXPECT_STREQ(t.identity.birthPlace, "Moszkva");
     plat::ClearAutomationScript();
     plat::ResetThreadUi();
 }

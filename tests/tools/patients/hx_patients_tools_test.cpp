@@ -31,6 +31,13 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// A base folder with its admission and code-list folders; its path.
+std::string AdmissionBase(const testsupport::ScratchDir& dir) {
+    fs::create_directories(dir.path() / "adm");
+    fs::create_directories(dir.path() / "ih_codes");
+    return dir.str();
+}
+
 }  // namespace
 
 TEST(HxCodes, DumpListsAllTwentyOneListsAndBuildGivesTheShippedFile) {
@@ -69,9 +76,7 @@ TEST(HxCodes, DumpListsAllTwentyOneListsAndBuildGivesTheShippedFile) {
 TEST(HxAdmission, NewListSetShowAndPurge) {
     testsupport::ScratchDir dir;
     const fs::path err = dir.path() / "err";
-    fs::create_directories(dir.path() / "adm");
-    fs::create_directories(dir.path() / "ih_codes");
-    const std::string base = dir.str();
+    const std::string base = AdmissionBase(dir);
     int code = -1;
     const std::string first = Shell(kBin + "hx-admission new " + base +
                                         " --date 2026-11-02T08:15:00 'name=Kovács Éva' place=Győr year=1961 month=02"
@@ -112,4 +117,34 @@ TEST(HxAdmission, NewListSetShowAndPurge) {
               "deleted " + base + "/adm/2611020815.S01\n");
     EXPECT_EQ(Shell(kBin + "hx-admission list " + base, &code, err), "");
     EXPECT_EQ(code, 0);
+}
+
+// A text Windows-1250 has no place for is refused with the characters named, and nothing is
+// written: no new admission, no change to a stored one. A '?' typed as such and the letters
+// of the code page are kept as they are.
+TEST(HxAdmission, ATextOutsideTheStoredCodePageIsRefused) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    const std::string base = AdmissionBase(dir);
+    int code = -1;
+    std::string out = Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=日本語'", &code, err);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(testsupport::ReadWholeFile(err).find("name \"日本語\" holds characters that can't be stored (日 本 語)"),
+              std::string::npos)
+        << testsupport::ReadWholeFile(err);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "adm", ".S00"), "");
+
+    out = Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=Kő Ödön?'", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const fs::path file = dir.path() / "adm" / "2611020815.S00";
+    const std::string before = testsupport::ReadWholeFile(file);
+    EXPECT_EQ(before.substr(16 + 5, 9), std::string("K\xF5 \xD6" "d\xF6n?", 9));
+    for (const char* field : {"'address=Fő utca 😀'", "'name=Søren Ünal'", "place=Ｔｏｋｙｏ"}) {
+        Shell(kBin + "hx-admission set " + file.string() + " year=1960 " + field, &code, err);
+        EXPECT_EQ(code, 2) << field;
+        EXPECT_NE(testsupport::ReadWholeFile(err).find("nothing was written"), std::string::npos) << field;
+        EXPECT_TRUE(testsupport::ReadWholeFile(file) == before) << field;
+    }
+    EXPECT_NE(Shell(kBin + "hx-admission show " + file.string(), &code, err).find("\nname=Kő Ödön?\n"), std::string::npos);
 }
