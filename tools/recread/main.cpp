@@ -2,7 +2,8 @@
 // record N (from 1; default the first) into a new recording in DATADIR, whose path it
 // prints. hx-recread oka DATADIR: the Oka-I recorder's record into a new recording;
 // hx-recread brevel-memory DATADIR: the Brevel device's memory image into a dated 'F' file.
-// A failure prints why and exits 1. The journal lines go to DATADIR/journal.txt. The recorder is reached through the device layers
+// A failure prints why and exits 1; a download that lost damaged frames says how many (their
+// time stays in the recording, marked as without signal) and exits 0. The journal lines go to DATADIR/journal.txt. The recorder is reached through the device layers
 // (HOLDRIX_RECORDER_SIM names a simulated one).
 // One download at a time writes into a data folder (a second one, or an import, is refused
 // while it runs). An unfinished download a killed run left ("x.tr"; "f.tr" for
@@ -160,6 +161,7 @@ static int ToolMain(int argc, char** argv) {
 
     const int result = RunWithProgress([&] { return cvr5 ? ReadCvr5Recorder(entry) : ReadCvr4Recorder(entry); });
     if (result != 1) return Fail("the download failed");
+    if (LastDownloadLostFrames() > 0) std::fprintf(stderr, "hx-recread: %s\n", LostFramesText(LastDownloadLostFrames()).c_str());
     std::printf("%s\n", DownloadTargetPath);
     Settings = nullptr;
     return 0;

@@ -45,6 +45,14 @@ protected:
         line = line.substr(line.find(' ') + 1);
         return line.substr(0, line.find(" seconds="));
     }
+    // A synthetic four-minute three-lead recording in src/ ("" when it cannot be made).
+    std::string FourMinuteRecording() const {
+        int code = 0;
+        const std::string src = Path("src");
+        fs::create_directories(src);
+        const std::string source = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 3 " + src + " syn", &code));
+        return code == 0 ? source.substr(0, source.find(' ')) : std::string();
+    }
     std::vector<std::string> Files(const std::string& folder) const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -94,11 +102,8 @@ TEST_F(RecsimToolTest, RecordsDownloadedFromBothRecordersEqualTheirSource) {
 
 TEST_F(RecsimToolTest, FailedDownloadsSayWhyAndLeaveTheDataFolderAsItWas) {
     int code = 0;
-    const std::string src = Path("src");
-    fs::create_directories(src);
-    const std::string source = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 3 " + src + " syn", &code));
-    ASSERT_EQ(code, 0);
-    const std::string recording = source.substr(0, source.find(' '));
+    const std::string recording = FourMinuteRecording();
+    ASSERT_FALSE(recording.empty());
     const std::string data = Path("data");
     fs::create_directories(data);
     testsupport::WriteWholeFile(data + "/kept.X00", "an earlier recording");
@@ -121,6 +126,35 @@ TEST_F(RecsimToolTest, FailedDownloadsSayWhyAndLeaveTheDataFolderAsItWas) {
     Shell("HOLDRIX_RECORDER_SIM=" + Path("sim-cvr4") + " " + kBin + "hx-recread cvr4 --record 2 " + data, &code, &errors);
     EXPECT_EQ(code, 1);
     EXPECT_NE(errors.find("holds 1 record(s)"), std::string::npos) << errors;
+}
+
+TEST_F(RecsimToolTest, ADownloadWithDamagedFramesSaysWhatWasLostAndKeepsTheTime) {
+    int code = 0;
+    const std::string recording = FourMinuteRecording();
+    ASSERT_FALSE(recording.empty());
+    const std::string samples = Shell(kBin + "hx-recdump --samples " + recording, &code);
+    ASSERT_EQ(code, 0);
+    for (const char* kind : {"cvr4", "cvr5"}) {
+        SCOPED_TRACE(kind);
+        const std::string sim = Path(std::string("sim-") + kind);
+        const std::string data = Path(std::string("data-") + kind);
+        fs::create_directories(data);
+        Shell(kBin + "hx-recsim make --kind " + kind + " --damage 20 " + sim + " " + recording, &code);
+        ASSERT_EQ(code, 0);
+        std::string errors;
+        const std::string downloaded =
+            Trimmed(Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recread " + kind + " " + data, &code, &errors));
+        ASSERT_EQ(code, 0) << errors;
+        EXPECT_NE(errors.find("hx-recread: 20 damaged frames (500 samples, 4.0 seconds) could not be read"), std::string::npos)
+            << errors;
+        // All four minutes are there, and the samples behind the last damaged frame are the
+        // source's, line for line (position included).
+        const std::string got = Shell(kBin + "hx-recdump --samples " + downloaded, &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(std::count(got.begin(), got.end(), '\n'), 4 * 7500);
+        const std::size_t tail = samples.size() - 1000;
+        EXPECT_EQ(got.substr(got.size() - (samples.size() - tail)), samples.substr(tail));
+    }
 }
 
 TEST_F(RecsimToolTest, ProgrammingFromAnAdmissionFilePrintsBothBlocks) {
