@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,8 +79,33 @@ int RunWithProgress(Body body) {
     return result;
 }
 
+// The program's base folder of this run: a private temporary one, so that the service
+// information the Brevel road reads (no import folder: the image goes into DATADIR) is made
+// there and goes with it.
+struct TemporaryBase {
+    std::string path;
+    TemporaryBase() {
+        char name[] = "/tmp/hx-recread-base-XXXXXX";
+        if (mkdtemp(name)) {
+            path = name;
+            std::error_code ec;
+            std::filesystem::create_directories(path + "/ih_codes", ec);
+        }
+    }
+    ~TemporaryBase() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 int ReadEzusb(bool oka) {
     ResetDownloadState(oka ? 66 : 67);
+    TemporaryBase base;
+    if (base.path.empty()) {
+        std::fprintf(stderr, "hx-recread: a temporary base folder cannot be made\n");
+        return 1;
+    }
+    std::snprintf(Settings->CorventaPath, sizeof Settings->CorventaPath, "%s/", base.path.c_str());
     const int r = RunWithProgress([oka] { return static_cast<int>(oka ? ReadOkaRoad() : ReadBrevelMemoryRoad()); });
     if (r == kInterfaceNotOpened) {
         std::fprintf(stderr, "hx-recread: no %s interface is connected\n", oka ? "Oka-I" : "Brevel");

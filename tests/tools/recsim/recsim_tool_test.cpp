@@ -157,6 +157,43 @@ TEST_F(RecsimToolTest, ADownloadWithDamagedFramesSaysWhatWasLostAndKeepsTheTime)
     }
 }
 
+// The Brevel memory through hx-recread: a pulled cable leaves nothing in the data folder (no
+// "f.tr" that the next read would take for an image to recover); the next read copies the
+// memory image whole into a dated 'F' file.
+TEST_F(RecsimToolTest, APulledBrevelCableLeavesNothingAndTheNextReadCopiesTheImage) {
+    const std::string image = Path("image.bin");
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    testsupport::WriteWholeFile(image, bytes);
+    const std::string data = Path("data");
+    fs::create_directories(data);
+    int code = 0;
+    std::string errors;
+    for (int pull : {10, 50, 90}) {
+        SCOPED_TRACE(pull);
+        Shell(kBin + "hx-recsim make --kind brevel --pull-at " + std::to_string(pull) + " " + Path("sim") + " " + image, &code);
+        ASSERT_EQ(code, 0);
+        const std::string out = Shell("HOLDRIX_RECORDER_SIM=" + Path("sim") + " " + kBin + "hx-recread brevel-memory " + data,
+                                      &code, &errors);
+        EXPECT_EQ(code, 1) << errors;
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(Files(data), std::vector<std::string>{"journal.txt"});
+    }
+    Shell(kBin + "hx-recsim make --kind brevel " + Path("sim") + " " + image, &code);
+    ASSERT_EQ(code, 0);
+    const std::string copied =
+        Trimmed(Shell("HOLDRIX_RECORDER_SIM=" + Path("sim") + " " + kBin + "hx-recread brevel-memory " + data, &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(errors.find("recovered"), std::string::npos) << errors;
+    EXPECT_EQ(fs::path(copied).parent_path(), fs::path(data));
+    EXPECT_EQ(fs::path(copied).extension().string().substr(0, 2), ".F");
+    EXPECT_EQ(Files(data).size(), 2u);  // the image and the journal
+    const std::string got = testsupport::ReadWholeFile(copied);
+    ASSERT_EQ(got.size(), bytes.size());
+    // Bytes 24 and 89 of the header are set by the copy; the rest is the memory's.
+    EXPECT_EQ(got.substr(90), bytes.substr(90));
+}
+
 TEST_F(RecsimToolTest, ProgrammingFromAnAdmissionFilePrintsBothBlocks) {
     int code = 0;
     const std::string src = Path("src");
