@@ -1,8 +1,9 @@
 // The sibling monitor's stream import (road 45): the files of the chosen day's stream, from
-// the hand-over's first file on, become one recording.
+// the hand-over's first file (the day's own, not the stream's 001) on, become one recording.
 //   WriteMinute / CopyStreamFile   one file's whole minutes, each head with its minute's start
 //   MinutesFromStart     where a file's first minute stands (its header's time)
 //   NextPresentFile      a stream file behind a missing one
+//   FileNumber           where the chosen day's files begin
 //   MarkTakenOver        the patient block's byte 0 set in each file of a closed stream
 //   ImportVentrixFile
 //
@@ -137,6 +138,17 @@ int NextPresentFile(const std::string& first, int number) {
     return 0;
 }
 
+// The number a stream file's name ends in (its last three digits); 1 when it ends in none.
+int FileNumber(const std::string& path) {
+    if (path.size() < 3) return 1;
+    int number = 0;
+    for (std::size_t i = path.size() - 3; i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return 1;
+        number = number * 10 + (path[i] - '0');
+    }
+    return number >= 1 ? number : 1;
+}
+
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
 int MarkTakenOver(const std::vector<std::string>& files) {
@@ -211,7 +223,9 @@ int ImportVentrixFile() {
     std::string why;
     // The selection counted the minutes up to the first missing file: a missing file is found
     // by the files behind it, so the file after the last one copied is looked at too.
-    for (int n = 1; n <= kVentrixLastFile && (copy.minutes < chosen.minutes || !missingFrom); ++n) {
+    // The chosen day begins at its own file (a later day's first file is not the stream's).
+    const int startNumber = FileNumber(first);
+    for (int n = startNumber; n <= kVentrixLastFile && (copy.minutes < chosen.minutes || !missingFrom); ++n) {
         if (RecorderReadCancel) return Fail(to, 0, nullptr, nullptr);
         const std::string path = VentrixSeriesPath(first, n);
         if (copy.minutes >= chosen.minutes) {
@@ -240,7 +254,7 @@ int ImportVentrixFile() {
         FileHandle in = FileOpen(path.c_str(), "rb");
         if (!in) return Fail(to, 0, "VTX4 stream file can't open!", "Error!");
         const bool head = FileRead(header, sizeof header, 1, in) == 1 && FileRead(block, sizeof block, 1, in) == 1;
-        if (n == 1 && head) std::memcpy(firstHeader, header, sizeof firstHeader);
+        if (n == startNumber && head) std::memcpy(firstHeader, header, sizeof firstHeader);
         const long offset = head ? MinutesFromStart(firstHeader, header) : static_cast<long>(copy.minutes);
         if (head && offset > static_cast<long>(copy.minutes)) {
             FileClose(in);

@@ -212,6 +212,36 @@ TEST_F(ImportToolTest, AVentrixStreamThatIsNotWholeSaysWhichMinutesAreMissing) {
     }
 }
 
+// A stream of two days (1,470 minutes: 48 half hours of one recording, then another): the
+// second day is imported from its own files into a recording named after its own start, and
+// importing the first day then leaves it as it was.
+TEST_F(ImportToolTest, TheSecondDayOfAVentrixStreamIsItsOwnRecording) {
+    int code = 0;
+    std::string errors;
+    fs::create_directories(Path("src"));
+    const std::string a = Trimmed(Shell(kBin + "hx-synthrec --minutes 30 --leads 2 --rate 60 " + Path("src") + " a", &code));
+    ASSERT_EQ(code, 0);
+    const std::string b = Trimmed(Shell(kBin + "hx-synthrec --minutes 30 --leads 2 --rate 90 " + Path("src") + " b", &code));
+    ASSERT_EQ(code, 0);
+    std::string recordings;
+    for (int i = 0; i < 48; ++i) recordings += " " + a.substr(0, a.find(' '));
+    recordings += " " + b.substr(0, b.find(' '));
+    Shell(kBin + "hx-ventrix make " + Path("vtx") + " 1 'Nagy Eva' --closed" + recordings, &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    const std::string list = Shell(kBin + "hx-ventrix list " + Path("vtx"), &code);
+    ASSERT_NE(list.find("day 2 2026.01.03. 03:04 minutes=30"), std::string::npos) << list;
+    fs::create_directories(Path("data"));
+    const std::string second = Trimmed(Shell(kBin + "hx-import ventrix " + Path("vtx") + " 1 1 2 " + Path("data"), &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(second, Path("data/01030304.X01"));
+    const std::string samples = Shell(kBin + "hx-recdump --samples " + second, &code);
+    EXPECT_TRUE(samples == Shell(kBin + "hx-recdump --samples " + b.substr(0, b.find(' ')), &code)) << "not the second day's";
+    const std::string first = Trimmed(Shell(kBin + "hx-import ventrix " + Path("vtx") + " 1 1 1 " + Path("data"), &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(first, Path("data/01020304.X01"));
+    EXPECT_TRUE(Shell(kBin + "hx-recdump --samples " + second, &code) == samples) << "the second day's recording changed";
+}
+
 // hx-ventrix index reads the export index as 4 + n × 191 bytes and refuses any other size.
 TEST_F(ImportToolTest, TheExportIndexIsReadEntryByEntry) {
     fs::create_directories(Path("vtx/adm"));
