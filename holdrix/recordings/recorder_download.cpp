@@ -64,7 +64,8 @@ std::uint8_t FrameValue(const STREAM_FRAME& f) { return static_cast<std::uint8_t
 // take for a beat), marked as a stretch without signal.
 bool WriteLostFrames(DOWNLOAD_OUTPUT* out, long frames, const STREAM_FRAME& next) {
     if (frames <= 0) return true;
-    if (CompressMarkNoSignal(true) != 1) return false;
+    // The mark needs the pacemaker stream, which both links write; the time is kept either way.
+    CompressMarkNoSignal(true);
     const long samples = frames * kFrameSamples;
     for (long i = 1; i <= samples; ++i) {
         int channel[3];
@@ -75,7 +76,8 @@ bool WriteLostFrames(DOWNLOAD_OUTPUT* out, long frames, const STREAM_FRAME& next
         }
         if (!WriteSample(channel, 0, 0, FrameValue(next))) return false;
     }
-    return CompressMarkNoSignal(false) == 1;
+    CompressMarkNoSignal(false);
+    return true;
 }
 
 bool WriteFrame(void* context, long lostBefore, const STREAM_FRAME& f) {

@@ -221,30 +221,23 @@ int ImportVentrixFile() {
     std::uint32_t missingFrom = 0;
     long missingTo = 0;
     std::string why;
+    // The chosen day begins at its own file (a later day's first file is not the stream's).
     // The selection counted the minutes up to the first missing file: a missing file is found
     // by the files behind it, so the file after the last one copied is looked at too.
-    // The chosen day begins at its own file (a later day's first file is not the stream's).
     const int startNumber = FileNumber(first);
     for (int n = startNumber; n <= kVentrixLastFile && (copy.minutes < chosen.minutes || !missingFrom); ++n) {
         if (RecorderReadCancel) return Fail(to, 0, nullptr, nullptr);
         const std::string path = VentrixSeriesPath(first, n);
-        if (copy.minutes >= chosen.minutes) {
-            const int later = plat::KFileExists(path) ? 0 : NextPresentFile(first, n);
+        const bool dayCounted = copy.minutes >= chosen.minutes;
+        if (dayCounted || !plat::KFileExists(path)) {
+            // A file behind a missing one shows where the gap ends. A day that reached its
+            // full length is whole: the files behind it are the next day's.
+            const int later = dayCounted && (plat::KFileExists(path) || copy.minutes >= kDayEndsAt) ? 0 : NextPresentFile(first, n);
             if (later && ReadVentrixFileHead(VentrixSeriesPath(first, later), header, block)) {
                 missingFrom = copy.minutes + 1;
-                missingTo = MinutesFromStart(firstHeader, header);
+                missingTo = std::max<long>(MinutesFromStart(firstHeader, header), missingFrom);
                 why = "the file \"" + FileName(path) + "\" is missing";
-            }
-            break;
-        }
-        if (!plat::KFileExists(path)) {
-            // A later file there means this one is missing from the middle of the stream.
-            const int later = NextPresentFile(first, n);
-            if (later && ReadVentrixFileHead(VentrixSeriesPath(first, later), header, block)) {
-                missingFrom = copy.minutes + 1;
-                missingTo = MinutesFromStart(firstHeader, header);
-                why = "the file \"" + FileName(path) + "\" is missing";
-            } else if (copy.minutes < chosen.minutes) {
+            } else if (!dayCounted) {
                 missingFrom = copy.minutes + 1;
                 missingTo = chosen.minutes;
                 why = "the stream ends early";
