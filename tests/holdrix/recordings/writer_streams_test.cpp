@@ -1,5 +1,6 @@
 // Streams 5 and 6 of the recording writer: every value is a delta in one 8-bit code, so a
-// step larger than the code holds is taken over the following samples, never wrapped.
+// step larger than the code holds is taken over the following samples, never wrapped; and
+// the marks of a stretch without signal.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,11 +39,9 @@ std::vector<std::uint16_t> FirstBlockValues(const std::string& path, int type) {
     return values;
 }
 
-}  // namespace
-
-TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
+// A download's parameters with no stream enabled yet.
+COMPRESS_PARAMS WriterParams() {
     COMPRESS_PARAMS p{};
-    p.streamFlags[0] = p.streamFlags[4] = p.streamFlags[5] = 1;
     p.recordingParams[0] = 350;
     p.recordingParams[1] = 512;
     p.recordingParams[2] = 2500;
@@ -50,6 +49,14 @@ TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
     p.start[1] = 12;
     p.start[2] = 12;
     p.formatMark = kFormatMarkDownload;
+    return p;
+}
+
+}  // namespace
+
+TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
+    COMPRESS_PARAMS p = WriterParams();
+    p.streamFlags[0] = p.streamFlags[4] = p.streamFlags[5] = 1;
     ASSERT_EQ(CompressOpen(&p), 1);
     // Stream 5 starts at 0 (a first delta of -255 from the start value 255), stream 6 jumps
     // by 300 half-way.
@@ -82,15 +89,8 @@ TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
 TEST_F(RecordingTest, AStretchWithoutSignalIsMarkedAcrossAMinutesEnd) {
     for (const bool mark : {true, false}) {
         SCOPED_TRACE(mark);
-        COMPRESS_PARAMS p{};
+        COMPRESS_PARAMS p = WriterParams();
         for (int s = 0; s < 4; ++s) p.streamFlags[s] = 1;
-        p.recordingParams[0] = 350;
-        p.recordingParams[1] = 512;
-        p.recordingParams[2] = 2500;
-        p.start[0] = 2026;
-        p.start[1] = 12;
-        p.start[2] = 12;
-        p.formatMark = kFormatMarkDownload;
         ASSERT_EQ(CompressOpen(&p), 1);
         for (int i = 0; i < 3 * kSamplesPerMinute; ++i) {
             if (mark && i == 7400) ASSERT_EQ(CompressMarkNoSignal(true), 1);
