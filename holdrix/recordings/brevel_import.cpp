@@ -239,8 +239,9 @@ int BrevelImport() {
         // rest of the file is missing.
         char text[300];
         std::snprintf(text, sizeof text,
-                      "The Brevel file \"%s\" is cut at minute %d: only the %d whole minute%s before it were imported.",
-                      FileNameOf(BrevelSourcePath).c_str(), cutMinute, cutMinute - 1, cutMinute - 1 == 1 ? "" : "s");
+                      "The Brevel file \"%s\" is cut at minute %d: only the %d whole minute%s before it %s imported.",
+                      FileNameOf(BrevelSourcePath).c_str(), cutMinute, cutMinute - 1, cutMinute - 1 == 1 ? "" : "s",
+                      cutMinute - 1 == 1 ? "was" : "were");
         WriteJournal(text);
         ShowMessageBox(MainWindow, text, "Warning!", 0);
     }

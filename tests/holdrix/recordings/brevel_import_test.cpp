@@ -152,7 +152,8 @@ TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     file.resize(static_cast<std::size_t>(third + 40));
     testsupport::WriteWholeFile(source, AsString(file));
     ASSERT_EQ(Import(source), kTransferDone);
-    EXPECT_EQ(Texts().back(), "The Brevel file \"03140830.F3b\" is cut at minute 2: only the 1 whole minute before it were imported.");
+    EXPECT_EQ(Texts().back(),
+              "The Brevel file \"03140830.F3b\" is cut at minute 2: only the 1 whole minute before it was imported.");
     const std::string output = DataFolder() + "03140830.X3b";
     const Bytes copied = AsBytes(testsupport::ReadWholeFile(output));
     ASSERT_EQ(copied.size(), static_cast<std::size_t>(third));
@@ -166,7 +167,7 @@ TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     testsupport::WriteWholeFile(source, AsString(file));
     ASSERT_EQ(Import(source), kTransferDone);
     EXPECT_EQ(Texts(), std::vector<std::string>{"The Brevel file \"03140830.F3b\" is cut at minute 2: only the 1 whole "
-                                                "minute before it were imported."});
+                                                "minute before it was imported."});
 
     fs::remove(output);
     EXPECT_EQ(Import(SourceFolder() + "03140831.F3b"), kTransferBreak);
