@@ -3,7 +3,8 @@
 //   BrevelSourcePath       the file the import reads
 //   BrevelOutputPath       the data folder + the source's name, extension letter 'X'
 //   CopyPiece              bytes copied through the copy buffer; short reads end it
-//   CopyBrevelBlocks       block after block, each head through the new record's transform
+//   CopyBrevelBlocks       block after block, each head through the new record's transform,
+//                          and the minute where the file is cut
 //   BrevelImport, CreateImportCopy
 //
 // The copy is written under "i.tr" in the data folder and takes its name only when whole, so
@@ -112,16 +113,37 @@ int FinishImportedRecording(const std::string& output) {
     return 1;
 }
 
-int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer) {
+// 1 when copied (*cutMinute 0, or the minute, from 1, in which the file is cut: inside a
+// block, or behind a last minute without all the blocks the first one had), -1 on a failed
+// write.
+int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute) {
+    *cutMinute = 0;
+    int minutes = 0;          // channel-1 blocks seen: the minute being copied
+    int blocks = 0;           // blocks of that minute
+    int blocksPerMinute = 0;  // the first minute's, once the next one began
     for (;;) {
         std::uint8_t head[kBlockHeadSize];
-        if (FileRead(head, kBlockHeadSize, 1, from) != 1) return 1;
+        const long at = FileTell(from);
+        if (FileRead(head, kBlockHeadSize, 1, from) != 1) {
+            const bool atEnd = size < 0 || at >= size;
+            if (!atEnd || (blocksPerMinute > 0 && blocks > 0 && blocks != blocksPerMinute)) *cutMinute = minutes > 0 ? minutes : 1;
+            return 1;
+        }
         // The two part lengths may sum past 16 bits; a block is written only once it was
         // read whole, so a file cut inside a block keeps the blocks before it.
         const long parts = static_cast<long>(GetU16(head + 5)) + static_cast<long>(GetU16(head + 7));
-        if (parts > static_cast<long>(kCopyBufferSize) * 2) return 1;
-        if (parts > 0 && FileRead(buffer, static_cast<std::size_t>(parts), 1, from) != 1) return 1;
+        if (parts > static_cast<long>(kCopyBufferSize) * 2 ||
+            (parts > 0 && FileRead(buffer, static_cast<std::size_t>(parts), 1, from) != 1)) {
+            *cutMinute = minutes > 0 ? minutes : 1;
+            return 1;
+        }
         UndoHeadTransform(head);
+        if (head[0] == 1) {
+            if (minutes == 1 && blocksPerMinute == 0) blocksPerMinute = blocks;
+            ++minutes;
+            blocks = 0;
+        }
+        ++blocks;
         ApplyHeadTransform(head);
         if (FileWrite(head, kBlockHeadSize, 1, to) != 1) return -1;
         if (parts > 0 && FileWrite(buffer, static_cast<std::size_t>(parts), 1, to) != 1) return -1;
@@ -202,7 +224,8 @@ int BrevelImport() {
     ok = FileWrite(header, kOldRecordHeaderSize, 1, to) == 1;
     if (ok && firstBlock > static_cast<long>(kOldRecordHeaderSize))
         ok = CopyPiece(from, to, firstBlock - static_cast<long>(kOldRecordHeaderSize), buffer.get());
-    if (ok) ok = CopyBrevelBlocks(from, to, size, buffer.get()) == 1;
+    int cutMinute = 0;
+    if (ok) ok = CopyBrevelBlocks(from, to, size, buffer.get(), &cutMinute) == 1;
     FileClose(from);
     if (FileClose(to) != 0) ok = false;
     buffer.reset();
@@ -210,5 +233,17 @@ int BrevelImport() {
         ShowMessageBox(MainWindow, "BrevelImport: the recording could not be written", "Error!", 0);
         return -1;
     }
-    return FinishImportedRecording(output);
+    const int result = FinishImportedRecording(output);
+    if (result == 1 && cutMinute > 0) {
+        // The whole minutes before the cut are the recording; the operator is told that the
+        // rest of the file is missing.
+        char text[300];
+        std::snprintf(text, sizeof text,
+                      "The Brevel file \"%s\" is cut at minute %d: only the %d whole minute%s before it %s imported.",
+                      FileNameOf(BrevelSourcePath).c_str(), cutMinute, cutMinute - 1, cutMinute - 1 == 1 ? "" : "s",
+                      cutMinute - 1 == 1 ? "was" : "were");
+        WriteJournal(text);
+        ShowMessageBox(MainWindow, text, "Warning!", 0);
+    }
+    return result;
 }

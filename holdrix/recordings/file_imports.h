@@ -4,6 +4,8 @@
 //                          command and the folder import set it)
 //   BrevelImport           1 done, -1 failure or refusal, 0 no memory
 //   ImportVentrixFile      1, or -1
+//   VentrixShortStreamText what the last ImportVentrixFile said of a stream that is not
+//                          whole (the minutes missing); empty when it was whole
 //   ImportRk450Card        1 done, 0 or -1 failure
 // What the imports share:
 //   ImportOutputPath       the data folder + the source's file name with 'X' as the first
@@ -27,6 +29,7 @@ extern char BrevelSourcePath[kDownloadPathSize];
 
 int BrevelImport();
 int ImportVentrixFile();
+extern std::string VentrixShortStreamText;
 int ImportRk450Card();
 
 std::string ImportOutputPath(const char* source, const char* suffix);

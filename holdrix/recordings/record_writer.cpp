@@ -64,6 +64,8 @@ struct WRITER_STATE {
     std::uint32_t minuteStart;
     bool failed;
     bool renameAtClose;  // the output is the recovery name until the recording is whole
+    bool noSignal;        // the samples written now belong to a no-signal stretch
+    bool noSignalMarked;  // some stretch was marked: the header then says 'R'
     STREAM_ENCODER encoder[kStreamCount];
 };
 
@@ -94,6 +96,8 @@ void StartBlock(STREAM_ENCODER& e, std::uint8_t type, std::uint16_t startValue) 
     e.head.type = type;
     e.head.startValue = startValue;
     e.head.scaleByte = 9;
+    // A pacemaker block whose minute starts inside a no-signal stretch says so in bit 7.
+    if (type == kStreamPacer + 1 && g_writer.noSignal) e.head.scaleByte |= 0x80;
     const std::uint8_t codes[5] = {12, 4, 4, 2, 3};
     std::memcpy(e.head.codeBytes, codes, 5);
     e.head.eventOffset = kNoEvent;
@@ -245,6 +249,8 @@ int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, s
     g_writer.recordCounter = 0;
     g_writer.minuteStart = 0;
     g_writer.failed = false;
+    g_writer.noSignal = false;
+    g_writer.noSignalMarked = false;
     for (int s = 0; s < kStreamCount; ++s) {
         STREAM_ENCODER& e = g_writer.encoder[s];
         e.previous = 255;
@@ -323,6 +329,19 @@ int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::
     return g_writer.failed ? -1 : 1;
 }
 
+int CompressMarkNoSignal(bool on) {
+    if (!g_writer.output || !g_writer.params.streamFlags[kStreamPacer]) return -1;
+    if (g_writer.noSignal == on) return 1;
+    STREAM_ENCODER& e = g_writer.encoder[kStreamPacer];
+    if (e.part2.length + 2 > kPart2Size) return -1;
+    PutU16(e.part2.bytes + e.part2.length,
+           static_cast<std::uint16_t>((g_writer.minuteIndex & 0x7FFF) | (on ? kSegmentMarked : 0)));
+    e.part2.length += 2;
+    g_writer.noSignal = on;
+    g_writer.noSignalMarked = g_writer.noSignalMarked || on;
+    return 1;
+}
+
 int CompressClose() {
     const bool named = g_writer.output && g_writer.renameAtClose;
     g_writer.renameAtClose = false;
@@ -333,6 +352,11 @@ int CompressClose() {
         std::uint8_t word[4];
         PutU32(word, static_cast<std::uint32_t>(end));
         if (end > 0 && FileSeek(g_writer.output, kInfoBlockOffset + 1104, 0) == 0) FileWrite(word, 4, 1, g_writer.output);
+        // The readers honour the segment words of an 'R' recording only. Set last, so that
+        // a run killed before this point leaves the writer's 'Q' that its mending expects.
+        const std::uint8_t reopened = kStateReopened;
+        if (g_writer.noSignalMarked && end > 0 && FileSeek(g_writer.output, 0, 0) == 0)
+            FileWrite(&reopened, 1, 1, g_writer.output);
         FileClose(g_writer.output);
         g_writer.output = 0;
     }

@@ -8,6 +8,8 @@
 //   CompressClose      ends the file (an unfinished last minute is not written); a download's
 //                      file then takes its dated name: -1 when a cancel came first (the file
 //                      is deleted) or the name was refused (the file stays for recovery)
+//   CompressMarkNoSignal   the samples written from now on are (or no longer are) a stretch
+//                      without signal: a segment word in the minute's pacemaker block
 //   CompressCloseFile  closes the output when open (the cancel of a download)
 //   MendCutRecording   a download whose run was killed before its close: the data end set
 //                      behind its last whole minute, the torn rest cut off
@@ -55,6 +57,14 @@ FileHandle CompressOutputHandle();
 // when the output is not open or a block could not be written.
 int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::uint16_t spike,
                   std::uint16_t event, std::uint16_t stream5, std::uint16_t stream6, std::uint8_t value);
+// Marks the samples written from the next one on as a stretch without signal (on) or ends
+// that stretch (off): a segment word (bit 15 the state, bits 14..0 the sample within the
+// minute) in the minute's pacemaker block, and bit 7 of head byte 11 in the pacemaker block
+// of each minute that starts inside the stretch. A recording with any marked stretch is
+// closed with state byte 'R', whose segment words the block readers honour. 1, or -1 when
+// the output is not open, has no pacemaker stream, or the minute holds no more words.
+int CompressMarkNoSignal(bool on);
+constexpr std::uint16_t kSegmentMarked = 0x8000;
 int CompressClose();
 int CompressCloseFile();
 // A writer's recording left without its data end (the run that wrote it was killed before

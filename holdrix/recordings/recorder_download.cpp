@@ -2,9 +2,13 @@
 //   CountRecorderRecords, RecorderReadCancel, RecorderLinkMessage,
 //   LastRecorderLinkMessage, RecorderClockValue
 //   ReadWithRetries         a read checked and retried at most twice
-//   RunRecorderDownload     sectors -> frame decoder -> recording writer
+//   DOWNLOAD_OUTPUT / WriteFrame / WriteLostFrames   frames into the recording writer, a
+//                           lost frame's time as a marked stretch without signal
+//   RunRecorderDownload     sectors -> frame decoder -> frame sequence -> recording writer
+//   LastDownloadLostFrames, LostFramesText
 #include "holdrix/recordings/recorder_download.h"
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +19,7 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/frame_sequence.h"
 #include "holdrix/recordings/record_writer.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
@@ -25,6 +30,7 @@ namespace {
 
 std::mutex g_messageMutex;
 std::string g_lastMessage;
+std::atomic<long> g_lostFrames{0};
 
 bool ReadWithRetries(const SECTOR_SOURCE& source, std::uint8_t* buffer, std::uint32_t first, int count) {
     for (int attempt = 0; attempt <= kReadRetries; ++attempt)
@@ -39,7 +45,71 @@ void DropRecording() {
     FileDelete(DownloadRecoveryPath);
 }
 
+// What the frames are written into, and the last samples written (a lost stretch runs from
+// them to the next good frame).
+struct DOWNLOAD_OUTPUT {
+    int last[3];
+    bool any;
+};
+
+bool WriteSample(const int* channel, std::uint8_t mark, std::uint8_t event, std::uint8_t value) {
+    return CompressWrite(static_cast<std::uint16_t>(channel[0]), static_cast<std::uint16_t>(channel[1]),
+                         static_cast<std::uint16_t>(channel[2]), mark, event, 0, 0, value) == 1;
+}
+
+std::uint8_t FrameValue(const STREAM_FRAME& f) { return static_cast<std::uint8_t>(f.value * 3 / 2); }
+
+// The time of lost frames keeps its place: a straight line from the last sample written to
+// the first of the next good frame (no step the writer would cut, no edge the analysis would
+// take for a beat), marked as a stretch without signal.
+bool WriteLostFrames(DOWNLOAD_OUTPUT* out, long frames, const STREAM_FRAME& next) {
+    if (frames <= 0) return true;
+    // The mark needs the pacemaker stream, which both links write; the time is kept either way.
+    CompressMarkNoSignal(true);
+    const long samples = frames * kFrameSamples;
+    for (long i = 1; i <= samples; ++i) {
+        int channel[3];
+        for (int c = 0; c < 3; ++c) {
+            const int to = next.channel[c][0] < 0 ? 0 : next.channel[c][0] > 511 ? 511 : next.channel[c][0];
+            const int from = out->any ? out->last[c] : to;
+            channel[c] = from + static_cast<int>((to - from) * i / (samples + 1));
+        }
+        if (!WriteSample(channel, 0, 0, FrameValue(next))) return false;
+    }
+    CompressMarkNoSignal(false);
+    return true;
+}
+
+bool WriteFrame(void* context, long lostBefore, const STREAM_FRAME& f) {
+    auto* out = static_cast<DOWNLOAD_OUTPUT*>(context);
+    if (!WriteLostFrames(out, lostBefore, f)) return false;
+    const std::uint8_t value = FrameValue(f);
+    for (int k = 0; k < kFrameSamples; ++k) {
+        const int channel[3] = {f.channel[0][k], f.channel[1][k], f.channel[2][k]};
+        if (!WriteSample(channel, f.marks[k], f.event, value)) return false;
+    }
+    for (int c = 0; c < 3; ++c) {
+        const int v = f.channel[c][kFrameSamples - 1];
+        out->last[c] = v < 0 ? 0 : v > 511 ? 511 : v;
+    }
+    out->any = true;
+    return true;
+}
+
 }  // namespace
+
+long LastDownloadLostFrames() { return g_lostFrames; }
+
+std::string LostFramesText(long frames) {
+    char text[200];
+    const long samples = frames * kFrameSamples;
+    std::snprintf(text, sizeof text,
+                  "%ld damaged frame%s (%ld samples, %ld.%01ld seconds) could not be read; the recording marks that "
+                  "time as without signal.",
+                  frames, frames == 1 ? "" : "s", samples, samples / kSamplesPerSecond,
+                  samples % kSamplesPerSecond * 10 / kSamplesPerSecond);
+    return text;
+}
 
 int CountRecorderRecords(const std::uint8_t* entries) {
     int count = 1;
@@ -75,6 +145,7 @@ bool RecorderClockValue(std::uint8_t* clock) {
 }
 
 int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) {
+    g_lostFrames = 0;
     const std::uint32_t first = GetU32(entry + kDirFirstSector);
     std::uint32_t end = GetU32(entry + kDirEndSector);
     if (entry[kDirOpenFlag] == kRecordStillOpen) {
@@ -117,6 +188,9 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
     ResetStreamDecoders();
     auto decode = source.kind == StreamKind::Cvr5 ? DecodeStreamFrame5 : DecodeStreamFrame;
     const std::uint16_t recordNumber = params.recordNumber;
+    FRAME_SEQUENCE sequence;
+    InitFrameSequence(&sequence, source.kind);
+    DOWNLOAD_OUTPUT output{};
 
     // Sector 0 is read once before the record, as the recorder expects.
     if (!ReadWithRetries(source, buffer.get(), 0, 1)) {
@@ -146,14 +220,7 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
             }
             for (int i = 2; i < kSectorSize && !writeFailed; ++i) {
                 const STREAM_FRAME* f = decode(sector[i]);
-                if (!f) continue;
-                const std::uint8_t value = static_cast<std::uint8_t>(f->value * 3 / 2);
-                for (int k = 0; k < kFrameSamples; ++k)
-                    if (CompressWrite(static_cast<std::uint16_t>(f->channel[0][k]), static_cast<std::uint16_t>(f->channel[1][k]),
-                                      static_cast<std::uint16_t>(f->channel[2][k]), f->marks[k], f->event, 0, 0, value) != 1) {
-                        writeFailed = true;
-                        break;
-                    }
+                if (f && !PlaceStreamFrame(&sequence, *f, WriteFrame, &output)) writeFailed = true;
             }
         }
         if (writeFailed) {
@@ -164,7 +231,15 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
         TransferPercent = static_cast<int>(static_cast<std::uint64_t>(perRead) * 100 * reads / (end - first));
         if (foreign > kForeignSectorLimit) break;
     }
+    EndFrameSequence(&sequence);
     TransferPercent = 100;
     // A recording that cannot take its dated name stays as the recovery file (said by the writer).
-    return CompressClose() == 1 ? 1 : -1;
+    if (CompressClose() != 1) return -1;
+    g_lostFrames = sequence.lostFrames;
+    if (sequence.lostFrames > 0) {
+        const std::string text = LostFramesText(sequence.lostFrames);
+        WriteJournal(text.c_str());
+        RecorderLinkMessage(text.c_str(), "Warning");
+    }
+    return 1;
 }

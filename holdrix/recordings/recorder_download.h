@@ -7,6 +7,8 @@
 //   RecorderLinkMessage / LastRecorderLinkMessage   a link's message box, and its text kept
 //                           for the tools that print why a link failed
 //   SECTOR_SOURCE / RunRecorderDownload    the download of one record, for both links
+//   LastDownloadLostFrames / LostFramesText  the frames the last download could not read,
+//                           and how the download says so
 //
 // Sector: bytes 0-1 the record number (little-endian), bytes 2-511 stream bytes.
 #pragma once
@@ -81,4 +83,13 @@ struct SECTOR_SOURCE {
 // link: 1 done; -1 after a message when the record holds no data, the writer cannot open
 // or write, or a read still fails after two retries; -1 without a message when cancelled.
 // Whatever fails, no recording is left behind.
+//
+// Every sample keeps its true time: a frame the decoder drops is found by the gap in the
+// frame numbers, and its time is written as a stretch marked without signal
+// (CompressMarkNoSignal). A download that lost frames says how many, how long, in the
+// journal and a message under "Warning", and still counts as done.
 int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source);
+
+// The frames the last RunRecorderDownload lost (0 when all came, or when it failed).
+long LastDownloadLostFrames();
+std::string LostFramesText(long frames);

@@ -131,6 +131,14 @@ RECORDING_CHECK CheckRecording(const char* path, BLOCK_INDEX* index, std::uint8_
                     ") lies inside the signal data; it was not changed.";
         return c;
     }
+    if (c.minutes >= kBlockIndexRows && c.wholeEnd < signalEnd &&
+        MinuteStartsAt(file, c.wholeEnd, c.fileSize, index->zForm != 0)) {
+        // Whole minutes go on behind the last one a recording can hold: too long, not damaged.
+        static_assert(kBlockIndexRows == 1500, "the text names the limit");
+        c.message = Quoted(path) + " holds more than 1,500 minutes (25 hours), the most a recording can hold; it is "
+                    "not analysed and was not changed.";
+        return c;
+    }
     if (endInFile && c.wholeEnd < signalEnd && MinuteStartsAt(file, c.wholeEnd, c.fileSize, index->zForm != 0)) {
         // A minute that reads whole up to the file's end but not up to the data end: the
         // word cuts the signal, and the beat list written there would overwrite it.

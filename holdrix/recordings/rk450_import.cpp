@@ -67,6 +67,7 @@ struct RK450_CARD {
     std::vector<std::uint8_t> eventRing;
     std::uint32_t filled = 0;                  // source frames read so far
     int previous[3] = {};
+    bool repaired = false;                     // the record was cut short and repaired
 };
 
 RK450_CARD g_card;
@@ -207,6 +208,14 @@ std::uint16_t Rk450ScaleWord(int rate, double gain) {
 
 int Rk450ScaleShift(int bits) { return bits - 9; }
 
+// "The card's record is cut at minute N" for a repaired record: N the minute (from 1) in
+// which its signal now ends.
+std::string CutText() {
+    const std::uint64_t perMinute = g_card.rate > 0 ? static_cast<std::uint64_t>(g_card.rate) * 60 : 0;
+    const std::uint64_t minute = perMinute ? g_card.length / perMinute + 1 : 1;
+    return std::string("The card's record \"") + kCardRecordName + "\" is cut at minute " + std::to_string(minute);
+}
+
 int OpenWavrecRecord(const char* programPath) {
     CloseWavrecRecord();
     g_card = RK450_CARD{};
@@ -214,7 +223,10 @@ int OpenWavrecRecord(const char* programPath) {
     const std::string native = plat::NativePath(programPath);
     const char* path = native.c_str();
     g_card.record = WAVREC_RecordOpen(path, WAVREC_READ);
-    if (!g_card.record && !(g_card.record = AskRepair(path))) return -1;
+    if (!g_card.record) {
+        if (!(g_card.record = AskRepair(path))) return -1;
+        g_card.repaired = true;
+    }
     g_card.signalStreams = WAVREC_RecordGetNumberOfSignalStreams(g_card.record);
     g_card.signal = WAVREC_SignalStreamOpen(g_card.record, "default", WAVREC_READ);
     if (!g_card.signal) {
@@ -239,7 +251,10 @@ int OpenWavrecRecord(const char* programPath) {
     float value = 0;
     g_card.gain = std::sscanf(gain, "%f", &value) == 1 ? value : 0;
     if (Rk450ScaleWord(g_card.rate, g_card.gain) == 0) {
-        ShowMessageBox(MainWindow, "SignalGain out of range", "ERROR", 0);
+        // A repaired record that lost its gain is cut: that is what the operator must hear.
+        const std::string text = g_card.repaired ? CutText() + ": its gain (the \"Info\" stream) was lost with the rest, so it cannot be imported."
+                                                 : std::string("SignalGain out of range");
+        ShowMessageBox(MainWindow, text.c_str(), "ERROR", 0);
         CloseWavrecRecord();
         return -1;
     }
@@ -338,7 +353,13 @@ int ImportRk450Card() {
     // The recording takes its dated name at the close, unless a cancel came first.
     if (CompressClose() != 1) return FailImport(copy, -1);
     TransferPercent = 100;
+    const bool cut = g_card.repaired;
+    const std::string cutText = cut ? CutText() + ": only the whole minutes before it were imported." : "";
     CloseWavrecRecord();
     FileDelete(copy);
+    if (cut) {
+        WriteJournal(cutText.c_str());
+        ShowMessageBox(MainWindow, cutText.c_str(), "Warning!", 0);
+    }
     return 1;
 }

@@ -1,6 +1,9 @@
 // The sibling monitor's stream import (road 45): the files of the chosen day's stream, from
-// the hand-over's first file on, become one recording.
-//   CopyStreamFile       one file's blocks, each head with its minute's start
+// the hand-over's first file (the day's own, not the stream's 001) on, become one recording.
+//   WriteMinute / CopyStreamFile   one file's whole minutes, each head with its minute's start
+//   MinutesFromStart     where a file's first minute stands (its header's time)
+//   NextPresentFile      a stream file behind a missing one
+//   FileNumber           where the chosen day's files begin
 //   MarkTakenOver        the patient block's byte 0 set in each file of a closed stream
 //   ImportVentrixFile
 //
@@ -8,10 +11,16 @@
 // and its older-layout marker set, so that the conversion gives it its info block. The copy
 // is written under "i.tr" (under the data folder's lock) and takes its name only when whole.
 // The files are marked taken over only when the stream is closed (an open one is still the
-// monitor's) and only after the recording was made.
+// monitor's), only after the recording was made, and only when all of it came.
+//
+// Every minute keeps its time: the import stops at the first minute that is not there (a
+// file missing from the series, a file that starts later than the minutes before it, a file
+// cut short or a minute without all its blocks). It then says which minutes are missing and
+// asks whether to import the whole minutes before them.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,6 +28,7 @@
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/frame/frame_state.h"
+#include "holdrix/frame/journal.h"
 #include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/dated_name.h"
@@ -30,6 +40,7 @@
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix/recordings/ventrix_stream.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/file.h"
 
 namespace {
 
@@ -39,26 +50,106 @@ constexpr std::uint8_t kPlainHeaderFormat = 50;  // a 132-byte header of the old
 struct STREAM_COPY {
     FileHandle to = 0;
     std::uint8_t* buffer = nullptr;
-    std::uint32_t minutes = 0;   // type-1 blocks copied
+    std::uint32_t minutes = 0;          // whole minutes copied
+    int blocksPerMinute = 0;            // the stream's first minute's, which every minute has
+    std::vector<std::uint8_t> minute;   // the blocks of the minute being read
 };
 
-// 1 when the file's blocks were copied (a short read ends the file), -1 on a write failure.
-int CopyStreamFile(FileHandle from, STREAM_COPY& copy) {
+// Writes the minute gathered in copy.minute, each head with its minute's start.
+bool WriteMinute(STREAM_COPY& copy) {
+    std::size_t at = 0;
+    while (at < copy.minute.size()) {
+        std::uint8_t* head = copy.minute.data() + at;
+        const std::size_t parts = static_cast<std::size_t>(GetU16(head + 5)) + GetU16(head + 7);
+        UndoHeadTransform(head);
+        PutU32(head + 1, copy.minutes * static_cast<std::uint32_t>(kSamplesPerMinute));
+        ApplyHeadTransform(head);
+        at += kBlockHeadSize + parts;
+    }
+    if (!copy.minute.empty() && FileWrite(copy.minute.data(), copy.minute.size(), 1, copy.to) != 1) return false;
+    ++copy.minutes;
+    copy.minute.clear();
+    return true;
+}
+
+// Copies the file's whole minutes (at most `room`), a minute being a channel-1 block and the
+// blocks up to the next one; every minute has as many blocks as the first one that the next
+// minute closed. 1 when the file ended on a whole minute (or the room was filled), 0 when it
+// was cut (inside a block, or a last minute without all its blocks), -1 on a write failure.
+// *whole counts the minutes copied.
+int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::uint32_t* whole) {
+    *whole = 0;
+    copy.minute.clear();
+    const long start = FileTell(from);
+    const long size = FileSeek(from, 0, 2) == 0 ? FileTell(from) : -1;
+    if (start < 0 || size < 0 || FileSeek(from, start, 0) != 0) return 0;
+    int blocks = 0;
+    // closed: the next minute's first block follows, so this one has all its blocks.
+    auto finishMinute = [&](bool closed) -> int {
+        if (copy.minute.empty()) return 1;
+        if (copy.blocksPerMinute == 0 && closed) copy.blocksPerMinute = blocks;
+        if (copy.blocksPerMinute != 0 && blocks != copy.blocksPerMinute) return 0;
+        if (!WriteMinute(copy)) return -1;
+        ++*whole;
+        return 1;
+    };
     for (;;) {
         std::uint8_t head[kBlockHeadSize];
-        if (FileRead(head, kBlockHeadSize, 1, from) != 1) return 1;
+        const long at = FileTell(from);
+        if (at >= size) return finishMinute(false);
+        if (FileRead(head, kBlockHeadSize, 1, from) != 1) return 0;
         const std::size_t parts = static_cast<std::size_t>(GetU16(head + 5)) + GetU16(head + 7);
-        if (parts > 0 && FileRead(copy.buffer, parts, 1, from) != 1) return 1;
-        UndoHeadTransform(head);
-        // A channel-1 block opens a minute; the minute's blocks start at the minutes before it.
-        if (head[0] == 1) ++copy.minutes;
-        const std::uint32_t minute = copy.minutes > 0 ? copy.minutes - 1 : 0;
-        PutU32(head + 1, minute * static_cast<std::uint32_t>(kSamplesPerMinute));
-        ApplyHeadTransform(head);
-        if (FileWrite(head, kBlockHeadSize, 1, copy.to) != 1) return -1;
-        if (parts > 0 && FileWrite(copy.buffer, parts, 1, copy.to) != 1) return -1;
+        if (parts > 0 && FileRead(copy.buffer, parts, 1, from) != 1) return 0;
+        std::uint8_t plain[kBlockHeadSize];
+        std::memcpy(plain, head, sizeof plain);
+        UndoHeadTransform(plain);
+        if (plain[0] == 1) {
+            const int done = finishMinute(true);
+            if (done != 1) return done;
+            if (*whole >= room) return 1;
+            blocks = 0;
+        } else if (copy.minute.empty()) {
+            continue;  // a block before the file's first minute belongs to none
+        }
+        copy.minute.insert(copy.minute.end(), head, head + kBlockHeadSize);
+        copy.minute.insert(copy.minute.end(), copy.buffer, copy.buffer + parts);
+        ++blocks;
     }
 }
+
+// Minutes from the stream's first file's start to this file's (its header's date and time).
+long MinutesFromStart(const std::uint8_t* first, const std::uint8_t* header) {
+    auto minutes = [](const std::uint8_t* h) {
+        std::tm t{};
+        t.tm_year = GetU16(h + 126) < 1900 ? GetU16(h + 126) : GetU16(h + 126) - 1900;
+        t.tm_mon = GetU16(h + 128) - 1;
+        t.tm_mday = GetU16(h + 130);
+        t.tm_hour = h[13];
+        t.tm_min = h[12];
+        return static_cast<long>(timegm(&t) / 60);
+    };
+    return minutes(header) - minutes(first);
+}
+
+// The number of the first stream file behind `number` that is there (0 when none is).
+int NextPresentFile(const std::string& first, int number) {
+    for (int n = number + 1; n <= kVentrixLastFile; ++n)
+        if (plat::KFileExists(VentrixSeriesPath(first, n).c_str())) return n;
+    return 0;
+}
+
+// The number a stream file's name ends in (its last three digits); 1 when it ends in none.
+int FileNumber(const std::string& path) {
+    if (path.size() < 3) return 1;
+    int number = 0;
+    for (std::size_t i = path.size() - 3; i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return 1;
+        number = number * 10 + (path[i] - '0');
+    }
+    return number >= 1 ? number : 1;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
 int MarkTakenOver(const std::vector<std::string>& files) {
     for (const std::string& path : files) {
@@ -87,8 +178,11 @@ int Fail(FileHandle a, FileHandle b, const char* text, const char* caption) {
 
 }  // namespace
 
+std::string VentrixShortStreamText;
+
 int ImportVentrixFile() {
     const VENTRIX_HANDOVER chosen = VentrixHandover;
+    VentrixShortStreamText.clear();
     SetupHeadTransform();
     const std::string output = VentrixOutputName(chosen.path, chosen.slot);
     if (output.empty()) {
@@ -122,27 +216,89 @@ int ImportVentrixFile() {
     copy.buffer = buffer.get();
     std::vector<std::string> files;
     const std::string first = chosen.path;
-    for (int n = 1; n <= kVentrixLastFile && copy.minutes < chosen.minutes; ++n) {
+    std::uint8_t firstHeader[kVtx4HeaderSize] = {};
+    // What is missing: the first minute and the minute behind the last (0: not known), and why.
+    std::uint32_t missingFrom = 0;
+    long missingTo = 0;
+    std::string why;
+    // The chosen day begins at its own file (a later day's first file is not the stream's).
+    // The selection counted the minutes up to the first missing file: a missing file is found
+    // by the files behind it, so the file after the last one copied is looked at too.
+    const int startNumber = FileNumber(first);
+    for (int n = startNumber; n <= kVentrixLastFile && (copy.minutes < chosen.minutes || !missingFrom); ++n) {
         if (RecorderReadCancel) return Fail(to, 0, nullptr, nullptr);
         const std::string path = VentrixSeriesPath(first, n);
+        const bool dayCounted = copy.minutes >= chosen.minutes;
+        if (dayCounted || !plat::KFileExists(path)) {
+            // A file behind a missing one shows where the gap ends. A day that reached its
+            // full length is whole: the files behind it are the next day's.
+            const int later = dayCounted && (plat::KFileExists(path) || copy.minutes >= kDayEndsAt) ? 0 : NextPresentFile(first, n);
+            if (later && ReadVentrixFileHead(VentrixSeriesPath(first, later), header, block)) {
+                missingFrom = copy.minutes + 1;
+                missingTo = std::max<long>(MinutesFromStart(firstHeader, header), missingFrom);
+                why = "the file \"" + FileName(path) + "\" is missing";
+            } else if (!dayCounted) {
+                missingFrom = copy.minutes + 1;
+                missingTo = chosen.minutes;
+                why = "the stream ends early";
+            }
+            break;
+        }
         FileHandle in = FileOpen(path.c_str(), "rb");
-        if (!in) break;
+        if (!in) return Fail(to, 0, "VTX4 stream file can't open!", "Error!");
         const bool head = FileRead(header, sizeof header, 1, in) == 1 && FileRead(block, sizeof block, 1, in) == 1;
-        const int copied = head ? CopyStreamFile(in, copy) : 1;
+        if (n == startNumber && head) std::memcpy(firstHeader, header, sizeof firstHeader);
+        const long offset = head ? MinutesFromStart(firstHeader, header) : static_cast<long>(copy.minutes);
+        if (head && offset > static_cast<long>(copy.minutes)) {
+            FileClose(in);
+            missingFrom = copy.minutes + 1;
+            missingTo = offset;
+            why = "nothing of them is in the stream before \"" + FileName(path) + "\"";
+            break;
+        }
+        const std::uint32_t declared = head ? std::min<std::uint32_t>(GetU32(block + kVtx4MinuteCount), kVtx4MinutesPerFile) : 0;
+        const std::uint32_t room = chosen.minutes - copy.minutes;
+        std::uint32_t whole = 0;
+        const int copied = head ? CopyStreamFile(in, copy, room, &whole) : 0;
         FileClose(in);
-        if (copied != 1) return Fail(to, 0, "VTX4-f_out write error", "Error!");
+        if (copied < 0) return Fail(to, 0, "VTX4-f_out write error", "Error!");
         files.push_back(path);
         if (chosen.minutes > 0)
             TransferPercent = static_cast<std::int16_t>(std::min<std::uint32_t>(copy.minutes, chosen.minutes) * 100 /
                                                         chosen.minutes);
+        if (copied == 0 || whole < std::min(declared, room)) {
+            missingFrom = copy.minutes + 1;
+            missingTo = std::max<long>(offset + static_cast<long>(declared), static_cast<long>(copy.minutes) + 1);
+            why = "the file \"" + FileName(path) + "\" is cut after minute " + std::to_string(copy.minutes);
+            break;
+        }
     }
     buffer.reset();
     if (FileClose(to) != 0) return Fail(0, 0, "VTX4-f_out write error", "Error!");
+    if (missingFrom) {
+        // The minutes behind a gap would stand at the wrong time: only those before it can be
+        // taken, and only when the operator agrees; the monitor keeps the whole stream.
+        char text[600];
+        std::snprintf(text, sizeof text,
+                      "The Ventrix stream is not whole: minutes %u to %ld are missing (%s). Only the %u minute%s "
+                      "before them can be imported, and the stream is not marked as taken over. Import them?",
+                      missingFrom, missingTo, why.c_str(), copy.minutes, copy.minutes == 1 ? "" : "s");
+        VentrixShortStreamText = text;
+        WriteJournal(text);
+        if (copy.minutes == 0) {
+            VentrixShortStreamText = std::string("The Ventrix stream is not whole: minutes ") + std::to_string(missingFrom) +
+                                     " to " + std::to_string(missingTo) + " are missing (" + why +
+                                     "); no minute before them can be imported.";
+            ShowMessageBox(MainWindow, VentrixShortStreamText.c_str(), "Error!", 0);
+            return -1;
+        }
+        if (ShowMessageBox(MainWindow, text, "Warning!", 1) != 1) return -1;
+    }
     if (copy.minutes == 0) {
         ShowMessageBox(MainWindow, "The Ventrix stream holds no minute; no recording was made.", "Error!", 0);
         return -1;
     }
     if (FinishImportedRecording(output) != 1) return -1;
-    if (chosen.closed) MarkTakenOver(files);
+    if (chosen.closed && !missingFrom) MarkTakenOver(files);
     return 1;
 }

@@ -176,6 +176,14 @@ std::string VentrixOutputName(const char* streamPath, int slot) {
     char out[kDownloadPathSize];
     char file[32];
     std::snprintf(file, sizeof file, "%.8s.X%02d", name.c_str(), slot % 100);
+    // Every file of a stream bears the stream's start: a later day's recording is named after
+    // its own first file's start, so that it never takes the name of the day before.
+    const bool laterFile = name.size() >= 3 && name.compare(name.size() - 3, 3, "001") != 0;
+    std::uint8_t header[kVtx4HeaderSize];
+    std::uint8_t block[kVtx4BlockSize];
+    if (laterFile && ReadVentrixFileHead(path, header, block))
+        std::snprintf(file, sizeof file, "%02u%02u%02u%02u.X%02d", GetU16(header + 128) % 100u, GetU16(header + 130) % 100u,
+                      header[13] % 100u, header[12] % 100u, slot % 100);
     MakeDownloadPath(out, file);
     return out;
 }

@@ -27,7 +27,8 @@
 //   LoadOneWeekTable   the week of one patient of a slot; 1, -1 on allocation failure
 //   VentrixOutputName  the recording a stream becomes: the data folder, the stream file's
 //                      first eight characters, ".X" and the slot's two digits; empty for a
-//                      shorter name
+//                      shorter name. A later day (its first file not the stream's "001") takes
+//                      its first file's start (MMDDhhmm) in place of the eight characters
 //   FreeVentrixSelection   the slots' patients and the week table
 #pragma once
 

@@ -2,10 +2,14 @@
 // tree, with DATADIR as its data folder.
 //   hx-import brevel FILE DATADIR                  the Brevel file import (road 44)
 //   hx-import rk450 CARD DATADIR                   the RK450 card in folder CARD (road 99)
-//   hx-import ventrix PATH SLOT PATIENT DAY DATADIR   day DAY (from 1) of patient PATIENT
+//   hx-import ventrix [--accept-short] PATH SLOT PATIENT DAY DATADIR
+//                                                  day DAY (from 1) of patient PATIENT
 //                                                  (from 1, in dialog 770's order) of stream
 //                                                  SLOT (1..8) under the Ventrix folder PATH
-//                                                  (road 45)
+//                                                  (road 45). A stream that is not whole is
+//                                                  refused with its missing minutes (exit 3)
+//                                                  unless --accept-short agrees to import the
+//                                                  whole minutes before them
 //   hx-import folder DIR DATADIR                   every "????????.f??" of DIR, one a turn
 // CARD and PATH stand in the service information as drives (the card as "E:\", the Ventrix
 // folder as "V:\"), DIR as the import folder "F:\" and DATADIR as the data folder "D:\", so
@@ -44,11 +48,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kExitShortStream = 3;
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: hx-import brevel FILE DATADIR\n"
                  "       hx-import rk450 CARD DATADIR\n"
-                 "       hx-import ventrix PATH SLOT PATIENT DAY DATADIR\n"
+                 "       hx-import ventrix [--accept-short] PATH SLOT PATIENT DAY DATADIR\n"
                  "       hx-import folder DIR DATADIR\n");
     return 2;
 }
@@ -99,7 +105,7 @@ bool SetServicePath(bool card, const char* drive) {
 
 }  // namespace
 
-int RunVentrixImport(int slot, int patient, int day);
+int RunVentrixImport(int slot, int patient, int day, bool acceptShort);
 
 namespace {
 // The hand-over names the day asked for (Down stops at the last day that holds data).
@@ -113,6 +119,12 @@ bool OneWeekDayMissing(int day) {
 static int ToolMain(int argc, char** argv) {
     if (argc < 4) return Usage();
     const std::string kind = argv[1];
+    bool acceptShort = false;
+    if (kind == "ventrix" && std::strcmp(argv[2], "--accept-short") == 0) {
+        acceptShort = true;
+        for (int i = 2; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+    }
     const int expected = kind == "ventrix" ? 7 : 4;
     if ((kind != "brevel" && kind != "rk450" && kind != "ventrix" && kind != "folder") || argc != expected)
         return Usage();
@@ -151,7 +163,7 @@ static int ToolMain(int argc, char** argv) {
     } else if (kind == "rk450") {
         done = SetServicePath(true, "E:\\") ? RunRoad(99) : 0;
     } else if (kind == "ventrix") {
-        done = SetServicePath(false, "V:\\") ? RunVentrixImport(slot, patient, day) : 0;
+        done = SetServicePath(false, "V:\\") ? RunVentrixImport(slot, patient, day, acceptShort) : 0;
     } else {
         std::snprintf(ImportFolder, sizeof ImportFolder, "F:\\");
         ImportFolderMode = 1;
@@ -171,6 +183,11 @@ static int ToolMain(int argc, char** argv) {
         if (!made.empty() && strcasecmp(name.c_str(), made.c_str()) != 0) continue;
         if (old == before.end() || old->second != time) std::printf("%s\n", (data / name).string().c_str());
     }
+    if (kind == "ventrix" && !done && !VentrixShortStreamText.empty()) {
+        std::fprintf(stderr, "hx-import: %s\nhx-import: not imported (--accept-short imports those minutes)\n",
+                     VentrixShortStreamText.c_str());
+        return kExitShortStream;
+    }
     if (failed || (!done && kind != "folder")) return Fail("the import failed; no recording was made");
     return 0;
 }
@@ -178,7 +195,7 @@ static int ToolMain(int argc, char** argv) {
 // The sibling monitor's road: Import's stream selection with dialogs 770 and 771 answered
 // by an automation script (the stream's button, the patient's line, "Down" to the day,
 // "Load"), then road 45.
-int RunVentrixImport(int slot, int patient, int day) {
+int RunVentrixImport(int slot, int patient, int day, bool acceptShort) {
     std::string script = "timeout 30000\ndialog " + std::to_string(IDD_VENTRIX_SELECT) + "\nclick " +
                          std::to_string(IDC_VTX_STREAM + slot - 1) + "\nselect " + std::to_string(IDC_VTX_PATIENTS) +
                          " " + std::to_string(patient - 1) + "\nclick 1\ndialog " + std::to_string(IDD_VENTRIX_DAY) + "\n";
@@ -191,7 +208,11 @@ int RunVentrixImport(int slot, int patient, int day) {
     plat::ClearAutomationScript();
     if (!chosen || !answered) return 0;
     if (OneWeekDayMissing(day)) return 0;
-    return RunRoad(45);
+    // The import's question of a stream that is not whole takes the operator's answer.
+    SetHeadlessQuestionAnswer(acceptShort ? plat::IDOK : plat::IDCANCEL);
+    const int done = RunRoad(45);
+    SetHeadlessQuestionAnswer(plat::IDOK);
+    return done;
 }
 
 int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }

@@ -2,7 +2,8 @@
 // record N (from 1; default the first) into a new recording in DATADIR, whose path it
 // prints. hx-recread oka DATADIR: the Oka-I recorder's record into a new recording;
 // hx-recread brevel-memory DATADIR: the Brevel device's memory image into a dated 'F' file.
-// A failure prints why and exits 1. The journal lines go to DATADIR/journal.txt. The recorder is reached through the device layers
+// A failure prints why and exits 1; a download that lost damaged frames says how many (their
+// time stays in the recording, marked as without signal) and exits 0. The journal lines go to DATADIR/journal.txt. The recorder is reached through the device layers
 // (HOLDRIX_RECORDER_SIM names a simulated one).
 // One download at a time writes into a data folder (a second one, or an import, is refused
 // while it runs). An unfinished download a killed run left ("x.tr"; "f.tr" for
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,8 +79,33 @@ int RunWithProgress(Body body) {
     return result;
 }
 
+// The program's base folder of this run: a private temporary one, so that the service
+// information the Brevel road reads (no import folder: the image goes into DATADIR) is made
+// there and goes with it.
+struct TemporaryBase {
+    std::string path;
+    TemporaryBase() {
+        char name[] = "/tmp/hx-recread-base-XXXXXX";
+        if (mkdtemp(name)) {
+            path = name;
+            std::error_code ec;
+            std::filesystem::create_directories(path + "/ih_codes", ec);
+        }
+    }
+    ~TemporaryBase() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 int ReadEzusb(bool oka) {
     ResetDownloadState(oka ? 66 : 67);
+    TemporaryBase base;
+    if (base.path.empty()) {
+        std::fprintf(stderr, "hx-recread: a temporary base folder cannot be made\n");
+        return 1;
+    }
+    std::snprintf(Settings->CorventaPath, sizeof Settings->CorventaPath, "%s/", base.path.c_str());
     const int r = RunWithProgress([oka] { return static_cast<int>(oka ? ReadOkaRoad() : ReadBrevelMemoryRoad()); });
     if (r == kInterfaceNotOpened) {
         std::fprintf(stderr, "hx-recread: no %s interface is connected\n", oka ? "Oka-I" : "Brevel");
@@ -160,6 +187,7 @@ static int ToolMain(int argc, char** argv) {
 
     const int result = RunWithProgress([&] { return cvr5 ? ReadCvr5Recorder(entry) : ReadCvr4Recorder(entry); });
     if (result != 1) return Fail("the download failed");
+    if (LastDownloadLostFrames() > 0) std::fprintf(stderr, "hx-recread: %s\n", LostFramesText(LastDownloadLostFrames()).c_str());
     std::printf("%s\n", DownloadTargetPath);
     Settings = nullptr;
     return 0;

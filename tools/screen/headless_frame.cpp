@@ -40,9 +40,11 @@ constexpr char kIni[] = "..\\params\\Corventa.ini";
 constexpr char kWatchClass[] = "HxScreenWatch";
 constexpr std::uintptr_t kWatchTimer = 1;
 bool g_leaveToScript = false;
+int g_questionAnswer = plat::IDOK;
 const char* g_toolName = "hx-screen";
 
-// The program's message boxes are answered OK as they open, and said on stderr.
+// The program's message boxes are answered as they open (a question with the answer set for
+// it), and said on stderr.
 plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     static plat::HWND answered = nullptr;
     if (message == plat::WM_TIMER) {
@@ -53,7 +55,7 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
             answered = dialog;
             std::fprintf(stderr, "%s: message box %s: %s\n", g_toolName, plat::GetDlgItemTextString(dialog, IDC_CAPTION_TEXT).c_str(),
                          plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT).c_str());
-            plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDOK, 0);
+            plat::PostMessage(dialog, plat::WM_COMMAND, id == IDD_MESSAGE_TWO ? g_questionAnswer : plat::IDOK, 0);
         }
         return 0;
     }
@@ -200,6 +202,7 @@ int ModeCommand(int mode, bool singleFileForm) {
 }
 
 void LeaveMessageBoxesToScript(bool leave) { g_leaveToScript = leave; }
+void SetHeadlessQuestionAnswer(int answer) { g_questionAnswer = answer; }
 
 bool ModeEntered(int mode) {
     if (mode == 36) return PreviewWindow && plat::IsWindowVisible(PreviewWindow);

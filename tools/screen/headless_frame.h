@@ -10,8 +10,9 @@
 //   LeaveMessageBoxesToScript   while set, the automation script answers the dialogs the
 //                      steps open: message boxes wait for it while it has steps left, and
 //                      SettleFrame leaves its steps to the dialogs' own loops
-// The program's message boxes are answered OK as they open and said on stderr, after the
-// tool's name (SetHeadlessToolName; "hx-screen" unless set).
+//   SetHeadlessQuestionAnswer   the answer to the boxes that ask (OK and Cancel): IDOK unless set
+// The program's message boxes are answered as they open (OK, or the question answer) and said
+// on stderr, after the tool's name (SetHeadlessToolName; "hx-screen" unless set).
 #pragma once
 
 #include "platform/ui/ui_types.h"
@@ -26,3 +27,4 @@ bool OpenDataRecord();
 int ModeCommand(int mode, bool singleFileForm);
 bool ModeEntered(int mode);
 void LeaveMessageBoxesToScript(bool leave);
+void SetHeadlessQuestionAnswer(int answer);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "holdrix/frame/settings.h"
+#include "holdrix/recordings/block_index.h"
 #include "tools/start_option.h"
 #include "tools/synthrec/synthetic_recording.h"
 #include "tools/tool_exit.h"
@@ -59,6 +60,12 @@ static int ToolMain(int argc, char** argv) {
     }
     if (rest.size() != 2) {
         std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--from RECORDING] OUTDIR NAME\n");
+        return 2;
+    }
+    if (o.minutes > kBlockIndexRows) {
+        // The format's limit: a longer file would be no recording the program can analyse.
+        std::fprintf(stderr, "hx-synthrec: --minutes %d is too long: a recording holds at most 1,500 minutes (25 hours)\n",
+                     o.minutes);
         return 2;
     }
     auto settings = std::make_unique<SETTINGS_TYPE>((rest[0] + "/.hx-synthrec-no.ini").c_str());

@@ -1,6 +1,6 @@
 // The program's dialogs as the operator sees them: the "PATIENT ID" dialog drawn in the loop
 // and saved by the automation's snapshot shows every label (they all share id -1), its
-// heading and the identity in its edits.
+// heading and the identity in its edits; the read-flow dialogs show their language texts.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -11,6 +11,10 @@
 #include "holdrix/frame/message_box.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/patients/patient_id_dialog.h"
+#include "holdrix/recordings/read_flow_dialogs.h"
+#include "holdrix/frame/lang_strings.h"
+#include "holdrix/frame/settings.h"
+#include "scratch_dir.h"
 #include "holdrix/resources/dialog_templates.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/resource_ids.h"
@@ -74,6 +78,58 @@ TEST(DialogPng, ThePatientIdDialogShowsEveryLabel) {
     EXPECT_TRUE(DarkPixelIn(image, dialog->items[2]));
     cairo_surface_destroy(image);
     ResetThreadUi();
+}
+
+// The read-flow dialogs with the English language library: every label and button shows
+// its text (the marks of its letters underlined, as the images in test-output show).
+TEST(DialogPng, TheReadFlowDialogsShowTheirLanguageTexts) {
+    testsupport::ScratchDir dir;
+    const auto release = testsupport::InstallRuntimeTree(dir.path());
+    testsupport::WorkingDir cwd(release);
+    Settings = new SETTINGS_TYPE("..\\params\\Corventa.ini");
+    ASSERT_EQ(LoadLanguageLibrary(1), 1);
+    ResetThreadUi();
+    ForgetWindowSurfaces();
+    InstallProgramResources();
+    const std::filesystem::path folder = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    const struct {
+        int id;
+        DLGPROC proc;
+    } dialogs[] = {{IDD_READ_PATIENT_DATA, ReadPatientDataDlgProc},
+                   {IDD_READ_RECORDER, ReadRecorderDlgProc},
+                   {IDD_SELECT_PATIENT, SelectPatientDlgProc},
+                   {IDD_IMPORT_DATA, ImportDataDlgProc}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.id);
+        const std::string png = (folder / ("read_flow_" + std::to_string(d.id) + ".png")).string();
+        std::filesystem::remove(png);
+        std::string error;
+        ASSERT_TRUE(SetAutomationScript("dialog " + std::to_string(d.id) + "\nsnapshot " + png + "\nclose\n", &error))
+            << error;
+        RunDialog(GetModuleHandle(nullptr), d.id, nullptr, d.proc);
+        ClearAutomationScript();
+        cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        cairo_surface_flush(image);
+        const RES_DIALOG* dialog = nullptr;
+        for (const RES_DIALOG& t : ProgramDialogs())
+            if (t.id == d.id) dialog = &t;
+        ASSERT_NE(dialog, nullptr);
+        int texts = 0;
+        for (int i = 0; i < dialog->itemCount; ++i) {
+            const RES_DIALOG_ITEM& item = dialog->items[i];
+            if ((item.kind != kResStatic && item.kind != kResButton) || !item.text[0] || item.text == std::string(" ")) continue;
+            ++texts;
+            EXPECT_TRUE(DarkPixelIn(image, item)) << "\"" << item.text << "\" not drawn";
+        }
+        EXPECT_GE(texts, 3);
+        cairo_surface_destroy(image);
+    }
+    ResetThreadUi();
+    FreeLanguageLibrary();
+    delete Settings;
+    Settings = nullptr;
 }
 
 }  // namespace

@@ -115,7 +115,10 @@ protected:
         ASSERT_TRUE(f.good());
     }
     // Every sample of channel 1..3 of a recording, through the block readers.
-    std::vector<std::int16_t> ReadChannel(const std::string& path, int channel) {
+    std::vector<std::int16_t> ReadChannel(const std::string& path, int channel) { return ReadChannelOf(path, channel); }
+
+public:
+    static std::vector<std::int16_t> ReadChannelOf(const std::string& path, int channel) {
         auto index = std::make_unique<BLOCK_INDEX>();
         std::uint8_t header[kOldRecordHeaderSize];
         std::uint32_t spikes = 0;
@@ -132,6 +135,7 @@ protected:
         return out;
     }
 
+protected:
     testsupport::ScratchDir dir;
     std::unique_ptr<SETTINGS_TYPE> settings;
 };

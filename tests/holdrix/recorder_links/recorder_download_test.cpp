@@ -1,7 +1,7 @@
-// Downloads from the simulated recorder: samples arrive as sent, damaged frames are dropped
-// and the rest arrives intact, a pulled cable or a cancel leaves the data folder as it was,
-// an open record is read to its limit or until 200 foreign sectors, an empty record makes
-// no recording.
+// Downloads from the simulated recorder: samples arrive as sent, damaged frames become a
+// stretch marked without signal and every other sample stays at its time, a pulled cable or
+// a cancel leaves the data folder as it was, an open record is read to its limit or until 200
+// foreign sectors, an empty record makes no recording.
 #include <algorithm>
 #include <cstring>
 
@@ -63,31 +63,110 @@ TEST_F(RecorderDownloadTest, SamplesArriveAsSentAndAbsentLeadsAsTheFillPattern) 
     }
 }
 
-TEST_F(RecorderDownloadTest, DamagedFramesAreDroppedAndTheRestArrivesIntact) {
+// Bit 15 of the pacemaker marks of every sample of a recording: the stretches it marks as
+// without signal.
+std::vector<bool> NoSignalMarks(const std::string& path) {
+    auto index = std::make_unique<BLOCK_INDEX>();
+    std::uint8_t header[kOldRecordHeaderSize];
+    std::uint32_t spikes = 0;
+    const int rows = BuildBlockIndex(index.get(), header, path.c_str(), &spikes);
+    std::vector<bool> out;
+    FileHandle h = FileOpen(path.c_str(), "rb");
+    auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    std::vector<std::uint16_t> ring(8192);
+    for (int r = 0; r < rows && h; ++r) {
+        std::uint32_t at = 0, mark = 0;
+        EXPECT_GE(ReadSignalBlockWithPacer(index.get(), buffer.get(), r, 4, h, &at, 8191, ring.data(), &mark), 0);
+        for (int i = 0; i < 7500; ++i) out.push_back((ring[static_cast<std::size_t>(i)] & 0x8000) != 0);
+    }
+    if (h) FileClose(h);
+    return out;
+}
+
+// Every frame that came is where it was recorded, every lost one is marked as without signal
+// and nothing else is; `lost` lists the frames that could not come.
+void ExpectFramesInPlace(const std::string& path, const SIM_RECORD& r, const std::vector<long>& lost) {
+    const long frames = static_cast<long>(r.channel[0].size() / 25);
+    std::vector<std::int16_t> got[3];
+    for (int c = 0; c < 3; ++c) {
+        got[c] = LinkTest::ReadChannelOf(path, c + 1);
+        ASSERT_EQ(got[c].size(), r.channel[c].size()) << c;
+    }
+    const std::vector<bool> marks = NoSignalMarks(path);
+    ASSERT_EQ(marks.size(), r.channel[0].size());
+    long wrong = 0, wrongMarks = 0;
+    for (long f = 0; f < frames; ++f) {
+        const bool isLost = std::find(lost.begin(), lost.end(), f) != lost.end();
+        for (long i = f * 25; i < (f + 1) * 25; ++i) {
+            wrongMarks += marks[static_cast<std::size_t>(i)] != isLost;
+            if (isLost) continue;
+            for (int c = 0; c < 3; ++c) wrong += got[c][static_cast<std::size_t>(i)] != r.channel[c][static_cast<std::size_t>(i)];
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "samples away from their time";
+    EXPECT_EQ(wrongMarks, 0) << "samples marked wrongly";
+}
+
+TEST_F(RecorderDownloadTest, DamagedFramesKeepEveryLaterSampleAtItsTrueTimeAndAreMarkedWithoutSignal) {
     int n = 0;
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
         SetClock(2026, 3, 14, 12, n++, 0);
-        // Three minutes and three frames: with three frames dropped, three whole minutes remain.
-        const SIM_RECORD r = SampleRecord(7500 * 3 + 75, 7);
+        const SIM_RECORD r = SampleRecord(7500 * 3, 7);
         SIM_MAKE_OPTIONS o;
         o.kind = k.kind;
-        o.damage = 3;
+        o.damage = 20;
         long frames = 0;
         std::string error;
         ASSERT_TRUE(MakeSimRecorder(SimFolder(), o, {r}, &error, &frames)) << error;
         ASSERT_EQ(Download(k), 1) << LastRecorderLinkMessage();
         std::vector<long> damaged;
-        for (long d = 0; d < 3; ++d) damaged.push_back((2 * d + 1) * frames / 6);
-        for (int c = 0; c < 3; ++c) {
-            std::vector<std::int16_t> expected;
-            for (long f = 0; f < frames; ++f) {
-                if (std::find(damaged.begin(), damaged.end(), f) != damaged.end()) continue;
-                expected.insert(expected.end(), r.channel[c].begin() + f * 25, r.channel[c].begin() + (f + 1) * 25);
-            }
-            ASSERT_EQ(expected.size(), 7500u * 3);
-            EXPECT_EQ(ReadChannel(DownloadTargetPath, c + 1), expected) << c;
+        for (long d = 0; d < 20; ++d) damaged.push_back((2 * d + 1) * frames / 40);
+        ExpectFramesInPlace(DownloadTargetPath, r, damaged);
+        EXPECT_EQ(LastDownloadLostFrames(), 20);
+        EXPECT_EQ(LastRecorderLinkMessage(), LostFramesText(20));
+        EXPECT_EQ(LostFramesText(20),
+                  "20 damaged frames (500 samples, 4.0 seconds) could not be read; the recording marks that time as "
+                  "without signal.");
+        std::ifstream in(DownloadTargetPath, std::ios::binary);
+        EXPECT_EQ(in.get(), 'R');  // the state whose segment words the readers honour
+    }
+}
+
+TEST_F(RecorderDownloadTest, AForeignSectorInTheRecordIsATimedGapAndAWholeDownloadIsUnmarked) {
+    int n = 0;
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        SetClock(2026, 3, 14, 15, n++, 0);
+        const SIM_RECORD r = SampleRecord(7500 * 2, 8);
+        SIM_MAKE_OPTIONS o;
+        o.kind = k.kind;
+        Make(o, {r});
+        ASSERT_EQ(Download(k), 1) << LastRecorderLinkMessage();
+        EXPECT_EQ(LastDownloadLostFrames(), 0);
+        ExpectFramesInPlace(DownloadTargetPath, r, {});
+        {
+            std::ifstream in(DownloadTargetPath, std::ios::binary);
+            EXPECT_EQ(in.get(), 'Q');
         }
+        // A sector in the middle of the record carries another record's number: its frames
+        // (and the two it cuts) are lost, the rest stays at its time.
+        const std::uint32_t middle = (FirstRecordSectors().first + FirstRecordSectors().second) / 2;
+        PatchSimFile("memory.bin", static_cast<std::size_t>(middle) * kSectorSize, {0x77, 0x77});
+        SetClock(2026, 3, 14, 15, n++, 0);
+        ASSERT_EQ(Download(k), 1) << LastRecorderLinkMessage();
+        const long lost = LastDownloadLostFrames();
+        EXPECT_GE(lost, 2);
+        const std::vector<bool> marks = NoSignalMarks(DownloadTargetPath);
+        long marked = 0;
+        for (bool m : marks) marked += m;
+        EXPECT_EQ(marked, lost * 25);
+        // The frames that came are where they were recorded.
+        const std::vector<std::int16_t> got = ReadChannelOf(DownloadTargetPath, 1);
+        ASSERT_EQ(got.size(), r.channel[0].size());
+        long wrong = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) wrong += !marks[i] && got[i] != r.channel[0][i];
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -194,4 +194,11 @@ TEST_F(RecordingTest, IndexHoldsAtMost1500Minutes) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("1,500 minutes"), std::string::npos);
     EXPECT_EQ(index->row[kBlockIndexRows - 1][0], kFirstSignalBlockOffset + (kBlockIndexRows - 1) * minute.size());
+    // The analysis's check refuses it for its length, not as damaged at minute 1,501.
+    const RECORDING_CHECK check = CheckRecording(path.c_str());
+    plat::TakeShownMessageBoxes();
+    EXPECT_EQ(check.status, kRecordingRefused);
+    EXPECT_EQ(check.message, "The recording \"" + path +
+                                 "\" holds more than 1,500 minutes (25 hours), the most a recording can hold; it is not "
+                                 "analysed and was not changed.");
 }

@@ -138,7 +138,8 @@ TEST_F(BrevelImportTest, TheOpenRecordIsRefusedUntouched) {
     EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
 }
 
-// A file cut inside a block keeps every whole block before the cut and ends as done; a
+// A file cut inside a block keeps every whole block before the cut and ends as done, saying
+// the minute where it is cut; a
 // missing file and a file shorter than its header are failures that leave nothing.
 TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     const std::string source = MakeSource("03140830.F3b");
@@ -151,12 +152,22 @@ TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     file.resize(static_cast<std::size_t>(third + 40));
     testsupport::WriteWholeFile(source, AsString(file));
     ASSERT_EQ(Import(source), kTransferDone);
+    EXPECT_EQ(Texts().back(),
+              "The Brevel file \"03140830.F3b\" is cut at minute 2: only the 1 whole minute before it was imported.");
     const std::string output = DataFolder() + "03140830.X3b";
     const Bytes copied = AsBytes(testsupport::ReadWholeFile(output));
     ASSERT_EQ(copied.size(), static_cast<std::size_t>(third));
     // The readers take only minutes whose every channel is there: the first.
     const std::vector<std::uint16_t> whole = ReadChannel(kept, 2);
     EXPECT_EQ(ReadChannel(output, 2), std::vector<std::uint16_t>(whole.begin(), whole.begin() + 7500));
+
+    // Cut between two blocks, its second minute without its channel 2: cut all the same.
+    fs::remove(output);
+    file.resize(static_cast<std::size_t>(third));
+    testsupport::WriteWholeFile(source, AsString(file));
+    ASSERT_EQ(Import(source), kTransferDone);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The Brevel file \"03140830.F3b\" is cut at minute 2: only the 1 whole "
+                                                "minute before it was imported."});
 
     fs::remove(output);
     EXPECT_EQ(Import(SourceFolder() + "03140831.F3b"), kTransferBreak);

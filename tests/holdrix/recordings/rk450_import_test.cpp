@@ -298,7 +298,9 @@ TEST_F(Rk450ImportTest, GainsAndTheirScaleWords) {
 }
 
 // A record whose writer stopped asks "Recover?": Cancel imports nothing, OK repairs the copy
-// and imports it; the card's own file is never changed. A plain file is no record.
+// and imports it, saying the minute where it is cut (or, when its gain was cut off, that it
+// is cut and cannot be imported); the card's own file is never changed. A plain file is no
+// record.
 TEST_F(Rk450ImportTest, ARecordCutShortIsRecoveredAfterOk) {
     CARD card = Flat(128, 3 * 7680);
     card.gain = 1.0;
@@ -312,11 +314,28 @@ TEST_F(Rk450ImportTest, ARecordCutShortIsRecoveredAfterOk) {
     EXPECT_TRUE(DataFiles().empty()) << ::testing::PrintToString(DataFiles());
     plat::QueueMessageBoxAnswer(plat::IDOK);
     EXPECT_EQ(Import(), kTransferDone);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Do you like to recover the unexpectedly terminated record?"});
-    EXPECT_GE(ReadChannel(DownloadTargetPath, 1).size(), 7500u);
+    // The import says where the record is cut (the minute its signal now ends in).
+    const std::size_t kept = ReadChannel(DownloadTargetPath, 1).size();
+    EXPECT_GE(kept, 7500u);
+    const std::string cut = "The card's record \"Stenvik.res\" is cut at minute " + std::to_string(kept / 7500 + 1) +
+                            ": only the whole minutes before it were imported.";
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Do you like to recover the unexpectedly terminated record?", cut}));
     EXPECT_EQ(DataFiles().size(), 1u) << ::testing::PrintToString(DataFiles());
     EXPECT_TRUE(testsupport::ReadWholeFile(CardRecord()) == bytes);
     fs::remove(DownloadTargetPath);
+
+    // Cut so short that its gain went with the rest: said as a cut, not as a gain.
+    bytes.resize(bytes.size() / 3);
+    testsupport::WriteWholeFile(CardRecord(), bytes);
+    plat::QueueMessageBoxAnswer(plat::IDOK);
+    EXPECT_EQ(Import(), kTransferBreak);
+    const std::vector<std::string> said = Texts();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].rfind("The card's record \"Stenvik.res\" is cut at minute ", 0), 0u) << said[1];
+    EXPECT_NE(said[1].find(": its gain (the \"Info\" stream) was lost with the rest, so it cannot be imported."),
+              std::string::npos)
+        << said[1];
+    EXPECT_TRUE(DataFiles().empty()) << ::testing::PrintToString(DataFiles());
 
     testsupport::WriteWholeFile(CardRecord(), std::string(5000, 'x'));
     EXPECT_EQ(Import(), kTransferBreak);

@@ -1,12 +1,17 @@
 // Streams 5 and 6 of the recording writer: every value is a delta in one 8-bit code, so a
-// step larger than the code holds is taken over the following samples, never wrapped.
+// step larger than the code holds is taken over the following samples, never wrapped; and
+// the marks of a stretch without signal.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 #include "holdrix/frame/file_layer.h"
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_writer.h"
 #include "platform/kernel/byte_order.h"
 #include "recording_fixture.h"
@@ -34,11 +39,9 @@ std::vector<std::uint16_t> FirstBlockValues(const std::string& path, int type) {
     return values;
 }
 
-}  // namespace
-
-TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
+// A download's parameters with no stream enabled yet.
+COMPRESS_PARAMS WriterParams() {
     COMPRESS_PARAMS p{};
-    p.streamFlags[0] = p.streamFlags[4] = p.streamFlags[5] = 1;
     p.recordingParams[0] = 350;
     p.recordingParams[1] = 512;
     p.recordingParams[2] = 2500;
@@ -46,6 +49,14 @@ TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
     p.start[1] = 12;
     p.start[2] = 12;
     p.formatMark = kFormatMarkDownload;
+    return p;
+}
+
+}  // namespace
+
+TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
+    COMPRESS_PARAMS p = WriterParams();
+    p.streamFlags[0] = p.streamFlags[4] = p.streamFlags[5] = 1;
     ASSERT_EQ(CompressOpen(&p), 1);
     // Stream 5 starts at 0 (a first delta of -255 from the start value 255), stream 6 jumps
     // by 300 half-way.
@@ -70,4 +81,51 @@ TEST_F(RecordingTest, StreamsFiveAndSixKeepTheirDeltasWithinTheEightBitCode) {
     EXPECT_EQ(got6[101], 264);
     EXPECT_EQ(got6[102], 310);
     EXPECT_EQ(got6.back(), 310);
+}
+
+// A stretch without signal marked across a minute's end: the segment words of both minutes'
+// pacemaker blocks and the second's "starts inside" bit give the readers of an 'R' recording
+// exactly its samples; a recording without a marked stretch stays 'Q'.
+TEST_F(RecordingTest, AStretchWithoutSignalIsMarkedAcrossAMinutesEnd) {
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark);
+        COMPRESS_PARAMS p = WriterParams();
+        for (int s = 0; s < 4; ++s) p.streamFlags[s] = 1;
+        ASSERT_EQ(CompressOpen(&p), 1);
+        for (int i = 0; i < 3 * kSamplesPerMinute; ++i) {
+            if (mark && i == 7400) ASSERT_EQ(CompressMarkNoSignal(true), 1);
+            if (mark && i == 15100) ASSERT_EQ(CompressMarkNoSignal(false), 1);
+            ASSERT_EQ(CompressWrite(255, 255, 255, i == 50 ? 1 : 0, 0, 0, 0, 0), 1);
+        }
+        ASSERT_EQ(CompressClose(), 1);
+        const std::string path = DownloadTargetPath;
+        {
+            std::ifstream in(path, std::ios::binary);
+            EXPECT_EQ(in.get(), mark ? 'R' : 'Q');
+        }
+        auto index = std::make_unique<BLOCK_INDEX>();
+        std::uint8_t header[kOldRecordHeaderSize];
+        std::uint32_t spikes = 0;
+        ASSERT_EQ(BuildBlockIndex(index.get(), header, path.c_str(), &spikes), 3);
+        EXPECT_EQ(spikes, 1u);
+        FileHandle h = FileOpen(path.c_str(), "rb");
+        ASSERT_TRUE(h);
+        auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
+        std::vector<std::uint16_t> ring(8192);
+        long wrong = 0, marked = 0;
+        for (int r = 0; r < 3; ++r) {
+            std::uint32_t at = 0, event = 0;
+            ASSERT_GE(ReadSignalBlockWithPacer(index.get(), buffer.get(), r, 4, h, &at, 8191, ring.data(), &event), 0);
+            for (int i = 0; i < kSamplesPerMinute; ++i) {
+                const int sample = r * kSamplesPerMinute + i;
+                const bool on = (ring[static_cast<std::size_t>(i)] & 0x8000) != 0;
+                marked += on;
+                wrong += on != (mark && sample >= 7400 && sample < 15100);
+            }
+        }
+        FileClose(h);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(marked, mark ? 15100 - 7400 : 0);
+        std::remove(path.c_str());  // the next turn's dated name is the same
+    }
 }

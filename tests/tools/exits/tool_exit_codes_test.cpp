@@ -92,6 +92,8 @@ TEST_F(ToolExitTest, EveryToolExitsNonZeroAfterAnErrorItPrints) {
         {"hx-detect over a recording that cannot be read", "hx-detect " + o + "/junk.X00", "no minutes to read"},
         {"hx-ydump over a cut result", "hx-ydump " + c + "/rec.Y00", "do not describe whole blocks"},
         {"hx-recread with no recorder", "hx-recread brevel-memory " + recorderData.string(), "no Brevel interface is connected"},
+        {"hx-synthrec asked for 48 hours", "hx-synthrec --minutes 2880 " + o + " long",
+         "hx-synthrec: --minutes 2880 is too long: a recording holds at most 1,500 minutes (25 hours)"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -111,6 +113,7 @@ TEST_F(ToolExitTest, EveryToolExitsNonZeroAfterAnErrorItPrints) {
         EXPECT_TRUE(after == before) << "an input file changed";
         EXPECT_FALSE(fs::exists(outside / "rec.Y00.bad"));
     }
+    EXPECT_FALSE(fs::exists(other / "long.X00"));
     // hx-recread keeps its journal line beside the recordings it would have written.
     EXPECT_NE(testsupport::ReadWholeFile(recorderData / "journal.txt").find("\r\n"), std::string::npos);
 }

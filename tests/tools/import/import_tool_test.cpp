@@ -151,6 +151,97 @@ TEST_F(ImportToolTest, ARecordAsAVentrixStreamIsImportedWithItsSamples) {
     EXPECT_EQ(code, 1);
 }
 
+// A closed 30-minute stream of three files whose middle file is missing, or is cut: the
+// import names the missing minutes and exits 3 without a recording; agreed to
+// (--accept-short), it imports the whole minutes before the gap, each at its time, and leaves
+// the stream not taken over.
+TEST_F(ImportToolTest, AVentrixStreamThatIsNotWholeSaysWhichMinutesAreMissing) {
+    int code = 0;
+    std::string errors;
+    fs::create_directories(Path("src"));
+    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 30 --leads 2 " + Path("src") + " v", &code));
+    ASSERT_EQ(code, 0);
+    const std::string recording = made.substr(0, made.find(' '));
+    const std::string source = Shell(kBin + "hx-recdump --samples " + recording, &code);
+    ASSERT_EQ(code, 0);
+    struct Case {
+        const char* what;
+        bool cut;
+    };
+    for (const Case c : {Case{"missing", false}, Case{"cut", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string vtx = Path(std::string("vtx-") + c.what);
+        const std::string data = Path(std::string("data-") + c.what);
+        fs::create_directories(data);
+        const std::string files = Shell(kBin + "hx-ventrix make " + vtx + " 1 'Kiss Pal' --closed " + recording, &code, &errors);
+        ASSERT_EQ(code, 0) << errors;
+        const std::string first = files.substr(0, files.find('\n'));
+        std::string second = files.substr(first.size() + 1);
+        second = second.substr(0, second.find('\n'));
+        if (c.cut)
+            fs::resize_file(second, fs::file_size(second) / 2);
+        else
+            fs::remove(second);
+        const std::string printed = Shell(kBin + "hx-import ventrix " + vtx + " 1 1 1 " + data, &code, &errors);
+        EXPECT_EQ(code, 3) << errors;
+        EXPECT_EQ(printed, "");
+        EXPECT_TRUE(fs::is_empty(data));
+        const std::string said = c.cut ? "\" is cut after minute 1" : "minutes 11 to 20 are missing (the file \"" +
+                                                                          fs::path(second).filename().string() + "\" is missing)";
+        EXPECT_NE(errors.find("hx-import: The Ventrix stream is not whole: minutes 1"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(said), std::string::npos) << errors;
+
+        const std::string imported =
+            Trimmed(Shell(kBin + "hx-import ventrix --accept-short " + vtx + " 1 1 1 " + data, &code, &errors));
+        ASSERT_EQ(code, 0) << errors;
+        ASSERT_FALSE(imported.empty());
+        const std::size_t at = errors.find("Only the ");
+        ASSERT_NE(at, std::string::npos) << errors;
+        const int minutes = std::atoi(errors.c_str() + at + 9);
+        if (c.cut) {
+            EXPECT_GT(minutes, 10);
+            EXPECT_LT(minutes, 20);
+        } else {
+            EXPECT_EQ(minutes, 10);
+        }
+        const std::string copy = Shell(kBin + "hx-recdump --samples " + imported, &code);
+        EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), minutes * 7500);
+        EXPECT_TRUE(copy == source.substr(0, copy.size()));
+        const std::string list = Shell(kBin + "hx-ventrix list " + vtx, &code);
+        EXPECT_NE(list.find("imported=0 closed=1"), std::string::npos) << list;
+    }
+}
+
+// A stream of two days (1,470 minutes: 48 half hours of one recording, then another): the
+// second day is imported from its own files into a recording named after its own start, and
+// importing the first day then leaves it as it was.
+TEST_F(ImportToolTest, TheSecondDayOfAVentrixStreamIsItsOwnRecording) {
+    int code = 0;
+    std::string errors;
+    fs::create_directories(Path("src"));
+    const std::string a = Trimmed(Shell(kBin + "hx-synthrec --minutes 30 --leads 2 --rate 60 " + Path("src") + " a", &code));
+    ASSERT_EQ(code, 0);
+    const std::string b = Trimmed(Shell(kBin + "hx-synthrec --minutes 30 --leads 2 --rate 90 " + Path("src") + " b", &code));
+    ASSERT_EQ(code, 0);
+    std::string recordings;
+    for (int i = 0; i < 48; ++i) recordings += " " + a.substr(0, a.find(' '));
+    recordings += " " + b.substr(0, b.find(' '));
+    Shell(kBin + "hx-ventrix make " + Path("vtx") + " 1 'Nagy Eva' --closed" + recordings, &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    const std::string list = Shell(kBin + "hx-ventrix list " + Path("vtx"), &code);
+    ASSERT_NE(list.find("day 2 2026.01.03. 03:04 minutes=30"), std::string::npos) << list;
+    fs::create_directories(Path("data"));
+    const std::string second = Trimmed(Shell(kBin + "hx-import ventrix " + Path("vtx") + " 1 1 2 " + Path("data"), &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(second, Path("data/01030304.X01"));
+    const std::string samples = Shell(kBin + "hx-recdump --samples " + second, &code);
+    EXPECT_TRUE(samples == Shell(kBin + "hx-recdump --samples " + b.substr(0, b.find(' ')), &code)) << "not the second day's";
+    const std::string first = Trimmed(Shell(kBin + "hx-import ventrix " + Path("vtx") + " 1 1 1 " + Path("data"), &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(first, Path("data/01020304.X01"));
+    EXPECT_TRUE(Shell(kBin + "hx-recdump --samples " + second, &code) == samples) << "the second day's recording changed";
+}
+
 // hx-ventrix index reads the export index as 4 + n × 191 bytes and refuses any other size.
 TEST_F(ImportToolTest, TheExportIndexIsReadEntryByEntry) {
     fs::create_directories(Path("vtx/adm"));

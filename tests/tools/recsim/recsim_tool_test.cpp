@@ -45,6 +45,14 @@ protected:
         line = line.substr(line.find(' ') + 1);
         return line.substr(0, line.find(" seconds="));
     }
+    // A synthetic four-minute three-lead recording in src/ ("" when it cannot be made).
+    std::string FourMinuteRecording() const {
+        int code = 0;
+        const std::string src = Path("src");
+        fs::create_directories(src);
+        const std::string source = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 3 " + src + " syn", &code));
+        return code == 0 ? source.substr(0, source.find(' ')) : std::string();
+    }
     std::vector<std::string> Files(const std::string& folder) const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -94,11 +102,8 @@ TEST_F(RecsimToolTest, RecordsDownloadedFromBothRecordersEqualTheirSource) {
 
 TEST_F(RecsimToolTest, FailedDownloadsSayWhyAndLeaveTheDataFolderAsItWas) {
     int code = 0;
-    const std::string src = Path("src");
-    fs::create_directories(src);
-    const std::string source = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 3 " + src + " syn", &code));
-    ASSERT_EQ(code, 0);
-    const std::string recording = source.substr(0, source.find(' '));
+    const std::string recording = FourMinuteRecording();
+    ASSERT_FALSE(recording.empty());
     const std::string data = Path("data");
     fs::create_directories(data);
     testsupport::WriteWholeFile(data + "/kept.X00", "an earlier recording");
@@ -121,6 +126,72 @@ TEST_F(RecsimToolTest, FailedDownloadsSayWhyAndLeaveTheDataFolderAsItWas) {
     Shell("HOLDRIX_RECORDER_SIM=" + Path("sim-cvr4") + " " + kBin + "hx-recread cvr4 --record 2 " + data, &code, &errors);
     EXPECT_EQ(code, 1);
     EXPECT_NE(errors.find("holds 1 record(s)"), std::string::npos) << errors;
+}
+
+TEST_F(RecsimToolTest, ADownloadWithDamagedFramesSaysWhatWasLostAndKeepsTheTime) {
+    int code = 0;
+    const std::string recording = FourMinuteRecording();
+    ASSERT_FALSE(recording.empty());
+    const std::string samples = Shell(kBin + "hx-recdump --samples " + recording, &code);
+    ASSERT_EQ(code, 0);
+    for (const char* kind : {"cvr4", "cvr5"}) {
+        SCOPED_TRACE(kind);
+        const std::string sim = Path(std::string("sim-") + kind);
+        const std::string data = Path(std::string("data-") + kind);
+        fs::create_directories(data);
+        Shell(kBin + "hx-recsim make --kind " + kind + " --damage 20 " + sim + " " + recording, &code);
+        ASSERT_EQ(code, 0);
+        std::string errors;
+        const std::string downloaded =
+            Trimmed(Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recread " + kind + " " + data, &code, &errors));
+        ASSERT_EQ(code, 0) << errors;
+        EXPECT_NE(errors.find("hx-recread: 20 damaged frames (500 samples, 4.0 seconds) could not be read"), std::string::npos)
+            << errors;
+        // All four minutes are there, and the samples behind the last damaged frame are the
+        // source's, line for line (position included).
+        const std::string got = Shell(kBin + "hx-recdump --samples " + downloaded, &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(std::count(got.begin(), got.end(), '\n'), 4 * 7500);
+        const std::size_t tail = samples.size() - 1000;
+        EXPECT_EQ(got.substr(got.size() - (samples.size() - tail)), samples.substr(tail));
+    }
+}
+
+// The Brevel memory through hx-recread: a pulled cable leaves nothing in the data folder (no
+// "f.tr" that the next read would take for an image to recover); the next read copies the
+// memory image whole into a dated 'F' file.
+TEST_F(RecsimToolTest, APulledBrevelCableLeavesNothingAndTheNextReadCopiesTheImage) {
+    const std::string image = Path("image.bin");
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    testsupport::WriteWholeFile(image, bytes);
+    const std::string data = Path("data");
+    fs::create_directories(data);
+    int code = 0;
+    std::string errors;
+    for (int pull : {10, 50, 90}) {
+        SCOPED_TRACE(pull);
+        Shell(kBin + "hx-recsim make --kind brevel --pull-at " + std::to_string(pull) + " " + Path("sim") + " " + image, &code);
+        ASSERT_EQ(code, 0);
+        const std::string out = Shell("HOLDRIX_RECORDER_SIM=" + Path("sim") + " " + kBin + "hx-recread brevel-memory " + data,
+                                      &code, &errors);
+        EXPECT_EQ(code, 1) << errors;
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(Files(data), std::vector<std::string>{"journal.txt"});
+    }
+    Shell(kBin + "hx-recsim make --kind brevel " + Path("sim") + " " + image, &code);
+    ASSERT_EQ(code, 0);
+    const std::string copied =
+        Trimmed(Shell("HOLDRIX_RECORDER_SIM=" + Path("sim") + " " + kBin + "hx-recread brevel-memory " + data, &code, &errors));
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(errors.find("recovered"), std::string::npos) << errors;
+    EXPECT_EQ(fs::path(copied).parent_path(), fs::path(data));
+    EXPECT_EQ(fs::path(copied).extension().string().substr(0, 2), ".F");
+    EXPECT_EQ(Files(data).size(), 2u);  // the image and the journal
+    const std::string got = testsupport::ReadWholeFile(copied);
+    ASSERT_EQ(got.size(), bytes.size());
+    // Bytes 24 and 89 of the header are set by the copy; the rest is the memory's.
+    EXPECT_EQ(got.substr(90), bytes.substr(90));
 }
 
 TEST_F(RecsimToolTest, ProgrammingFromAnAdmissionFilePrintsBothBlocks) {
