@@ -170,8 +170,11 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
                 ch->rings.baseline[lead], static_cast<std::uint16_t>(ringPos & kRingMask)};
     std::int32_t* w = c->window;
 
-    // 1, 2: window
+    // 1, 2: window. The slot last held the beat eight back: a beat that never reaches the
+    // decision (rejected, artefact-marked or paced) must not keep that beat's filtered
+    // atrial distance, which the result file stores as its own.
     c->decisionReason = 0;
+    c->atrialDistanceFiltered = 0;
     BuildWindow(v, w);
 
     // 3, 4: range, extremes and slopes

@@ -164,6 +164,36 @@ TEST(Detector, ThresholdHoldsAfterABeatAndAHoldThatStartsAtZeroIsNoHold) {
     EXPECT_LT(d.ch->detector.thr, thr);  // the threshold decays again instead of freezing
 }
 
+// After a beat the threshold is half the mean of the last four peaks: beats of 200 every
+// 100 samples give 100. It holds for 100 / 8 + 20 = 32 samples after the peak has ended
+// (a crossing during the hold is still a beat), then falls by one a sample down to a
+// quarter of the mean, 50, and never below: a premature beat whose detection value stays
+// at or below the threshold of its moment is not found, however late it comes.
+TEST(Detector, ThresholdAfterABeatHoldsThenFallsToAQuarterOfTheMeanPeak) {
+    struct CASE {
+        int after;             // samples after the last regular beat
+        std::uint16_t height;
+        bool found;
+    };
+    const CASE cases[] = {
+        {28, 100, false}, {28, 101, true},    // in the hold: 100
+        {60, 73, false},  {60, 74, true},     // falling since the hold ended: 100 - 27
+        {150, 50, false}, {150, 51, true},    // at the floor: 50
+    };
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(testing::Message() << cs.after << " " << cs.height);
+        DirectDetector d;
+        d.Quiet(200);
+        for (int k = 0; k < 10; ++k) d.Peak(200, 100);
+        d.Peak(200, cs.after);
+        d.Peak(cs.height, 1);
+        d.Quiet(187 + 40);
+        // Two learning peaks, then nine regular beats; a peak not found never reaches `peaks`.
+        EXPECT_EQ(d.beats.size(), cs.found ? 10u : 9u);
+        EXPECT_EQ(d.ch->detector.peaks[0], cs.found ? cs.height : 200);
+    }
+}
+
 TEST(Detector, ConstantInputFindsNothingAndKeepsProgress) {
     std::vector<std::vector<std::uint16_t>> flat(2, std::vector<std::uint16_t>(125 * 120, 255));
     auto ch = std::make_unique<DETECTION_CHANNEL>();

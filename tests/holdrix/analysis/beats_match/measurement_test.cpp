@@ -101,6 +101,50 @@ TEST(BeatMeasurement, AtrialPositionNearThePreviousPostQrsDeflectionIsDropped) {
     }
 }
 
+// A context slot is reused every eight beats. The filtered atrial distance is the
+// decision's: a beat that the check ends before the decision (artefact-marked, paced, both
+// leads noisy) has none, whatever the slot's previous beat was given; a decided beat gets
+// its stable value (the flat stretch's distance 16, as eight beats before it had).
+TEST(BeatMeasurement, FilteredAtrialDistanceIsThatOfTheDecidedBeatOnly) {
+    struct CASE {
+        const char* name;
+        void (*set)(BeatFixture&);
+        std::uint16_t result;
+        std::uint16_t filtered;
+    };
+    const CASE cases[] = {
+        {"decided", [](BeatFixture&) {}, kLabelN, 16},
+        {"artefact-marked", [](BeatFixture& f) { f.ch->measure.artefactFlag = 1; }, kLabelArtefact, 0},
+        {"paced", [](BeatFixture& f) { f.ch->measure.spikeFlag = 1; }, kLabelPaced, 0},
+        {"both leads noisy",
+         [](BeatFixture& f) {
+             for (int l = 0; l < 2; ++l) CurrentContext(f.ch.get(), l)->noiseScore[0] = 101;
+         },
+         kLabelNone, 0},
+    };
+    for (const CASE& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        BeatFixture fx;
+        for (int l = 0; l < 2; ++l) {
+            DECISION_LEAD& dl = fx.ch->decision.lead[l];
+            for (int i = 0; i < 8; ++i) dl.atrialRing[i] = 16;
+            dl.fitIndex = 8;
+            fx.Draw(l, 500, {{0, 1.5, 100}});
+            BEAT_CONTEXT* c = CurrentContext(fx.ch.get(), l);
+            c->detectorValue[0] = 40;
+            c->detectorValue[2] = 0;
+            c->atrialDistanceFiltered = 30;  // given to the slot's previous beat
+        }
+        cs.set(fx);
+        for (int l = 0; l < 2; ++l) {
+            BEAT_CONTEXT* c = fx.Measure(l, 500);
+            ASSERT_EQ(c->atrialDistance, 16);
+        }
+        EXPECT_EQ(CheckBeat(fx.ch.get(), fx.ch->contextSlot), cs.result);
+        for (int l = 0; l < 2; ++l) EXPECT_EQ(CurrentContext(fx.ch.get(), l)->atrialDistanceFiltered, cs.filtered);
+    }
+}
+
 // A triangular R whose edges are known: onset 5 samples before R, offset 5 after. The
 // window is a running mean of the 5 indexes up to each one, so it runs 2 indexes late.
 TEST(BeatMeasurement, OnsetAndOffsetOfATriangleWithinOneSample) {
