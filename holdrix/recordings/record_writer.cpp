@@ -406,6 +406,7 @@ int MendCutRecording(const char* path, int* minutes) {
     // channel-1 block on).
     std::vector<std::int64_t> minuteStarts;
     std::vector<int> minuteBlocks;
+    std::vector<bool> minuteMarked;
     std::int64_t position = kFirstSignalBlockOffset;
     bool nextMinuteBegun = false;  // a channel-1 head stands whole behind the last whole block
     for (;;) {
@@ -426,8 +427,13 @@ int MendCutRecording(const char* path, int* minutes) {
         if (head.type == 1) {
             minuteStarts.push_back(position);
             minuteBlocks.push_back(0);
+            minuteMarked.push_back(false);
         }
         if (!minuteBlocks.empty()) ++minuteBlocks.back();
+        // A pacemaker block with segment words, or one that starts inside a stretch, holds
+        // a stretch marked as without signal.
+        if (head.type == kStreamPacer + 1 && !minuteMarked.empty() && ((head.scaleByte & 0x80) != 0 || head.maskLength > 0))
+            minuteMarked.back() = true;
         position = end;
     }
     // The writer puts a minute's blocks of every stream down together: a minute with fewer
@@ -456,7 +462,15 @@ int MendCutRecording(const char* path, int* minutes) {
     PutU32(word, static_cast<std::uint32_t>(dataEnd));
     ok = plat::KFileTruncate(file, dataEnd) == 0 &&
          plat::KFileSeek(file, kInfoBlockOffset + kIbDataEnd, plat::SeekFrom::Begin) >= 0 &&
-         plat::KFileWrite(file, word, 4) == 4 && plat::KFileFlush(file) == 0;
+         plat::KFileWrite(file, word, 4) == 4;
+    // The state the writer would have set at its close: the readers honour the marks of
+    // the minutes kept only in an 'R' recording.
+    bool marked = false;
+    for (int m = 0; m < kept; ++m) marked = marked || minuteMarked[static_cast<std::size_t>(m)];
+    const std::uint8_t reopened = kStateReopened;
+    if (ok && marked)
+        ok = plat::KFileSeek(file, 0, plat::SeekFrom::Begin) >= 0 && plat::KFileWrite(file, &reopened, 1) == 1;
+    ok = ok && plat::KFileFlush(file) == 0;
     ok = plat::KFileClose(file) == 0 && ok;
     if (!ok) return -1;
     if (minutes) *minutes = kept;

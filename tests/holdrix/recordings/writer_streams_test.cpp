@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include "holdrix/frame/file_layer.h"
+#include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_writer.h"
 #include "platform/kernel/byte_order.h"
@@ -127,5 +131,64 @@ TEST_F(RecordingTest, AStretchWithoutSignalIsMarkedAcrossAMinutesEnd) {
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(marked, mark ? 15100 - 7400 : 0);
         std::remove(path.c_str());  // the next turn's dated name is the same
+    }
+}
+
+// A download killed in its third minute is mended to its two whole minutes; when a stretch
+// without signal was marked in them the mended recording is 'R', so that the readers honour
+// the marks as they would have after the writer's close; a mark only in the cut minute
+// leaves it 'Q'.
+TEST_F(RecordingTest, AMendedDownloadKeepsTheMarksOfItsWholeMinutes) {
+    const struct {
+        int from, to;
+        char state;
+    } cases[] = {{7400, 9000, 'R'}, {15500, 16000, 'Q'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        COMPRESS_PARAMS p = WriterParams();
+        for (int s = 0; s < 4; ++s) p.streamFlags[s] = 1;
+        ASSERT_EQ(CompressOpen(&p), 1);
+        for (int i = 0; i < 3 * kSamplesPerMinute; ++i) {
+            if (i == c.from) ASSERT_EQ(CompressMarkNoSignal(true), 1);
+            if (i == c.to) ASSERT_EQ(CompressMarkNoSignal(false), 1);
+            ASSERT_EQ(CompressWrite(255, 255, 255, 0, 0, 0, 0, 0), 1);
+        }
+        ASSERT_EQ(CompressClose(), 1);
+        const std::string path = DownloadTargetPath;
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        // As the writer left it before its close: 'Q', no data end, cut 30 bytes into the
+        // third minute.
+        std::size_t third = 0;
+        for (std::size_t at = kFirstSignalBlockOffset, minute = 0; at < bytes.size();) {
+            BLOCK_HEAD head;
+            std::uint8_t raw[kBlockHeadSize];
+            std::memcpy(raw, bytes.data() + at, kBlockHeadSize);
+            UndoHeadTransform(raw);
+            DecodeBlockHead(raw, &head);
+            if (head.type == 1 && ++minute == 3) {
+                third = at;
+                break;
+            }
+            at += kBlockHeadSize + head.dataLength + head.maskLength;
+        }
+        ASSERT_GT(third, 0u);
+        bytes = bytes.substr(0, third + 30);
+        bytes[0] = 'Q';
+        std::memset(bytes.data() + kInfoBlockOffset + kIbDataEnd, 0, 4);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
+        int minutes = -1;
+        ASSERT_EQ(MendCutRecording(path.c_str(), &minutes), 1);
+        EXPECT_EQ(minutes, 2);
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(in.get(), c.state);
+        in.close();
+        std::remove(path.c_str());
     }
 }

@@ -261,9 +261,9 @@ TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
     ASSERT_GE(changes, 5);
     for (const std::string& name : Files(Path("data"))) fs::remove(Path("data/" + name));
     int partial = 0;
-    for (double moment : kKillMoments) {
-        SCOPED_TRACE(moment);
-        KilledAtChange(read, Path("data"), std::max(1, static_cast<int>(changes * moment)));
+    auto killAndRecover = [&](int k) {
+        SCOPED_TRACE(k);
+        KilledAtChange(read, Path("data"), std::max(1, k));
         // A recording the killed run finished is whole (it goes, so that the next run's dated
         // name of the same ten seconds is free).
         for (const std::string& name : Files(Path("data")))
@@ -295,7 +295,12 @@ TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
         EXPECT_TRUE(Samples(Trimmed(next.out)) == samples);
         fs::remove(Trimmed(next.out));
         EXPECT_TRUE(Files(Path("data")).empty());
-    }
+    };
+    for (double moment : kKillMoments) killAndRecover(static_cast<int>(changes * moment));
+    // The inotify events of a busy machine come together, so the moments above may all fall
+    // before the second minute or after the recording's end: kills in the download's middle
+    // then show a partial recovery.
+    for (int k = changes / 10; partial == 0 && k < changes / 2; k += std::max(1, changes / 20)) killAndRecover(k);
     EXPECT_GT(partial, 0);
 }
 
