@@ -1,6 +1,6 @@
 // The internal ids that panes, pane toolbars, the class page, the timer and the workers post
 // (2346 to 2492, 9003, 9006, 9007).
-//   HandleInternalCommand
+//   HandleInternalCommand, InternalCommandTable: one small handler a command, in a table by id
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,7 @@
 // The menu, accelerator and main-toolbar commands: views, analysis, Exit, Save, Help, the
 // preview and the dialogs of the menus.
-//   HandleMenuCommand
+//   HandleMenuCommand, MenuCommandTable: the plain views, the report sections, then one small
+//                       handler a command, in a table by id
 #include <cstdio>
 #include <cstring>
 #include <string>
