@@ -6,7 +6,7 @@
 //   4 pane buttons move the focus to their pane
 //   5 the command's own handling (menu_commands.cpp, record_roads.cpp, internal_commands.cpp)
 //   6 post-steps: the toolbar of the screen, the panes' positions
-// Also: ExitTransferWaitMs, SaveStTrendEdits, RunViewCommand.
+// Also: ExitTransferWaitMs, SaveStTrendEdits, RunViewCommand, FindCommandEntry, RunCommandTable.
 #include "holdrix/frame/command_dispatcher.h"
 
 #include <cstring>
@@ -143,6 +143,20 @@ void SaveStTrendEdits(bool freeRecord) {
         st->changed = st->leadChanged = 0;
     }
     if (freeRecord) FreeStTrend(doc);
+}
+
+const COMMAND_ENTRY* FindCommandEntry(std::span<const COMMAND_ENTRY> table, int id) {
+    for (const COMMAND_ENTRY& e : table)
+        if (id >= e.first && id <= e.last) return &e;
+    return nullptr;
+}
+
+int RunCommandTable(std::span<const COMMAND_ENTRY> table, COMMAND_CONTEXT& c) {
+    const COMMAND_ENTRY* e = FindCommandEntry(table, c.id);
+    if (!e) return kNoEntry;
+    if ((e->gates & kNeedsRecord) && !RecordDoc) return kEndsEarly;
+    if ((e->gates & kNeedsThirdChannel) && RecordDoc && RecordDoc->channels < 3) return kEndsNormally;
+    return e->handle(c);
 }
 
 int RunViewCommand(int id, const char* statusText, const char* journal, int modeX, int modeD) {

@@ -7,10 +7,15 @@
 //   HandleMenuCommand / HandleRecordRoad / HandleInternalCommand   step 5 by id range
 //                       (menu_commands.cpp, record_roads.cpp, internal_commands.cpp); each
 //                       returns kNoEntry when the id is not its own
+//   COMMAND_ENTRY       a line of a handler table: the ids it takes, its gates, its handler
+//   RunCommandTable     runs a command through a handler table (kNoEntry when no line takes it)
+//   MenuCommandTable / InternalCommandTable   the two tables, for the checks on them
 //   SaveStTrendEdits    writes pending ST trend edits back (and frees the ST record when asked)
 //   RunViewCommand      the common road of the view commands (status, journal, mode, buttons)
 //   ExitTransferWaitMs  how long Exit waits for a broken-off database transfer to stop
 #pragma once
+
+#include <span>
 
 #include "holdrix/frame/command_ids.h"
 #include "holdrix/frame/dispatch_state.h"
@@ -30,6 +35,48 @@ enum CommandOutcome {
     kEndsNormally,  // the post-steps follow
     kEndsEarly,     // returned early or a dialog was cancelled: no post-steps
 };
+
+// The gates a handler table checks before the handler, in this order.
+enum CommandGate : unsigned {
+    kNoGate = 0,
+    kNeedsRecord = 1,        // without an open record the command ends early
+    kNeedsThirdChannel = 2,  // an open record of fewer than three channels ends it normally
+};
+
+using CommandHandler = int (*)(COMMAND_CONTEXT& c);
+
+// The ids first..last go to `handle` once `gates` let them through.
+struct COMMAND_ENTRY {
+    int first;
+    int last;
+    unsigned gates;
+    CommandHandler handle;
+};
+
+// Every line of a table takes at least one id, and no id reaches two lines.
+constexpr bool CommandEntriesDisjoint(std::span<const COMMAND_ENTRY> table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].first > table[i].last) return false;
+        for (std::size_t j = i + 1; j < table.size(); ++j)
+            if (table[i].first <= table[j].last && table[j].first <= table[i].last) return false;
+    }
+    return true;
+}
+
+// The handler of ids that are taken and need nothing more.
+inline int NothingToDo(COMMAND_CONTEXT&) { return kEndsNormally; }
+
+// A handler that only calls `Step` and ends normally.
+template <auto Step>
+int OnlyCall(COMMAND_CONTEXT&) {
+    (void)Step();
+    return kEndsNormally;
+}
+
+const COMMAND_ENTRY* FindCommandEntry(std::span<const COMMAND_ENTRY> table, int id);
+int RunCommandTable(std::span<const COMMAND_ENTRY> table, COMMAND_CONTEXT& c);
+std::span<const COMMAND_ENTRY> MenuCommandTable();
+std::span<const COMMAND_ENTRY> InternalCommandTable();
 
 extern unsigned ExitTransferWaitMs;
 

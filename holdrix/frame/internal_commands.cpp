@@ -1,6 +1,6 @@
 // The internal ids that panes, pane toolbars, the class page, the timer and the workers post
 // (2346 to 2492, 9003, 9006, 9007).
-//   HandleInternalCommand
+//   HandleInternalCommand, InternalCommandTable: one small handler a command, in a table by id
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -63,27 +63,27 @@ VIEW_STEP* ScreenStep() {
 }
 
 // Relabel beats (2370 to 2375, 2377).
-void RelabelBeats(const COMMAND_CONTEXT& c) {
+int RelabelBeats(COMMAND_CONTEXT& c) {
     static const char* const kWords[] = {"  -> TO_N", "  -> TO_S", "  -> TO_B", "  -> TO_F", "  -> TO_V", "  -> TO_P",
                                          nullptr,     "  -> TO_A"};
     static const int kCodes[] = {0x0002, 0x0004, 0x0010, 0x0020, 0x0008, 0x0040, 0, 0x1000};
     static const int kClassPage[] = {kCmdClassToN, 0, kCmdClassToB, kCmdClassToF, kCmdClassToV, kCmdClassToP, 0,
                                      kCmdClassToA};
     int k = c.id - kCmdToN;
-    if (!RecordDoc) return;
+    if (!RecordDoc) return kEndsNormally;
     DRAW_WIN_TYPE* pane = PaneOf(c.lParam);
     if (pane && pane->viewType == 59) {
         WriteJournalEntry(kWords[k]);
         if (kClassPage[k]) PostCommand(kClassPage[k], c.lParam);
-        return;
+        return kEndsNormally;
     }
     if (pane && pane->viewType == 75) {
         WriteJournalEntry(kWords[k]);
-        if (c.id == 2371) return;
+        if (c.id == 2371) return kEndsNormally;
         RelabelMixClasses(kCodes[k]);
         SendLayoutSize();
         MarkClassEdit();
-        return;
+        return kEndsNormally;
     }
     WriteJournalEntry(kWords[k]);
     // An armed insertion cursor first, else the first marked range; without either the
@@ -99,11 +99,11 @@ void RelabelBeats(const COMMAND_CONTEXT& c) {
             InsertBeatAtCursor(RecordDoc, kCodes[k]);
             p->markA = 0;
             RepaintAllPanes();
-            return;
+            return kEndsNormally;
         }
         if (p->markA && ranged < 0) ranged = i;
     }
-    if (ranged < 0) return;
+    if (ranged < 0) return kEndsNormally;
     DRAW_WIN_TYPE* p = RecordDoc->panes[ranged];
     RecordDoc->focusedPane = ranged;
     p->markA = p->markB = p->markC = p->markD = 0;
@@ -114,10 +114,13 @@ void RelabelBeats(const COMMAND_CONTEXT& c) {
         PostCommand(kCmdStLead1 + (st->lead > 0 ? st->lead - 1 : 0));
     else
         RepaintAllPanes();
+    return kEndsNormally;
 }
 
-void StLead(int id) {
-    if (!RecordDoc) return;
+// 2380 to 2382: the ST trend of one lead.
+int SelectStLead(COMMAND_CONTEXT& c) {
+    const int id = c.id;
+    if (!RecordDoc) return kEndsNormally;
     int lead = id - kCmdStLead1 + 1;
     if (DRAW_WIN_TYPE* stPane = RecordDoc->panes[0]; stPane && stPane->toolbar) {
         for (int b = kCmdStLead1; b <= kCmdStLead3; ++b)
@@ -128,7 +131,7 @@ void StLead(int id) {
     ST_TREND_TYPE* st = RecordDoc->stTrend;
     if (!st) {
         plat::SetCursor(old);
-        return;
+        return kEndsNormally;
     }
     st->selected = 1;
     if (st->lead != lead) {
@@ -146,15 +149,17 @@ void StLead(int id) {
         SendLayoutSize();
     }
     plat::SetCursor(old);
+    return kEndsNormally;
 }
 
 // 2383 to 2388: the ST measuring offsets.
-void StOffsets(int id) {
+int MoveStPoints(COMMAND_CONTEXT& c) {
+    const int id = c.id;
     ST_TREND_TYPE* st = RecordDoc ? RecordDoc->stTrend : nullptr;
-    if (!st) return;
+    if (!st) return kEndsNormally;
     if (id == 2383 || id == 2384) {
-        if (id == 2383 && st->offset <= -24) return;
-        if (id == 2384 && st->offset >= 24) return;
+        if (id == 2383 && st->offset <= -24) return kEndsNormally;
+        if (id == 2384 && st->offset >= 24) return kEndsNormally;
         st->offset += id == 2383 ? -4 : 4;
     } else {
         int first = st->point1, second = st->point2;
@@ -162,16 +167,19 @@ void StOffsets(int id) {
         if (id == 2386) first += 4;
         if (id == 2387) second -= 5;
         if (id == 2388) second += 5;
-        if (!(32 <= first + second + 64 && first + second + 144 <= 240)) return;
+        if (!(32 <= first + second + 64 && first + second + 144 <= 240)) return kEndsNormally;
         st->point1 = first;
         st->point2 = second;
     }
     st->changed = 1;
     MarkClassEdit();
     PostCommand(kCmdStLead1 + (st->lead > 0 ? st->lead - 1 : 0));
+    return kEndsNormally;
 }
 
-void ClassKind(int id) {
+// The class kinds of the class page and of the QRS-MIX screen.
+int ShowClassKind(COMMAND_CONTEXT& c) {
+    const int id = c.id;
     SelectViewButton(id);
     struct KIND {
         int id, code;
@@ -186,7 +194,7 @@ void ClassKind(int id) {
     for (const KIND& k : kKinds) {
         if (k.id != id) continue;
         if (!IsQrsMixOpen()) {
-            if (!k.page || !RecordDoc) return;  // SVES has no class page of its own
+            if (!k.page || !RecordDoc) return kEndsNormally;  // SVES has no class page of its own
             if (DRAW_WIN_TYPE* p = RecordDoc->panes[0]) {
                 p->classFilter = k.code;
                 p->classPage = p->classPage2 = 0;
@@ -198,12 +206,12 @@ void ClassKind(int id) {
             SetStatusItem(1, k.mix);
         }
         SendLayoutSize();
-        return;
+        return kEndsNormally;
     }
+    return kEndsNormally;
 }
 
-int QrsMixScreen() {
-    if (!RecordDoc) return kEndsEarly;
+int OpenQrsMixScreen(COMMAND_CONTEXT&) {
     WriteJournalEntry("  -> QRSMIX");
     SetStatusItem(1, "QRS-MIX");
     LastViewCommand = kCmdQrsMix;
@@ -219,7 +227,7 @@ int QrsMixScreen() {
     return kEndsNormally;
 }
 
-int TurbulenceFile() {
+int OpenTurbulenceFile(COMMAND_CONTEXT&) {
     WriteJournalEntry("  -> HRTX");
     std::string folder = ImportFolderMode ? ImportFolder : (Settings ? Settings->DataPath : "");
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
@@ -244,7 +252,7 @@ int TurbulenceFile() {
     return kEndsNormally;
 }
 
-int ScriptScreen() {
+int OpenScriptScreen(COMMAND_CONTEXT&) {
     WriteJournalEntry("  -> CS_START/OPEN");
     if (!OpenProgramList()) return kEndsNormally;
     SetStatusItem(1, "Cardiometry");
@@ -279,328 +287,375 @@ void DisableButtonOnPanes(RECORD_DOC_TYPE* doc, int button) {
             SetButtonState(pane->toolbar, button, kButtonDisabled);
 }
 
+int ChooseEventKind(COMMAND_CONTEXT& c) {
+    SelectEventKind(RecordDoc, c.id - kCmdEventKind0);
+    PostCommand(kCmdEvent);
+    return kEndsNormally;
+}
+
+int SetOperand(COMMAND_CONTEXT& c) {
+    SetFunctionOperand(c.id);
+    return kEndsNormally;
+}
+
+int JumpToEventTotals(COMMAND_CONTEXT&) {
+    // A right click on the heart-rate trend left the minute in pane 0's shown end (samples
+    // from the trend axis' first minute): the event totals open at the minute rows of its
+    // half hour, counted from the recording's first clock hour as the table counts them.
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    const DRAW_WIN_TYPE* pane = doc ? doc->panes[0] : nullptr;
+    if (!pane || doc->form != kDocFormX) return kEndsNormally;
+    const long minute = std::max(pane->shownEnd, 0) / 7500 + doc->recordingHeader[12];
+    doc->eventTotalsPosition = static_cast<int>(minute / 30);
+    PostCommand(kCmdEventTotals);
+    return kEndsNormally;
+}
+
+int ShowRrVariability(COMMAND_CONTEXT&) {
+    SetStatusItem(1, "View RR Var /f");
+    RepaintPane(2);
+    return kEndsNormally;
+}
+
+int ChangeStepPace(COMMAND_CONTEXT& c) {
+    VIEW_STEP* step = ScreenStep();
+    if (!step) return kEndsNormally;
+    if (RecordDoc->screenMode != 13 && !step->on) return kEndsNormally;
+    int interval = step->interval + (c.id == kCmdStepFaster ? -1 : 1);
+    if (interval >= 1 && interval <= 6) step->interval = interval;
+    step->counter = 0;
+    return kEndsNormally;
+}
+
+int ToggleAutoStep(COMMAND_CONTEXT& c) {
+    VIEW_STEP* step = ScreenStep();
+    if (!step) return kEndsNormally;
+    DRAW_WIN_TYPE* pane = PaneOf(c.lParam);
+    bool down = pane && pane->toolbar && GetButtonState(pane->toolbar, kCmdAutoStep) == kButtonDown;
+    if (step->on || down) {
+        step->on = 0;
+        if (RecordDoc->screenMode == 31 && pane && pane->toolbar) ShowToolbar(pane->toolbar, true);
+    } else {
+        step->on = 1;
+        step->step = c.lParam;
+        step->counter = 100;
+    }
+    return kEndsNormally;
+}
+
+int EnableClassButtons(COMMAND_CONTEXT&) {
+    for (int b : {kCmdClassToN, kCmdClassToB, kCmdClassToF, kCmdClassToV, kCmdClassToP, kCmdClassToA})
+        if (MainToolbar) SetButtonState(MainToolbar, b, AnyClassMarked() ? kButtonUp : kButtonDisabled);
+    ShowMainToolbar();
+    return kEndsNormally;
+}
+
+int ChangeMarkedClass(COMMAND_CONTEXT& c) {
+    static const int kCodes[] = {0, 0, 1, 2, 3, 4, 0, 6};
+    ChangeMarkedClasses(kCodes[c.id - kCmdClassToN]);
+    RepaintAllPanes();
+    return kEndsNormally;
+}
+
+int GotoTurbulencePage(COMMAND_CONTEXT&) {
+    WriteJournalEntry("  -> P_TURB");
+    PreviewGotoPage(ReportSections[kSectionTurbulence].firstPage);
+    return kEndsNormally;
+}
+
+int ResizeMainWindow(COMMAND_CONTEXT& c) {
+    static const char* const kWords[] = {"  -> MIN_SIZE", "  -> MAX_SIZE", "  -> ICON_SIZE"};
+    static const int kShow[] = {plat::SW_SHOWNORMAL, plat::SW_SHOWMAXIMIZED, 6 /* minimise */};
+    WriteJournalEntry(kWords[c.id - kCmdRestoreSize]);
+    plat::ShowWindow(c.main, kShow[c.id - kCmdRestoreSize]);
+    plat::UpdateWindow(c.main);
+    return kEndsNormally;
+}
+
+int StepPreviewBack(COMMAND_CONTEXT&) {
+    WriteJournalEntry("  -> PP_FINDPREV");
+    StepPanesBack();
+    PreviewPrevPage();
+    return kEndsNormally;
+}
+
+int StepPreviewForward(COMMAND_CONTEXT&) {
+    WriteJournalEntry("  -> PP_FINDNEXT");
+    StepPanesForward();
+    PreviewNextPage();
+    return kEndsNormally;
+}
+
+int LeaveDiagnosis(COMMAND_CONTEXT&) {
+    DiagnosisOpen = 0;
+    PostCommand(LastViewCommand);
+    PendingViewCommand = kStartViewCommand;
+    return kEndsNormally;
+}
+
+int MoveForwardAndNextPage(COMMAND_CONTEXT& c) {
+    PostCommand(kCmdMoveForward, c.lParam);
+    StepPanesForward();
+    PreviewNextPage();
+    return kEndsNormally;
+}
+
+int MoveForward(COMMAND_CONTEXT& c) {
+    PostCommand(kCmdMoveForward, c.lParam);
+    return kEndsNormally;
+}
+
+int ImportFromFolder(COMMAND_CONTEXT& c) {
+    SetStatusItem(1, "Import");
+    int source = static_cast<int>(RunDialog(ProgramInstance, IDD_DATA_SOURCE, c.main, SelectDataSourceDlgProc));
+    if (source == 6 && BrowseCompressedFile()) {
+        std::string folder = plat::SplitDirectory(ImportFilePath);
+        std::memset(ImportFolder, 0, sizeof ImportFolder);
+        std::strncpy(ImportFolder, folder.c_str(), sizeof ImportFolder - 1);
+        ImportFolderMode = 1;
+        ImportFirstRecordFile();
+    }
+    return kEndsNormally;
+}
+
+int MergeChosenMixClasses(COMMAND_CONTEXT&) {
+    if (MergeMixClasses()) {
+        MarkClassEdit();
+        SendLayoutSize();
+    }
+    return kEndsNormally;
+}
+
+int SplitChosenMixClass(COMMAND_CONTEXT&) {
+    if (SplitMixClass()) {
+        SelectMixClassKind(CurrentMixKind());
+        MarkClassEdit();
+        SendLayoutSize();
+    }
+    return kEndsNormally;
+}
+
+int ArmBeatInsertion(COMMAND_CONTEXT& c) {
+    DRAW_WIN_TYPE* pane = PaneOf(c.lParam);
+    if (pane && pane->viewType == 1 && pane->markB == 1) {
+        pane->markB = 0;
+        pane->markC = 1;
+        if (pane->toolbar) SetButtonState(pane->toolbar, kCmdBeatInsert, kButtonDisabled);
+        pane->markA = 1;
+        SetStripClassButtons(pane->hwnd);
+    }
+    return kEndsNormally;
+}
+
+int OpenQtAnalysis(COMMAND_CONTEXT&) {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    WriteJournalEntry("  -> QTA");
+    SetStatusItem(1, "QT analysis");
+    LastViewCommand = kCmdQtAnalysis;
+    HidePrintPreview();
+    if (LoadQtAnalysis()) {
+        SetViewMode(doc, 28);
+        SelectViewButton(kCmdQtAnalysis);
+        if (doc->channels < 3) DisableButtonOnPanes(doc, kCmdQtPlot3);
+        PostCommand(kCmdQtPlot1);
+    }
+    return kEndsNormally;
+}
+
+int ShowQtPlot(COMMAND_CONTEXT& c) {
+    SetToggleButtons(RecordDoc, kCmdQtPlot1, kCmdQtPlot3, c.id);
+    SelectQtPlot(c.id - kCmdQtAnalysis);
+    ResetViewPanes(c.id);
+    SendLayoutSize();
+    return kEndsNormally;
+}
+
+int ShowQtScatter(COMMAND_CONTEXT& c) {
+    RebuildQtScatter(c.id);
+    RepaintPane(6);
+    RepaintPane(2);
+    return kEndsNormally;
+}
+
+int OpenTurbulence(COMMAND_CONTEXT&) {
+    WriteJournalEntry("  -> HRT2");
+    SetStatusItem(1, "HR-Turbulence");
+    LastViewCommand = kCmdTurbulence;
+    HidePrintPreview();
+    if (StartHrt2()) {
+        SetViewMode(RecordDoc, 24);
+        SelectViewButton(kCmdTurbulence);
+        PostCommand(kCmdHrtPane7);
+    }
+    return kEndsNormally;
+}
+
+int ShowHrtPane(COMMAND_CONTEXT& c) {
+    SetHrtPaneMode(c.id == kCmdHrtPane1 ? 1 : 7);
+    SetToggleButtons(RecordDoc, kCmdHrtPane1, kCmdHrtPane7, c.id);
+    ResetViewPanes(c.id);
+    SendLayoutSize();
+    return kEndsNormally;
+}
+
+int ChangeHrtWindow(COMMAND_CONTEXT& c) {
+    const int id = c.id;
+    if (id == 2447) WidenHrtWindow();
+    if (id == 2448) NarrowHrtWindow();
+    if (id == 2449) RaiseHrtMinCount();
+    if (id == 2450) LowerHrtMinCount();
+    ComputeHrtTrends();
+    for (int p = 7; p <= 11; ++p) RepaintPane(p);
+    return kEndsNormally;
+}
+
+int ShowInfoHeader(COMMAND_CONTEXT& c) {
+    WriteJournalEntry("  -> INFOHEA");
+    InfoHeaderDialog(c.main);
+    return kEndsNormally;
+}
+
+int AdmitPatient(COMMAND_CONTEXT& c) {
+    WriteJournalEntry("  -> ADMISSION");
+    if (AdmissionInProgress) {
+        ShowMessageBox(c.main, "A Ventrix monitornál a betegfelvétel folyamatban van!", "Figyelem!", 0);
+        return kEndsNormally;
+    }
+    AdmissionInProgress = 1;
+    ConvertAdmissionFiles();
+    PatientAdmissionMenu(c.main);
+    AdmissionInProgress = 0;
+    return kEndsNormally;
+}
+
+int SetScriptMode(COMMAND_CONTEXT& c) {
+    const int id = c.id;
+    int mode = id == 2487 ? 8 : 5 + (id - kCmdScriptMode5);
+    SetPrgScreenMode(mode);
+    for (int b : {2456, 2457, 2458, 2487}) SetPrgCommandState(b, b == id ? kButtonDown : kButtonUp);
+    ResetViewPanes(id);
+    SendLayoutSize();
+    return kEndsNormally;
+}
+
+// 2459 to 2466: a change to the program grid, then the grid is laid out again.
+int EditProgramGrid(COMMAND_CONTEXT& c) {
+    static int (*const kEdits[])() = {InsertPrgColumn,      DeletePrgColumn,     InsertPrgRow,      DeletePrgRow,
+                                      DeletePrgInstruction, InsertPrgExpression, InsertPrgForCycle, InsertPrgIf};
+    kEdits[c.id - 2459]();
+    ResetViewPanes(c.id);
+    SendLayoutSize();
+    return kEndsNormally;
+}
+
+int SendAdmissionsToDb(COMMAND_CONTEXT& c) {
+    if (!IsDBTransferBusy()) {
+        PurgeOldAdmissions();
+        CheckAndSendToDB(c.main);
+    }
+    return kEndsNormally;
+}
+
+int ConnectArchive(COMMAND_CONTEXT&) {
+    DbConnectState = ConnectArchiveDB();
+    if (DbConnectState == 0) StartDBWatchdog();
+    return kEndsNormally;
+}
+
+int SaveWorkingFiles(COMMAND_CONTEXT&) {
+    if (SaveAfterAnalysis) return kEndsNormally;
+    WriteJournalEntry("  -> SAVE");
+    FlushMemoryFiles();
+    return kEndsNormally;
+}
+
+int EndAnalysis(COMMAND_CONTEXT& c) {
+    FinishAnalysis(c.main);
+    // The analysis counted the events afresh.
+    if (RecordDoc) RefreshEventKindCombos();
+    return kEndsNormally;
+}
+
+int AbortAnalysis(COMMAND_CONTEXT& c) {
+    std::string text = LoadLangString(146);
+    std::string caption = LoadLangString(150);
+    ShowMessageBox(c.main, text.empty() ? "Analysis: ABORT" : text.c_str(),
+                   caption.empty() ? "Warning" : caption.c_str(), 0);
+    CloseAbortedAnalysis(c.main);
+    return kEndsNormally;
+}
+
+// Every internal id, ascending: first, last, gates, handler.
+constexpr COMMAND_ENTRY kInternalCommands[] = {
+    {kCmdTotalsJump, kCmdTotalsJump, kNoGate, JumpToEventTotals},
+    {kCmdRrVar, kCmdRrVar, kNoGate, ShowRrVariability},
+    {kCmdStepFaster, kCmdStepSlower, kNoGate, ChangeStepPace},
+    {kCmdAutoStep, kCmdAutoStep, kNoGate, ToggleAutoStep},
+    {2357, 2358, kNoGate, NothingToDo},
+    {kCmdClassButtons, kCmdClassButtons, kNoGate, EnableClassButtons},
+    {kCmdClassToN, kCmdClassToN, kNoGate, ChangeMarkedClass},
+    {kCmdClassToB, kCmdClassToP, kNoGate, ChangeMarkedClass},
+    {kCmdClassToA, kCmdClassToA, kNoGate, ChangeMarkedClass},
+    {kCmdToN, 2375, kNoGate, RelabelBeats},  // 2376 is no command
+    {kCmdToA, kCmdToA, kNoGate, RelabelBeats},
+    {kCmdStLead1, kCmdStLead2, kNoGate, SelectStLead},
+    {kCmdStLead3, kCmdStLead3, kNeedsThirdChannel, SelectStLead},
+    {2383, 2388, kNoGate, MoveStPoints},
+    {2389, 2389, kNoGate, NothingToDo},
+    {kCmdTurbulencePage, kCmdTurbulencePage, kNoGate, GotoTurbulencePage},
+    {kCmdRestoreSize, kCmdMinimise, kNoGate, ResizeMainWindow},
+    {kCmdPreviewPrev, kCmdPreviewPrev, kNoGate, StepPreviewBack},
+    {kCmdPreviewNext, kCmdPreviewNext, kNoGate, StepPreviewForward},
+    {kCmdEventKind0, kCmdEventKind20, kNoGate, ChooseEventKind},
+    {2421, 2421, kNoGate, NothingToDo},
+    {kCmdLeaveDiagnosis, kCmdLeaveDiagnosis, kNoGate, LeaveDiagnosis},
+    {2426, 2426, kNoGate, MoveForwardAndNextPage},
+    {2427, 2427, kNoGate, MoveForward},
+    {kCmdFolderImport, kCmdFolderImport, kNoGate, ImportFromFolder},
+    {kCmdFolderImportNext, kCmdFolderImportNext, kNoGate, OnlyCall<ImportNextRecordFile>},
+    {kCmdClassSves, kCmdClassSves, kNoGate, ShowClassKind},
+    {kCmdQrsMix, kCmdQrsMix, kNeedsRecord, OpenQrsMixScreen},
+    {kCmdMixMerge, kCmdMixMerge, kNoGate, MergeChosenMixClasses},
+    {kCmdMixSplit, kCmdMixSplit, kNoGate, SplitChosenMixClass},
+    {kCmdBeatInsert, kCmdBeatInsert, kNoGate, ArmBeatInsertion},
+    {kCmdQtAnalysis, kCmdQtAnalysis, kNeedsRecord, OpenQtAnalysis},
+    {kCmdQtPlot1, 2437, kNoGate, ShowQtPlot},
+    {kCmdQtPlot3, kCmdQtPlot3, kNeedsThirdChannel, ShowQtPlot},
+    {2439, 2441, kNoGate, ShowQtScatter},
+    {kCmdTurbulence, kCmdTurbulence, kNeedsRecord, OpenTurbulence},
+    {kCmdTurbulenceFile, kCmdTurbulenceFile, kNoGate, OpenTurbulenceFile},
+    {2444, 2444, kNoGate, NothingToDo},
+    {kCmdHrtPane1, kCmdHrtPane7, kNoGate, ShowHrtPane},
+    {2447, 2450, kNoGate, ChangeHrtWindow},
+    {2451, 2451, kNoGate, NothingToDo},
+    {kCmdInfoHeader, kCmdInfoHeader, kNoGate, ShowInfoHeader},
+    {kCmdAdmission, kCmdAdmission, kNoGate, AdmitPatient},
+    {2454, 2454, kNoGate, OnlyCall<FlushMemoryFiles>},
+    {kCmdScript, kCmdScript, kNoGate, OpenScriptScreen},
+    {kCmdScriptMode5, 2458, kNoGate, SetScriptMode},
+    {2459, 2466, kNoGate, EditProgramGrid},
+    {2467, 2467, kNoGate, OnlyCall<InsertUserVariable>},
+    {2468, 2468, kNoGate, OnlyCall<SaveFunctionToCell>},
+    {2469, 2469, kNoGate, OnlyCall<ClearCellSelection>},
+    {2470, 2484, kNoGate, SetOperand},
+    {kCmdScriptOpen, kCmdScriptOpen, kNoGate, OpenScriptScreen},
+    {2486, 2486, kNoGate, OnlyCall<SaveProgramDialog>},
+    {2487, 2487, kNoGate, SetScriptMode},
+    {2488, 2488, kNoGate, OnlyCall<RunPrgProgram>},
+    {2489, 2489, kNoGate, SendAdmissionsToDb},
+    {2491, 2491, kNoGate, ConnectArchive},
+    {kCmdSave, kCmdSave, kNoGate, SaveWorkingFiles},
+    {4073, 4075, kNoGate, ShowClassKind},
+    {kCmdClassArtefact, kCmdClassArtefact, kNoGate, ShowClassKind},
+    {kCmdClassFusion, kCmdClassPacemaker, kNoGate, ShowClassKind},
+    {kCmdAnalysisPass, kCmdAnalysisPass, kNoGate, NothingToDo},
+    {kCmdAnalysisEnd, kCmdAnalysisEnd, kNoGate, EndAnalysis},
+    {9007, 9007, kNoGate, AbortAnalysis},
+};
+static_assert(CommandEntriesDisjoint(kInternalCommands));
+
 }  // namespace
 
-int HandleInternalCommand(COMMAND_CONTEXT& c) {
-    const int id = c.id;
-    RECORD_DOC_TYPE* doc = RecordDoc;
-    if (id >= kCmdToN && id <= kCmdToA && id != 2376) {
-        RelabelBeats(c);
-        return kEndsNormally;
-    }
-    if (id >= kCmdEventKind0 && id <= kCmdEventKind20) {
-        SelectEventKind(doc, id - kCmdEventKind0);
-        PostCommand(kCmdEvent);
-        return kEndsNormally;
-    }
-    if (id >= 2470 && id <= 2484) {
-        SetFunctionOperand(id);
-        return kEndsNormally;
-    }
-    switch (id) {
-    case kCmdTotalsJump: {
-        // A right click on the heart-rate trend left the minute in pane 0's shown end (samples
-        // from the trend axis' first minute): the event totals open at the minute rows of its
-        // half hour, counted from the recording's first clock hour as the table counts them.
-        const DRAW_WIN_TYPE* pane = doc ? doc->panes[0] : nullptr;
-        if (!pane || doc->form != kDocFormX) return kEndsNormally;
-        const long minute = std::max(pane->shownEnd, 0) / 7500 + doc->recordingHeader[12];
-        doc->eventTotalsPosition = static_cast<int>(minute / 30);
-        PostCommand(kCmdEventTotals);
-        return kEndsNormally;
-    }
-    case kCmdRrVar:
-        SetStatusItem(1, "View RR Var /f");
-        RepaintPane(2);
-        return kEndsNormally;
-    case kCmdStepFaster:
-    case kCmdStepSlower: {
-        VIEW_STEP* step = ScreenStep();
-        if (!step) return kEndsNormally;
-        if (doc->screenMode != 13 && !step->on) return kEndsNormally;
-        int interval = step->interval + (id == kCmdStepFaster ? -1 : 1);
-        if (interval >= 1 && interval <= 6) step->interval = interval;
-        step->counter = 0;
-        return kEndsNormally;
-    }
-    case kCmdAutoStep: {
-        VIEW_STEP* step = ScreenStep();
-        if (!step) return kEndsNormally;
-        DRAW_WIN_TYPE* pane = PaneOf(c.lParam);
-        bool down = pane && pane->toolbar && GetButtonState(pane->toolbar, kCmdAutoStep) == kButtonDown;
-        if (step->on || down) {
-            step->on = 0;
-            if (doc->screenMode == 31 && pane && pane->toolbar) ShowToolbar(pane->toolbar, true);
-        } else {
-            step->on = 1;
-            step->step = c.lParam;
-            step->counter = 100;
-        }
-        return kEndsNormally;
-    }
-    case 2357:
-    case 2358:
-    case 2451:
-        return kEndsNormally;
-    case kCmdClassButtons:
-        for (int b : {kCmdClassToN, kCmdClassToB, kCmdClassToF, kCmdClassToV, kCmdClassToP, kCmdClassToA})
-            if (MainToolbar) SetButtonState(MainToolbar, b, AnyClassMarked() ? kButtonUp : kButtonDisabled);
-        ShowMainToolbar();
-        return kEndsNormally;
-    case kCmdClassToN:
-    case kCmdClassToB:
-    case kCmdClassToF:
-    case kCmdClassToV:
-    case kCmdClassToP:
-    case kCmdClassToA: {
-        static const int kCodes[] = {0, 0, 1, 2, 3, 4, 0, 6};
-        ChangeMarkedClasses(kCodes[id - kCmdClassToN]);
-        RepaintAllPanes();
-        return kEndsNormally;
-    }
-    case kCmdStLead1:
-    case kCmdStLead2:
-    case kCmdStLead3:
-        if (id == kCmdStLead3 && doc && doc->channels <= 2) return kEndsNormally;
-        StLead(id);
-        return kEndsNormally;
-    case 2383:
-    case 2384:
-    case 2385:
-    case 2386:
-    case 2387:
-    case 2388:
-        StOffsets(id);
-        return kEndsNormally;
-    case 2389:
-    case 2421:
-    case 2444:
-        return kEndsNormally;
-    case kCmdTurbulencePage:
-        WriteJournalEntry("  -> P_TURB");
-        PreviewGotoPage(ReportSections[kSectionTurbulence].firstPage);
-        return kEndsNormally;
-    case kCmdRestoreSize:
-    case kCmdMaximise:
-    case kCmdMinimise: {
-        static const char* const kWords[] = {"  -> MIN_SIZE", "  -> MAX_SIZE", "  -> ICON_SIZE"};
-        static const int kShow[] = {plat::SW_SHOWNORMAL, plat::SW_SHOWMAXIMIZED, 6 /* minimise */};
-        WriteJournalEntry(kWords[id - kCmdRestoreSize]);
-        plat::ShowWindow(c.main, kShow[id - kCmdRestoreSize]);
-        plat::UpdateWindow(c.main);
-        return kEndsNormally;
-    }
-    case kCmdPreviewPrev:
-        WriteJournalEntry("  -> PP_FINDPREV");
-        StepPanesBack();
-        PreviewPrevPage();
-        return kEndsNormally;
-    case kCmdPreviewNext:
-        WriteJournalEntry("  -> PP_FINDNEXT");
-        StepPanesForward();
-        PreviewNextPage();
-        return kEndsNormally;
-    case kCmdLeaveDiagnosis:
-        DiagnosisOpen = 0;
-        PostCommand(LastViewCommand);
-        PendingViewCommand = kStartViewCommand;
-        return kEndsNormally;
-    case 2426:
-        PostCommand(kCmdMoveForward, c.lParam);
-        StepPanesForward();
-        PreviewNextPage();
-        return kEndsNormally;
-    case 2427:
-        PostCommand(kCmdMoveForward, c.lParam);
-        return kEndsNormally;
-    case kCmdFolderImport: {
-        SetStatusItem(1, "Import");
-        int source = static_cast<int>(RunDialog(ProgramInstance, IDD_DATA_SOURCE, c.main, SelectDataSourceDlgProc));
-        if (source == 6 && BrowseCompressedFile()) {
-            std::string folder = plat::SplitDirectory(ImportFilePath);
-            std::memset(ImportFolder, 0, sizeof ImportFolder);
-            std::strncpy(ImportFolder, folder.c_str(), sizeof ImportFolder - 1);
-            ImportFolderMode = 1;
-            ImportFirstRecordFile();
-        }
-        return kEndsNormally;
-    }
-    case kCmdFolderImportNext:
-        ImportNextRecordFile();
-        return kEndsNormally;
-    case kCmdClassSves:
-    case kCmdClassNormal:
-    case kCmdClassVes:
-    case kCmdClassUndefined:
-    case kCmdClassArtefact:
-    case kCmdClassFusion:
-    case kCmdClassBlock:
-    case kCmdClassPacemaker:
-        ClassKind(id);
-        return kEndsNormally;
-    case kCmdQrsMix:
-        return QrsMixScreen();
-    case kCmdMixMerge:
-        if (MergeMixClasses()) {
-            MarkClassEdit();
-            SendLayoutSize();
-        }
-        return kEndsNormally;
-    case kCmdMixSplit:
-        if (SplitMixClass()) {
-            SelectMixClassKind(CurrentMixKind());
-            MarkClassEdit();
-            SendLayoutSize();
-        }
-        return kEndsNormally;
-    case kCmdBeatInsert: {
-        DRAW_WIN_TYPE* pane = PaneOf(c.lParam);
-        if (pane && pane->viewType == 1 && pane->markB == 1) {
-            pane->markB = 0;
-            pane->markC = 1;
-            if (pane->toolbar) SetButtonState(pane->toolbar, kCmdBeatInsert, kButtonDisabled);
-            pane->markA = 1;
-            SetStripClassButtons(pane->hwnd);
-        }
-        return kEndsNormally;
-    }
-    case kCmdQtAnalysis:
-        if (!doc) return kEndsEarly;
-        WriteJournalEntry("  -> QTA");
-        SetStatusItem(1, "QT analysis");
-        LastViewCommand = kCmdQtAnalysis;
-        HidePrintPreview();
-        if (LoadQtAnalysis()) {
-            SetViewMode(doc, 28);
-            SelectViewButton(kCmdQtAnalysis);
-            if (doc->channels < 3) DisableButtonOnPanes(doc, kCmdQtPlot3);
-            PostCommand(kCmdQtPlot1);
-        }
-        return kEndsNormally;
-    case kCmdQtPlot1:
-    case 2437:
-    case kCmdQtPlot3:
-        if (id == kCmdQtPlot3 && doc && doc->channels < 3) return kEndsNormally;
-        SetToggleButtons(doc, kCmdQtPlot1, kCmdQtPlot3, id);
-        SelectQtPlot(id - kCmdQtAnalysis);
-        ResetViewPanes(id);
-        SendLayoutSize();
-        return kEndsNormally;
-    case 2439:
-    case 2440:
-    case 2441:
-        RebuildQtScatter(id);
-        RepaintPane(6);
-        RepaintPane(2);
-        return kEndsNormally;
-    case kCmdTurbulence:
-        if (!doc) return kEndsEarly;
-        WriteJournalEntry("  -> HRT2");
-        SetStatusItem(1, "HR-Turbulence");
-        LastViewCommand = kCmdTurbulence;
-        HidePrintPreview();
-        if (StartHrt2()) {
-            SetViewMode(doc, 24);
-            SelectViewButton(kCmdTurbulence);
-            PostCommand(kCmdHrtPane7);
-        }
-        return kEndsNormally;
-    case kCmdTurbulenceFile:
-        return TurbulenceFile();
-    case kCmdHrtPane1:
-    case kCmdHrtPane7:
-        SetHrtPaneMode(id == kCmdHrtPane1 ? 1 : 7);
-        SetToggleButtons(doc, kCmdHrtPane1, kCmdHrtPane7, id);
-        ResetViewPanes(id);
-        SendLayoutSize();
-        return kEndsNormally;
-    case 2447:
-    case 2448:
-    case 2449:
-    case 2450:
-        if (id == 2447) WidenHrtWindow();
-        if (id == 2448) NarrowHrtWindow();
-        if (id == 2449) RaiseHrtMinCount();
-        if (id == 2450) LowerHrtMinCount();
-        ComputeHrtTrends();
-        for (int p = 7; p <= 11; ++p) RepaintPane(p);
-        return kEndsNormally;
-    case kCmdInfoHeader:
-        WriteJournalEntry("  -> INFOHEA");
-        InfoHeaderDialog(c.main);
-        return kEndsNormally;
-    case kCmdAdmission:
-        WriteJournalEntry("  -> ADMISSION");
-        if (AdmissionInProgress) {
-            ShowMessageBox(c.main, "A Ventrix monitornál a betegfelvétel folyamatban van!", "Figyelem!", 0);
-            return kEndsNormally;
-        }
-        AdmissionInProgress = 1;
-        ConvertAdmissionFiles();
-        PatientAdmissionMenu(c.main);
-        AdmissionInProgress = 0;
-        return kEndsNormally;
-    case 2454:
-        FlushMemoryFiles();
-        return kEndsNormally;
-    case kCmdScript:
-    case kCmdScriptOpen:
-        return ScriptScreen();
-    case kCmdScriptMode5:
-    case 2457:
-    case 2458:
-    case 2487: {
-        int mode = id == 2487 ? 8 : 5 + (id - kCmdScriptMode5);
-        SetPrgScreenMode(mode);
-        for (int b : {2456, 2457, 2458, 2487}) SetPrgCommandState(b, b == id ? kButtonDown : kButtonUp);
-        ResetViewPanes(id);
-        SendLayoutSize();
-        return kEndsNormally;
-    }
-    case 2459: InsertPrgColumn(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2460: DeletePrgColumn(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2461: InsertPrgRow(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2462: DeletePrgRow(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2463: DeletePrgInstruction(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2464: InsertPrgExpression(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2465: InsertPrgForCycle(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2466: InsertPrgIf(); ResetViewPanes(id); SendLayoutSize(); return kEndsNormally;
-    case 2467: InsertUserVariable(); return kEndsNormally;
-    case 2468: SaveFunctionToCell(); return kEndsNormally;
-    case 2469: ClearCellSelection(); return kEndsNormally;
-    case 2486: SaveProgramDialog(); return kEndsNormally;
-    case 2488: RunPrgProgram(); return kEndsNormally;
-    case 2489:
-        if (!IsDBTransferBusy()) {
-            PurgeOldAdmissions();
-            CheckAndSendToDB(c.main);
-        }
-        return kEndsNormally;
-    case 2491:
-        DbConnectState = ConnectArchiveDB();
-        if (DbConnectState == 0) StartDBWatchdog();
-        return kEndsNormally;
-    case kCmdSave:
-        if (SaveAfterAnalysis) return kEndsNormally;
-        WriteJournalEntry("  -> SAVE");
-        FlushMemoryFiles();
-        return kEndsNormally;
-    case kCmdAnalysisPass:
-        return kEndsNormally;
-    case kCmdAnalysisEnd:
-        FinishAnalysis(c.main);
-        // The analysis counted the events afresh.
-        if (RecordDoc) RefreshEventKindCombos();
-        return kEndsNormally;
-    case 9007: {
-        std::string text = LoadLangString(146);
-        std::string caption = LoadLangString(150);
-        ShowMessageBox(c.main, text.empty() ? "Analysis: ABORT" : text.c_str(),
-                       caption.empty() ? "Warning" : caption.c_str(), 0);
-        CloseAbortedAnalysis(c.main);
-        return kEndsNormally;
-    }
-    default:
-        return kNoEntry;
-    }
-}
+std::span<const COMMAND_ENTRY> InternalCommandTable() { return kInternalCommands; }
+
+int HandleInternalCommand(COMMAND_CONTEXT& c) { return RunCommandTable(kInternalCommands, c); }

@@ -1,6 +1,7 @@
 // The menu, accelerator and main-toolbar commands: views, analysis, Exit, Save, Help, the
 // preview and the dialogs of the menus.
-//   HandleMenuCommand
+//   HandleMenuCommand, MenuCommandTable: the plain views, the report sections, then one small
+//                       handler a command, in a table by id
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -140,15 +141,16 @@ void Reanalysis() {
 
 // Exit: the working files go back to disk, a running upload is broken off only when the
 // operator agrees and has stopped, and the main window is destroyed, which ends the loop.
-void ExitProgram(plat::HWND window) {
-    if (ExitAfterAnalysis) return;
+int ExitProgram(COMMAND_CONTEXT& c) {
+    const plat::HWND window = c.main;
+    if (ExitAfterAnalysis) return kEndsNormally;
     WriteJournalEntry("  -> EXIT");
     // Changes that could not be written back are lost by quitting: the operator decides.
     if (FlushMemoryFiles() < 0 &&
         ShowMessageBox(window, "The working files could not be saved. Quit and lose the changes?", "Warning", 1) != 1)
-        return;
+        return kEndsNormally;
     if (IsDBTransferBusy()) {
-        if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return;
+        if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return kEndsNormally;
         CancelDBTransfer();
         // The transfer thread stops at its next step and its end wakes this wait; the wait is
         // bounded (a server that does not answer) and lets senders through.
@@ -156,13 +158,15 @@ void ExitProgram(plat::HWND window) {
         if (IsDBTransferBusy()) {
             WriteJournalEntry("  -> EXIT refused: the database transfer did not stop");
             ShowMessageBox(window, "The database transfer did not stop; the program stays open.", "Warning", 0);
-            return;
+            return kEndsNormally;
         }
     }
     plat::DestroyWindow(window);
+    return kEndsNormally;
 }
 
-void HelpContent(plat::HWND window) {
+int OpenHelp(COMMAND_CONTEXT& c) {
+    const plat::HWND window = c.main;
     WriteJournalEntry("  -> HELP");
     std::string help = Settings ? plat::NativePath(Settings->ProgPath(kPathHelp)) : "";
     bool present = !help.empty() && !plat::FindFiles(help).empty();
@@ -174,15 +178,16 @@ void HelpContent(plat::HWND window) {
     if (present) {
         if (!plat::ShellOpen(help))
             ShowMessageBox(window, "No viewer for the HELP file (xdg-open) was found!", "Warning!", 0);
-        return;
+        return kEndsNormally;
     }
     if (Settings && Settings->Language == 2)
         ShowMessageBox(window, "HELP fájl hiányzik!", "Figyelem!", 0);
     else
         ShowMessageBox(window, "HELP file is absent!", "Warning!", 0);
+    return kEndsNormally;
 }
 
-int StTrend() {
+int OpenStTrend(COMMAND_CONTEXT&) {
     SetStatusItem(1, "ST Trends");
     if (!RecordDoc) return kEndsEarly;
     WriteJournalEntry("  -> ST_TR");
@@ -200,7 +205,7 @@ int StTrend() {
     return kEndsNormally;
 }
 
-int ClassPage() {
+int OpenClassPage(COMMAND_CONTEXT&) {
     SetStatusItem(1, "View Class");
     HidePrintPreview();
     SetViewMode(RecordDoc, 34);
@@ -218,7 +223,7 @@ int ClassPage() {
 }
 
 // Move Forward / Backward by the view type of the pane that sent it.
-void MovePane(const COMMAND_CONTEXT& c) {
+int MovePane(COMMAND_CONTEXT& c) {
     bool forward = c.id == kCmdMoveForward;
     plat::HWND window = reinterpret_cast<plat::HWND>(c.lParam);
     DRAW_WIN_TYPE* pane = nullptr;
@@ -244,274 +249,330 @@ void MovePane(const COMMAND_CONTEXT& c) {
         forward ? ScrollPrgGridRight() : ScrollPrgGridLeft();
     else
         ScrollPaneByButton(RecordDoc, c.id, window);
+    return kEndsNormally;
 }
+
+// A plain view of kViews, with what each of a few views sets up besides.
+int RunPlainView(const VIEW_ENTRY& v) {
+    const int id = v.id;
+    if (id == kCmdTrend && ShuttingDown) return kEndsEarly;
+    int kind = 0;
+    if (id == kCmdEvent && RecordDoc) kind = EventViewKind(RecordDoc);
+    if (id == kCmdTrend && RecordDoc) SaveStTrendEdits(true);
+    int outcome = RunViewCommand(id, v.status, v.journal, v.modeX, v.modeD);
+    if (outcome != kEndsNormally) return outcome;
+    if (id == kCmdEvent) {
+        ShowEventKind(kind);
+        EventStep.on = 0;
+    } else if (id == kCmdFullDisclosure) {
+        DisclosureStep.on = 0;
+    } else if (id == kCmdExtreme) {
+        if (RecordDoc->panes[15]) RecordDoc->panes[15]->startIndex = 0;
+    } else if (id >= 4104 && id <= 4107) {
+        static const int kKinds[] = {1, 7, 17, 18};
+        int k = kKinds[id - 4104];
+        if (MainToolbar) SetToolbarComboSel(MainToolbar, 1, k);
+        RecordDoc->shownEventKind = k;
+        ShowEventKind(k);
+    }
+    return outcome;
+}
+
+int GotoReportSection(const SECTION_ENTRY& s) {
+    WriteJournalEntry(s.journal);
+    PreviewGotoPage(ReportSections[s.section].firstPage);
+    return kEndsNormally;
+}
+
+int PrintFromToolbar(COMMAND_CONTEXT&) {
+    if (RecordDoc) {
+        SetStatusItem(1, "FILE PRINT");
+        PrintReport(0);
+    }
+    return kEndsNormally;
+}
+
+int ReportNotSupported(COMMAND_CONTEXT&) {
+    SetStatusItem(1, "Function not supported !!!");
+    return kEndsNormally;
+}
+
+int PrintPane(COMMAND_CONTEXT& c) {
+    if (RecordDoc->screenMode == 33) CurrentViewButton = kCmdTrend;
+    PrintFromPane(RecordDoc, static_cast<int>(c.wParam), reinterpret_cast<plat::HWND>(c.lParam));
+    return kEndsNormally;
+}
+
+int ZoomPane(COMMAND_CONTEXT& c) {
+    SetPaneDoubleScale(RecordDoc, c.wParam, reinterpret_cast<plat::HWND>(c.lParam));
+    return kEndsNormally;
+}
+
+int ZoomPreview(COMMAND_CONTEXT& c) {
+    PreviewZoom(c.id);
+    return kEndsNormally;
+}
+
+int OpenDiagnosis(COMMAND_CONTEXT& c) {
+    WriteJournalEntry("  -> DIAGNOSIS");
+    HidePrintPreview();
+    // The page opens with what the record keeps, so that its OK never writes over a
+    // stored diagnosis with an empty page.
+    LoadDiagnosisForm(RecordDoc);
+    SetViewMode(RecordDoc, 30);
+    SelectViewButton(c.id);
+    ResetViewPanes(c.id);
+    SendLayoutSize();
+    DiagnosisOpen = 1;
+    return kEndsNormally;
+}
+
+int CloseReport(COMMAND_CONTEXT&) {
+    WriteJournalEntry("  -> REPORT_CLOSE");
+    if (!IsDForm(RecordDoc)) PrintListSelectEdited();
+    if (RecordDoc) {
+        RecordDoc->reportPagesCounted = 0;
+        if (RecordDoc->panes[0]) RecordDoc->panes[0]->reportReturn = 2;
+    }
+    PostPendingView();
+    return kEndsNormally;
+}
+
+int ClassifyEvents(COMMAND_CONTEXT& c) {
+    int kind = MainToolbar ? GetToolbarComboSel(MainToolbar, 1) : 0;
+    if (kind != 0 && RunDialog(ProgramInstance, kDlgEventClassification, c.main, PlainDialogProc) == 1) {
+        kind = MainToolbar ? GetToolbarComboSel(MainToolbar, 1) : kind;
+        ReloadDocTables(RecordDoc);
+        RefreshEventKindCombos();
+        SendLayoutSize();
+        if (MainToolbar) SetToolbarComboSel(MainToolbar, 1, kind);
+    }
+    return kEndsNormally;
+}
+
+int TurnClassPage(COMMAND_CONTEXT& c) {
+    if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
+        if (c.id == kCmdNextClassPage)
+            ++p->classPage;
+        else if (p->classPage > 0)
+            --p->classPage;
+        p->classPage2 = 0;
+        std::memset(p->classMarks, 0, sizeof p->classMarks);
+        SendLayoutSize();
+    }
+    return kEndsNormally;
+}
+
+int CloseClassPage(COMMAND_CONTEXT&) {
+    WriteJournalEntry("  -> QRXMIX_CLOSE");
+    PostPendingView();
+    return kEndsNormally;
+}
+
+int ChangeEnvironment(COMMAND_CONTEXT& c) {
+    if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
+        if (c.id == kCmdNextEnvironment) {
+            if (RecordDoc->environmentCount != -1 && p->environment + 1 < RecordDoc->environmentCount)
+                ++p->environment;
+        } else if (p->environment > 0) {
+            --p->environment;
+        }
+        SendLayoutSize();
+    }
+    return kEndsNormally;
+}
+
+int OpenServiceDialogs(COMMAND_CONTEXT& c) {
+    WriteJournalEntry("  -> SERVICE");
+    if (RunDialog(ProgramInstance, kDlgServicePassword, c.main, ServicePasswordDlgProc) > 0)
+        RunDialog(ProgramInstance, kDlgService, c.main, ServiceDlgProc);
+    return kEndsNormally;
+}
+
+int ReanalyseQrs(COMMAND_CONTEXT&) {
+    StartReanalysis(1);
+    return kEndsNormally;
+}
+
+int AnalyseWholeRecord(COMMAND_CONTEXT& c) {
+    std::string question = LoadLangString(149);
+    std::string caption = LoadLangString(150);
+    if (ShowMessageBox(c.main, question.c_str(), caption.c_str(), 1) != 1) return kEndsEarly;
+    ClearAnalysedMark();
+    WriteJournalEntry("  -> ANALTOT");
+    StartAnalysis(1);
+    return kEndsNormally;
+}
+
+int ChoosePrintOptions(COMMAND_CONTEXT& c) {
+    if (RecordDoc) {
+        if (IsDForm(RecordDoc))
+            RunDialog(ProgramInstance, kDlgPrintOptionD, c.main, EmptyDlgProc);
+        else
+            RunDialog(ProgramInstance, kDlgPrintSelection, c.main, PrintSelectionDlgProc);
+    }
+    return kEndsNormally;
+}
+
+int ChooseFullDisclosurePages(COMMAND_CONTEXT& c) {
+    RecordDoc->fullDisclosureMark = 0;
+    RunDialog(ProgramInstance, kDlgFullDisclosurePages, c.main, FullDisclosurePagesDlgProc);
+    return kEndsNormally;
+}
+
+int PrintWholeReport(COMMAND_CONTEXT&) {
+    WriteJournalEntry("  -> REPORT_PRINT");
+    SetViewMode(RecordDoc, 36);
+    SetStatusItem(1, "FILE PRINT");
+    PrintReport(RecordDoc->reportPagesCounted ? 0 : 1);
+    return kEndsNormally;
+}
+
+int OpenPrintPreview(COMMAND_CONTEXT& c) {
+    WriteJournalEntry("  -> PREVIEW");
+    SetViewMode(RecordDoc, 36);
+    if (!IsDForm(RecordDoc) && PrintOptionsUseDefaultList()) {
+        PrintListSelectDefault();
+        RenderReportPage(nullptr, 0, -1);
+    }
+    HideAllPanes(RecordDoc);
+    SetStatusItem(1, "FILE PRINT PREVIEW");
+    SelectViewButton(c.id);
+    if (PreviewWindow) {
+        plat::ShowWindow(PreviewWindow, plat::SW_SHOW);
+        plat::InvalidateRect(PreviewWindow, nullptr, false);
+    }
+    int first = RecordDoc->reportPagesCounted ? 0 : 1;
+    UpdatePrintPreview(1, first);
+    RecordDoc->reportPagesCounted = 1;
+    return kEndsNormally;
+}
+
+// Find Next / Previous by the view type of the focused pane.
+int FindInFocusedPane(COMMAND_CONTEXT& c) {
+    bool next = c.id == kCmdFindNext;
+    DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[RecordDoc->focusedPane] : nullptr;
+    int view = p ? p->viewType : 0;
+    if (view == 1)
+        PostCommand(next ? kCmdNextEnvironment : kCmdPrevEnvironment);
+    else if (view == 28)
+        PostCommand(next ? kCmdMoveForward : kCmdMoveBackward);
+    else if (view == 106)
+        next ? ScrollSysVarPaneDown() : ScrollSysVarPaneUp();
+    else if (view == 107)
+        next ? ScrollSysDefPaneDown() : ScrollSysDefPaneUp();
+    else if (view == 108)
+        next ? ScrollUserVarPaneDown() : ScrollUserVarPaneUp();
+    else if (view == 109)
+        next ? ScrollSysOutPaneDown() : ScrollSysOutPaneUp();
+    else if (view == 111)
+        next ? ScrollPrgGridDown() : ScrollPrgGridUp();
+    else {
+        next ? StepPanesForward() : StepPanesBack();
+        next ? PreviewNextPage() : PreviewPrevPage();
+    }
+    return kEndsNormally;
+}
+
+int OpenCriterion(COMMAND_CONTEXT& c) {
+    WriteJournalEntry("  -> CRITERION");
+    std::uint8_t parms[kAnalParmsSize] = {};
+    bool read = false;
+    if (Settings && !plat::FindFiles(plat::NativePath(Settings->ProgPath(kPathParms))).empty()) {
+        if (FileHandle f = FileOpen(Settings->ProgPath(kPathParms), "rb")) {
+            read = FileRead(parms, sizeof parms, 1, f) == 1;
+            FileClose(f);
+        }
+    }
+    ANAL_PARMS_TYPE p = DecodeAnalParms(parms);
+    bool mixDialog = read && p.flagsValid == kParmsValidMagic && p.qrsMixClassification == 0;
+    RunDialog(ProgramInstance, mixDialog ? kDlgCriterionMix : kDlgCriterion, c.main, CriterionDlgProc);
+    return kEndsNormally;
+}
+
+int TurnClass2Page(COMMAND_CONTEXT& c) {
+    if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
+        if (c.id == kCmdNextClass2Page)
+            ++p->classPage2;
+        else if (p->classPage2 > 0)
+            --p->classPage2;
+        SendLayoutSize();
+    }
+    return kEndsNormally;
+}
+
+int OpenArchiveManager(COMMAND_CONTEXT& c) {
+    WriteJournalEntry("  -> AC");
+    RecordListMode = 1;
+    SetStatusItem(1, "Import-Export");
+    RunDialog(ProgramInstance, kDlgArchiveManager, c.main, ArchiveManagerDlgProc);
+    return kEndsNormally;
+}
+
+int ShowServiceInformation(COMMAND_CONTEXT& c) {
+    RunDialog(ProgramInstance, kDlgServiceInfo, c.main, ServiceInfoDlgProc);
+    return kEndsNormally;
+}
+
+int LoadPatientId(COMMAND_CONTEXT& c) {
+    SetStatusItem(1, "Load Patient ID");
+    RunDialog(ProgramInstance, kDlgLoadPatientId, c.main, PlainDialogProc);
+    return kEndsNormally;
+}
+
+int SaveStrip(COMMAND_CONTEXT& c) {
+    OpenStripSaveDialog(RecordDoc, c.id, reinterpret_cast<plat::HWND>(c.lParam));
+    return kEndsNormally;
+}
+
+// The menu ids besides the plain views and the report sections, ascending: first, last,
+// gates, handler.
+constexpr COMMAND_ENTRY kMenuCommands[] = {
+    {kCmdToolbarPrint, kCmdToolbarPrint, kNoGate, PrintFromToolbar},
+    {kCmdNotSupported, kCmdNotSupported, kNoGate, ReportNotSupported},
+    {kCmdMoveForward, kCmdMoveBackward, kNeedsRecord, MovePane},
+    {kCmdPanePrint, kCmdPanePrint, kNeedsRecord, PrintPane},
+    {kCmdZoom, kCmdZoom, kNeedsRecord, ZoomPane},
+    {kCmdZoom1, kCmdZoom20, kNoGate, ZoomPreview},
+    {kCmdZoomNext, kCmdZoomNext, kNoGate, ZoomPreview},
+    {kCmdDiagnosis, kCmdDiagnosis, kNeedsRecord, OpenDiagnosis},
+    {kCmdReportClose, kCmdReportClose, kNoGate, CloseReport},
+    {kCmdEventClassification, kCmdEventClassification, kNoGate, ClassifyEvents},
+    {kCmdFocus, kCmdFocus, kNoGate, NothingToDo},
+    {kCmdHelpContent, kCmdHelpContent, kNoGate, OpenHelp},
+    {kCmdQrsClassification, kCmdQrsClassification, kNoGate, OpenClassPage},
+    {kCmdNextClassPage, kCmdPrevClassPage, kNoGate, TurnClassPage},
+    {kCmdClassPageClose, kCmdClassPageClose, kNoGate, CloseClassPage},
+    {kCmdNextEnvironment, kCmdPrevEnvironment, kNoGate, ChangeEnvironment},
+    {kCmdPortAddress, kCmdPortAddress, kNoGate, OpenServiceDialogs},
+    {kCmdReanalQrs, kCmdReanalQrs, kNoGate, ReanalyseQrs},
+    {kCmdReanalysis, kCmdReanalysis, kNoGate, OnlyCall<Reanalysis>},
+    {kCmdAnalysisTotal, kCmdAnalysisTotal, kNoGate, AnalyseWholeRecord},
+    {kCmdExit, kCmdExit, kNoGate, ExitProgram},
+    {kCmdPrintOption, kCmdPrintOption, kNoGate, ChoosePrintOptions},
+    {kCmdFullDisclosurePages, kCmdFullDisclosurePages, kNoGate, ChooseFullDisclosurePages},
+    {kCmdPrint, kCmdPrint, kNeedsRecord, PrintWholeReport},
+    {kCmdPrintPreview, kCmdPrintPreview, kNeedsRecord, OpenPrintPreview},
+    {kCmdFindNext, kCmdFindPrevious, kNoGate, FindInFocusedPane},
+    {kCmdCriterion, kCmdCriterion, kNoGate, OpenCriterion},
+    {kCmdNextClass2Page, kCmdPrevClass2Page, kNoGate, TurnClass2Page},
+    {kCmdAc, kCmdAc, kNoGate, OpenArchiveManager},
+    {kCmdStTrend, kCmdStTrend, kNoGate, OpenStTrend},
+    {kCmdServiceInformation, kCmdServiceInformation, kNoGate, ShowServiceInformation},
+    {kCmdLoadPatientId, kCmdLoadPatientId, kNoGate, LoadPatientId},
+    {kCmdStripSave, kCmdStripSave, kNeedsRecord, SaveStrip},
+};
+static_assert(CommandEntriesDisjoint(kMenuCommands));
 
 }  // namespace
 
+std::span<const COMMAND_ENTRY> MenuCommandTable() { return kMenuCommands; }
+
+// The plain views first, then the report sections, then the table.
 int HandleMenuCommand(COMMAND_CONTEXT& c) {
-    const int id = c.id;
-    for (const VIEW_ENTRY& v : kViews) {
-        if (v.id != id) continue;
-        if (id == kCmdTrend && ShuttingDown) return kEndsEarly;
-        int kind = 0;
-        if (id == kCmdEvent && RecordDoc) kind = EventViewKind(RecordDoc);
-        if (id == kCmdTrend && RecordDoc) SaveStTrendEdits(true);
-        int outcome = RunViewCommand(id, v.status, v.journal, v.modeX, v.modeD);
-        if (outcome != kEndsNormally) return outcome;
-        if (id == kCmdEvent) {
-            ShowEventKind(kind);
-            EventStep.on = 0;
-        } else if (id == kCmdFullDisclosure) {
-            DisclosureStep.on = 0;
-        } else if (id == kCmdExtreme) {
-            if (RecordDoc->panes[15]) RecordDoc->panes[15]->startIndex = 0;
-        } else if (id >= 4104 && id <= 4107) {
-            static const int kKinds[] = {1, 7, 17, 18};
-            int k = kKinds[id - 4104];
-            if (MainToolbar) SetToolbarComboSel(MainToolbar, 1, k);
-            RecordDoc->shownEventKind = k;
-            ShowEventKind(k);
-        }
-        return outcome;
-    }
-    for (const SECTION_ENTRY& s : kSections) {
-        if (s.id != id) continue;
-        WriteJournalEntry(s.journal);
-        PreviewGotoPage(ReportSections[s.section].firstPage);
-        return kEndsNormally;
-    }
-    switch (id) {
-    case kCmdToolbarPrint:
-        if (RecordDoc) {
-            SetStatusItem(1, "FILE PRINT");
-            PrintReport(0);
-        }
-        return kEndsNormally;
-    case kCmdNotSupported:
-        SetStatusItem(1, "Function not supported !!!");
-        return kEndsNormally;
-    case kCmdMoveForward:
-    case kCmdMoveBackward:
-        if (!RecordDoc) return kEndsEarly;
-        MovePane(c);
-        return kEndsNormally;
-    case kCmdPanePrint:
-        if (!RecordDoc) return kEndsEarly;
-        if (RecordDoc->screenMode == 33) CurrentViewButton = kCmdTrend;
-        PrintFromPane(RecordDoc, static_cast<int>(c.wParam), reinterpret_cast<plat::HWND>(c.lParam));
-        return kEndsNormally;
-    case kCmdZoom:
-        if (!RecordDoc) return kEndsEarly;
-        SetPaneDoubleScale(RecordDoc, c.wParam, reinterpret_cast<plat::HWND>(c.lParam));
-        return kEndsNormally;
-    case kCmdZoom1:
-    case 4031:
-    case 4032:
-    case 4033:
-    case kCmdZoom20:
-    case kCmdZoomNext:
-        PreviewZoom(id);
-        return kEndsNormally;
-    case kCmdDiagnosis:
-        if (!RecordDoc) return kEndsEarly;
-        WriteJournalEntry("  -> DIAGNOSIS");
-        HidePrintPreview();
-        // The page opens with what the record keeps, so that its OK never writes over a
-        // stored diagnosis with an empty page.
-        LoadDiagnosisForm(RecordDoc);
-        SetViewMode(RecordDoc, 30);
-        SelectViewButton(id);
-        ResetViewPanes(id);
-        SendLayoutSize();
-        DiagnosisOpen = 1;
-        return kEndsNormally;
-    case kCmdReportClose:
-        WriteJournalEntry("  -> REPORT_CLOSE");
-        if (!IsDForm(RecordDoc)) PrintListSelectEdited();
-        if (RecordDoc) {
-            RecordDoc->reportPagesCounted = 0;
-            if (RecordDoc->panes[0]) RecordDoc->panes[0]->reportReturn = 2;
-        }
-        PostPendingView();
-        return kEndsNormally;
-    case kCmdEventClassification: {
-        int kind = MainToolbar ? GetToolbarComboSel(MainToolbar, 1) : 0;
-        if (kind != 0 && RunDialog(ProgramInstance, kDlgEventClassification, c.main, PlainDialogProc) == 1) {
-            kind = MainToolbar ? GetToolbarComboSel(MainToolbar, 1) : kind;
-            ReloadDocTables(RecordDoc);
-            RefreshEventKindCombos();
-            SendLayoutSize();
-            if (MainToolbar) SetToolbarComboSel(MainToolbar, 1, kind);
-        }
-        return kEndsNormally;
-    }
-    case kCmdFocus:
-        return kEndsNormally;
-    case kCmdHelpContent:
-        HelpContent(c.main);
-        return kEndsNormally;
-    case kCmdQrsClassification:
-        return ClassPage();
-    case kCmdNextClassPage:
-    case kCmdPrevClassPage:
-        if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
-            if (id == kCmdNextClassPage)
-                ++p->classPage;
-            else if (p->classPage > 0)
-                --p->classPage;
-            p->classPage2 = 0;
-            std::memset(p->classMarks, 0, sizeof p->classMarks);
-            SendLayoutSize();
-        }
-        return kEndsNormally;
-    case kCmdClassPageClose:
-        WriteJournalEntry("  -> QRXMIX_CLOSE");
-        PostPendingView();
-        return kEndsNormally;
-    case kCmdNextEnvironment:
-    case kCmdPrevEnvironment:
-        if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
-            if (id == kCmdNextEnvironment) {
-                if (RecordDoc->environmentCount != -1 && p->environment + 1 < RecordDoc->environmentCount)
-                    ++p->environment;
-            } else if (p->environment > 0) {
-                --p->environment;
-            }
-            SendLayoutSize();
-        }
-        return kEndsNormally;
-    case kCmdPortAddress:
-        WriteJournalEntry("  -> SERVICE");
-        if (RunDialog(ProgramInstance, kDlgServicePassword, c.main, ServicePasswordDlgProc) > 0)
-            RunDialog(ProgramInstance, kDlgService, c.main, ServiceDlgProc);
-        return kEndsNormally;
-    case kCmdReanalQrs:
-        StartReanalysis(1);
-        return kEndsNormally;
-    case kCmdReanalysis:
-        Reanalysis();
-        return kEndsNormally;
-    case kCmdAnalysisTotal: {
-        std::string question = LoadLangString(149);
-        std::string caption = LoadLangString(150);
-        if (ShowMessageBox(c.main, question.c_str(), caption.c_str(), 1) != 1) return kEndsEarly;
-        ClearAnalysedMark();
-        WriteJournalEntry("  -> ANALTOT");
-        StartAnalysis(1);
-        return kEndsNormally;
-    }
-    case kCmdExit:
-        ExitProgram(c.main);
-        return kEndsNormally;
-    case kCmdPrintOption:
-        if (RecordDoc) {
-            if (IsDForm(RecordDoc))
-                RunDialog(ProgramInstance, kDlgPrintOptionD, c.main, EmptyDlgProc);
-            else
-                RunDialog(ProgramInstance, kDlgPrintSelection, c.main, PrintSelectionDlgProc);
-        }
-        return kEndsNormally;
-    case kCmdFullDisclosurePages:
-        RecordDoc->fullDisclosureMark = 0;
-        RunDialog(ProgramInstance, kDlgFullDisclosurePages, c.main, FullDisclosurePagesDlgProc);
-        return kEndsNormally;
-    case kCmdPrint:
-        if (!RecordDoc) return kEndsEarly;
-        WriteJournalEntry("  -> REPORT_PRINT");
-        SetViewMode(RecordDoc, 36);
-        SetStatusItem(1, "FILE PRINT");
-        PrintReport(RecordDoc->reportPagesCounted ? 0 : 1);
-        return kEndsNormally;
-    case kCmdPrintPreview: {
-        if (!RecordDoc) return kEndsEarly;
-        WriteJournalEntry("  -> PREVIEW");
-        SetViewMode(RecordDoc, 36);
-        if (!IsDForm(RecordDoc) && PrintOptionsUseDefaultList()) {
-            PrintListSelectDefault();
-            RenderReportPage(nullptr, 0, -1);
-        }
-        HideAllPanes(RecordDoc);
-        SetStatusItem(1, "FILE PRINT PREVIEW");
-        SelectViewButton(id);
-        if (PreviewWindow) {
-            plat::ShowWindow(PreviewWindow, plat::SW_SHOW);
-            plat::InvalidateRect(PreviewWindow, nullptr, false);
-        }
-        int first = RecordDoc->reportPagesCounted ? 0 : 1;
-        UpdatePrintPreview(1, first);
-        RecordDoc->reportPagesCounted = 1;
-        return kEndsNormally;
-    }
-    case kCmdFindNext:
-    case kCmdFindPrevious: {
-        bool next = id == kCmdFindNext;
-        DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[RecordDoc->focusedPane] : nullptr;
-        int view = p ? p->viewType : 0;
-        if (view == 1)
-            PostCommand(next ? kCmdNextEnvironment : kCmdPrevEnvironment);
-        else if (view == 28)
-            PostCommand(next ? kCmdMoveForward : kCmdMoveBackward);
-        else if (view == 106)
-            next ? ScrollSysVarPaneDown() : ScrollSysVarPaneUp();
-        else if (view == 107)
-            next ? ScrollSysDefPaneDown() : ScrollSysDefPaneUp();
-        else if (view == 108)
-            next ? ScrollUserVarPaneDown() : ScrollUserVarPaneUp();
-        else if (view == 109)
-            next ? ScrollSysOutPaneDown() : ScrollSysOutPaneUp();
-        else if (view == 111)
-            next ? ScrollPrgGridDown() : ScrollPrgGridUp();
-        else {
-            next ? StepPanesForward() : StepPanesBack();
-            next ? PreviewNextPage() : PreviewPrevPage();
-        }
-        return kEndsNormally;
-    }
-    case kCmdCriterion: {
-        WriteJournalEntry("  -> CRITERION");
-        std::uint8_t parms[kAnalParmsSize] = {};
-        bool read = false;
-        if (Settings && !plat::FindFiles(plat::NativePath(Settings->ProgPath(kPathParms))).empty()) {
-            if (FileHandle f = FileOpen(Settings->ProgPath(kPathParms), "rb")) {
-                read = FileRead(parms, sizeof parms, 1, f) == 1;
-                FileClose(f);
-            }
-        }
-        ANAL_PARMS_TYPE p = DecodeAnalParms(parms);
-        bool mixDialog = read && p.flagsValid == kParmsValidMagic && p.qrsMixClassification == 0;
-        RunDialog(ProgramInstance, mixDialog ? kDlgCriterionMix : kDlgCriterion, c.main, CriterionDlgProc);
-        return kEndsNormally;
-    }
-    case kCmdNextClass2Page:
-    case kCmdPrevClass2Page:
-        if (DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[0] : nullptr) {
-            if (id == kCmdNextClass2Page)
-                ++p->classPage2;
-            else if (p->classPage2 > 0)
-                --p->classPage2;
-            SendLayoutSize();
-        }
-        return kEndsNormally;
-    case kCmdAc:
-        WriteJournalEntry("  -> AC");
-        RecordListMode = 1;
-        SetStatusItem(1, "Import-Export");
-        RunDialog(ProgramInstance, kDlgArchiveManager, c.main, ArchiveManagerDlgProc);
-        return kEndsNormally;
-    case kCmdStTrend:
-        return StTrend();
-    case kCmdServiceInformation:
-        RunDialog(ProgramInstance, kDlgServiceInfo, c.main, ServiceInfoDlgProc);
-        return kEndsNormally;
-    case kCmdLoadPatientId:
-        SetStatusItem(1, "Load Patient ID");
-        RunDialog(ProgramInstance, kDlgLoadPatientId, c.main, PlainDialogProc);
-        return kEndsNormally;
-    case kCmdStripSave:
-        if (!RecordDoc) return kEndsEarly;
-        OpenStripSaveDialog(RecordDoc, id, reinterpret_cast<plat::HWND>(c.lParam));
-        return kEndsNormally;
-    default:
-        return kNoEntry;
-    }
+    for (const VIEW_ENTRY& v : kViews)
+        if (v.id == c.id) return RunPlainView(v);
+    for (const SECTION_ENTRY& s : kSections)
+        if (s.id == c.id) return GotoReportSection(s);
+    return RunCommandTable(kMenuCommands, c);
 }

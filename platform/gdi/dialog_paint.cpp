@@ -257,191 +257,240 @@ int DrawTextLines(HDC dc, const std::string& text, const RECT& box, unsigned ali
     return y - box.top;
 }
 
+// What the painters of the control kinds share: the control, where it is drawn and how it
+// stands now.
+struct CONTROL_PAINT {
+    HWND parent;
+    HWND item;
+    HDC dc;
+    RECT r;
+    std::uint32_t style;
+    bool ownerDraw;
+    bool enabled;
+    std::string text;
+    TEXTMETRIC tm;
+    UINT disabledState;
+};
+
+RECT Inner(const RECT& r) { return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
+
+void DrawEdit(const CONTROL_PAINT& p) {
+    HDC dc = p.dc;
+    const RECT& r = p.r;
+    const bool readOnly = (p.style & ES_READONLY) != 0;
+    Fill(dc, r, readOnly || !p.enabled ? kFace : kLight);
+    AskColours(p.parent, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc, p.item, Inner(r));
+    Edge3d(dc, r, false);
+    const std::string shown = (p.style & ES_PASSWORD) ? std::string(p.text.size(), '*') : p.text;
+    if (p.style & ES_MULTILINE) {
+        const RECT box{r.left + 3, r.top + 2, r.right - 3, r.bottom - 2};
+        IntersectClipRect(dc, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+        DrawAlignedText(dc, shown.c_str(), box, AlignOf(p.style));
+        return;
+    }
+    const RECT clip{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
+    const unsigned align = AlignOf(p.style);
+    const int x = align == TA_CENTER ? (r.left + r.right) / 2 : align == TA_RIGHT ? r.right - 3 : r.left + 3;
+    const int y = (r.top + r.bottom - p.tm.tmHeight) / 2;
+    SetTextAlign(dc, align | TA_TOP);
+    ExtTextOut(dc, x, y, ETO_CLIPPED, &clip, shown.data(), static_cast<int>(shown.size()));
+    SetTextAlign(dc, 0);
+    int caret = 0;
+    int anchor = 0;
+    if (GetFocus() == p.item && p.enabled && GetEditCaret(p.item, &caret, &anchor))
+        DrawEditCaret(dc, p.text, shown, (p.style & ES_PASSWORD) != 0, caret, anchor, x, y, align, clip, p.tm);
+}
+
+void DrawPushButton(const CONTROL_PAINT& p) {
+    HDC dc = p.dc;
+    const RECT& r = p.r;
+    const bool pushed = (SendMessage(p.item, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+    Fill(dc, r, kFace);
+    AskColours(p.parent, WM_CTLCOLORBTN, dc, p.item, Inner(r));
+    if ((p.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        // The default button wears a dark frame round its edge.
+        Edge3d(dc, r, false);
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        Edge3d(dc, Inner(r), !pushed);
+    } else {
+        Edge3d(dc, r, !pushed);
+    }
+    const int shift = pushed ? 1 : 0;
+    MnemonicTextOut(dc, (r.left + r.right) / 2 + shift, (r.top + r.bottom - p.tm.tmHeight) / 2 + shift, p.text,
+                    TA_CENTER);
+}
+
+void DrawGroupBox(const CONTROL_PAINT& p) {
+    HDC dc = p.dc;
+    const RECT& r = p.r;
+    if (!AskColours(p.parent, WM_CTLCOLORSTATIC, dc, p.item, r)) Fill(dc, r, kFace);
+    const int mid = p.tm.tmHeight / 2;
+    // An etched frame from below the caption's middle, broken where the caption stands.
+    const int gapRight = p.text.empty() ? 8 : 8 + Width(dc, SplitMnemonic(p.text, nullptr)) + 4;
+    for (int pass = 0; pass < 2; ++pass) {
+        const COLORREF c = pass == 0 ? kShadow : kLight;
+        const int o = pass;
+        Line(dc, r.left + o, mid + o, r.left + o, r.bottom - 2 + o, c);
+        Line(dc, r.left + o, r.bottom - 2 + o, r.right - 2 + o, r.bottom - 2 + o, c);
+        Line(dc, r.right - 2 + o, r.bottom - 2 + o, r.right - 2 + o, mid + o, c);
+        Line(dc, r.right - 2 + o, mid + o, gapRight + o, mid + o, c);
+        Line(dc, r.left + o, mid + o, r.left + 6 + o, mid + o, c);
+    }
+    MnemonicTextOut(dc, r.left + 8, r.top, p.text, TA_LEFT);
+}
+
+// A check box's square of `box` pixels at `top`, with its tick when checked.
+void DrawCheckSquare(HDC dc, int top, int box, bool checked) {
+    Rectangle(dc, 0, top, box, top + box);
+    if (!checked) return;
+    for (int i = 0; i < 2; ++i) {
+        Line(dc, 3, top + 6 + i, 5, top + 8 + i, RGB(0, 0, 0));
+        Line(dc, 5, top + 8 + i, 10, top + 3 + i, RGB(0, 0, 0));
+    }
+}
+
+// A radio button's circle of `box` pixels at `top`, with its dot when checked; `white` is the
+// brush selected before and after.
+void DrawRadioCircle(HDC dc, int top, int box, bool checked, HBRUSH white) {
+    Ellipse(dc, 0, top, box, top + box);
+    if (!checked) return;
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    SelectObject(dc, black);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Ellipse(dc, 4, top + 4, 9, top + 9);
+    SelectObject(dc, white);
+    DeleteObject(black);
+}
+
+// A check box or a radio button: its mark beside its text.
+void DrawCheckOrRadio(const CONTROL_PAINT& p, bool radio) {
+    HDC dc = p.dc;
+    const RECT& r = p.r;
+    if (!AskColours(p.parent, WM_CTLCOLORSTATIC, dc, p.item, r)) Fill(dc, r, kFace);
+    const int box = 13;
+    const int top = (r.top + r.bottom - box) / 2;
+    const bool checked = SendMessage(p.item, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
+    HPEN pen = CreatePen(PS_SOLID, 1, kShadow);
+    HBRUSH white = CreateSolidBrush(kLight);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, white);
+    if (radio)
+        DrawRadioCircle(dc, top, box, checked, white);
+    else
+        DrawCheckSquare(dc, top, box, checked);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(white);
+    MnemonicTextOut(dc, box + 4, (r.top + r.bottom - p.tm.tmHeight) / 2, p.text, TA_LEFT);
+}
+
+struct ENTRY_COUNT {
+    LRESULT count;
+    LRESULT sel;
+};
+
+// The white, sunken field of a list box or a combo box; returns how many entries it holds
+// and which is selected.
+ENTRY_COUNT DrawEntryField(const CONTROL_PAINT& p, bool list) {
+    Fill(p.dc, p.r, kLight);
+    AskColours(p.parent, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, p.dc, p.item, Inner(p.r));
+    Edge3d(p.dc, p.r, false);
+    const LRESULT count = SendMessage(p.item, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    return ENTRY_COUNT{count, SendMessage(p.item, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0)};
+}
+
+void DrawListBox(const CONTROL_PAINT& p) {
+    HDC dc = p.dc;
+    const RECT& r = p.r;
+    const auto [count, sel] = DrawEntryField(p, true);
+    const RECT clip{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    const int rowHeight = p.tm.tmHeight + 1;
+    const LRESULT top = SendMessage(p.item, LB_GETTOPINDEX, 0, 0);
+    for (LRESULT i = std::max<LRESULT>(top, 0); i < count && 2 + (i - top) * rowHeight < r.bottom; ++i) {
+        const int y = 2 + static_cast<int>(i - top) * rowHeight;
+        const RECT row{2, y, r.right - 2, std::min<int>(y + rowHeight, r.bottom - 2)};
+        if (p.ownerDraw) {
+            // A combo box's dropped list is drawn as the combo box's own entries.
+            const HWND combo = DropListCombo(p.item);
+            AskToDraw(p.parent, combo ? combo : p.item, dc, combo ? ODT_COMBOBOX : ODT_LISTBOX, row,
+                      static_cast<int>(i), p.disabledState | (i == sel ? ODS_SELECTED : 0));
+            continue;
+        }
+        const std::string s = EntryText(p.item, true, i);
+        if (i == sel) {
+            Fill(dc, row, kSelection);
+            SetTextColor(dc, kLight);
+        }
+        ExtTextOut(dc, 4, y, ETO_CLIPPED, &clip, s.data(), static_cast<int>(s.size()));
+        SetTextColor(dc, p.enabled ? RGB(0, 0, 0) : kGreyText);
+    }
+}
+
+void DrawComboBox(const CONTROL_PAINT& p) {
+    HDC dc = p.dc;
+    const RECT& r = p.r;
+    const auto [count, sel] = DrawEntryField(p, false);
+    const int arrow = std::min(16, static_cast<int>(r.right - r.left) / 3);
+    const RECT button{r.right - 1 - arrow, r.top + 1, r.right - 1, r.bottom - 1};
+    Fill(dc, button, kFace);
+    Edge3d(dc, button, true);
+    const int cx = (button.left + button.right) / 2;
+    const int cy = (button.top + button.bottom) / 2;
+    for (int i = 0; i < 4; ++i) Line(dc, cx - 3 + i, cy - 1 + i, cx + 4 - i, cy - 1 + i, RGB(0, 0, 0));
+    const RECT field{r.left + 2, r.top + 2, button.left, r.bottom - 2};
+    if (p.ownerDraw) {
+        if (sel >= 0 && sel < count) AskToDraw(p.parent, p.item, dc, ODT_COMBOBOX, field, static_cast<int>(sel), p.disabledState);
+        return;
+    }
+    // The box shows the selected entry; an editable combo whatever was typed.
+    const std::string s = (p.style & 3) == CBS_DROPDOWNLIST && sel >= 0 && sel < count ? EntryText(p.item, false, sel) : p.text;
+    ExtTextOut(dc, 4, (r.top + r.bottom - p.tm.tmHeight) / 2, ETO_CLIPPED, &field, s.data(), static_cast<int>(s.size()));
+}
+
+void DrawStatic(const CONTROL_PAINT& p) {
+    // Without a brush of the dialog's the text stands on the dialog face.
+    if (!AskColours(p.parent, WM_CTLCOLORSTATIC, p.dc, p.item, p.r)) Fill(p.dc, p.r, kFace);
+    if (p.style & SS_NOPREFIX)
+        DrawAlignedText(p.dc, p.text.c_str(), p.r, AlignOf(p.style));
+    else
+        DrawTextLines(p.dc, p.text, p.r, AlignOf(p.style), true);
+}
+
 // Draws one control on `dc` (its own client coordinates) as it looks now.
 void DrawControl(HWND parent, HWND item, HDC dc) {
-    RECT r{};
-    GetClientRect(item, &r);
-    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(item, GWL_STYLE));
-    bool ownerDraw = false;
-    const Look look = LookOf(item, style, &ownerDraw);
+    CONTROL_PAINT p{parent, item, dc, RECT{}, 0, false, false, {}, {}, 0};
+    GetClientRect(item, &p.r);
+    p.style = static_cast<std::uint32_t>(GetWindowLongPtr(item, GWL_STYLE));
+    const Look look = LookOf(item, p.style, &p.ownerDraw);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
-    const bool enabled = IsWindowEnabled(item);
-    SetTextColor(dc, enabled ? RGB(0, 0, 0) : kGreyText);
-    const std::string text = ItemText(item);
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    const UINT disabledState = enabled ? 0 : ODS_DISABLED;
+    p.enabled = IsWindowEnabled(item);
+    SetTextColor(dc, p.enabled ? RGB(0, 0, 0) : kGreyText);
+    p.text = ItemText(item);
+    GetTextMetrics(dc, &p.tm);
+    p.disabledState = p.enabled ? 0 : ODS_DISABLED;
 
-    if (ownerDraw && (look == Look::kStatic || look == Look::kButton)) {
-        AskToDraw(parent, item, dc, look == Look::kStatic ? ODT_STATIC : ODT_BUTTON, r, -1, disabledState);
+    if (p.ownerDraw && (look == Look::kStatic || look == Look::kButton)) {
+        AskToDraw(parent, item, dc, look == Look::kStatic ? ODT_STATIC : ODT_BUTTON, p.r, -1, p.disabledState);
         return;
     }
     switch (look) {
-        case Look::kEdit: {
-            const bool readOnly = (style & ES_READONLY) != 0;
-            Fill(dc, r, readOnly || !enabled ? kFace : kLight);
-            AskColours(parent, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc, item,
-                       RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-            Edge3d(dc, r, false);
-            const std::string shown = (style & ES_PASSWORD) ? std::string(text.size(), '*') : text;
-            if (style & ES_MULTILINE) {
-                const RECT box{r.left + 3, r.top + 2, r.right - 3, r.bottom - 2};
-                IntersectClipRect(dc, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
-                DrawAlignedText(dc, shown.c_str(), box, AlignOf(style));
-            } else {
-                const RECT clip{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
-                const unsigned align = AlignOf(style);
-                const int x = align == TA_CENTER ? (r.left + r.right) / 2 : align == TA_RIGHT ? r.right - 3 : r.left + 3;
-                const int y = (r.top + r.bottom - tm.tmHeight) / 2;
-                SetTextAlign(dc, align | TA_TOP);
-                ExtTextOut(dc, x, y, ETO_CLIPPED, &clip, shown.data(), static_cast<int>(shown.size()));
-                SetTextAlign(dc, 0);
-                int caret = 0;
-                int anchor = 0;
-                if (GetFocus() == item && enabled && GetEditCaret(item, &caret, &anchor))
-                    DrawEditCaret(dc, text, shown, (style & ES_PASSWORD) != 0, caret, anchor, x, y, align, clip, tm);
-            }
-            break;
-        }
-        case Look::kButton: {
-            const bool pushed = (SendMessage(item, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-            Fill(dc, r, kFace);
-            AskColours(parent, WM_CTLCOLORBTN, dc, item, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-            if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-                // The default button wears a dark frame round its edge.
-                Edge3d(dc, r, false);
-                HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-                HGDIOBJ old = SelectObject(dc, pen);
-                HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-                Rectangle(dc, r.left, r.top, r.right, r.bottom);
-                SelectObject(dc, oldBrush);
-                SelectObject(dc, old);
-                DeleteObject(pen);
-                Edge3d(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, !pushed);
-            } else {
-                Edge3d(dc, r, !pushed);
-            }
-            const int shift = pushed ? 1 : 0;
-            MnemonicTextOut(dc, (r.left + r.right) / 2 + shift, (r.top + r.bottom - tm.tmHeight) / 2 + shift, text,
-                            TA_CENTER);
-            break;
-        }
-        case Look::kGroupBox: {
-            if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
-            const int mid = tm.tmHeight / 2;
-            // An etched frame from below the caption's middle, broken where the caption stands.
-            const int gapRight = text.empty() ? 8 : 8 + Width(dc, SplitMnemonic(text, nullptr)) + 4;
-            for (int pass = 0; pass < 2; ++pass) {
-                const COLORREF c = pass == 0 ? kShadow : kLight;
-                const int o = pass;
-                Line(dc, r.left + o, mid + o, r.left + o, r.bottom - 2 + o, c);
-                Line(dc, r.left + o, r.bottom - 2 + o, r.right - 2 + o, r.bottom - 2 + o, c);
-                Line(dc, r.right - 2 + o, r.bottom - 2 + o, r.right - 2 + o, mid + o, c);
-                Line(dc, r.right - 2 + o, mid + o, gapRight + o, mid + o, c);
-                Line(dc, r.left + o, mid + o, r.left + 6 + o, mid + o, c);
-            }
-            MnemonicTextOut(dc, r.left + 8, r.top, text, TA_LEFT);
-            break;
-        }
-        case Look::kCheckBox:
-        case Look::kRadio: {
-            if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
-            const int box = 13;
-            const int top = (r.top + r.bottom - box) / 2;
-            const bool checked = SendMessage(item, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
-            HPEN pen = CreatePen(PS_SOLID, 1, kShadow);
-            HBRUSH white = CreateSolidBrush(kLight);
-            HGDIOBJ oldPen = SelectObject(dc, pen);
-            HGDIOBJ oldBrush = SelectObject(dc, white);
-            if (look == Look::kCheckBox) {
-                Rectangle(dc, 0, top, box, top + box);
-                if (checked) {
-                    for (int i = 0; i < 2; ++i) {
-                        Line(dc, 3, top + 6 + i, 5, top + 8 + i, RGB(0, 0, 0));
-                        Line(dc, 5, top + 8 + i, 10, top + 3 + i, RGB(0, 0, 0));
-                    }
-                }
-            } else {
-                Ellipse(dc, 0, top, box, top + box);
-                if (checked) {
-                    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-                    SelectObject(dc, black);
-                    SelectObject(dc, GetStockObject(NULL_PEN));
-                    Ellipse(dc, 4, top + 4, 9, top + 9);
-                    SelectObject(dc, white);
-                    DeleteObject(black);
-                }
-            }
-            SelectObject(dc, oldPen);
-            SelectObject(dc, oldBrush);
-            DeleteObject(pen);
-            DeleteObject(white);
-            MnemonicTextOut(dc, box + 4, (r.top + r.bottom - tm.tmHeight) / 2, text, TA_LEFT);
-            break;
-        }
-        case Look::kListBox:
-        case Look::kComboBox: {
-            const bool list = look == Look::kListBox;
-            Fill(dc, r, kLight);
-            AskColours(parent, list ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc, item,
-                       RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-            Edge3d(dc, r, false);
-            const LRESULT count = SendMessage(item, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
-            const LRESULT sel = SendMessage(item, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
-            const RECT clip{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-            if (list) {
-                const int rowHeight = tm.tmHeight + 1;
-                const LRESULT top = SendMessage(item, LB_GETTOPINDEX, 0, 0);
-                for (LRESULT i = std::max<LRESULT>(top, 0); i < count && 2 + (i - top) * rowHeight < r.bottom; ++i) {
-                    const int y = 2 + static_cast<int>(i - top) * rowHeight;
-                    const RECT row{2, y, r.right - 2, std::min<int>(y + rowHeight, r.bottom - 2)};
-                    if (ownerDraw) {
-                        // A combo box's dropped list is drawn as the combo box's own entries.
-                        const HWND combo = DropListCombo(item);
-                        AskToDraw(parent, combo ? combo : item, dc, combo ? ODT_COMBOBOX : ODT_LISTBOX, row,
-                                  static_cast<int>(i), disabledState | (i == sel ? ODS_SELECTED : 0));
-                        continue;
-                    }
-                    const std::string s = EntryText(item, true, i);
-                    if (i == sel) {
-                        Fill(dc, row, kSelection);
-                        SetTextColor(dc, kLight);
-                    }
-                    ExtTextOut(dc, 4, y, ETO_CLIPPED, &clip, s.data(), static_cast<int>(s.size()));
-                    SetTextColor(dc, enabled ? RGB(0, 0, 0) : kGreyText);
-                }
-            } else {
-                const int arrow = std::min(16, static_cast<int>(r.right - r.left) / 3);
-                const RECT button{r.right - 1 - arrow, r.top + 1, r.right - 1, r.bottom - 1};
-                Fill(dc, button, kFace);
-                Edge3d(dc, button, true);
-                const int cx = (button.left + button.right) / 2;
-                const int cy = (button.top + button.bottom) / 2;
-                for (int i = 0; i < 4; ++i) Line(dc, cx - 3 + i, cy - 1 + i, cx + 4 - i, cy - 1 + i, RGB(0, 0, 0));
-                const RECT field{r.left + 2, r.top + 2, button.left, r.bottom - 2};
-                if (ownerDraw) {
-                    if (sel >= 0 && sel < count) AskToDraw(parent, item, dc, ODT_COMBOBOX, field, static_cast<int>(sel), disabledState);
-                } else {
-                    // The box shows the selected entry; an editable combo whatever was typed.
-                    const std::string s = (style & 3) == CBS_DROPDOWNLIST && sel >= 0 && sel < count ? EntryText(item, false, sel) : text;
-                    ExtTextOut(dc, 4, (r.top + r.bottom - tm.tmHeight) / 2, ETO_CLIPPED, &field, s.data(),
-                               static_cast<int>(s.size()));
-                }
-            }
-            break;
-        }
-        case Look::kStatic: {
-            // Without a brush of the dialog's the text stands on the dialog face.
-            if (!AskColours(parent, WM_CTLCOLORSTATIC, dc, item, r)) Fill(dc, r, kFace);
-            if (style & SS_NOPREFIX)
-                DrawAlignedText(dc, text.c_str(), r, AlignOf(style));
-            else
-                DrawTextLines(dc, text, r, AlignOf(style), true);
-            break;
-        }
-        default:
-            break;
+        case Look::kEdit: DrawEdit(p); break;
+        case Look::kButton: DrawPushButton(p); break;
+        case Look::kGroupBox: DrawGroupBox(p); break;
+        case Look::kCheckBox: DrawCheckOrRadio(p, false); break;
+        case Look::kRadio: DrawCheckOrRadio(p, true); break;
+        case Look::kListBox: DrawListBox(p); break;
+        case Look::kComboBox: DrawComboBox(p); break;
+        case Look::kStatic: DrawStatic(p); break;
+        default: break;
     }
 }
 

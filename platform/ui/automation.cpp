@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -403,14 +404,15 @@ void RecordMessageBox(int dialogId, const std::string& caption, const std::strin
     RecordAutomationEntry({"message-box", dialogId, 0, caption, text});
 }
 
-bool RunAutomationStep() {
-    Step step;
-    HWND target = nullptr;
-    HWND main = nullptr;
-    bool abandon = false;
-    std::string why = "waited in vain";
-    int code = kTimedOutExit;  // unless the script and the program went apart
+namespace {
+
+// The steps of RunAutomationStep.
+
+// A run that has failed, or whose script has run out: a dialog that nothing can answer is
+// cancelled or ends the run. Empty while the script still has steps to take.
+std::optional<bool> StepAfterTheScript() {
     HWND unanswerable = nullptr;
+    std::string why;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         Engine& e = g_engine;
@@ -429,143 +431,192 @@ bool RunAutomationStep() {
             const int late = UnansweredAfterTheEndLocked();
             if (!late) return false;
             why = "dialog " + std::to_string(late) + " opened after the script had ended and nothing answered it";
-            abandon = true;
+        } else {
+            return std::nullopt;
         }
     }
     if (unanswerable) {
         EndDialog(unanswerable, IDCANCEL);
         return true;
     }
-    if (abandon) {
-        Abandon(why, code);
+    Abandon(why, kTimedOutExit);
+    return true;
+}
+
+// The step being taken, the windows it acts on and, when it is given up, why.
+struct STEP_TURN {
+    Step step;
+    HWND target = nullptr;
+    HWND main = nullptr;
+    bool abandon = false;
+    std::string why = "waited in vain";
+    int code = kTimedOutExit;  // unless the script and the program went apart
+};
+
+bool OwnedByThisThread(HWND window) {
+    std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
+    detail::Window* w = detail::FindWin(window);
+    return w && w->thread == std::this_thread::get_id();
+}
+
+// "wait": the tick count moves on, by itself or, on the test clock, by at most 10 ms a step.
+bool WaitStepLocked(Engine& e, const Step& step) {
+    std::uint32_t elapsed = GetTickCount() - e.waitStartTick;
+    if (elapsed >= static_cast<std::uint32_t>(step.a)) {
+        AdvanceLocked();
         return true;
     }
+    if (!IsTestClock()) return false;
+    AdvanceTestClock(std::min<std::uint32_t>(10, static_cast<std::uint32_t>(step.a) - elapsed));
+    return true;
+}
+
+// A step on a dialog's item is due once the dialog is this thread's top modal dialog (and a
+// clicked item is enabled). False while it is not yet due; `late` stays set when it is given up.
+bool ItemStepDueLocked(STEP_TURN& t, bool& late) {
+    t.target = TargetLocked();
+    if (!t.target) {
+        late = true;  // the script and the program went apart
+        t.why = "no dialog to act on";
+        t.code = kCannotGoOnExit;
+        return true;
+    }
+    bool reachable = OwnedByThisThread(t.target) && CurrentModalDialog() == t.target;
+    if (reachable && t.step.verb == "click") {
+        HWND item = GetDlgItem(t.target, t.step.a);
+        reachable = !item || IsWindowEnabled(item);
+    }
+    if (reachable) {
+        AdvanceLocked();
+        late = false;
+    } else if (!late) {
+        return false;
+    }
+    return true;
+}
+
+// "snapshot", "until" and "shows" are done on the thread that owns the window, after its
+// pending paints (the loop paints before it runs a step). False while not yet due; `late`
+// stays set when the step is given up.
+bool WindowStepDueLocked(STEP_TURN& t, bool& late) {
+    const Step& step = t.step;
+    t.target = TargetLocked();
+    HWND window = t.target && !(step.verb == "snapshot" && step.b) ? t.target : t.main;
+    bool mine = false;
+    std::string shown;
+    HWND item = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
+        detail::Window* w = detail::FindWin(window);
+        mine = w && w->thread == std::this_thread::get_id();
+        if (w && step.verb != "snapshot")
+            for (HWND child : w->children)
+                if (detail::Window* c = detail::FindWin(child); c && c->id == step.a) {
+                    item = child;
+                    shown = c->title;
+                    break;
+                }
+    }
+    bool (*showsColor)(HWND, std::uint32_t) = UiPainting().windowShowsColor;
+    const bool reached = step.verb == "snapshot" ||
+                         (step.verb == "until" && item && shown.find(step.text) != std::string::npos) ||
+                         (step.verb == "shows" && item && mine && showsColor &&
+                          showsColor(item, static_cast<std::uint32_t>(step.b)));
+    if (!window) {
+        late = true;
+        t.why = "no window";
+        t.code = kCannotGoOnExit;
+    } else if (mine && reached) {
+        AdvanceLocked();
+        t.target = window;
+        late = false;
+    } else if (!late) {
+        return false;
+    } else if (step.verb == "until") {
+        t.why = item ? "item " + std::to_string(step.a) + " shows \"" + shown + "\"" : "no item " + std::to_string(step.a);
+    } else if (step.verb == "shows") {
+        t.why = !item ? "no item " + std::to_string(step.a) : !showsColor ? "no drawing layer" : "the colour is not shown";
+    }
+    return true;
+}
+
+// Under the lock: takes the script's current step into `t`. Returns the result of
+// RunAutomationStep when the step is settled here (taken without an action of its own, or not
+// yet due); empty when its action follows, or the run is given up (t.abandon).
+std::optional<bool> SettleStepLocked(Engine& e, STEP_TURN& t) {
+    if (e.failed || e.next >= e.steps.size()) return false;
+    t.step = e.steps[e.next];
+    const Step& step = t.step;
+    if (!e.stepStarted) {
+        e.stepStarted = true;
+        e.stepStart = Clock::now();
+        e.waitStartTick = GetTickCount();
+    }
+    t.main = e.mainWindow;
+    if (step.verb == "wait") return WaitStepLocked(e, step);
+    bool late = Clock::now() - e.stepStart > std::chrono::milliseconds(e.timeoutMs);
+    if (step.verb == "timeout") {
+        e.timeoutMs = step.a;
+        AdvanceLocked();
+        return true;
+    }
+    if (step.verb == "dialog") {
+        HWND top = CurrentModalDialog();
+        if (top && !e.answered.count(top) && ModalDialogTemplateId(top) == step.a) {
+            e.answered.insert(top);
+            e.targets.push_back(top);
+            AdvanceLocked();
+            return true;
+        }
+        if (!late) return false;
+    } else if (step.verb == "ended") {
+        bool open = false;
+        for (HWND answered : e.answered) open |= IsWindow(answered) && ModalDialogTemplateId(answered) == step.a;
+        if (!open) {
+            AdvanceLocked();
+            return true;
+        }
+        if (!late) return false;
+        t.why = "dialog " + std::to_string(step.a) + " is still open";
+    } else if (IsItemStep(step.verb)) {
+        if (!ItemStepDueLocked(t, late)) return false;
+    } else if (step.verb == "snapshot" || step.verb == "until" || step.verb == "shows") {
+        if (!WindowStepDueLocked(t, late)) return false;
+    } else if (step.verb == "closing") {
+        e.closing.emplace_back(step.a, step.text);
+        AdvanceLocked();
+        return true;
+    } else {
+        AdvanceLocked();  // command, key, char, mouse
+        late = false;
+    }
+    t.abandon = late;
+    return std::nullopt;
+}
+
+void PerformMouseStep(const Step& step, HWND main) {
+    int buttons;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        Engine& e = g_engine;
-        if (e.failed || e.next >= e.steps.size()) return false;
-        step = e.steps[e.next];
-        if (!e.stepStarted) {
-            e.stepStarted = true;
-            e.stepStart = Clock::now();
-            e.waitStartTick = GetTickCount();
-        }
-        main = e.mainWindow;
-        if (step.verb == "wait") {
-            std::uint32_t elapsed = GetTickCount() - e.waitStartTick;
-            if (elapsed >= static_cast<std::uint32_t>(step.a)) {
-                AdvanceLocked();
-                return true;
-            }
-            if (!IsTestClock()) return false;
-            AdvanceTestClock(std::min<std::uint32_t>(10, static_cast<std::uint32_t>(step.a) - elapsed));
-            return true;
-        }
-        bool late = Clock::now() - e.stepStart > std::chrono::milliseconds(e.timeoutMs);
-        if (step.verb == "timeout") {
-            e.timeoutMs = step.a;
-            AdvanceLocked();
-            return true;
-        }
-        if (step.verb == "dialog") {
-            HWND top = CurrentModalDialog();
-            if (top && !e.answered.count(top) && ModalDialogTemplateId(top) == step.a) {
-                e.answered.insert(top);
-                e.targets.push_back(top);
-                AdvanceLocked();
-                return true;
-            }
-            if (!late) return false;
-        } else if (step.verb == "ended") {
-            bool open = false;
-            for (HWND answered : e.answered) open |= IsWindow(answered) && ModalDialogTemplateId(answered) == step.a;
-            if (!open) {
-                AdvanceLocked();
-                return true;
-            }
-            if (!late) return false;
-            why = "dialog " + std::to_string(step.a) + " is still open";
-        } else if (IsItemStep(step.verb)) {
-            target = TargetLocked();
-            if (target) {
-                bool mine = false;
-                {
-                    std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
-                    detail::Window* w = detail::FindWin(target);
-                    mine = w && w->thread == std::this_thread::get_id();
-                }
-                bool reachable = mine && CurrentModalDialog() == target;
-                if (reachable && step.verb == "click") {
-                    HWND item = GetDlgItem(target, step.a);
-                    reachable = !item || IsWindowEnabled(item);
-                }
-                if (reachable) {
-                    AdvanceLocked();
-                    late = false;
-                } else if (!late) {
-                    return false;
-                }
-            } else {
-                late = true;  // the script and the program went apart
-                why = "no dialog to act on";
-                code = kCannotGoOnExit;
-            }
-        } else if (step.verb == "snapshot" || step.verb == "until" || step.verb == "shows") {
-            // Done on the thread that owns the window, after its pending paints (the loop
-            // paints before it runs a step).
-            target = TargetLocked();
-            HWND window = target && !(step.verb == "snapshot" && step.b) ? target : main;
-            bool mine = false;
-            std::string shown;
-            HWND item = nullptr;
-            {
-                std::lock_guard<std::recursive_mutex> ui(detail::UiMutex());
-                detail::Window* w = detail::FindWin(window);
-                mine = w && w->thread == std::this_thread::get_id();
-                if (w && step.verb != "snapshot")
-                    for (HWND child : w->children)
-                        if (detail::Window* c = detail::FindWin(child); c && c->id == step.a) {
-                            item = child;
-                            shown = c->title;
-                            break;
-                        }
-            }
-            bool (*showsColor)(HWND, std::uint32_t) = UiPainting().windowShowsColor;
-            const bool reached = step.verb == "snapshot" ||
-                                 (step.verb == "until" && item && shown.find(step.text) != std::string::npos) ||
-                                 (step.verb == "shows" && item && mine && showsColor &&
-                                  showsColor(item, static_cast<std::uint32_t>(step.b)));
-            if (!window) {
-                late = true;
-                why = "no window";
-                code = kCannotGoOnExit;
-            } else if (mine && reached) {
-                AdvanceLocked();
-                target = window;
-                late = false;
-            } else if (!late) {
-                return false;
-            } else if (step.verb == "until") {
-                why = item ? "item " + std::to_string(step.a) + " shows \"" + shown + "\"" : "no item " + std::to_string(step.a);
-            } else if (step.verb == "shows") {
-                why = !item ? "no item " + std::to_string(step.a) : !showsColor ? "no drawing layer" : "the colour is not shown";
-            }
-        } else if (step.verb == "closing") {
-            e.closing.emplace_back(step.a, step.text);
-            AdvanceLocked();
-            return true;
-        } else {
-            AdvanceLocked();  // command, key, char, mouse
-            late = false;
-        }
-        abandon = late;
+        int& held = g_engine.buttons;
+        if (step.b == static_cast<int>(WM_LBUTTONDOWN) || step.b == static_cast<int>(WM_LBUTTONDBLCLK)) held |= kInputLButton;
+        if (step.b == static_cast<int>(WM_LBUTTONUP)) held &= ~kInputLButton;
+        if (step.b == static_cast<int>(WM_RBUTTONDOWN)) held |= kInputRButton;
+        if (step.b == static_cast<int>(WM_RBUTTONUP)) held &= ~kInputRButton;
+        buttons = held;
     }
-    if (abandon) {
-        Abandon(Describe(step) + ": " + why, code);
-        return true;
-    }
+    if (!IsWindow(main)) return Abandon(Describe(step) + ": no main window");
+    // Nothing takes a click where every window is disabled (under a modal dialog): as
+    // with a real mouse, the action is simply lost.
+    PostMouseInput(main, static_cast<UINT>(step.b), step.a, step.c, buttons);
+}
+
+// The action of a step that is due.
+void PerformStep(const STEP_TURN& t) {
+    const Step& step = t.step;
+    const HWND main = t.main;
     if (IsItemStep(step.verb)) {
-        PerformItemStep(step, target);
+        PerformItemStep(step, t.target);
     } else if (step.verb == "command") {
         RecordAutomationEntry({"command", step.a, 0, "", ""});
         if (!PostMessage(main, WM_COMMAND, static_cast<WPARAM>(step.a), 0))
@@ -574,31 +625,34 @@ bool RunAutomationStep() {
         UINT message = (step.b & detail::kKeyAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN;
         UINT up = (step.b & detail::kKeyAlt) ? WM_SYSKEYUP : WM_KEYUP;
         if (!detail::PostWithKeyState(main, message, static_cast<WPARAM>(step.a), 0, step.b))
-            return Abandon(Describe(step) + ": no main window"), true;
+            return Abandon(Describe(step) + ": no main window");
         detail::PostWithKeyState(main, up, static_cast<WPARAM>(step.a), 0, 0);
     } else if (step.verb == "snapshot") {
         bool (*save)(HWND, const std::string&) = UiPainting().saveWindowPng;
-        if (!save || !save(target, step.text)) return Abandon(Describe(step) + ": cannot write " + step.text), true;
+        if (!save || !save(t.target, step.text)) return Abandon(Describe(step) + ": cannot write " + step.text);
         RecordAutomationEntry({"snapshot", 0, 0, "", step.text});
     } else if (step.verb == "mouse") {
-        int buttons;
-        {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            int& held = g_engine.buttons;
-            if (step.b == static_cast<int>(WM_LBUTTONDOWN) || step.b == static_cast<int>(WM_LBUTTONDBLCLK)) held |= kInputLButton;
-            if (step.b == static_cast<int>(WM_LBUTTONUP)) held &= ~kInputLButton;
-            if (step.b == static_cast<int>(WM_RBUTTONDOWN)) held |= kInputRButton;
-            if (step.b == static_cast<int>(WM_RBUTTONUP)) held &= ~kInputRButton;
-            buttons = held;
-        }
-        if (!IsWindow(main)) return Abandon(Describe(step) + ": no main window"), true;
-        // Nothing takes a click where every window is disabled (under a modal dialog): as
-        // with a real mouse, the action is simply lost.
-        PostMouseInput(main, static_cast<UINT>(step.b), step.a, step.c, buttons);
+        PerformMouseStep(step, main);
     } else if (step.verb == "char") {
         for (unsigned char c : step.text)
-            if (!PostMessage(main, WM_CHAR, c, 0)) return Abandon(Describe(step) + ": no main window"), true;
+            if (!PostMessage(main, WM_CHAR, c, 0)) return Abandon(Describe(step) + ": no main window");
     }
+}
+
+}  // namespace
+
+bool RunAutomationStep() {
+    if (std::optional<bool> ended = StepAfterTheScript()) return *ended;
+    STEP_TURN t;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (std::optional<bool> settled = SettleStepLocked(g_engine, t)) return *settled;
+    }
+    if (t.abandon) {
+        Abandon(Describe(t.step) + ": " + t.why, t.code);
+        return true;
+    }
+    PerformStep(t);
     return true;
 }
 

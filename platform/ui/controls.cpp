@@ -6,6 +6,7 @@
 //   SetUpControl, ControlProc
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 #include "platform/ui/dialog.h"
@@ -263,6 +264,155 @@ bool IsInputMessage(UINT message) {
 
 }  // namespace
 
+namespace {
+
+RECT ClientOf(const Window* w) { return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}; }
+
+// Under the lock: the messages of the state a button keeps (its check, its pushed look, its
+// style). Empty for any other message.
+std::optional<LRESULT> ButtonStateMessage(Window* w, HWND hwnd, UINT message, WPARAM wParam, bool button) {
+    switch (message) {
+    case BM_GETCHECK:
+        return button ? w->check : 0;
+    case BM_SETCHECK:
+        if (!button) return 0;
+        w->check = static_cast<int>(wParam);
+        if (w->control == ControlKind::kRadio && wParam == BST_CHECKED && w->group != 0) {
+            if (Window* p = FindWin(w->parent))
+                for (HWND sibling : p->children)
+                    if (Window* s = FindWin(sibling);
+                        s && sibling != hwnd && s->control == ControlKind::kRadio && s->group == w->group) {
+                        s->check = 0;
+                        InvalidateTree(s, ClientOf(s), true);
+                    }
+        }
+        InvalidateTree(w, ClientOf(w), true);
+        return 0;
+    case BM_GETSTATE:
+        return button ? (w->check | (w->pushed ? static_cast<int>(BST_PUSHED) : 0)) : 0;
+    case BM_SETSTATE:
+        if (!button) return 0;
+        w->pushed = wParam != 0;
+        InvalidateTree(w, ClientOf(w), true);
+        return 0;
+    case BM_SETSTYLE:
+        if (!button) return 0;
+        w->style = (w->style & ~0xFFFFu) | static_cast<std::uint32_t>(wParam & 0xFFFF);
+        SetUpControl(w);
+        InvalidateTree(w, ClientOf(w), true);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Under the lock: the messages a control answers from its own state (its entries, its text,
+// its button state), and a click it does not take. Empty for the ones handled outside the lock.
+std::optional<LRESULT> StateMessage(Window* w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const ControlKind kind = w->control;
+    const bool list = kind == ControlKind::kListBox || kind == ControlKind::kComboBox;
+    if (list && IsListMessage(message)) {
+        const LRESULT result = ListMessage(w, message, wParam, lParam);
+        if (ChangesList(message)) InvalidateTree(w, ClientOf(w), true);
+        return result;
+    }
+    if (kind == ControlKind::kEdit || (kind == ControlKind::kComboBox && message == EM_LIMITTEXT)) {
+        LRESULT result = 0;
+        if (EditMessage(w, message, wParam, lParam, &result)) return result;
+    }
+    const bool button = kind == ControlKind::kButton || kind == ControlKind::kCheckBox ||
+                        kind == ControlKind::kRadio || kind == ControlKind::kGroupBox;
+    if (std::optional<LRESULT> answered = ButtonStateMessage(w, hwnd, message, wParam, button)) return answered;
+    if (message == BM_CLICK && (!w->enabled || !button)) return 0;
+    return std::nullopt;
+}
+
+// A click turns a check box over, checks a radio button and tells the parent.
+LRESULT ClickButton(HWND hwnd, ControlKind kind, HWND parent, int id) {
+    int check;
+    {
+        Lock lock(UiMutex());
+        Window* w = FindWin(hwnd);
+        check = w ? w->check : 0;
+    }
+    if (kind == ControlKind::kCheckBox) SendMessage(hwnd, BM_SETCHECK, check ? BST_UNCHECKED : BST_CHECKED, 0);
+    if (kind == ControlKind::kRadio) SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+    Notify(parent, id, BN_CLICKED, hwnd);
+    return 0;
+}
+
+LRESULT SetControlText(HWND hwnd, ControlKind kind, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
+    if (kind == ControlKind::kEdit) {
+        // The caret goes after the new text, nothing selected.
+        Lock lock(UiMutex());
+        if (Window* w = FindWin(hwnd)) w->caret = w->anchor = static_cast<int>(w->title.size());
+    }
+    InvalidateRect(hwnd, nullptr, true);  // a control shows its text in its client area
+    return result;
+}
+
+// A press arms a button (it clicks when released over it); a list takes the row.
+LRESULT PressControl(HWND hwnd, ControlKind kind, HWND parent, int id, UINT message, LPARAM lParam) {
+    if (kind == ControlKind::kButton || kind == ControlKind::kCheckBox || kind == ControlKind::kRadio) {
+        SendMessage(hwnd, BM_SETSTATE, 1, 0);
+        SetCapture(hwnd);
+        return 0;
+    }
+    if (kind == ControlKind::kListBox) {
+        LRESULT row = 0;
+        {
+            Lock lock(UiMutex());
+            Window* w = FindWin(hwnd);
+            if (!w) return 0;
+            const int y = static_cast<std::int16_t>(HIWORD(static_cast<WPARAM>(lParam)));
+            row = w->topIndex + (y - 2) / RowHeight();
+            if (y < 2 || row >= static_cast<LRESULT>(w->entries.size())) return 0;
+        }
+        SendMessage(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        Notify(parent, id, message == WM_LBUTTONDBLCLK ? LBN_DBLCLK : LBN_SELCHANGE, hwnd);
+    }
+    return 0;
+}
+
+// An armed button clicks when the press is released over it.
+LRESULT ReleaseButton(HWND hwnd, LPARAM lParam) {
+    if (GetCapture() != hwnd) return 0;
+    ReleaseCapture();
+    SendMessage(hwnd, BM_SETSTATE, 0, 0);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int x = static_cast<std::int16_t>(LOWORD(static_cast<WPARAM>(lParam)));
+    const int y = static_cast<std::int16_t>(HIWORD(static_cast<WPARAM>(lParam)));
+    if (x >= 0 && y >= 0 && x < client.right && y < client.bottom) SendMessage(hwnd, BM_CLICK, 0, 0);
+    return 0;
+}
+
+LRESULT PaintControlMessage(HWND hwnd, HWND parent, int id) {
+    if (UiPainting().paintControl) {
+        PaintControlWindow(hwnd);
+        return 0;
+    }
+    // No drawing layer: the owner-drawn item still asks its parent, without a DC.
+    ValidateRect(hwnd, nullptr);
+    DRAWITEMSTRUCT item;
+    bool ownerDraw = false;
+    {
+        Lock lock(UiMutex());
+        Window* w = FindWin(hwnd);
+        if (!w) return 0;
+        ownerDraw = w->ownerDraw;
+        item.CtlType = w->control == ControlKind::kStatic ? ODT_STATIC : ODT_BUTTON;
+        item.CtlID = static_cast<UINT>(id);
+        item.hwndItem = hwnd;
+        item.rcItem = ClientOf(w);
+    }
+    if (ownerDraw) SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+    return 0;
+}
+
+}  // namespace
+
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND parent = nullptr;
     int id = 0;
@@ -284,136 +434,17 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         parent = w->parent;
         id = w->id;
         kind = w->control;
-        const bool list = kind == ControlKind::kListBox || kind == ControlKind::kComboBox;
-        if (list && IsListMessage(message)) {
-            const LRESULT result = ListMessage(w, message, wParam, lParam);
-            if (ChangesList(message))
-                InvalidateTree(w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}, true);
-            return result;
-        }
-        if (kind == ControlKind::kEdit || (kind == ControlKind::kComboBox && message == EM_LIMITTEXT)) {
-            LRESULT result = 0;
-            if (EditMessage(w, message, wParam, lParam, &result)) return result;
-        }
-        const bool button = kind == ControlKind::kButton || kind == ControlKind::kCheckBox ||
-                            kind == ControlKind::kRadio || kind == ControlKind::kGroupBox;
-        switch (message) {
-        case BM_GETCHECK:
-            return button ? w->check : 0;
-        case BM_SETCHECK:
-            if (!button) return 0;
-            w->check = static_cast<int>(wParam);
-            if (w->control == ControlKind::kRadio && wParam == BST_CHECKED && w->group != 0) {
-                if (Window* p = FindWin(parent))
-                    for (HWND sibling : p->children)
-                        if (Window* s = FindWin(sibling);
-                            s && sibling != hwnd && s->control == ControlKind::kRadio && s->group == w->group) {
-                            s->check = 0;
-                            InvalidateTree(s, RECT{0, 0, s->rect.right - s->rect.left, s->rect.bottom - s->rect.top}, true);
-                        }
-            }
-            InvalidateTree(w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}, true);
-            return 0;
-        case BM_GETSTATE:
-            return button ? (w->check | (w->pushed ? static_cast<int>(BST_PUSHED) : 0)) : 0;
-        case BM_SETSTATE:
-            if (!button) return 0;
-            w->pushed = wParam != 0;
-            InvalidateTree(w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}, true);
-            return 0;
-        case BM_SETSTYLE:
-            if (!button) return 0;
-            w->style = (w->style & ~0xFFFFu) | static_cast<std::uint32_t>(wParam & 0xFFFF);
-            SetUpControl(w);
-            InvalidateTree(w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}, true);
-            return 0;
-        default:
-            break;
-        }
-        if (message == BM_CLICK && (!w->enabled || !button)) return 0;
+        if (std::optional<LRESULT> answered = StateMessage(w, hwnd, message, wParam, lParam)) return *answered;
     }
     switch (message) {
-    case BM_CLICK: {
-        int check;
-        {
-            Lock lock(UiMutex());
-            Window* w = FindWin(hwnd);
-            check = w ? w->check : 0;
-        }
-        if (kind == ControlKind::kCheckBox) SendMessage(hwnd, BM_SETCHECK, check ? BST_UNCHECKED : BST_CHECKED, 0);
-        if (kind == ControlKind::kRadio) SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
-        Notify(parent, id, BN_CLICKED, hwnd);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
-        if (kind == ControlKind::kEdit) {
-            // The caret goes after the new text, nothing selected.
-            Lock lock(UiMutex());
-            if (Window* w = FindWin(hwnd)) w->caret = w->anchor = static_cast<int>(w->title.size());
-        }
-        InvalidateRect(hwnd, nullptr, true);  // a control shows its text in its client area
-        return result;
-    }
-    case WM_ENABLE:
-        return 0;
+    case BM_CLICK: return ClickButton(hwnd, kind, parent, id);
+    case WM_SETTEXT: return SetControlText(hwnd, kind, message, wParam, lParam);
+    case WM_ENABLE: return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        // A press arms a button (it clicks when released over it); a list takes the row.
-        if (kind == ControlKind::kButton || kind == ControlKind::kCheckBox || kind == ControlKind::kRadio) {
-            SendMessage(hwnd, BM_SETSTATE, 1, 0);
-            SetCapture(hwnd);
-            return 0;
-        }
-        if (kind == ControlKind::kListBox) {
-            LRESULT row = 0;
-            {
-                Lock lock(UiMutex());
-                Window* w = FindWin(hwnd);
-                if (!w) return 0;
-                const int y = static_cast<std::int16_t>(HIWORD(static_cast<WPARAM>(lParam)));
-                row = w->topIndex + (y - 2) / RowHeight();
-                if (y < 2 || row >= static_cast<LRESULT>(w->entries.size())) return 0;
-            }
-            SendMessage(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-            Notify(parent, id, message == WM_LBUTTONDBLCLK ? LBN_DBLCLK : LBN_SELCHANGE, hwnd);
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        if (GetCapture() != hwnd) return 0;
-        ReleaseCapture();
-        SendMessage(hwnd, BM_SETSTATE, 0, 0);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        const int x = static_cast<std::int16_t>(LOWORD(static_cast<WPARAM>(lParam)));
-        const int y = static_cast<std::int16_t>(HIWORD(static_cast<WPARAM>(lParam)));
-        if (x >= 0 && y >= 0 && x < client.right && y < client.bottom) SendMessage(hwnd, BM_CLICK, 0, 0);
-        return 0;
-    }
-    case WM_PAINT:
-        if (UiPainting().paintControl) {
-            PaintControlWindow(hwnd);
-        } else {
-            // No drawing layer: the owner-drawn item still asks its parent, without a DC.
-            ValidateRect(hwnd, nullptr);
-            DRAWITEMSTRUCT item;
-            bool ownerDraw = false;
-            {
-                Lock lock(UiMutex());
-                Window* w = FindWin(hwnd);
-                if (!w) return 0;
-                ownerDraw = w->ownerDraw;
-                item.CtlType = w->control == ControlKind::kStatic ? ODT_STATIC : ODT_BUTTON;
-                item.CtlID = static_cast<UINT>(id);
-                item.hwndItem = hwnd;
-                item.rcItem = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-            }
-            if (ownerDraw) SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
-        }
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return PressControl(hwnd, kind, parent, id, message, lParam);
+    case WM_LBUTTONUP: return ReleaseButton(hwnd, lParam);
+    case WM_PAINT: return PaintControlMessage(hwnd, parent, id);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
