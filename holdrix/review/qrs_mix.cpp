@@ -1,11 +1,12 @@
 // The QRS-mix state of screen mode 37 and its class edits.
 //   MixState, OpenQrsMix, CloseQrsMix, IsQrsMixOpen, ReloadQrsMix, LoadMixClassesFromAnalysis,
-//   BuildMixClasses, InsertMixKindList, GetDominantMixClass, SelectMixClassKind,
-//   RelabelMixClasses, MergeMixClasses, SplitMixClass, RebuildBeatMarks, MarkArtefactBeats,
+//   BuildMixClasses, MixClassShapes, BuildMixClassShapes, InsertMixKindList, GetDominantMixClass,
+//   SelectMixClassKind, RelabelMixClasses, MergeMixClasses, SplitMixClass, RebuildBeatMarks, MarkArtefactBeats,
 //   BuildMixPalette, MixKindIndex, MixCodeFromLabel, FreeMixClass, ClearMixPointerState,
 //   AddItemToMixRecord, FinishMixRecord, CurrentMixKind
 #include "holdrix/review/qrs_mix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -171,23 +172,69 @@ int LoadMixClassesFromAnalysis() {
     return 1;
 }
 
+void BuildMixClassShapes(const int* classes, int count) {
+    if (!State.mix) return;
+    bool wanted[kMixClasses] = {};
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const int c = classes[i];
+        if (!IsClass(c) || State.shapesBuilt[c]) continue;
+        MixClassRecord& r = State.mix->classes[c];
+        std::memset(r.hist1, 0, sizeof r.hist1);
+        std::memset(r.hist2, 0, sizeof r.hist2);
+        std::memset(r.mean1, 0, sizeof r.mean1);
+        std::memset(r.mean2, 0, sizeof r.mean2);
+        wanted[c] = any = true;
+    }
+    if (!any) return;
+    for (const QRSMIX_ITEM& item : State.items) {
+        const std::int32_t c = ItemClass(item);
+        if (!IsClass(c) || !wanted[c]) continue;
+        MixClassRecord& r = State.mix->classes[c];
+        for (int f = 0; f < kMixWave; ++f) {
+            ++r.hist1[item.wave[0][f]][f];
+            ++r.hist2[item.wave[1][f]][f];
+            r.mean1[f] += item.wave[0][f];
+            r.mean2[f] += item.wave[1][f];
+        }
+    }
+    for (int c = 0; c < kMixClasses; ++c) {
+        if (!wanted[c]) continue;
+        FinishMixRecord(&State.mix->classes[c]);
+        State.shapesBuilt[c] = 1;
+    }
+}
+
+const MixClassRecord* MixClassShapes(int cls) {
+    if (!State.mix || !IsClass(cls)) return nullptr;
+    BuildMixClassShapes(&cls, 1);
+    return &State.mix->classes[cls];
+}
+
 void BuildMixClasses() {
     if (!State.mix) return;
     QRSMIX_STRUC& m = *State.mix;
-    std::memset(static_cast<void*>(&m), 0, sizeof m);
+    // The counts are rebuilt whole; the histograms and means of a class only when it is shown
+    // (a 24-hour list has some 100,000 items, most of them in classes no page shows).
+    m.count = 0;
+    for (MixClassRecord& r : m.classes) {
+        r.code = 0;
+        r.beats = 0;
+        r.selected = 0;
+        r.fixed = 0;
+    }
+    std::memset(State.shapesBuilt, 0, sizeof State.shapesBuilt);
     for (const QRSMIX_ITEM& item : State.items) {
         const std::int32_t c = ItemClass(item);
         if (!IsClass(c)) continue;
         MixClassRecord& r = m.classes[c];
-        AddItemToMixRecord(&r, item);
-        if (r.beats == 1) {
+        if (++r.beats == 1) {
             r.fixed = -1;
             r.selected = 0;
             r.code = item.classCode;
             ++m.count;
         }
     }
-    for (MixClassRecord& r : m.classes) FinishMixRecord(&r);
     for (MixKindList& l : State.lists) l.fill(MIX_PAIR{});
     std::uint32_t seen = 0;
     for (int c = 0; c < kMixClasses && seen < m.count; ++c) {
@@ -244,24 +291,30 @@ int OpenQrsMix() {
     long size = -1;
     if (xFileSeek(file, 0, 2) == 0) size = xFileTell(file);
     const std::size_t count = size > 0 ? static_cast<std::size_t>(size) / kQrsMixItemSize : 0;
-    std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(count * kQrsMixItemSize + 10);
-        State.items.resize(count);
+        State.items.reserve(count);
     } catch (const std::bad_alloc&) {
         xFileClose(file);
-        State.items.clear();
         Warn("QRSMIX malloc error!", "ERROR");
         return 0;
     }
-    const bool read = count == 0 || (xFileSeek(file, 0, 0) == 0 && xFileRead(bytes.data(), kQrsMixItemSize, count, file) == count);
+    // Decoded a few hundred items at a time: no second copy of the whole list.
+    constexpr std::size_t kChunk = 512;
+    std::vector<std::uint8_t> chunk(kChunk * kQrsMixItemSize);
+    std::uint8_t* bytes = chunk.data();
+    bool read = count == 0 || xFileSeek(file, 0, 0) == 0;
+    for (std::size_t done = 0; read && done < count;) {
+        const std::size_t n = std::min(kChunk, count - done);
+        read = xFileRead(bytes, kQrsMixItemSize, n, file) == n;
+        for (std::size_t i = 0; read && i < n; ++i) State.items.push_back(DecodeQrsMixItem(bytes + i * kQrsMixItemSize));
+        done += n;
+    }
     xFileClose(file);
     if (!read) {
         State.items.clear();
         Warn("QRSMIX-file need!", "Warning!");
         return 0;
     }
-    for (std::size_t i = 0; i < count; ++i) State.items[i] = DecodeQrsMixItem(bytes.data() + i * kQrsMixItemSize);
     State.mix.reset(new (std::nothrow) QRSMIX_STRUC);
     State.previewK.reset(new (std::nothrow) MixClassRecord);
     State.previewS.reset(new (std::nothrow) MixClassRecord);

@@ -95,7 +95,7 @@ protected:
         std::snprintf(doc->ownPath, sizeof doc->ownPath, "%s", y_.c_str());
         return doc;
     }
-    const MixClassRecord& Class(int c) { return MixState().mix->classes[c]; }
+    const MixClassRecord& Class(int c) { return *MixClassShapes(c); }
     std::vector<int> Classes() {
         std::vector<int> out;
         for (const QRSMIX_ITEM& item : MixState().items) out.push_back(static_cast<std::int32_t>(item.classIndex));
@@ -251,6 +251,26 @@ TEST_F(QrsMixTest, MergeAndSplit) {
     EXPECT_EQ(SplitMixClass(), 1);
     EXPECT_EQ(Classes(), (std::vector<int>{1, 4, 1, 1, 0}));
     EXPECT_EQ(FileClass(3).first, 1);
+}
+
+TEST_F(QrsMixTest, AClassShowsTheHistogramsOfItsItemsAsTheyAreAfterEachEdit) {
+    Open({{3, 2, 0, 100}, {3, 2, 0, 100}, {4, 2, 0, 40}, {5, 8, 0, 60}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    EXPECT_EQ(Class(3).hist1[100][0], 2u);
+    EXPECT_EQ(Class(4).hist2[40][49], 1u);
+    // Class 3 built before the merge must not keep its old histograms afterwards.
+    MixState().mix->classes[4].selected = 1;
+    MixState().mix->classes[3].selected = 1;
+    MergeMixClasses();
+    EXPECT_EQ(Class(3).beats, 3u);
+    EXPECT_EQ(Class(3).hist1[100][0], 2u);
+    EXPECT_EQ(Class(3).hist1[40][0], 1u);
+    EXPECT_EQ(Class(3).mean1[0], 80u);
+    EXPECT_EQ(Class(3).mean2[49], 80u);
+    EXPECT_EQ(Class(4).beats, 0u);
+    EXPECT_EQ(Class(4).hist1[40][0], 0u) << "an emptied class shows no beats";
+    EXPECT_EQ(Class(5).hist1[60][0], 1u);
+    QrsMixOpen = 0;
 }
 
 TEST_F(QrsMixTest, TheResultFilePassesRebuildBeatMarksAndFillArtefactRuns) {
