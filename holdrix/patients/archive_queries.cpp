@@ -32,6 +32,19 @@ void JournalStop(const char* title, int result) {
     Journal("--- -----------------", "", 0);
 }
 
+// The private database of this station and the description of its HIDDEN table; false
+// (journalled under `title`) when the server is not reached.
+bool OpenHidden(const char* title, MYSQL** connection, TABLE_DESC_TYPE* desc) {
+    const DB_CONN_SETTINGS& s = DbSettings;
+    if (DBOpenLogged(connection, s.privateHost, s.user.c_str(), s.password.c_str(), s.privateDatabase.c_str(),
+                     s.port) != 0) {
+        JournalStop(title, kDbNotReachable);
+        return false;
+    }
+    ReadTableDesc("HIDDEN", desc);
+    return true;
+}
+
 void SetPercent(std::atomic<std::int16_t>* percent, int value) {
     if (percent) percent->store(value);
 }
@@ -95,13 +108,8 @@ int GetArchRecord(ARCH_FILTER_TYPE* filter) {
     int result = 0;
     filter->records = nullptr;
     filter->found = 0;
-    if (DBOpenLogged(&connection, s.privateHost, s.user.c_str(), s.password.c_str(), s.privateDatabase.c_str(),
-                     s.port) != 0) {
-        JournalStop("--- GetArchRecord ---", kDbNotReachable);
-        return kDbNotReachable;
-    }
     TABLE_DESC_TYPE desc;
-    ReadTableDesc("HIDDEN", &desc);
+    if (!OpenHidden("--- GetArchRecord ---", &connection, &desc)) return kDbNotReachable;
     // The list leaves out the admission table (6,103 bytes a row, read back by
     // GetArchIhTab for the one row chosen); the columns keep the description's order.
     TABLE_DESC_TYPE listDesc{};
@@ -145,15 +153,9 @@ int GetArchIhTab(HIDDEN_REC_TYPE* row) {
     JournalBanner("--- GetArchIhTab ---", "<START>");
     std::free(row->DB_IH_TAB.bytes);
     row->DB_IH_TAB = DB_BLOB_TYPE{};
-    const DB_CONN_SETTINGS& s = DbSettings;
     MYSQL* connection = nullptr;
-    if (DBOpenLogged(&connection, s.privateHost, s.user.c_str(), s.password.c_str(), s.privateDatabase.c_str(),
-                     s.port) != 0) {
-        JournalStop("--- GetArchIhTab ---", kDbNotReachable);
-        return kDbNotReachable;
-    }
     TABLE_DESC_TYPE desc;
-    ReadTableDesc("HIDDEN", &desc);
+    if (!OpenHidden("--- GetArchIhTab ---", &connection, &desc)) return kDbNotReachable;
     TABLE_DESC_TYPE blobDesc{};
     int index = 0;
     int result = kDbReadFailed;
