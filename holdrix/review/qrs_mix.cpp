@@ -148,20 +148,36 @@ void InsertMixKindList(MixKindList* list, int cls, int beats) {
 }
 
 int LoadMixClassesFromAnalysis() {
+    State.fileAgrees = 0;
     if (!Doc()) return 0;
     const std::int32_t count = static_cast<std::int32_t>(State.items.size());
+    // Whether the result file already holds what the next rebuild would write into it: no
+    // item named by two beats, no named item with a class outside -1..255, and no code that
+    // the QRS-mix classification takes from an operator's label. Each class's first beat
+    // gives its fixed mark as the rebuild's pass would.
+    std::vector<std::uint8_t> named(static_cast<std::size_t>(count), 0);
+    bool agrees = true;
+    for (std::int8_t& first : State.firstFixed) first = -1;
     const int result = EditBeatBlocks(Doc(), [&](std::uint8_t* block) {
         const int n = GetU16(block + 4);
         for (int k = 0; k < n; ++k) {
             const std::uint8_t* r = Record(block, k);
             const std::int32_t index = ItemIndex(r);
             const std::int16_t cls = static_cast<std::int16_t>(GetU16(r + kClassNumber));
-            // A beat naming no item of the list, or a class outside -1..255, is skipped.
-            if (index < 0 || index >= count || cls < -1 || cls >= kMixClasses) continue;
+            if (index < 0 || index >= count) continue;
+            const bool edited = GetU16(r + kWord0) & kEdited;
+            if (named[static_cast<std::size_t>(index)] || (QrsMixInUse && edited)) agrees = false;
+            named[static_cast<std::size_t>(index)] = 1;
+            // A beat naming a class outside -1..255 is skipped.
+            if (cls < -1 || cls >= kMixClasses) {
+                agrees = false;
+                continue;
+            }
             QRSMIX_ITEM& item = State.items[static_cast<std::size_t>(index)];
             item.classIndex = static_cast<std::uint32_t>(static_cast<std::int32_t>(cls));
             item.classCode = GetU16(r + kClassCode);
             item.mark = 0;
+            if (IsClass(cls) && State.firstFixed[cls] == -1) State.firstFixed[cls] = edited ? 1 : 0;
         }
         return false;
     });
@@ -169,6 +185,7 @@ int LoadMixClassesFromAnalysis() {
         Warn("Anal file open!", "Error!");
         return 0;
     }
+    State.fileAgrees = agrees ? 1 : 0;
     return 1;
 }
 
@@ -243,6 +260,14 @@ void BuildMixClasses() {
         ++seen;
         const int list = MixKindIndex(r.code);
         if (list >= 0) InsertMixKindList(&State.lists[list], c, static_cast<int>(r.beats));
+    }
+    if (State.fileAgrees) {
+        // Just loaded from the result file, which holds these classes and codes already:
+        // its pass would write nothing, and the load saw each class's first beat.
+        State.fileAgrees = 0;
+        for (int c = 0; c < kMixClasses; ++c)
+            if (m.classes[c].beats) m.classes[c].fixed = State.firstFixed[c];
+        return;
     }
     // The result file takes each beat's class and code (a beat the operator labelled keeps
     // the code of its label when the QRS-mix classification is on).
@@ -400,6 +425,7 @@ void SelectMixClassKind(int kind) {
 
 void RelabelMixClasses(int code) {
     if (!State.mix) return;
+    State.fileAgrees = 0;
     WAIT_CURSOR_SCOPE wait;
     const MixKindList& list = State.lists[State.currentList];
     // The free class is found before anything changes: without one nothing is relabelled.
@@ -430,6 +456,7 @@ void RelabelMixClasses(int code) {
 
 int MergeMixClasses() {
     if (!State.mix) return 1;
+    State.fileAgrees = 0;
     WAIT_CURSOR_SCOPE wait;
     MixClassRecord* classes = State.mix->classes;
     int target = -1;
@@ -452,6 +479,7 @@ int MergeMixClasses() {
 
 int SplitMixClass() {
     if (!State.mix) return 0;
+    State.fileAgrees = 0;
     WAIT_CURSOR_SCOPE wait;
     const int fresh = FreeMixClass();
     if (fresh < 0) {

@@ -90,6 +90,11 @@ struct QRSMIX_STATE {
     // A class's histograms and means are built when a page first shows the class (its
     // beats, code, selection and fixed mark always hold): 1 once they are, 0 after a rebuild.
     std::uint8_t shapesBuilt[kMixClasses] = {};
+    // Set by LoadMixClassesFromAnalysis when the result file holds every class and code the
+    // items now have (the next rebuild then skips its pass over the file), with the fixed
+    // mark of each class's first beat; any edit clears it.
+    int fileAgrees = 0;
+    std::int8_t firstFixed[kMixClasses] = {};
 };
 
 QRSMIX_STATE& MixState();

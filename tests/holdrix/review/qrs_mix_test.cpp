@@ -412,6 +412,43 @@ TEST_F(QrsMixTest, AFailedWriteBackKeepsTheListOpenAndTheNextLeaveWritesIt) {
     EXPECT_EQ(GetU32(reinterpret_cast<const std::uint8_t*>(after.data()) + 2 * kQrsMixItemSize), 0u);
 }
 
+// Opening writes into the result file only what differs from it: a clean file stays byte
+// for byte (with each class's fixed mark from its first beat), while an item named by two
+// beats, a class out of range and a code taken from an operator's label are written.
+TEST_F(QrsMixTest, OpeningWritesTheResultFileWhereItsBeatsDisagreeWithTheList) {
+    Open({{0, 2, 8}, {0, 2}, {1, 8}});
+    const std::string clean = testsupport::ReadWholeFile(y_);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    EXPECT_TRUE(testsupport::ReadWholeFile(y_) == clean) << "a file that agrees is not rewritten";
+    EXPECT_EQ(Class(0).fixed, 1);
+    EXPECT_EQ(Class(1).fixed, 0);
+    QrsMixOpen = 0;
+
+    // Beat 1 names item 0 too: both beats take the class the item was given last.
+    Open({{0, 2}, {5, 2}, {2, 8}});
+    std::string y = testsupport::ReadWholeFile(y_);
+    auto* b = reinterpret_cast<std::uint8_t*>(y.data()) + kFirst + kHead;
+    PutU32(b + 1 * kRecord + 132, 0);
+    PutU16(b + 2 * kRecord + 136, 300);  // beat 2: a class out of range, its item's class is written
+    testsupport::WriteWholeFile(y_, y);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    EXPECT_EQ(FileClass(0), (std::pair<int, int>{5, 2}));
+    EXPECT_EQ(FileClass(1), (std::pair<int, int>{5, 2}));
+    EXPECT_EQ(FileClass(2), (std::pair<int, int>{2, 8}));
+    QrsMixOpen = 0;
+
+    // With the QRS-mix classification on, a beat the operator labelled V gets the V code.
+    QrsMixInUse = 1;
+    Open({{0, 2, 8}, {0, 2}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    QrsMixInUse = 0;
+    EXPECT_EQ(FileClass(0), (std::pair<int, int>{0, 8}));
+    EXPECT_EQ(FileLabel(0), 8);
+    EXPECT_EQ(FileClass(1), (std::pair<int, int>{0, 2}));
+    EXPECT_EQ(Class(0).fixed, 1);
+    QrsMixOpen = 0;
+}
+
 TEST_F(QrsMixTest, ABeatNamingNoItemOrAClassOutOfRangeIsSkipped) {
     Open({{0, 2}, {1, 8}, {2, 8}});
     std::string y = testsupport::ReadWholeFile(y_);
