@@ -2,7 +2,8 @@
 // MINUTES-long), 3-channel recording, timed as one run. The recording is synthetic (a
 // regular rhythm with every seventh beat ventricular), or the minutes of RECORDING
 // repeated with lead 1 + lead 2 as the third lead. Prints the wall time and CPU time of
-// the run, the peak memory of the process and the beats written, then the wall seconds of
+// the run, the peak memory of the process, the beats written and the bytes the run moved
+// through read and write calls, then the wall seconds of
 // each stage from its report to the next one (RDET summed over its minutes) and the rhythm
 // stages together (SFIB, TREND, EVENT and END).
 // The goals: the whole analysis of 24 hours, 3 channels in at most 3 seconds on one core
@@ -44,6 +45,21 @@ int NoteStage(int stage, long, void* user) {
     return 1;
 }
 
+// The bytes this process has moved through read and write calls (/proc/self/io: rchar,
+// wchar); -1 where the kernel does not tell.
+void IoBytes(long long* read, long long* written) {
+    *read = *written = -1;
+    std::FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f) return;
+    char name[32];
+    long long value = 0;
+    while (std::fscanf(f, "%31s %lld", name, &value) == 2) {
+        if (std::strcmp(name, "rchar:") == 0) *read = value;
+        if (std::strcmp(name, "wchar:") == 0) *written = value;
+    }
+    std::fclose(f);
+}
+
 double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -82,6 +98,8 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder);
     STAGE_CLOCK stages;
     SetAnalysisProgressHook(NoteStage, &stages);
+    long long read0 = 0, written0 = 0;
+    IoBytes(&read0, &written0);
     const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     stages.last = t0;
@@ -89,11 +107,16 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     SetAnalysisProgressHook(nullptr, nullptr);
     const double cpu = CpuSeconds() - cpu0;
+    long long read1 = 0, written1 = 0;
+    IoBytes(&read1, &written1);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const ANALYSIS_RUN_FACTS& f = LastAnalysisRun();
-    std::printf("minutes=%d leads=3 result=%d wall=%.2fs cpu=%.2fs peak_rss=%.1fMB records=%u detections=%u\n",
-                f.minutes, result, wall, cpu, static_cast<double>(usage.ru_maxrss) / 1024.0, f.records, f.detections);
+    std::printf("minutes=%d leads=3 result=%d wall=%.2fs cpu=%.2fs peak_rss=%.1fMB records=%u detections=%u "
+                "read=%.1fMB written=%.1fMB\n",
+                f.minutes, result, wall, cpu, static_cast<double>(usage.ru_maxrss) / 1024.0, f.records, f.detections,
+                read0 < 0 || read1 < 0 ? -1.0 : static_cast<double>(read1 - read0) / 1e6,
+                written0 < 0 || written1 < 0 ? -1.0 : static_cast<double>(written1 - written0) / 1e6);
     // Stage numbers as reported: 3 RDET, 4 NVCLASS, 5 RRBUFF, 7 SFIB, 6 TREND, 8 EVENT, 9 END (HRV).
     const double* t = stages.seconds;
     std::printf("stages start+alloc+fill=%.3fs rdet=%.3fs nvclass=%.3fs rrbuff=%.3fs sfib=%.3fs trend=%.3fs event=%.3fs "

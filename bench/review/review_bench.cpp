@@ -5,7 +5,8 @@
 // is entered by its command with its panes painted (timed), and each shown pane is painted
 // once more alone (the slowest is printed).
 // The goals: each entry and each pane under 50 ms, the full-disclosure page (view 28) under
-// 100 ms; entering modes 24, 28 and 37, which compute their state, under 250 ms. The strip,
+// 100 ms; entering modes 24 and 28, which compute their state, under 250 ms, and mode 37 (the
+// QRS-mix list, its class counts and the shown page's histograms) under 50 ms. The strip,
 // overview and full-disclosure panes are listed one by one (view:ms).
 #include <sys/resource.h>
 
@@ -39,7 +40,7 @@ double Since(std::chrono::steady_clock::time_point t0) {
 
 const int kModes[] = {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 28, 30, 31, 34, 37};
 
-bool StatefulMode(int mode) { return mode == 24 || mode == 28 || mode == 37; }
+bool StatefulMode(int mode) { return mode == 24 || mode == 28; }
 
 }  // namespace
 

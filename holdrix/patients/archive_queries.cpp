@@ -2,6 +2,7 @@
 #include "holdrix/patients/archive_queries.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -10,9 +11,13 @@
 #include "holdrix/patients/db_journal.h"
 #include "holdrix/patients/db_setup.h"
 #include "holdrix/patients/db_text.h"
+#include "holdrix/patients/sql_literal.h"
+#include "holdrix/patients/table_desc.h"
 #include "platform/kernel/paths.h"
 
 namespace {
+
+constexpr const char* kIhTabColumn = "DB_IH_TAB";
 
 void JournalBanner(const char* title, const char* mark) {
     Journal("--- -----------------", "", 0);
@@ -25,6 +30,19 @@ void JournalStop(const char* title, int result) {
     std::string line = "--- result:" + std::to_string(result);
     Journal(line.c_str(), "", 0);
     Journal("--- -----------------", "", 0);
+}
+
+// The private database of this station and the description of its HIDDEN table; false
+// (journalled under `title`) when the server is not reached.
+bool OpenHidden(const char* title, MYSQL** connection, TABLE_DESC_TYPE* desc) {
+    const DB_CONN_SETTINGS& s = DbSettings;
+    if (DBOpenLogged(connection, s.privateHost, s.user.c_str(), s.password.c_str(), s.privateDatabase.c_str(),
+                     s.port) != 0) {
+        JournalStop(title, kDbNotReachable);
+        return false;
+    }
+    ReadTableDesc("HIDDEN", desc);
+    return true;
 }
 
 void SetPercent(std::atomic<std::int16_t>* percent, int value) {
@@ -90,13 +108,19 @@ int GetArchRecord(ARCH_FILTER_TYPE* filter) {
     int result = 0;
     filter->records = nullptr;
     filter->found = 0;
-    if (DBOpenLogged(&connection, s.privateHost, s.user.c_str(), s.password.c_str(), s.privateDatabase.c_str(),
-                     s.port) != 0) {
-        JournalStop("--- GetArchRecord ---", kDbNotReachable);
-        return kDbNotReachable;
-    }
     TABLE_DESC_TYPE desc;
-    ReadTableDesc("HIDDEN", &desc);
+    if (!OpenHidden("--- GetArchRecord ---", &connection, &desc)) return kDbNotReachable;
+    // The list leaves out the admission table (6,103 bytes a row, read back by
+    // GetArchIhTab for the one row chosen); the columns keep the description's order.
+    TABLE_DESC_TYPE listDesc{};
+    std::string columns;
+    for (int i = 0; i < desc.count; ++i) {
+        if (std::strcmp(desc.fields[i].name, kIhTabColumn) == 0) continue;
+        listDesc.fields[listDesc.count++] = desc.fields[i];
+        if (!columns.empty()) columns += ',';
+        columns += SqlName(desc.fields[i].name);
+    }
+    if (columns.empty()) columns = "*";
     const char* order = filter->byTime ? "ORDER BY DB_T_CODE DESC" : "ORDER BY DB_ID_NAME2 ASC";
     std::string limit = filter->mostRows > 0 ? "LIMIT " + std::to_string(filter->mostRows) : "";
     std::string condition = "DB_S_CODE=" + SqlQuote(connection, s.stationCode);
@@ -108,10 +132,11 @@ int GetArchRecord(ARCH_FILTER_TYPE* filter) {
     }
     std::string where;
     BuildTimeWhere("DB_T_CODE", filter->timeFrom, filter->timeTo, condition.c_str(), &where);
-    std::string query = "SELECT * FROM HIDDEN " + where + " " + order + " " + limit;
+    std::string query = "SELECT ";
+    query += columns + " FROM HIDDEN " + where + " " + order + " " + limit;
     int count = 0;
     HIDDEN_REC_TYPE* records = nullptr;
-    if (SelectRec(connection, query.c_str(), &records, &desc, filter->mostRows, &count) != 0 || !records) {
+    if (SelectRec(connection, query.c_str(), &records, &listDesc, filter->mostRows, &count) != 0 || !records) {
         if (records) FreeRecArray(records, count);
         result = kDbReadFailed;
     } else {
@@ -120,6 +145,38 @@ int GetArchRecord(ARCH_FILTER_TYPE* filter) {
     }
     DBCloseLogged(connection);
     JournalStop("--- GetArchRecord ---", result);
+    return result;
+}
+
+int GetArchIhTab(HIDDEN_REC_TYPE* row) {
+    JournalOpenDay();
+    JournalBanner("--- GetArchIhTab ---", "<START>");
+    std::free(row->DB_IH_TAB.bytes);
+    row->DB_IH_TAB = DB_BLOB_TYPE{};
+    MYSQL* connection = nullptr;
+    TABLE_DESC_TYPE desc;
+    if (!OpenHidden("--- GetArchIhTab ---", &connection, &desc)) return kDbNotReachable;
+    TABLE_DESC_TYPE blobDesc{};
+    int index = 0;
+    int result = kDbReadFailed;
+    if (FindDescField(&desc, kIhTabColumn, &index)) {
+        blobDesc.fields[blobDesc.count++] = desc.fields[index];
+        std::string p, t, sc;
+        KeyLiterals(connection, &desc, row->key, &p, &t, &sc);
+        std::string query = "SELECT ";
+        query += SqlName(kIhTabColumn);
+        query += " FROM HIDDEN WHERE DB_P_CODE=" + p + " AND DB_T_CODE=" + t + " AND DB_S_CODE=" + sc;
+        HIDDEN_REC_TYPE* found = nullptr;
+        int count = 0;
+        if (SelectRec(connection, query.c_str(), &found, &blobDesc, 1, &count) == 0 && found && count == 1) {
+            row->DB_IH_TAB = found[0].DB_IH_TAB;
+            found[0].DB_IH_TAB = DB_BLOB_TYPE{};
+            result = 0;
+        }
+        if (found) FreeRecArray(found, count);
+    }
+    DBCloseLogged(connection);
+    JournalStop("--- GetArchIhTab ---", result);
     return result;
 }
 

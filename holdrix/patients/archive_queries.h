@@ -1,6 +1,8 @@
 // The read side of the archive database.
 //   ARCH_FILTER_TYPE   the filter and answer block of GetArchRecord
-//   GetArchRecord      this station's examinations from HIDDEN, by time range and name prefix
+//   GetArchRecord      this station's examinations from HIDDEN, by time range and name prefix,
+//                      without their admission tables
+//   GetArchIhTab       the admission table of one listed examination, read when it is chosen
 //   BuildTimeWhere     the WHERE clause of a time range (local time, as the examination code is)
 //   GetArchXFile       a recording rebuilt from its XFILE chunks in a folder: 0 only when every
 //                      byte of the stored length was written; else 20000 / 20003 and no file
@@ -23,6 +25,9 @@ struct ARCH_FILTER_TYPE {
 };
 
 int GetArchRecord(ARCH_FILTER_TYPE* filter);
+// The row's DB_IH_TAB (empty before) from the database by the row's key: 0, or
+// kDbNotReachable / kDbReadFailed with the blob left empty.
+int GetArchIhTab(HIDDEN_REC_TYPE* row);
 // Frees the found list and clears the block.
 void FreeArchFilter(ARCH_FILTER_TYPE* filter);
 

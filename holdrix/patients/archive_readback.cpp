@@ -330,7 +330,9 @@ int GetAdmissionFromDB(plat::HWND owner, IH_TAB* table) {
     plat::INT_PTR chosen = RunDialog(ProgramInstance, IDD_RECORD_FILTER, owner, RecordFilterDlgProc);
     int taken = 0;
     if (chosen >= 5 && chosen - 5 < ArchFilter.found && ArchFilter.records) {
-        const HIDDEN_REC_TYPE& row = ArchFilter.records[chosen - 5];
+        HIDDEN_REC_TYPE& row = ArchFilter.records[chosen - 5];
+        // The list came without the admission tables: the chosen row's is read now.
+        if (!row.DB_IH_TAB.bytes && GetArchIhTab(&row) != 0) Journal("\t__ DB_RD > the admission table could not be read");
         if (row.DB_IH_TAB.count == kIhTabSize && row.DB_IH_TAB.bytes) {
             std::vector<std::uint8_t> bytes(row.DB_IH_TAB.bytes, row.DB_IH_TAB.bytes + kIhTabSize);
             bytes[541] = 0;  // the birth-year item is not carried over

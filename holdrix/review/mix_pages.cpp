@@ -58,7 +58,7 @@ int PairsInList() {
 void Clear(MixClassRecord* r) { std::memset(static_cast<void*>(r), 0, sizeof *r); }
 void CopyCellClass() {
     if (!S().previewK) return;
-    if (const MixClassRecord* c = ClassOf(CellPair(Page().cell).cls)) *S().previewK = *c;
+    if (const MixClassRecord* c = MixClassShapes(CellPair(Page().cell).cls)) *S().previewK = *c;
     else Clear(S().previewK.get());
 }
 void ClearMarks() {
@@ -281,6 +281,10 @@ int PaintMixGrid(bool erase, plat::HWND window, plat::HDC dc) {
     for (MIX_CELL& c : p.beatCells) c.valid = 0;
     bool fixedTried = false;
     char text[32];
+    // The page's classes get their histograms in one pass over the items.
+    int onPage[kMixCellsPerPage];
+    for (int i = 0; i < n; ++i) onPage[i] = CellPair(i).cls;
+    if (h > 0) BuildMixClassShapes(onPage, n);
     for (int i = 0; i < n && h > 0; ++i) {
         const MIX_PAIR pair = CellPair(i);
         const MixClassRecord* r = ClassOf(pair.cls);

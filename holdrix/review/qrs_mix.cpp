@@ -1,11 +1,12 @@
 // The QRS-mix state of screen mode 37 and its class edits.
 //   MixState, OpenQrsMix, CloseQrsMix, IsQrsMixOpen, ReloadQrsMix, LoadMixClassesFromAnalysis,
-//   BuildMixClasses, InsertMixKindList, GetDominantMixClass, SelectMixClassKind,
-//   RelabelMixClasses, MergeMixClasses, SplitMixClass, RebuildBeatMarks, MarkArtefactBeats,
+//   BuildMixClasses, MixClassShapes, BuildMixClassShapes, InsertMixKindList, GetDominantMixClass,
+//   SelectMixClassKind, RelabelMixClasses, MergeMixClasses, SplitMixClass, RebuildBeatMarks, MarkArtefactBeats,
 //   BuildMixPalette, MixKindIndex, MixCodeFromLabel, FreeMixClass, ClearMixPointerState,
 //   AddItemToMixRecord, FinishMixRecord, CurrentMixKind
 #include "holdrix/review/qrs_mix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -147,20 +148,36 @@ void InsertMixKindList(MixKindList* list, int cls, int beats) {
 }
 
 int LoadMixClassesFromAnalysis() {
+    State.fileAgrees = 0;
     if (!Doc()) return 0;
     const std::int32_t count = static_cast<std::int32_t>(State.items.size());
+    // Whether the result file already holds what the next rebuild would write into it: no
+    // item named by two beats, no named item with a class outside -1..255, and no code that
+    // the QRS-mix classification takes from an operator's label. Each class's first beat
+    // gives its fixed mark as the rebuild's pass would.
+    std::vector<std::uint8_t> named(static_cast<std::size_t>(count), 0);
+    bool agrees = true;
+    for (std::int8_t& first : State.firstFixed) first = -1;
     const int result = EditBeatBlocks(Doc(), [&](std::uint8_t* block) {
         const int n = GetU16(block + 4);
         for (int k = 0; k < n; ++k) {
             const std::uint8_t* r = Record(block, k);
             const std::int32_t index = ItemIndex(r);
             const std::int16_t cls = static_cast<std::int16_t>(GetU16(r + kClassNumber));
-            // A beat naming no item of the list, or a class outside -1..255, is skipped.
-            if (index < 0 || index >= count || cls < -1 || cls >= kMixClasses) continue;
+            if (index < 0 || index >= count) continue;
+            const bool edited = GetU16(r + kWord0) & kEdited;
+            if (named[static_cast<std::size_t>(index)] || (QrsMixInUse && edited)) agrees = false;
+            named[static_cast<std::size_t>(index)] = 1;
+            // A beat naming a class outside -1..255 is skipped.
+            if (cls < -1 || cls >= kMixClasses) {
+                agrees = false;
+                continue;
+            }
             QRSMIX_ITEM& item = State.items[static_cast<std::size_t>(index)];
             item.classIndex = static_cast<std::uint32_t>(static_cast<std::int32_t>(cls));
             item.classCode = GetU16(r + kClassCode);
             item.mark = 0;
+            if (IsClass(cls) && State.firstFixed[cls] == -1) State.firstFixed[cls] = edited ? 1 : 0;
         }
         return false;
     });
@@ -168,26 +185,73 @@ int LoadMixClassesFromAnalysis() {
         Warn("Anal file open!", "Error!");
         return 0;
     }
+    State.fileAgrees = agrees ? 1 : 0;
     return 1;
+}
+
+void BuildMixClassShapes(const int* classes, int count) {
+    if (!State.mix) return;
+    bool wanted[kMixClasses] = {};
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const int c = classes[i];
+        if (!IsClass(c) || State.shapesBuilt[c]) continue;
+        MixClassRecord& r = State.mix->classes[c];
+        std::memset(r.hist1, 0, sizeof r.hist1);
+        std::memset(r.hist2, 0, sizeof r.hist2);
+        std::memset(r.mean1, 0, sizeof r.mean1);
+        std::memset(r.mean2, 0, sizeof r.mean2);
+        wanted[c] = any = true;
+    }
+    if (!any) return;
+    for (const QRSMIX_ITEM& item : State.items) {
+        const std::int32_t c = ItemClass(item);
+        if (!IsClass(c) || !wanted[c]) continue;
+        MixClassRecord& r = State.mix->classes[c];
+        for (int f = 0; f < kMixWave; ++f) {
+            ++r.hist1[item.wave[0][f]][f];
+            ++r.hist2[item.wave[1][f]][f];
+            r.mean1[f] += item.wave[0][f];
+            r.mean2[f] += item.wave[1][f];
+        }
+    }
+    for (int c = 0; c < kMixClasses; ++c) {
+        if (!wanted[c]) continue;
+        FinishMixRecord(&State.mix->classes[c]);
+        State.shapesBuilt[c] = 1;
+    }
+}
+
+const MixClassRecord* MixClassShapes(int cls) {
+    if (!State.mix || !IsClass(cls)) return nullptr;
+    BuildMixClassShapes(&cls, 1);
+    return &State.mix->classes[cls];
 }
 
 void BuildMixClasses() {
     if (!State.mix) return;
     QRSMIX_STRUC& m = *State.mix;
-    std::memset(static_cast<void*>(&m), 0, sizeof m);
+    // The counts are rebuilt whole; the histograms and means of a class only when it is shown
+    // (a 24-hour list has some 100,000 items, most of them in classes no page shows).
+    m.count = 0;
+    for (MixClassRecord& r : m.classes) {
+        r.code = 0;
+        r.beats = 0;
+        r.selected = 0;
+        r.fixed = 0;
+    }
+    std::memset(State.shapesBuilt, 0, sizeof State.shapesBuilt);
     for (const QRSMIX_ITEM& item : State.items) {
         const std::int32_t c = ItemClass(item);
         if (!IsClass(c)) continue;
         MixClassRecord& r = m.classes[c];
-        AddItemToMixRecord(&r, item);
-        if (r.beats == 1) {
+        if (++r.beats == 1) {
             r.fixed = -1;
             r.selected = 0;
             r.code = item.classCode;
             ++m.count;
         }
     }
-    for (MixClassRecord& r : m.classes) FinishMixRecord(&r);
     for (MixKindList& l : State.lists) l.fill(MIX_PAIR{});
     std::uint32_t seen = 0;
     for (int c = 0; c < kMixClasses && seen < m.count; ++c) {
@@ -196,6 +260,14 @@ void BuildMixClasses() {
         ++seen;
         const int list = MixKindIndex(r.code);
         if (list >= 0) InsertMixKindList(&State.lists[list], c, static_cast<int>(r.beats));
+    }
+    if (State.fileAgrees) {
+        // Just loaded from the result file, which holds these classes and codes already:
+        // its pass would write nothing, and the load saw each class's first beat.
+        State.fileAgrees = 0;
+        for (int c = 0; c < kMixClasses; ++c)
+            if (m.classes[c].beats) m.classes[c].fixed = State.firstFixed[c];
+        return;
     }
     // The result file takes each beat's class and code (a beat the operator labelled keeps
     // the code of its label when the QRS-mix classification is on).
@@ -244,24 +316,30 @@ int OpenQrsMix() {
     long size = -1;
     if (xFileSeek(file, 0, 2) == 0) size = xFileTell(file);
     const std::size_t count = size > 0 ? static_cast<std::size_t>(size) / kQrsMixItemSize : 0;
-    std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(count * kQrsMixItemSize + 10);
-        State.items.resize(count);
+        State.items.reserve(count);
     } catch (const std::bad_alloc&) {
         xFileClose(file);
-        State.items.clear();
         Warn("QRSMIX malloc error!", "ERROR");
         return 0;
     }
-    const bool read = count == 0 || (xFileSeek(file, 0, 0) == 0 && xFileRead(bytes.data(), kQrsMixItemSize, count, file) == count);
+    // Decoded a few hundred items at a time: no second copy of the whole list.
+    constexpr std::size_t kChunk = 512;
+    std::vector<std::uint8_t> chunk(kChunk * kQrsMixItemSize);
+    std::uint8_t* bytes = chunk.data();
+    bool read = count == 0 || xFileSeek(file, 0, 0) == 0;
+    for (std::size_t done = 0; read && done < count;) {
+        const std::size_t n = std::min(kChunk, count - done);
+        read = xFileRead(bytes, kQrsMixItemSize, n, file) == n;
+        for (std::size_t i = 0; read && i < n; ++i) State.items.push_back(DecodeQrsMixItem(bytes + i * kQrsMixItemSize));
+        done += n;
+    }
     xFileClose(file);
     if (!read) {
         State.items.clear();
         Warn("QRSMIX-file need!", "Warning!");
         return 0;
     }
-    for (std::size_t i = 0; i < count; ++i) State.items[i] = DecodeQrsMixItem(bytes.data() + i * kQrsMixItemSize);
     State.mix.reset(new (std::nothrow) QRSMIX_STRUC);
     State.previewK.reset(new (std::nothrow) MixClassRecord);
     State.previewS.reset(new (std::nothrow) MixClassRecord);
@@ -347,6 +425,7 @@ void SelectMixClassKind(int kind) {
 
 void RelabelMixClasses(int code) {
     if (!State.mix) return;
+    State.fileAgrees = 0;
     WAIT_CURSOR_SCOPE wait;
     const MixKindList& list = State.lists[State.currentList];
     // The free class is found before anything changes: without one nothing is relabelled.
@@ -377,6 +456,7 @@ void RelabelMixClasses(int code) {
 
 int MergeMixClasses() {
     if (!State.mix) return 1;
+    State.fileAgrees = 0;
     WAIT_CURSOR_SCOPE wait;
     MixClassRecord* classes = State.mix->classes;
     int target = -1;
@@ -399,6 +479,7 @@ int MergeMixClasses() {
 
 int SplitMixClass() {
     if (!State.mix) return 0;
+    State.fileAgrees = 0;
     WAIT_CURSOR_SCOPE wait;
     const int fresh = FreeMixClass();
     if (fresh < 0) {

@@ -9,7 +9,8 @@
 //   OpenQrsMix / CloseQrsMix / IsQrsMixOpen (review_services.h) / ReloadQrsMix
 //   GetDominantMixClass / SelectMixClassKind / RelabelMixClasses / MergeMixClasses / SplitMixClass
 //   RebuildBeatMarks / MarkArtefactBeats     passes over the result file alone
-//   BuildMixClasses / LoadMixClassesFromAnalysis / InsertMixKindList / BuildMixPalette
+//   BuildMixClasses / MixClassShapes / BuildMixClassShapes / LoadMixClassesFromAnalysis
+//   InsertMixKindList / BuildMixPalette
 //   MixKindIndex / MixCodeFromLabel / FreeMixClass / ClearMixPointerState / AddItemToMixRecord
 //   CurrentMixKind                           the kind page shown (2, 4, 8, 16, 32, 64, 4096, 8192)
 #pragma once
@@ -86,6 +87,14 @@ struct QRSMIX_STATE {
     MIX_PAGE_STATE page;
     std::unique_ptr<MixClassRecord> previewK, previewS;
     plat::COLORREF palette[256] = {};
+    // A class's histograms and means are built when a page first shows the class (its
+    // beats, code, selection and fixed mark always hold): 1 once they are, 0 after a rebuild.
+    std::uint8_t shapesBuilt[kMixClasses] = {};
+    // Set by LoadMixClassesFromAnalysis when the result file holds every class and code the
+    // items now have (the next rebuild then skips its pass over the file), with the fixed
+    // mark of each class's first beat; any edit clears it.
+    int fileAgrees = 0;
+    std::int8_t firstFixed[kMixClasses] = {};
 };
 
 QRSMIX_STATE& MixState();
@@ -100,9 +109,13 @@ int SplitMixClass();
 void RebuildBeatMarks();
 void MarkArtefactBeats();
 
-// Rebuilds the class records and lists from the items, then writes each beat's class into
-// the result file.
+// Rebuilds the class records' counts and the lists from the items, then writes each beat's
+// class into the result file. The histograms and means wait for MixClassShapes.
 void BuildMixClasses();
+// The class record with its histograms and means built (one pass over the items for all the
+// classes asked that lack them), null for a number outside 0..255 or without the state.
+const MixClassRecord* MixClassShapes(int cls);
+void BuildMixClassShapes(const int* classes, int count);
 int LoadMixClassesFromAnalysis();
 void InsertMixKindList(MixKindList* list, int cls, int beats);
 void BuildMixPalette();

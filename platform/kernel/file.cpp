@@ -2,8 +2,12 @@
 
 #include "platform/kernel/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,16 +15,120 @@
 
 namespace plat {
 
+// The whole file in memory while it is held (KFileHold): reads, writes, seeks and sizes
+// work on the bytes here, and the changed range goes to the descriptor at a flush, a
+// release or the close.
+struct FileImage {
+    char* bytes = nullptr;
+    std::int64_t size = 0, capacity = 0, position = 0;
+    std::int64_t dirtyFrom = 0, dirtyTo = 0;  // the range not yet on the disk (empty: equal)
+    std::int64_t diskSize = 0;                // the descriptor's length as last written
+};
+
 struct KFile {
     int fd;
     int writeError = 0;  // errno of the first failed write
+    bool append = false;
+    FileImage* image = nullptr;
 };
 
 namespace {
 thread_local int t_lastError = 0;
 
 void Remember() { t_lastError = errno; }
+
+// Room for `size` bytes; grown by at least a quarter so that a file written piece by piece
+// is not moved for every piece (realloc moves a large block by remapping it).
+bool Reserve(FileImage* image, std::int64_t size) {
+    if (size <= image->capacity) return true;
+    std::int64_t capacity = std::max<std::int64_t>(size, image->capacity + image->capacity / 4 + 65536);
+    char* grown = static_cast<char*>(std::realloc(image->bytes, static_cast<std::size_t>(capacity)));
+    if (!grown) return false;
+    image->bytes = grown;
+    image->capacity = capacity;
+    return true;
+}
+
+void MarkDirty(FileImage* image, std::int64_t from, std::int64_t to) {
+    if (image->dirtyFrom == image->dirtyTo) {
+        image->dirtyFrom = from;
+        image->dirtyTo = to;
+        return;
+    }
+    image->dirtyFrom = std::min(image->dirtyFrom, from);
+    image->dirtyTo = std::max(image->dirtyTo, to);
+}
+
+// The image's changed range and length onto the descriptor: 0, or -1 with the error kept
+// as the file's write error.
+int WriteImageBack(KFile* file) {
+    FileImage* image = file->image;
+    for (std::int64_t at = image->dirtyFrom; at < image->dirtyTo;) {
+        const ssize_t n = pwrite(file->fd, image->bytes + at, static_cast<size_t>(image->dirtyTo - at), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            Remember();
+            if (!file->writeError) file->writeError = errno;
+            return -1;
+        }
+        at += n;
+    }
+    image->dirtyFrom = image->dirtyTo = 0;
+    if (image->diskSize != image->size) {
+        if (ftruncate(file->fd, static_cast<off_t>(image->size)) != 0) {
+            Remember();
+            if (!file->writeError) file->writeError = errno;
+            return -1;
+        }
+        image->diskSize = image->size;
+    }
+    return 0;
+}
 }  // namespace
+
+bool KFileHold(KFile* file) {
+    if (!file) return false;
+    if (file->image) return true;
+    struct stat st;
+    const off_t position = lseek(file->fd, 0, SEEK_CUR);
+    if (fstat(file->fd, &st) != 0 || position < 0) {
+        Remember();
+        return false;
+    }
+    auto* image = new (std::nothrow) FileImage;
+    if (!image) return false;
+    if (!Reserve(image, std::max<std::int64_t>(st.st_size, 1))) {
+        delete image;
+        return false;
+    }
+    for (std::int64_t done = 0; done < st.st_size;) {
+        const ssize_t n = pread(file->fd, image->bytes + done, static_cast<size_t>(st.st_size - done), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // Unreadable (a write-only descriptor): the file stays on the disk alone.
+            if (n < 0) Remember();
+            std::free(image->bytes);
+            delete image;
+            return false;
+        }
+        done += n;
+    }
+    image->size = image->diskSize = st.st_size;
+    image->position = position;
+    file->image = image;
+    return true;
+}
+
+int KFileRelease(KFile* file) {
+    if (!file || !file->image) return 0;
+    const int rc = WriteImageBack(file);
+    if (rc == 0 && lseek(file->fd, static_cast<off_t>(file->image->position), SEEK_SET) < 0) Remember();
+    std::free(file->image->bytes);
+    delete file->image;
+    file->image = nullptr;
+    return rc;
+}
 
 bool KWriteSmallFile(const std::string& path, const std::string& text) {
     const std::string temp = path + ".tmp";
@@ -76,18 +184,27 @@ KFile* KFileOpen(const std::string& path, Access access, Creation creation) {
         t_lastError = EISDIR;
         return nullptr;
     }
-    return new KFile{fd, 0};
+    return new KFile{fd, 0, access == Access::Append};
 }
 
 int KFileClose(KFile* file) {
     if (!file) return -1;
-    int rc = close(file->fd);
-    if (rc != 0) Remember();
+    int rc = KFileRelease(file);
+    if (close(file->fd) != 0) {
+        Remember();
+        rc = -1;
+    }
     delete file;
     return rc;
 }
 
 std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes) {
+    if (FileImage* image = file->image) {
+        const std::int64_t n = std::max<std::int64_t>(0, std::min(bytes, image->size - image->position));
+        if (n > 0) std::memcpy(buffer, image->bytes + image->position, static_cast<std::size_t>(n));
+        image->position += n;
+        return n;
+    }
     std::int64_t done = 0;
     auto* p = static_cast<char*>(buffer);
     while (done < bytes) {
@@ -104,6 +221,25 @@ std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes) {
 }
 
 std::int64_t KFileWrite(KFile* file, const void* buffer, std::int64_t bytes) {
+    if (FileImage* image = file->image) {
+        if (bytes <= 0) return 0;
+        if (file->append) image->position = image->size;
+        const std::int64_t end = image->position + bytes;
+        if (!Reserve(image, end)) {
+            errno = ENOMEM;
+            Remember();
+            if (!file->writeError) file->writeError = ENOMEM;
+            return -1;
+        }
+        // A write behind the end leaves zeros in the gap, as the disk file would read back.
+        if (image->position > image->size)
+            std::memset(image->bytes + image->size, 0, static_cast<std::size_t>(image->position - image->size));
+        std::memcpy(image->bytes + image->position, buffer, static_cast<std::size_t>(bytes));
+        MarkDirty(image, std::min(image->position, image->size), end);
+        image->position = end;
+        image->size = std::max(image->size, end);
+        return bytes;
+    }
     std::int64_t done = 0;
     auto* p = static_cast<const char*>(buffer);
     while (done < bytes) {
@@ -122,6 +258,16 @@ std::int64_t KFileWrite(KFile* file, const void* buffer, std::int64_t bytes) {
 int KFileWriteError(KFile* file) { return file ? file->writeError : EBADF; }
 
 std::int64_t KFileSeek(KFile* file, std::int64_t offset, SeekFrom from) {
+    if (FileImage* image = file->image) {
+        const std::int64_t base = from == SeekFrom::Begin ? 0 : from == SeekFrom::Current ? image->position : image->size;
+        if (base + offset < 0) {
+            errno = EINVAL;
+            Remember();
+            return -1;
+        }
+        image->position = base + offset;
+        return image->position;
+    }
     int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
     off_t pos = lseek(file->fd, static_cast<off_t>(offset), whence);
     if (pos < 0) {
@@ -134,6 +280,7 @@ std::int64_t KFileSeek(KFile* file, std::int64_t offset, SeekFrom from) {
 std::int64_t KFileTell(KFile* file) { return KFileSeek(file, 0, SeekFrom::Current); }
 
 std::int64_t KFileSize(KFile* file) {
+    if (file->image) return file->image->size;
     struct stat st;
     if (fstat(file->fd, &st) != 0) {
         Remember();
@@ -143,6 +290,7 @@ std::int64_t KFileSize(KFile* file) {
 }
 
 int KFileFlush(KFile* file) {
+    if (file->image && WriteImageBack(file) != 0) return -1;
     if (fsync(file->fd) != 0) {
         Remember();
         return -1;
@@ -151,6 +299,21 @@ int KFileFlush(KFile* file) {
 }
 
 int KFileTruncate(KFile* file, std::int64_t length) {
+    if (FileImage* image = file->image) {
+        if (length < 0 || !Reserve(image, length)) {
+            errno = length < 0 ? EINVAL : ENOMEM;
+            Remember();
+            return -1;
+        }
+        if (length > image->size) {
+            std::memset(image->bytes + image->size, 0, static_cast<std::size_t>(length - image->size));
+            MarkDirty(image, image->size, length);
+        }
+        image->size = length;
+        image->dirtyTo = std::min(image->dirtyTo, length);
+        image->dirtyFrom = std::min(image->dirtyFrom, image->dirtyTo);
+        return 0;
+    }
     if (ftruncate(file->fd, static_cast<off_t>(length)) != 0) {
         Remember();
         return -1;
@@ -198,6 +361,7 @@ bool KFileInfo(KFile* file, KFileInformation* info) {
         Remember();
         return false;
     }
+    if (file->image) st.st_size = static_cast<off_t>(file->image->size);
     TakeInformation(st, info);
     return true;
 }

@@ -4,6 +4,7 @@
 //   KFileRead / KFileWrite            whole-buffer I/O, returning bytes moved or -1
 //   KFileWriteError                   the first failed write of an open file (sticky)
 //   KFileSeek / KFileTell / KFileSize positions as 64-bit values
+//   KFileHold / KFileRelease          the whole file in memory, changes written back once
 //   KFileMove / KFileDelete           rename without replacing; delete
 //   KFileInfo / KPathInfo             size, times and link count of an open file, of a path
 //   KFileTryLock                      the exclusive lock of an open file, without waiting
@@ -45,7 +46,15 @@ enum class SeekFrom { Begin = 0, Current = 1, End = 2 };
 std::int64_t KFileSeek(KFile* file, std::int64_t offset, SeekFrom from);
 std::int64_t KFileTell(KFile* file);
 std::int64_t KFileSize(KFile* file);
+// Puts the file on the disk (a held file's changes first); 0, or -1 with LastError set.
 int KFileFlush(KFile* file);
+// Holds the whole file in memory: from now on reads, writes, seeks, sizes and truncation
+// work on that copy (a file read many times over costs no system call), and its changes
+// go to the disk at KFileFlush, KFileRelease or KFileClose; a failed write there is the
+// file's write error. False (the file stays on the disk alone) when it cannot be read in.
+bool KFileHold(KFile* file);
+// Writes a held file's changes back and ends the hold (0, or -1 with LastError set).
+int KFileRelease(KFile* file);
 int KFileTruncate(KFile* file, std::int64_t length);
 // Takes the exclusive lock of an open file without waiting: true when this handle holds it
 // now, false (EWOULDBLOCK) while another handle holds it. The lock goes with the handle's

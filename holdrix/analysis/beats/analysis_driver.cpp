@@ -280,6 +280,9 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
                                         "\" cannot be made (error " + std::to_string(error) + ").");
         }
         files.outputIsTemp = true;
+        // The later stages read the result over and over: it stays in memory for the run
+        // and goes to the disk once, at the flush before the rename.
+        plat::KFileHold(FileKernelHandle(files.output));
     }
     WriteJournal("  ->-> ... anal <END anal_fopen>");
 
@@ -368,7 +371,14 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     CollectRhythmFeatures(files.output);
     AnalyseRhythm(files.output);
     AssignMixClasses(files.output, classes.get(), mixItems->data(), mixer->mixCount);
-    if (recordingTest == 0) ChgTheRR_Buff(files.recording, files.output, mixItems->data(), mixer->mixCount);
+    if (recordingTest == 0) {
+        // The transfer of an earlier analysis's beats holds the whole beat list decoded: the
+        // result is on the disk meanwhile, so that the two are not in memory together.
+        plat::KFile* held = files.outputIsTemp ? FileKernelHandle(files.output) : nullptr;
+        if (held) plat::KFileRelease(held);
+        ChgTheRR_Buff(files.recording, files.output, mixItems->data(), mixer->mixCount);
+        if (held) plat::KFileHold(held);
+    }
 
     // The QRS-mix file, with the classes the mix items were given: into the 'Q' buffer of a
     // loaded record, else into the run's temporary file renamed behind the result file.
@@ -414,8 +424,9 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     files.recording = 0;
     // The stages write the result piece by piece without looking at each write: one that
     // failed (a full disk) leaves a result with holes, which must not take the result's name.
-    const int writeError = files.outputIsTemp ? FileWriteError(files.output) : 0;
+    // The error is taken after the flush: a result held in memory meets the disk there.
     const bool flushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(files.output)) == 0;
+    const int writeError = files.outputIsTemp ? FileWriteError(files.output) : 0;
     const bool closed = xFileClose(files.output) == 0 && flushed && writeError == 0;
     files.output = 0;
     if (files.outputIsTemp) {

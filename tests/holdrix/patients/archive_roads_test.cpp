@@ -18,6 +18,7 @@
 
 #include "exam_fixture.h"
 #include "foreign_lock.h"
+#include "holdrix/frame/lang_strings.h"
 #include "holdrix/frame/settings.h"
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_readback.h"
@@ -28,9 +29,13 @@
 #include "holdrix/patients/db_journal.h"
 #include "holdrix/patients/db_setup.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/resources/program_resources.h"
 #include "platform/kernel/clock.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
+#include "headless_ui.h"
 #include "scratch_dir.h"
 #include "test_server.h"
 
@@ -499,6 +504,28 @@ TEST_F(ArchiveRoadsTest, TwoStationsKeepTheirOwn) {
         EXPECT_EQ(filter.records[0].key.DB_S_CODE, station);
         FreeArchFilter(&filter);
     }
+}
+
+// The admission road lists the examinations without their admission tables and reads the
+// chosen one's table alone.
+TEST_F(ArchiveRoadsTest, TheAdmissionTakenFromTheListIsTheChosenExaminations) {
+    EXPECT_EQ(Send(Put("REC00001.X00", spec), 0), kCheckStarted);
+    ASSERT_EQ(LastTransferResult(), 0);
+    testsupport::ResetHeadlessUi();
+    InstallProgramResources();
+    ProgramInstance = plat::GetModuleHandle(nullptr);
+    plat::HWND owner = testsupport::CreateOwnerWindow("AdmissionOwner", plat::DefWindowProc);
+    std::string error;
+    ASSERT_TRUE(plat::SetAutomationScript("timeout 5000\ndialog 773\nclick 1\ndialog 774\nselect 1748 0\nclick 1\n",
+                                          &error))
+        << error;
+    IH_TAB table{};
+    EXPECT_EQ(GetAdmissionFromDB(owner, &table), 1);
+    EXPECT_TRUE(plat::AutomationFinished());
+    plat::ClearAutomationScript();
+    plat::ResetThreadUi();
+    ProgramInstance = nullptr;
+    EXPECT_STREQ(table.identity.name, spec.name.c_str());
 }
 
 TEST_F(ArchiveRoadsTest, WithoutArchiveSettingsNothingIsSentOrConnected) {

@@ -278,6 +278,34 @@ TEST_F(ArchiveTransferServerTest, ListAndReadBack) {
     ASSERT_EQ(filter.found, 1);
     EXPECT_STREQ(filter.records[0].DB_ID_NAME2, "Kovacs Janos");
     FreeArchFilter(&filter);
+    // The list carries no admission table; the chosen row's is read by its key, byte for byte
+    // the stored one, and a row gone from the table reads none.
+    filter = ARCH_FILTER_TYPE{};
+    ASSERT_EQ(GetArchRecord(&filter), 0);
+    ASSERT_EQ(filter.found, 2);
+    for (int i = 0; i < filter.found; ++i) EXPECT_EQ(filter.records[i].DB_IH_TAB.bytes, nullptr);
+    for (int i = 0; i < filter.found; ++i) {
+        HIDDEN_REC_TYPE& listed = filter.records[i];
+        ASSERT_EQ(GetArchIhTab(&listed), 0);
+        ASSERT_NE(listed.DB_IH_TAB.bytes, nullptr);
+        std::string hex;
+        char two[3];
+        for (std::uint32_t k = 0; k < listed.DB_IH_TAB.count; ++k) {
+            std::snprintf(two, sizeof two, "%02X", listed.DB_IH_TAB.bytes[k]);
+            hex += two;
+        }
+        EXPECT_EQ(hex, One(std::string("SELECT HEX(DB_IH_TAB) FROM hx_private7.HIDDEN WHERE DB_ID_NAME2 = '") +
+                           (i == 0 ? "Abel O''Neil" : "Kovacs Janos") + "'"));
+        EXPECT_EQ(listed.DB_IH_TAB.count, 6103u);
+    }
+    HIDDEN_REC_TYPE gone = filter.records[1];
+    gone.DB_IH_TAB = DB_BLOB_TYPE{};
+    gone.key.DB_P_CODE += 1000;
+    EXPECT_EQ(GetArchIhTab(&gone), kDbReadFailed);
+    EXPECT_EQ(gone.DB_IH_TAB.bytes, nullptr);
+    EXPECT_EQ(gone.DB_IH_TAB.count, 0u);
+    FreeArchFilter(&filter);
+
     // A quote in the prefix is a letter, not the end of the text.
     filter = ARCH_FILTER_TYPE{};
     std::strcpy(filter.namePrefix, "Abel O'");

@@ -95,7 +95,7 @@ protected:
         std::snprintf(doc->ownPath, sizeof doc->ownPath, "%s", y_.c_str());
         return doc;
     }
-    const MixClassRecord& Class(int c) { return MixState().mix->classes[c]; }
+    const MixClassRecord& Class(int c) { return *MixClassShapes(c); }
     std::vector<int> Classes() {
         std::vector<int> out;
         for (const QRSMIX_ITEM& item : MixState().items) out.push_back(static_cast<std::int32_t>(item.classIndex));
@@ -253,6 +253,26 @@ TEST_F(QrsMixTest, MergeAndSplit) {
     EXPECT_EQ(FileClass(3).first, 1);
 }
 
+TEST_F(QrsMixTest, AClassShowsTheHistogramsOfItsItemsAsTheyAreAfterEachEdit) {
+    Open({{3, 2, 0, 100}, {3, 2, 0, 100}, {4, 2, 0, 40}, {5, 8, 0, 60}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    EXPECT_EQ(Class(3).hist1[100][0], 2u);
+    EXPECT_EQ(Class(4).hist2[40][49], 1u);
+    // Class 3 built before the merge must not keep its old histograms afterwards.
+    MixState().mix->classes[4].selected = 1;
+    MixState().mix->classes[3].selected = 1;
+    MergeMixClasses();
+    EXPECT_EQ(Class(3).beats, 3u);
+    EXPECT_EQ(Class(3).hist1[100][0], 2u);
+    EXPECT_EQ(Class(3).hist1[40][0], 1u);
+    EXPECT_EQ(Class(3).mean1[0], 80u);
+    EXPECT_EQ(Class(3).mean2[49], 80u);
+    EXPECT_EQ(Class(4).beats, 0u);
+    EXPECT_EQ(Class(4).hist1[40][0], 0u) << "an emptied class shows no beats";
+    EXPECT_EQ(Class(5).hist1[60][0], 1u);
+    QrsMixOpen = 0;
+}
+
 TEST_F(QrsMixTest, TheResultFilePassesRebuildBeatMarksAndFillArtefactRuns) {
     // The operator's labels take the mark classes; unlabelled artefacts class 240, 255 kept.
     Open({{3, 2, 0x8}, {3, 2, 0x4 | 0x10}, {3, 2}, {255, 4096}, {3, 2, 0x1000}});
@@ -390,6 +410,43 @@ TEST_F(QrsMixTest, AFailedWriteBackKeepsTheListOpenAndTheNextLeaveWritesIt) {
     const std::string after = testsupport::ReadWholeFile(q_);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(GetU32(reinterpret_cast<const std::uint8_t*>(after.data()) + 2 * kQrsMixItemSize), 0u);
+}
+
+// Opening writes into the result file only what differs from it: a clean file stays byte
+// for byte (with each class's fixed mark from its first beat), while an item named by two
+// beats, a class out of range and a code taken from an operator's label are written.
+TEST_F(QrsMixTest, OpeningWritesTheResultFileWhereItsBeatsDisagreeWithTheList) {
+    Open({{0, 2, 8}, {0, 2}, {1, 8}});
+    const std::string clean = testsupport::ReadWholeFile(y_);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    EXPECT_TRUE(testsupport::ReadWholeFile(y_) == clean) << "a file that agrees is not rewritten";
+    EXPECT_EQ(Class(0).fixed, 1);
+    EXPECT_EQ(Class(1).fixed, 0);
+    QrsMixOpen = 0;
+
+    // Beat 1 names item 0 too: both beats take the class the item was given last.
+    Open({{0, 2}, {5, 2}, {2, 8}});
+    std::string y = testsupport::ReadWholeFile(y_);
+    auto* b = reinterpret_cast<std::uint8_t*>(y.data()) + kFirst + kHead;
+    PutU32(b + 1 * kRecord + 132, 0);
+    PutU16(b + 2 * kRecord + 136, 300);  // beat 2: a class out of range, its item's class is written
+    testsupport::WriteWholeFile(y_, y);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    EXPECT_EQ(FileClass(0), (std::pair<int, int>{5, 2}));
+    EXPECT_EQ(FileClass(1), (std::pair<int, int>{5, 2}));
+    EXPECT_EQ(FileClass(2), (std::pair<int, int>{2, 8}));
+    QrsMixOpen = 0;
+
+    // With the QRS-mix classification on, a beat the operator labelled V gets the V code.
+    QrsMixInUse = 1;
+    Open({{0, 2, 8}, {0, 2}});
+    ASSERT_EQ(OpenQrsMix(), 1);
+    QrsMixInUse = 0;
+    EXPECT_EQ(FileClass(0), (std::pair<int, int>{0, 8}));
+    EXPECT_EQ(FileLabel(0), 8);
+    EXPECT_EQ(FileClass(1), (std::pair<int, int>{0, 2}));
+    EXPECT_EQ(Class(0).fixed, 1);
+    QrsMixOpen = 0;
 }
 
 TEST_F(QrsMixTest, ABeatNamingNoItemOrAClassOutOfRangeIsSkipped) {
