@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysed_record.h"
+#include "png_image.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -128,6 +129,35 @@ TEST_F(HxScreenTest, StepsRunAfterTheModeAndTheSizeIsTheWindows) {
               0)
         << errors;
     EXPECT_EQ(Run(kBin + "hx-screen --do mouse:0:middle:1:1 " + Record() + " 6 " + Png("bad.png"), &out, &errors), 2);
+}
+
+// The event screen's three strip panes each end their navigation column with the select
+// button; the mode selects pane 0. Its button 4049 selects pane 1, and the menu's zoom
+// (lParam 0) then acts on pane 1. A pressed button shows the darker face: the face pixel
+// at the corner of the picture, 1 pixel inside the button at (6, 84) less the 28 pixels the
+// hidden find buttons give up (zoom above it at 70 - 28). The screens go to test-output.
+TEST_F(HxScreenTest, TheSelectButtonSelectsItsPaneAndTheMenusZoomActsOnIt) {
+    const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(folder);
+    const fs::path before = folder / "hx-screen-119-select-pane0.png", after = folder / "hx-screen-119-select-pane1.png";
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-screen " + Record() + " 6 " + before.string(), &out, &errors), 0) << errors;
+    ASSERT_EQ(Run(kBin + "hx-screen --do command:4049:1 --do command:4020 " + Record() + " 6 " + after.string(), &out,
+                  &errors),
+              0)
+        << errors;
+    constexpr std::uint32_t kUp = 0xECECEC, kDown = 0xCFCFCF;
+    const int toolbarTops[3] = {57, 372, 687};  // panes 0, 1, 2 of the layout, toolbar at x 100
+    testsupport::PngImage first(before), second(after);
+    ASSERT_TRUE(first.ok() && second.ok());
+    for (int pane = 0; pane < 3; ++pane) {
+        SCOPED_TRACE("pane " + std::to_string(pane));
+        const int top = toolbarTops[pane];
+        EXPECT_EQ(first.at(107, top + 57), pane == 0 ? kDown : kUp);
+        EXPECT_EQ(first.at(107, top + 43), kUp);
+        EXPECT_EQ(second.at(107, top + 57), pane == 1 ? kDown : kUp);
+        EXPECT_EQ(second.at(107, top + 43), pane == 1 ? kDown : kUp);
+    }
 }
 
 // The class page: after the normal class is picked in the upper grid, a pick in the lower grid
