@@ -160,6 +160,47 @@ TEST_F(HxScreenTest, TheSelectButtonSelectsItsPaneAndTheMenusZoomActsOnIt) {
     }
 }
 
+// The class grid writes each class's count at the foot of its cell on the pane's background:
+// the outlines that run through the cell do not cross it (record 119's first class of 1518
+// beats has its lower outline's QRS where the count stands). The count's place comes from the
+// grid's drawing calls; pane 0 stands at (64, 57) of the main window.
+TEST_F(HxScreenTest, TheClassGridsCountsStandClearOfTheOutlines) {
+    const fs::path png = fs::path(HOLDRIX_BINARY_DIR) / "test-output" / "hx-screen-119-class-grid.png";
+    fs::create_directories(png.parent_path());
+    const std::string calls = Path("grid-calls.txt");
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-screen --calls 0 " + calls + " " + Record() + " 34 " + png.string(), &out, &errors), 0)
+        << errors;
+    std::istringstream lines(testsupport::ReadWholeFile(calls));
+    testsupport::PngImage image(png);
+    ASSERT_TRUE(image.ok());
+    int counts = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0, count = 0;
+        if (std::sscanf(line.c_str(), "TextOut %d %d \" %d\"", &x, &y, &count) != 3) continue;
+        ++counts;
+        // The digits: from the leading blank to the last grey pixel of the text's line.
+        auto channels = [&](int px, int py, int* r, int* g, int* b) {
+            const std::uint32_t p = image.at(px, py);
+            *r = static_cast<int>(p >> 16 & 0xFF), *g = static_cast<int>(p >> 8 & 0xFF), *b = static_cast<int>(p & 0xFF);
+        };
+        int r, g, b, textRight = 0, outline = 0;
+        for (int py = 57 + y + 2; py < 57 + y + 12; ++py)
+            for (int px = 64 + x; px < 64 + x + 50; ++px) {
+                channels(px, py, &r, &g, &b);
+                if (r < 120 && std::abs(r - g) < 30 && std::abs(g - b) < 30) textRight = std::max(textRight, px);
+            }
+        ASSERT_GT(textRight, 64 + x + 4) << line;
+        for (int py = 57 + y + 2; py < 57 + y + 12; ++py)
+            for (int px = 64 + x + 4; px <= textRight; ++px) {
+                channels(px, py, &r, &g, &b);
+                outline += g > 60 && r < 60 && b < 100 ? 1 : 0;  // the outlines' dark green
+            }
+        EXPECT_EQ(outline, 0) << line;
+    }
+    EXPECT_EQ(counts, 4);
+}
+
 // The class page: after the normal class is picked in the upper grid, a pick in the lower grid
 // (the class records that make up that class) moves the strip under it to the first beat of
 // the picked record, which stands 375 samples into the strip's window. Each of the three
