@@ -1,6 +1,7 @@
 // The pane buttons' pictures: pictograms for the buttons that act on the pane (find, step,
-// print, zoom, select, insert, the stepping setting, merge and split), and for the buttons
-// that name a beat label, an event kind or a channel their short text in a 5 x 7 face.
+// print, zoom, select, insert, the stepping setting, merge and split, the script screen's
+// views and edits), and for the buttons that name a beat label, an event kind, a channel,
+// an instruction or an operator their short text or sign in a 5 x 7 face.
 //   PaneButtonBitmapIds, PaneButtonSize, InstallPaneButtonPictures
 #include "holdrix/resources/pane_button_pictures.h"
 
@@ -77,11 +78,27 @@ const PANE_BUTTON_PICTURE kPictures[] = {
     {2416, {"L_LONG"}, {kBlue}, kKind},   {2417, {"L_BRADY"}, {kBlue}, kKind},
     {2418, {"ST_ELEV"}, {kGreen}, kKind}, {2419, {"ST_DEPR"}, {kGreen}, kKind},
     {2420, {"USER"}, {kBlack}, kKind},
+    // The script screen: its views, the grid edits, the instructions, the operand and the
+    // operators and relations (their own signs), open, save and run.
+    {2456, {""}, {kBlack}, kOther},       {2457, {""}, {kBlack}, kOther},
+    {2458, {""}, {kBlack}, kOther},       {2487, {""}, {kBlack}, kOther},
+    {2459, {""}, {kBlack}, kOther},       {2460, {""}, {kBlack}, kOther},
+    {2461, {""}, {kBlack}, kOther},       {2462, {""}, {kBlack}, kOther},
+    {2463, {""}, {kBlack}, kOther},       {2464, {"A=B"}, {kBlue}, kOther},
+    {2465, {"FOR"}, {kBlue}, kOther},     {2466, {"IF"}, {kBlue}, kOther},
+    {2467, {"VAR"}, {kBlue}, kOther},     {2468, {""}, {kGreen}, kOther},
+    {2469, {""}, {kRed}, kOther},         {2470, {"123"}, {kBlack}, kOther},
+    {2471, {"+"}, {kBlack}, kOther},      {2472, {"-"}, {kBlack}, kOther},
+    {2473, {"*"}, {kBlack}, kOther},      {2474, {"/"}, {kBlack}, kOther},
+    {2475, {"&"}, {kBlack}, kOther},      {2476, {"|"}, {kBlack}, kOther},
+    {2477, {"&&"}, {kBlack}, kOther},     {2478, {"||"}, {kBlack}, kOther},
+    {2479, {"<"}, {kBlack}, kOther},      {2480, {">"}, {kBlack}, kOther},
+    {2481, {"="}, {kBlack}, kOther},      {2482, {"!="}, {kBlack}, kOther},
+    {2483, {"<="}, {kBlack}, kOther},     {2484, {">="}, {kBlack}, kOther},
+    {2485, {""}, {kBlack}, kOther},       {2486, {""}, {kBlack}, kOther},
+    {2488, {""}, {kGreen}, kOther},
 };
 constexpr int kPictureCount = static_cast<int>(sizeof kPictures / sizeof kPictures[0]);
-
-// The script screen's buttons 2456..2488 carry their two last digits.
-constexpr int kFirstScriptButton = 2456, kLastScriptButton = 2488;
 
 constexpr std::uint32_t kFaceUp = 0xECECEC;
 constexpr std::uint32_t kFaceDown = 0xCFCFCF;
@@ -119,7 +136,10 @@ const GLYPH kGlyphs[] = {
     {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
     {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
     {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
-    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
+    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}}, {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},
+    {'*', {0x00, 0x15, 0x0E, 0x1F, 0x0E, 0x15, 0x00}}, {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}},
+    {'&', {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}}, {'|', {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
 };
 
 // Pictograms ('.' the face, each other letter a colour of PictogramButtonImage), each centred
@@ -153,6 +173,30 @@ const PANE_PICTOGRAM kPictograms[] = {
     {2433, {"......k......", "..k...k...k..", ".k....k....k.", "kkkkk.k.kkkkk", ".k....k....k.",
             "..k...k...k..", "......k......"}},
     {2451, {"........g", ".......gg", "g.....gg.", "gg...gg..", ".gg.gg...", "..ggg....", "...g....."}},
+    // The script screen.
+    {2456, {"kkkkkkkkkkkkk", "k...k...k...k", "k...k...k...k", "kkkkkkkkkkkkk", "k...k...k...k", "k...k...k...k",
+            "kkkkkkkkkkkkk", "k...k...k...k", "k...k...k...k", "kkkkkkkkkkkkk"}},
+    {2457, {"kkkkkkkkkkkkkk", "kwwwwwwwwwwwwk", "kwwwwwwwwrwwwk", "kwwwwwwwrwrwwk", "kwrwwwwrwwwrwk",
+            "kwwrwwrwwwwwrk", "kwwwrrwwwwwwwk", "kwwwwwwwwwwwwk", "kkkkkkkkkkkkkk"}},
+    {2458, {"kkkkkkkkkkkkkk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk",
+            "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kkkkkkkkkkkkkk"}},
+    {2487, {"kkkkkkkkkkkkkk", "kwwwwwwwwwwwwk", "kwbbbbbbbwwwwk", "kwwwwwwwwwwwwk", "kwbbbbbbbbbbwk",
+            "kwwwwwwwwwwwwk", "kwbbbbbwwwwwwk", "kwwwwwwwwwwwwk", "kkkkkkkkkkkkkk"}},
+    {2459, {"kkk......", "k.k...g..", "k.k...g..", "k.k.ggggg", "k.k...g..", "k.k...g..", "k.k......", "kkk......"}},
+    {2460, {"kkk......", "k.k......", "k.k......", "k.k.rrrrr", "k.k......", "k.k......", "k.k......", "kkk......"}},
+    {2461, {"kkkkkkkkk", "k.......k", "kkkkkkkkk", ".........", "....g....", "....g....", "..ggggg..", "....g....",
+            "....g...."}},
+    {2462, {"kkkkkkkkk", "k.......k", "kkkkkkkkk", ".........", ".........", ".........", "..rrrrr.."}},
+    {2463, {"kkkkkkkkk", "k.......k", "k.r...r.k", "k..r.r..k", "k...r...k", "k..r.r..k", "k.r...r.k", "k.......k",
+            "kkkkkkkkk"}},
+    {2468, {"........g", ".......gg", "g.....gg.", "gg...gg..", ".gg.gg...", "..ggg....", "...g....."}},
+    {2469, {"r.....r", "rr...rr", ".rr.rr.", "..rrr..", ".rr.rr.", "rr...rr", "r.....r"}},
+    {2485, {".kkkk.........", "kyyyyk........", "kyyyyykkkkkkk.", "kyyyyyyyyyyyk.", "kyyykkkkkkkkkk",
+            "kyyk.oooooooook", "kyk.ooooooook.", "kk.ooooooook..", "kkkkkkkkkkk..."}},
+    {2486, {"kkkkkkkkkkk.", "kbwwwwwwwbkk", "kbwwwwwwwbbk", "kbbbbbbbbbbk", "kbbbbbbbbbbk", "kbbllllllbbk",
+            "kbbldllllbbk", "kbbldllllbbk", "kkkkkkkkkkkk"}},
+    {2488, {"g......", "gg.....", "ggg....", "gggg...", "ggggg..", "gggggg.", "ggggggg", "gggggg.", "ggggg..",
+            "gggg...", "ggg....", "gg.....", "g......"}},
 };
 
 const PANE_PICTOGRAM* FindPictogram(int commandId) {
@@ -201,8 +245,6 @@ std::vector<std::uint32_t> PictogramImage(const PANE_PICTOGRAM& p, PANE_BUTTON_S
 int IndexOf(int commandId) {
     for (int i = 0; i < kPictureCount; ++i)
         if (kPictures[i].commandId == commandId) return i;
-    if (commandId >= kFirstScriptButton && commandId <= kLastScriptButton)
-        return kPictureCount + commandId - kFirstScriptButton;
     return -1;
 }
 
@@ -248,11 +290,5 @@ void InstallPaneButtonPictures() {
             }
         };
         for (const PANE_BUTTON_PICTURE& p : kPictures) install(p.commandId, p.text, p.ink, p.size);
-        for (int id = kFirstScriptButton; id <= kLastScriptButton; ++id) {
-            char digits[3] = {static_cast<char>('0' + id / 10 % 10), static_cast<char>('0' + id % 10), 0};
-            const char* text[3] = {digits, nullptr, nullptr};
-            const std::uint32_t ink[3] = {kBlack, kBlack, kBlack};
-            install(id, text, ink, kOther);
-        }
     });
 }
