@@ -104,6 +104,7 @@ void FocusPaneOfButton(COMMAND_CONTEXT& c) {
         SetButtonState(pane->toolbar, kCmdFocus, kButtonUp);
         if (reinterpret_cast<plat::LPARAM>(pane->hwnd) == c.lParam) {
             doc->focusedPane = i;
+            doc->selectedPane = i;  // the pressed select button, as the mode switch releases it
             SetButtonState(pane->toolbar, kCmdFocus, kButtonDown);
         }
         if (pane->toolbar->window) plat::InvalidateRect(pane->toolbar->window, nullptr, false);

@@ -1,12 +1,17 @@
-// The pane buttons' pictures: a table of (command id, text per set, size) and a 5 x 7 face.
+// The pane buttons' pictures: pictograms for the buttons that act on the pane (find, step,
+// print, zoom, select, insert, the stepping setting, merge and split, the script screen's
+// views and edits), and for the buttons that name a beat label, an event kind, a channel,
+// an instruction or an operator their short text or sign in a 5 x 7 face.
 //   PaneButtonBitmapIds, PaneButtonSize, InstallPaneButtonPictures
 #include "holdrix/resources/pane_button_pictures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "holdrix/resources/pictogram_images.h"
 #include "platform/gdi/bitmap_resources.h"
 
 namespace {
@@ -14,18 +19,19 @@ namespace {
 constexpr int kFirstPaneBitmapId = 1000;
 
 // Sizes: the strip pane's column (20 x 10, so that a button is 22 x 13 and the next one 14
-// below), the step arrows beside each other (9 x 10), the stepping buttons (20 x 20), the
+// below), the step arrows beside each other (9 x 20: their row is 24 high, the distance the
+// toolbar table moves print and zoom up where it hides the arrows), the stepping buttons (20 x 20), the
 // event kinds (52 x 15: a button every 19 pixels, beside its count at x 60) and the
 // buttons of the other panes (22 x 14).
 constexpr PANE_BUTTON_SIZE kColumn{20, 10};
-constexpr PANE_BUTTON_SIZE kArrow{9, 10};
+constexpr PANE_BUTTON_SIZE kArrow{9, 20};
 constexpr PANE_BUTTON_SIZE kStepping{20, 20};
 constexpr PANE_BUTTON_SIZE kKind{52, 15};
 constexpr PANE_BUTTON_SIZE kOther{22, 14};
 
 struct PANE_BUTTON_PICTURE {
     int commandId;
-    const char* text[3];   // per image set; null: as set 0
+    const char* text[3];   // per image set; null: as set 0; "" for a button with a pictogram
     std::uint32_t ink[3];  // 0x00RRGGBB per set
     PANE_BUTTON_SIZE size;
 };
@@ -33,18 +39,18 @@ struct PANE_BUTTON_PICTURE {
 constexpr std::uint32_t kBlack = 0x000000, kBlue = 0x1040C0, kRed = 0xC01010, kGreen = 0x107020;
 
 const PANE_BUTTON_PICTURE kPictures[] = {
-    {4110, {"<<"}, {kBlue}, kColumn},     {4109, {">>"}, {kBlue}, kColumn},
-    {4014, {"<"}, {kBlack}, kArrow},      {4013, {">"}, {kBlack}, kArrow},
-    {4015, {"PRT"}, {kBlack}, kColumn},   {4020, {"X2"}, {kBlack}, kColumn},
-    {4049, {"SEL"}, {kBlack}, kColumn},
+    {4110, {""}, {kBlue}, kColumn},     {4109, {""}, {kBlue}, kColumn},
+    {4014, {""}, {kBlack}, kArrow},      {4013, {""}, {kBlack}, kArrow},
+    {4015, {""}, {kBlack}, kColumn},   {4020, {""}, {kBlack}, kColumn},
+    {4049, {""}, {kBlack}, kColumn},
     {2370, {"N", "N", "N"}, {kBlack, kGreen, kBlue}, kColumn},
     {2371, {"S", "S", "S"}, {kBlack, kGreen, kBlue}, kColumn},
     {2372, {"B", "B", "B"}, {kBlack, kGreen, kBlue}, kColumn},
     {2373, {"F"}, {kBlack}, kColumn},     {2374, {"V"}, {kRed}, kColumn},
     {2375, {"P"}, {kBlack}, kColumn},     {2377, {"A"}, {kBlack}, kColumn},
-    {2434, {"INS"}, {kBlue}, kColumn},
-    {2348, {"-"}, {kBlack}, kStepping},   {2349, {"+"}, {kBlack}, kStepping},
-    {2350, {"RUN"}, {kGreen}, kStepping},
+    {2434, {""}, {kBlue}, kColumn},
+    {2348, {""}, {kBlack}, kStepping},   {2349, {""}, {kBlack}, kStepping},
+    {2350, {""}, {kGreen}, kStepping},
     {2380, {"ST1"}, {kBlack}, kOther},    {2381, {"ST2"}, {kBlack}, kOther},
     {2382, {"ST3"}, {kBlack}, kOther},
     {2383, {"1-"}, {kBlack}, kOther},     {2384, {"1+"}, {kBlack}, kOther},
@@ -52,7 +58,7 @@ const PANE_BUTTON_PICTURE kPictures[] = {
     {2387, {"3-"}, {kBlack}, kOther},     {2388, {"3+"}, {kBlack}, kOther},
     {2391, {"W1"}, {kBlack}, kOther},     {2392, {"W2"}, {kBlack}, kOther},
     {2393, {"W3"}, {kBlack}, kOther},
-    {2432, {"MRG"}, {kBlack}, kOther},    {2433, {"SPL"}, {kBlack}, kOther},
+    {2432, {""}, {kBlack}, kOther},    {2433, {""}, {kBlack}, kOther},
     {2436, {"QT1"}, {kBlack}, kOther},    {2437, {"QT2"}, {kBlack}, kOther},
     {2438, {"QT3"}, {kBlack}, kOther},
     {2439, {"B1"}, {kBlack}, kOther},     {2440, {"B2"}, {kBlack}, kOther},
@@ -60,7 +66,7 @@ const PANE_BUTTON_PICTURE kPictures[] = {
     {2445, {"P1"}, {kBlack}, kOther},     {2446, {"P7"}, {kBlack}, kOther},
     {2447, {"W-"}, {kBlack}, kOther},     {2448, {"W+"}, {kBlack}, kOther},
     {2449, {"C-"}, {kBlack}, kOther},     {2450, {"C+"}, {kBlack}, kOther},
-    {2451, {"OK"}, {kGreen}, kOther},
+    {2451, {""}, {kGreen}, kOther},
     {2400, {"PATIENT"}, {kBlack}, kKind}, {2401, {"SVES"}, {kBlack}, kKind},
     {2402, {"S_COU"}, {kBlack}, kKind},   {2403, {"S_SAL"}, {kBlack}, kKind},
     {2404, {"S_VT"}, {kBlack}, kKind},    {2405, {"S_FIB"}, {kBlack}, kKind},
@@ -72,11 +78,31 @@ const PANE_BUTTON_PICTURE kPictures[] = {
     {2416, {"L_LONG"}, {kBlue}, kKind},   {2417, {"L_BRADY"}, {kBlue}, kKind},
     {2418, {"ST_ELEV"}, {kGreen}, kKind}, {2419, {"ST_DEPR"}, {kGreen}, kKind},
     {2420, {"USER"}, {kBlack}, kKind},
+    // The script screen: its views, the grid edits, the instructions, the operand and the
+    // operators and relations (their own signs), open, save and run.
+    {2456, {""}, {kBlack}, kOther},       {2457, {""}, {kBlack}, kOther},
+    {2458, {""}, {kBlack}, kOther},       {2487, {""}, {kBlack}, kOther},
+    {2459, {""}, {kBlack}, kOther},       {2460, {""}, {kBlack}, kOther},
+    {2461, {""}, {kBlack}, kOther},       {2462, {""}, {kBlack}, kOther},
+    {2463, {""}, {kBlack}, kOther},       {2464, {"A=B"}, {kBlue}, kOther},
+    {2465, {"FOR"}, {kBlue}, kOther},     {2466, {"IF"}, {kBlue}, kOther},
+    {2467, {"VAR"}, {kBlue}, kOther},     {2468, {""}, {kGreen}, kOther},
+    {2469, {""}, {kRed}, kOther},         {2470, {"123"}, {kBlack}, kOther},
+    {2471, {"+"}, {kBlack}, kOther},      {2472, {"-"}, {kBlack}, kOther},
+    {2473, {"*"}, {kBlack}, kOther},      {2474, {"/"}, {kBlack}, kOther},
+    {2475, {"&"}, {kBlack}, kOther},      {2476, {"|"}, {kBlack}, kOther},
+    {2477, {"&&"}, {kBlack}, kOther},     {2478, {"||"}, {kBlack}, kOther},
+    {2479, {"<"}, {kBlack}, kOther},      {2480, {">"}, {kBlack}, kOther},
+    {2481, {"="}, {kBlack}, kOther},      {2482, {"!="}, {kBlack}, kOther},
+    {2483, {"<="}, {kBlack}, kOther},     {2484, {">="}, {kBlack}, kOther},
+    {2485, {""}, {kBlack}, kOther},       {2486, {""}, {kBlack}, kOther},
+    {2488, {""}, {kGreen}, kOther},
 };
 constexpr int kPictureCount = static_cast<int>(sizeof kPictures / sizeof kPictures[0]);
 
-// The script screen's buttons 2456..2488 carry their two last digits.
-constexpr int kFirstScriptButton = 2456, kLastScriptButton = 2488;
+constexpr std::uint32_t kFaceUp = 0xECECEC;
+constexpr std::uint32_t kFaceDown = 0xCFCFCF;
+constexpr std::uint32_t kGrey = 0x9A9A9A;
 
 const PANE_BUTTON_PICTURE* Find(int commandId) {
     for (const PANE_BUTTON_PICTURE& p : kPictures)
@@ -110,18 +136,80 @@ const GLYPH kGlyphs[] = {
     {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
     {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
     {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
-    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
+    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}}, {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},
+    {'*', {0x00, 0x15, 0x0E, 0x1F, 0x0E, 0x15, 0x00}}, {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}},
+    {'&', {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}}, {'|', {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
 };
+
+// Pictograms ('.' the face, each other letter a colour of PictogramButtonImage), each centred
+// on its button.
+struct PANE_PICTOGRAM {
+    int commandId;
+    const char* rows[14];  // null-ended
+};
+
+const PANE_PICTOGRAM kPictograms[] = {
+    {4110, {"b....b...b", "b...bb..bb", "b..bbb.bbb", "b.bbbbbbbb", "b..bbb.bbb", "b...bb..bb", "b....b...b"}},
+    {4109, {"b...b....b", "bb..bb...b", "bbb.bbb..b", "bbbbbbbb.b", "bbb.bbb..b", "bb..bb...b", "b...b....b"}},
+    {4014, {"......k", ".....kk", "....kkk", "...kkkk", "..kkkkk", ".kkkkkk", "kkkkkkk", ".kkkkkk", "..kkkkk",
+            "...kkkk", "....kkk", ".....kk", "......k"}},
+    {4013, {"k......", "kk.....", "kkk....", "kkkk...", "kkkkk..", "kkkkkk.", "kkkkkkk", "kkkkkk.", "kkkkk..",
+            "kkkk...", "kkk....", "kk.....", "k......"}},
+    {4015, {"..kkkkkkk..", "..kwwwwwk..", "kkkkkkkkkkk", "klllllllllk", "kllllllllgk", "kdddddddddk",
+            "kkkwwwwwkkk", "..kwkkkwk..", "..kwwwwwk..", "..kkkkkkk.."}},
+    {4020, {"..kkk......", ".k...k.....", "k..b..k....", "k.bbb.k....", "k..b..k....", ".k...k.....",
+            "..kkk.kk...", "......kkk..", ".......kkk.", "........kk."}},
+    {4049, {"kkkkkkkkkkkk", "k..........k", "k........g.k", "k.......gg.k", "k..g...gg..k", "k..gg.gg...k",
+            "k...ggg....k", "k....g.....k", "k..........k", "kkkkkkkkkkkk"}},
+    {2434, {"..k.......b..", "..k.......b..", ".k.k...bbbbbb", ".k.k......b..", "kk.k.kkk..b..",
+            "...k.k.......", "....k........"}},
+    {2348, {"bbbbbbbbbbb", ".bbbbbbbbb.", "..bbbbbbb..", "...bbbbb...", "....bbb....", ".....b....."}},
+    {2349, {".....b.....", "....bbb....", "...bbbbb...", "..bbbbbbb..", ".bbbbbbbbb.", "bbbbbbbbbbb"}},
+    {2350, {"g......", "gg.....", "ggg....", "gggg...", "ggggg..", "gggggg.", "ggggggg", "gggggg.", "ggggg..",
+            "gggg...", "ggg....", "gg.....", "g......"}},
+    {2432, {"......k......", "..k...k...k..", "...k..k..k...", "kkkkk.k.kkkkk", "...k..k..k...",
+            "..k...k...k..", "......k......"}},
+    {2433, {"......k......", "..k...k...k..", ".k....k....k.", "kkkkk.k.kkkkk", ".k....k....k.",
+            "..k...k...k..", "......k......"}},
+    {2451, {"........g", ".......gg", "g.....gg.", "gg...gg..", ".gg.gg...", "..ggg....", "...g....."}},
+    // The script screen.
+    {2456, {"kkkkkkkkkkkkk", "k...k...k...k", "k...k...k...k", "kkkkkkkkkkkkk", "k...k...k...k", "k...k...k...k",
+            "kkkkkkkkkkkkk", "k...k...k...k", "k...k...k...k", "kkkkkkkkkkkkk"}},
+    {2457, {"kkkkkkkkkkkkkk", "kwwwwwwwwwwwwk", "kwwwwwwwwrwwwk", "kwwwwwwwrwrwwk", "kwrwwwwrwwwrwk",
+            "kwwrwwrwwwwwrk", "kwwwrrwwwwwwwk", "kwwwwwwwwwwwwk", "kkkkkkkkkkkkkk"}},
+    {2458, {"kkkkkkkkkkkkkk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk",
+            "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kwwwwwwwwwwwwk", "kkkkkkkkkkkkkk"}},
+    {2487, {"kkkkkkkkkkkkkk", "kwwwwwwwwwwwwk", "kwbbbbbbbwwwwk", "kwwwwwwwwwwwwk", "kwbbbbbbbbbbwk",
+            "kwwwwwwwwwwwwk", "kwbbbbbwwwwwwk", "kwwwwwwwwwwwwk", "kkkkkkkkkkkkkk"}},
+    {2459, {"kkk......", "k.k...g..", "k.k...g..", "k.k.ggggg", "k.k...g..", "k.k...g..", "k.k......", "kkk......"}},
+    {2460, {"kkk......", "k.k......", "k.k......", "k.k.rrrrr", "k.k......", "k.k......", "k.k......", "kkk......"}},
+    {2461, {"kkkkkkkkk", "k.......k", "kkkkkkkkk", ".........", "....g....", "....g....", "..ggggg..", "....g....",
+            "....g...."}},
+    {2462, {"kkkkkkkkk", "k.......k", "kkkkkkkkk", ".........", ".........", ".........", "..rrrrr.."}},
+    {2463, {"kkkkkkkkk", "k.......k", "k.r...r.k", "k..r.r..k", "k...r...k", "k..r.r..k", "k.r...r.k", "k.......k",
+            "kkkkkkkkk"}},
+    {2468, {"........g", ".......gg", "g.....gg.", "gg...gg..", ".gg.gg...", "..ggg....", "...g....."}},
+    {2469, {"r.....r", "rr...rr", ".rr.rr.", "..rrr..", ".rr.rr.", "rr...rr", "r.....r"}},
+    {2485, {".kkkk.........", "kyyyyk........", "kyyyyykkkkkkk.", "kyyyyyyyyyyyk.", "kyyykkkkkkkkkk",
+            "kyyk.oooooooook", "kyk.ooooooook.", "kk.ooooooook..", "kkkkkkkkkkk..."}},
+    {2486, {"kkkkkkkkkkk.", "kbwwwwwwwbkk", "kbwwwwwwwbbk", "kbbbbbbbbbbk", "kbbbbbbbbbbk", "kbbllllllbbk",
+            "kbbldllllbbk", "kbbldllllbbk", "kkkkkkkkkkkk"}},
+    {2488, {"g......", "gg.....", "ggg....", "gggg...", "ggggg..", "gggggg.", "ggggggg", "gggggg.", "ggggg..",
+            "gggg...", "ggg....", "gg.....", "g......"}},
+};
+
+const PANE_PICTOGRAM* FindPictogram(int commandId) {
+    for (const PANE_PICTOGRAM& p : kPictograms)
+        if (p.commandId == commandId) return &p;
+    return nullptr;
+}
 
 const std::uint8_t* GlyphRows(char c) {
     for (const GLYPH& g : kGlyphs)
         if (g.c == c) return g.rows;
     return nullptr;
 }
-
-constexpr std::uint32_t kFaceUp = 0xECECEC;
-constexpr std::uint32_t kFaceDown = 0xCFCFCF;
-constexpr std::uint32_t kGrey = 0x9A9A9A;
 
 // image 0 up, 1 down (darker face, text one pixel lower right), 2 disabled (grey text).
 std::vector<std::uint32_t> Image(const char* text, std::uint32_t ink, PANE_BUTTON_SIZE size, int image) {
@@ -147,11 +235,16 @@ std::vector<std::uint32_t> Image(const char* text, std::uint32_t ink, PANE_BUTTO
     return out;
 }
 
+std::vector<std::uint32_t> PictogramImage(const PANE_PICTOGRAM& p, PANE_BUTTON_SIZE size, int image) {
+    int width = 0, height = 0;
+    for (; height < 14 && p.rows[height]; ++height) width = std::max(width, static_cast<int>(std::strlen(p.rows[height])));
+    return PictogramButtonImage(p.rows, width, height, (size.width - width) / 2, (size.height - height) / 2, size.width,
+                                size.height, image);
+}
+
 int IndexOf(int commandId) {
     for (int i = 0; i < kPictureCount; ++i)
         if (kPictures[i].commandId == commandId) return i;
-    if (commandId >= kFirstScriptButton && commandId <= kLastScriptButton)
-        return kPictureCount + commandId - kFirstScriptButton;
     return -1;
 }
 
@@ -187,19 +280,15 @@ void InstallPaneButtonPictures() {
                 if (set > 0 && !text[set]) continue;
                 const char* t = text[set];
                 const std::uint32_t colour = ink[set];
+                const PANE_PICTOGRAM* pictogram = FindPictogram(commandId);
                 for (int image = 0; image < 3; ++image) {
-                    const std::vector<std::uint32_t> pixels = Image(t, colour, size, image);
+                    const std::vector<std::uint32_t> pixels =
+                        pictogram ? PictogramImage(*pictogram, size, image) : Image(t, colour, size, image);
                     plat::RegisterBitmapResource(nullptr, ids[set * 3 + image], size.width, size.height,
                                                  pixels.data());
                 }
             }
         };
         for (const PANE_BUTTON_PICTURE& p : kPictures) install(p.commandId, p.text, p.ink, p.size);
-        for (int id = kFirstScriptButton; id <= kLastScriptButton; ++id) {
-            char digits[3] = {static_cast<char>('0' + id / 10 % 10), static_cast<char>('0' + id % 10), 0};
-            const char* text[3] = {digits, nullptr, nullptr};
-            const std::uint32_t ink[3] = {kBlack, kBlack, kBlack};
-            install(id, text, ink, kOther);
-        }
     });
 }

@@ -1,5 +1,6 @@
-// The pictures of the review panes' toolbar buttons: a short text in a 5 x 7 pixel face on
-// the button, three images per set (up, down, disabled) and up to three sets per button
+// The pictures of the review panes' toolbar buttons: a pictogram for the buttons that act
+// on the pane, the short text of a beat label, event kind or channel in a 5 x 7 pixel face
+// for the others; three images per set (up, down, disabled) and up to three sets per button
 // (the relabel buttons N, S and B change their look on the class pages).
 //   PaneButtonBitmapIds      the nine bitmap ids of a pane button (set-major: set*3 + image)
 //   PaneButtonSize           the picture size of a pane button

@@ -1,6 +1,5 @@
-// The toolbar pictograms, 16 x 16 cells each, and the three button images made from each:
-// up (the pictogram on the button face), down (face darker, pictogram one pixel lower
-// right) and disabled (the pictogram's shape in grey with a white relief).
+// The toolbar pictograms, 16 x 16 cells each ('.' the face, each other letter a colour of
+// PictogramButtonImage), and the three button images made from each.
 //   kPictograms, InstallToolbarPictures
 #include "holdrix/resources/toolbar_pictures.h"
 
@@ -9,26 +8,10 @@
 #include <mutex>
 #include <vector>
 
+#include "holdrix/resources/pictogram_images.h"
 #include "platform/gdi/bitmap_resources.h"
 
 namespace {
-
-// '.' is the button face; the other letters are colours (0x00RRGGBB).
-std::uint32_t Colour(char c) {
-    switch (c) {
-        case 'k': return 0x000000;
-        case 'w': return 0xFFFFFF;
-        case 'r': return 0xD01010;
-        case 'g': return 0x108020;
-        case 'b': return 0x1040C0;
-        case 'n': return 0x102060;
-        case 'y': return 0xF0C020;
-        case 'o': return 0xE07010;
-        case 'd': return 0x505050;
-        case 'l': return 0xB0B0B0;
-        default: return 0xFF000000;  // face
-    }
-}
 
 using Pictogram = const char* [16];
 
@@ -100,42 +83,6 @@ const Pictogram kPictograms[kPictureCount] = {
      "................"},
 };
 
-constexpr std::uint32_t kFaceUp = 0xECECEC;
-constexpr std::uint32_t kFaceDown = 0xCFCFCF;
-constexpr std::uint32_t kGrey = 0x9A9A9A;
-constexpr int kLeft = (kToolbarImageWidth - 16) / 2;
-constexpr int kTop = (kToolbarImageHeight - 16) / 2;
-
-// The colour of pictogram cell (x, y), or the face flag when outside or transparent.
-std::uint32_t Cell(const Pictogram& p, int x, int y) {
-    if (x < 0 || y < 0 || x >= 16 || y >= 16) return 0xFF000000;
-    const char* row = p[y];
-    if (static_cast<int>(std::strlen(row)) <= x) return 0xFF000000;
-    return Colour(row[x]);
-}
-
-std::vector<std::uint32_t> Image(const Pictogram& p, int image) {
-    std::vector<std::uint32_t> out(static_cast<size_t>(kToolbarImageWidth * kToolbarImageHeight));
-    for (int y = 0; y < kToolbarImageHeight; ++y) {
-        for (int x = 0; x < kToolbarImageWidth; ++x) {
-            std::uint32_t c;
-            if (image == 1) {
-                c = Cell(p, x - kLeft - 1, y - kTop - 1);
-                if (c == 0xFF000000) c = kFaceDown;
-            } else if (image == 2) {
-                const bool ink = Cell(p, x - kLeft, y - kTop) != 0xFF000000;
-                const bool relief = Cell(p, x - kLeft - 1, y - kTop - 1) != 0xFF000000;
-                c = ink ? kGrey : relief ? 0xFFFFFF : kFaceUp;
-            } else {
-                c = Cell(p, x - kLeft, y - kTop);
-                if (c == 0xFF000000) c = kFaceUp;
-            }
-            out[static_cast<size_t>(y * kToolbarImageWidth + x)] = c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void InstallToolbarPictures() {
@@ -143,12 +90,14 @@ void InstallToolbarPictures() {
     std::call_once(once, [] {
         for (int p = 0; p < kPictureCount; ++p) {
             for (int image = 0; image < 3; ++image) {
-                const std::vector<std::uint32_t> pixels = Image(kPictograms[p], image);
+                const std::vector<std::uint32_t> pixels =
+                    PictogramButtonImage(kPictograms[p], 16, 16, (kToolbarImageWidth - 16) / 2,
+                                         (kToolbarImageHeight - 16) / 2, kToolbarImageWidth, kToolbarImageHeight, image);
                 plat::RegisterBitmapResource(nullptr, ToolbarBitmapId(static_cast<ToolbarPicture>(p), image),
                                              kToolbarImageWidth, kToolbarImageHeight, pixels.data());
             }
         }
-        const std::vector<std::uint32_t> face(static_cast<size_t>(kSpacerWidth * kToolbarImageHeight), kFaceUp);
+        const std::vector<std::uint32_t> face(static_cast<size_t>(kSpacerWidth * kToolbarImageHeight), 0xECECEC);
         plat::RegisterBitmapResource(nullptr, kSpacerBitmapId, kSpacerWidth, kToolbarImageHeight, face.data());
     });
 }

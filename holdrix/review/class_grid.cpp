@@ -264,6 +264,19 @@ int ChangeMarkedClasses(int classCode) {
     return result;
 }
 
+namespace {
+
+// A cell's count at its foot, on the pane's background: the outlines run through the whole
+// cell, and a count written over a curve was read as part of it.
+void CellCount(plat::HDC dc, const CELL& cell, const char* text) {
+    plat::SetBkMode(dc, plat::OPAQUE);
+    plat::SetBkColor(dc, SettingsColour(9));
+    plat::TextOut(dc, cell.x1, cell.y2 - 14, text, static_cast<int>(std::strlen(text)));
+    plat::SetBkMode(dc, plat::TRANSPARENT);
+}
+
+}  // namespace
+
 int DrawClassGrid(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     RECORD_DOC_TYPE* doc = RecordDoc;
     if (!pane || !dc || !doc) return 0;
@@ -302,7 +315,7 @@ int DrawClassGrid(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
             if (!e || !LookupClassA(doc, 5, e->key1, e->key2, record, &mark, toggle)) continue;
             Outlines(dc, cell, record, H, SettingsColour(isHit ? 37 : 18));
             std::snprintf(text, sizeof text, " %d", static_cast<int>(e->count));
-            plat::TextOut(dc, cell.x1, cell.y2 - 14, text, static_cast<int>(std::strlen(text)));
+            CellCount(dc, cell, text);
             Frame(dc, cell.x1, cell.y1, cell.x2, cell.y2, SettingsColour(isHit ? 37 : 1));
             if (isHit) {
                 hit = e;
@@ -349,7 +362,7 @@ int DrawClassGrid(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
             }
             Outlines(dc, cell, record, H, SettingsColour(isHit ? 37 : 32));
             std::snprintf(text, sizeof text, " n:%d", static_cast<int>(e.count));
-            plat::TextOut(dc, cell.x1, cell.y2 - 14, text, static_cast<int>(std::strlen(text)));
+            CellCount(dc, cell, text);
             Frame(dc, cell.x1, cell.y1, cell.x2, cell.y2, SettingsColour(isHit ? 37 : 1));
             if (mark)
                 for (int k = 1; k <= 2; ++k) Frame(dc, cell.x1 + k, cell.y1 + k, cell.x2 - k, cell.y2 - k, SettingsColour(1));

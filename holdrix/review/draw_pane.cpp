@@ -55,10 +55,13 @@ private:
 
 // Kinds 0..15 and 21: the navigation column and, in the record-file form, the class column
 // from the right edge of 4020. Returns the chain for what kind 21 adds below 2377.
+// The select button 4049 closes the navigation column below 4020: the strip panes are the
+// ones a mode selects and the ones the beat edits and the menu's print and zoom act on.
 void StripButtons(ButtonChain& c, bool classColumn, bool stepping) {
     c.At(6, 4).Below(4110, 3, 3).Below(4109, 3, 3).Below(4014, 3, 3, 4).Beside(4013, 3, 3).Below(4015, 4, 3)
         .Below(4020, 4, 3);
     int secondColumn = c.lastRight();
+    c.Below(4049, 3, 3);
     int nextY = 4;
     if (classColumn) {
         c.At(secondColumn, 4);

@@ -272,7 +272,12 @@ void DrawDayNavigatorBar(DRAW_WIN_TYPE* pane, int, plat::HDC dc, const plat::REC
     const int left = rect.left + 40, right = rect.right - 40;
     const int w = right - left;
     if (w <= 0) return;
-    const int base = rect.bottom - kBarHeight + 7;
+    // The hour labels stand under the base line and end above the pane's bottom edge; the
+    // page's span sits on the line above them.
+    UseFont(dc, 2);
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    const int base = std::max(rect.bottom - kBarHeight + 5, static_cast<int>(rect.bottom - 2 - tm.tmHeight));
     const long m0 = pane ? pane->shownPos / 7500 : 0;
     const long x0 = left + static_cast<long>(w) * m0 / 1500;
     const long x1 = left + static_cast<long>(w) * (m0 + doc->disclosurePageSeconds / 60) / 1500;
@@ -280,7 +285,6 @@ void DrawDayNavigatorBar(DRAW_WIN_TYPE* pane, int, plat::HDC dc, const plat::REC
     if (plat::HBRUSH brush = GetBrushByColor(Colour(14))) plat::FillRect(dc, &bar, brush);
     UsePen(dc, PanelGeom.colour1);
     Line(dc, left, base, right, base);
-    UseFont(dc, 2);
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetTextColor(dc, PanelGeom.colour1);
     const int startHour = DocStartMinuteOfDay(doc) / 60;
@@ -291,8 +295,10 @@ void DrawDayNavigatorBar(DRAW_WIN_TYPE* pane, int, plat::HDC dc, const plat::REC
         if (k % step != 0) continue;
         char text[8];
         std::snprintf(text, sizeof text, "%d", (startHour + k) % 24);
-        plat::TextOut(dc, x - 3, base + 1, text, static_cast<int>(std::strlen(text)));
+        plat::SetTextAlign(dc, plat::TA_CENTER);
+        plat::TextOut(dc, x, base + 1, text, static_cast<int>(std::strlen(text)));
     }
+    plat::SetTextAlign(dc, 0);
 }
 
 int PaintFullDisclosurePane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {

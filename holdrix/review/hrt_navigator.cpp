@@ -2,6 +2,7 @@
 // class as a line at its minute over the recording's hours, and on screen the selection
 // overlay above the plot (the selected beat's mark, the chosen part's band).
 //   DrawHrtNavigator, DrawNavigatorSelection
+#include <algorithm>
 #include <utility>
 
 #include "holdrix/analysis/rhythm/hrt.h"
@@ -77,13 +78,23 @@ void DrawHrtNavigator(plat::HWND window, plat::HDC dc, int viewType) {
     const HRT_CHART c = BeginHrtChart(window, dc, 10, 12, 12, 13);
     const bool sves = viewType == 87;
     const int colour = sves ? 32 : 31;
-    DrawHrtHourAxis(dc, c, c.bottom + (c.paper ? 50 : 2));
+    const int axis = c.bottom + (c.paper ? 50 : 2);
+    DrawHrtHourAxis(dc, c, axis);
     if (!c.paper) {
         if (plat::HBRUSH back = GetBrushByColor(SettingsColour(8))) {
             const plat::RECT plot{c.left, c.top, c.right, c.bottom};
             plat::FillRect(dc, &plot, back);
         }
-        HrtText(dc, c.left + 7, PanelGeom.topMargin + 3, colour, sves ? " SVESs" : " VESs");
+        // The legend stands in the plot; a pane too low for it there (a smaller window) has it
+        // in the empty left margin instead, ending above the hour axis.
+        plat::TEXTMETRIC tm{};
+        plat::GetTextMetrics(dc, &tm);
+        int x = c.left + 7, y = PanelGeom.topMargin + 3;
+        if (y + tm.tmHeight > axis) {
+            x = 5;
+            y = std::max(2, static_cast<int>(axis - tm.tmHeight));
+        }
+        HrtText(dc, x, y, colour, sves ? " SVESs" : " VESs");
     } else {
         UseFont(dc, HrtPaperLayout.captionFont);
         HrtText(dc, 1500, c.bandTop * 100, colour, sves ? " SVESs" : " VESs");

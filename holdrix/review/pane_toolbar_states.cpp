@@ -240,6 +240,10 @@ void SetPanelToolbar(DRAW_WIN_TYPE* pane, int left, int top, int right, int bott
         SetStates(toolbar, row->greyed, kButtonDisabled);
         for (const OFFSET_GROUP& g : row->offsets)
             for (int id : g.ids) SetButtonOffset(toolbar, id, g.dx, g.dy);
+        // The select button stands below zoom: it moves up with it and goes where it goes.
+        if (Has(row->hidden, 4020)) SetButtonState(toolbar, 4049, kButtonHidden);
+        for (const OFFSET_GROUP& g : row->offsets)
+            if (Has(g.ids, 4020)) SetButtonOffset(toolbar, 4049, g.dx, g.dy);
         if (row->showAtOnce) ShowToolbar(toolbar, true);
     }
     if (mode == 6 && pane->viewType == 58 && toolbar) EventKindToolbar(toolbar);

@@ -137,6 +137,8 @@ int SetViewMode(RECORD_DOC_TYPE* doc, int mode) {
     if ((mode == 11 || mode == 21 || mode == 22) && pane(0)) pane(0)->pickA = pane(0)->pickB = 0;
     if (mode == 31 && pane(21)) pane(21)->pickA = pane(21)->pickB = 0;
     SelectButton(doc, kButtonDown);
+    // The pane shown selected is the one the menu's print, zoom and the beat edits act on.
+    if (doc->selectedPane >= 0 && doc->selectedPane < kDocPaneCount) doc->focusedPane = doc->selectedPane;
     return 1;
 }
 

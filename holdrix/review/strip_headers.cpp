@@ -44,9 +44,28 @@ void Text(plat::HDC dc, int x, int y, const std::string& text) {
     plat::TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
-void SpeedLine(DRAW_WIN_TYPE* pane, plat::HDC dc, int right, int top, int t) {
+int Width(plat::HDC dc, const std::string& text) {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+// The speed and gain line stands right-aligned on the header's line. Where the header's
+// own text would reach it (a narrow strip: the report's extremes at 89 mm), it goes one
+// line lower, clear of that text. leftEnd is the x where the header's text ends.
+int SpeedLineTop(plat::HDC dc, const std::string& speed, int leftEnd, int right, int top, int t) {
+    const int gap = Width(dc, "  ");
+    if (right - t - Width(dc, speed) >= leftEnd + gap) return top + t;
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    return top + t + tm.tmHeight;
+}
+
+void SpeedLine(DRAW_WIN_TYPE* pane, plat::HDC dc, int right, int top, int t, int leftEnd) {
+    const std::string speed = SpeedGainText(pane->speed, pane->gain[0]);
+    const int y = SpeedLineTop(dc, speed, leftEnd, right, top, t);
     plat::SetTextAlign(dc, plat::TA_RIGHT);
-    Text(dc, right - t, top + t, SpeedGainText(pane->speed, pane->gain[0]));
+    Text(dc, right - t, y, speed);
     plat::SetTextAlign(dc, 0);
 }
 
@@ -133,12 +152,6 @@ std::string HeaderLine(const RECORD_DOC_TYPE* doc, const DRAW_WIN_TYPE* pane, in
     return line;
 }
 
-int Width(plat::HDC dc, const std::string& text) {
-    plat::SIZE size{};
-    plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
 }  // namespace
 
 STRIP_HEADER_SPAN StripHeaderSpan(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right) {
@@ -151,8 +164,9 @@ STRIP_HEADER_SPAN StripHeaderSpan(const DRAW_WIN_TYPE* pane, plat::HDC dc, int l
     plat::TEXTMETRIC tm{};
     plat::GetTextMetrics(dc, &tm);
     span.leftEnd = left + t + Width(dc, HeaderLine(doc, pane, 888));
-    span.rightStart = right - t - Width(dc, SpeedGainText(pane->speed, pane->gain[0]));
-    span.bottom = top + t + tm.tmHeight;
+    const std::string speed = SpeedGainText(pane->speed, pane->gain[0]);
+    span.rightStart = right - t - Width(dc, speed);
+    span.bottom = SpeedLineTop(dc, speed, span.leftEnd, right, top, t) + tm.tmHeight;
     plat::SelectObject(dc, old);
     return span;
 }
@@ -173,7 +187,7 @@ void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND, plat::HDC dc, int left, in
     const std::string line = HeaderLine(doc, pane, pane->heartRate);
     plat::SetTextAlign(dc, 0);
     Text(dc, left + t, top + t, line);
-    SpeedLine(pane, dc, right, top, t);
+    SpeedLine(pane, dc, right, top, t, left + t + Width(dc, line));
 }
 
 void DrawExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND, plat::HDC dc, int left, int top, int right, int,
@@ -193,7 +207,7 @@ void DrawExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND, plat::HDC dc, int left, 
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetTextAlign(dc, 0);
     Text(dc, left + t, top + t, line);
-    if (doc->previewState != 0 || speedLine) SpeedLine(pane, dc, right, top, t);
+    if (doc->previewState != 0 || speedLine) SpeedLine(pane, dc, right, top, t, left + t + Width(dc, line));
 }
 
 void DrawStExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int, int bottom) {

@@ -158,12 +158,20 @@ struct BEAT_PASS {
     int rrSum = 0, rrCount = 0;
 };
 
+int TextWidth(plat::HDC dc, const char* text) {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    return size.cx;
+}
+
 void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
     const int textHeight = PanelGeom.textHeight;
     int y0 = p.top + p.h - p.h / 10;
     if (p.report || p.printPlace) y0 = p.top + p.h - p.h / 15;
     if (p.eventStrip) y0 = p.bottom - 14;
     const int tickHeight = p.extreme ? p.h / 40 : p.h / 20;
+    const int letterShift = p.extreme ? textHeight / 8 : textHeight / 4;
+    int letterRight = p.left - (1 << 20);  // where the last beat letter ends
     int j = 0, k = 0;
     bool first = true;
     char text[32];
@@ -200,8 +208,8 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
                 const int d = static_cast<int>(b.pos[j]) - static_cast<int>(b.pos[j - 1]);
                 p.rrSum += d;
                 ++p.rrCount;
-                const int cx = (((static_cast<int>(b.pos[j] + b.pos[j - 1]) / 2 - p.start) * p.hs) >> 10) -
-                               textHeight / 2 + p.left;
+                const int mid = (((static_cast<int>(b.pos[j] + b.pos[j - 1]) / 2 - p.start) * p.hs) >> 10) + p.left;
+                int cx = mid - textHeight / 2;
                 const int cy = p.extreme ? y0 : p.eventStrip ? y0 : y0 + p.h / 80;
                 if (cx >= 1 && cx < p.right && p.level >= 5) {
                     std::snprintf(text, sizeof text, "%d", RrCaptionMs(d));
@@ -209,7 +217,14 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
                         UseFont(p.dc, 2);
                         plat::SetTextColor(p.dc, Colour(p.eventStrip ? 36 : 6));
                     }
-                    Text(p.dc, cx, cy, text);
+                    // Between two close beats (a slow paper speed) the caption would run
+                    // into the beats' letters: it is centred between them, and where even
+                    // that does not leave it clear of both it is left out.
+                    const int width = TextWidth(p.dc, text), gap = TextWidth(p.dc, " ");
+                    const int nextLetter = x - letterShift;
+                    auto clear = [&](int at) { return at >= letterRight + gap && at + width <= nextLetter - gap; };
+                    if (!clear(cx)) cx = mid - width / 2;
+                    if (clear(cx)) Text(p.dc, cx, cy, text);
                 }
             }
             if (p.mixTexts && !p.report) {
@@ -227,9 +242,10 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
                 plat::SetTextColor(p.dc, Colour(6));
             }
             const char* letter = StripBeatLetter(b.label[j], p.report || p.extreme);
-            const int lx = x - (p.extreme ? textHeight / 8 : textHeight / 4);
+            const int lx = x - letterShift;
             if (!p.report) plat::SetTextColor(p.dc, Colour(LetterColour(letter)));
             Text(p.dc, lx, y0, letter);
+            letterRight = lx + TextWidth(p.dc, letter);
             ++j;
         }
     }

@@ -3,13 +3,17 @@
 // cursor and its 1,000-sample marker.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "holdrix/frame/gdi_pool.h"
 #include "holdrix/review/full_disclosure.h"
 #include "holdrix/review/panel_geometry.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile.h"
 #include "platform/ui/window.h"
 #include "review_fixture.h"
@@ -159,6 +163,48 @@ TEST_F(FullDisclosureTest, TheCursorIsClampedAndItsMarkerRunsOnIntoTheNextRow) {
     // Mode 22 draws no marker.
     doc_->screenMode = 22;
     EXPECT_TRUE(Filled(Paint(), marker).empty());
+}
+
+// The 25-hour bar: a tick every 25th of the width between the 40-pixel margins, each hour
+// label centred on its tick (from the recording's start hour 3, wrapping after 23) and whole
+// inside the pane, under the base line; the page's span on the line.
+TEST_F(FullDisclosureTest, TheHourBarsLabelsStandCentredOnTheirTicksInsideThePane) {
+    const plat::RECT rect{0, 0, kWidth, kHeight};
+    plat::HDC dc = plat::CreateMetaFile(nullptr);
+    DrawDayNavigatorBar(page_, 1, dc, rect);
+    const std::vector<std::string> calls = plat::MetaFileListing(dc);
+    plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+    plat::HDC measure = plat::CreateCompatibleDC(nullptr);
+    plat::SelectObject(measure, GetFontById(2));
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(measure, &tm);
+    int base = -1, labels = 0, lastRight = -1000;
+    bool centred = false;
+    for (const std::string& c : calls) {
+        int x1, y1, x2, y2;
+        if (base < 0 && std::sscanf(c.c_str(), "MoveToEx %d %d", &x1, &y1) == 2) base = y1;
+        if (std::sscanf(c.c_str(), "SetTextAlign %d", &x1) == 1) centred = x1 == plat::TA_CENTER;
+        if (std::sscanf(c.c_str(), "FillRect brush color=%*x %d %d %d %d", &x1, &y1, &x2, &y2) == 4) {
+            EXPECT_EQ(y2, base < 0 ? y2 : base);
+            EXPECT_EQ(x1, 40);  // the page starts at minute 0
+        }
+        char text[8] = {};
+        if (std::sscanf(c.c_str(), "TextOut %d %d \"%7[0-9]\"", &x1, &y1, text) != 3) continue;
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(centred);
+        EXPECT_EQ(std::atoi(text), (3 + labels) % 24);
+        EXPECT_EQ(x1, 40 + labels * (kWidth - 80) / 25);
+        EXPECT_GT(y1, base);
+        EXPECT_LE(y1 + tm.tmHeight, kHeight);
+        plat::SIZE size{};
+        plat::GetTextExtentPoint32(measure, text, static_cast<int>(std::strlen(text)), &size);
+        EXPECT_GE(x1 - size.cx / 2, lastRight) << "labels do not touch";
+        lastRight = x1 + (size.cx + 1) / 2;
+        ++labels;
+    }
+    plat::DeleteDC(measure);
+    EXPECT_EQ(labels, 26);
+    EXPECT_GE(base, kHeight - 19);
 }
 
 TEST_F(FullDisclosureTest, ThePrintFormDrawsNothingBelowAThousandUnitsOfSpan) {

@@ -22,7 +22,8 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
     return a;
 }
 
-const std::vector<int> kNav = {4110, 4109, 4014, 4013, 4015, 4020};
+// The navigation column of the strip panes, closed by the select button.
+const std::vector<int> kNav = {4110, 4109, 4014, 4013, 4015, 4020, 4049};
 const std::vector<int> kClasses = {2370, 2372, 2371, 2373, 2374, 2375, 2377};
 
 struct KIND_ROW {
@@ -72,7 +73,9 @@ TEST_F(PaneToolbarTest, StripPaneButtonsStartInTheirPlacesAndStates) {
     } const places[] = {
         // The panes' first refresh found no event: their step buttons are greyed.
         {4110, 6, 4, 3, 3},   {4109, 6, 18, 3, 3},  {4014, 4, 32, 2, 3},   {4013, 16, 32, 2, 3},
-        {4015, 6, 46, 3, 4},  {4020, 6, 60, 3, 4},  {2370, 29, 4, 2, 3},   {2372, 29, 18, 2, 3},
+        // The step arrows' row is 24 high: the table moves print and zoom up by 24 where it
+        // hides them.
+        {4015, 6, 56, 3, 4},  {4020, 6, 70, 3, 4},  {4049, 6, 84, 3, 3},   {2370, 29, 4, 2, 3},   {2372, 29, 18, 2, 3},
         {2377, 29, 88, 2, 3}, {2434, 29, 102, 2, 3},
     };
     for (const auto& p : places) {
@@ -117,16 +120,17 @@ struct STATE_ROW {
 TEST_F(PaneToolbarTest, SetPanelToolbarSetsStatesOffsetsAndWidthByModeAndView) {
     const STATE_ROW rows[] = {
         {5, 20, 58, 30, Join(Range(2400, 2420), {2348, 2349, 2350}), {}, {}},
-        {6, 0, 1, 32, {4110, 4109}, {2434}, {{4014, 0, -28}, {4020, 0, -28}, {2370, -23, 72}, {2434, -23, 72}}},
+        {6, 0, 1, 32, {4110, 4109}, {2434},
+         {{4014, 0, -28}, {4020, 0, -28}, {4049, 0, -28}, {2370, -23, 72}, {2434, -23, 72}}},
         {17, 2, 1, 32, {4110, 4109}, {2434}, {{4013, 0, -28}, {2377, -23, 72}}},
-        {17, 0, 26, 32, {4110, 4109, 4015, 4020, 2370, 2377}, {}, {{4014, 0, -28}, {4015, 0, 0}}},
+        {17, 0, 26, 32, {4110, 4109, 4015, 4020, 4049, 2370, 2377}, {}, {{4014, 0, -28}, {4015, 0, 0}}},
         {17, 1, 27, 32, {4110, 4109, 4014, 4013, 4015, 4020, 2374}, {}, {}},
         {8, 15, 1, 54, {4110, 4109}, {2434}, {{4015, 0, -28}, {2370, 0, 0}}},
         {8, 3, 4, 0, {2434}, {}, {}},
         {10, 4, 42, 44, {2434}, {}, {{2370, -23, 0}, {2371, -23, 0}}},
         {10, 5, 44, 44, {4110, 4109}, {}, {{4014, 0, -28}}},
         {10, 3, 6, 44, {2434}, {}, {}},
-        {11, 0, 28, 78, {4014, 4013}, {}, {{4015, 0, -24}, {4020, 0, -24}}},
+        {11, 0, 28, 78, {4014, 4013}, {}, {{4015, 0, -24}, {4020, 0, -24}, {4049, 0, -24}}},
         {11, 2, 1, 78, {4110, 4109}, {}, {{4013, 0, -28}}},
         {21, 3, 1, 78, {4110, 4109}, {}, {{4013, 0, -28}, {2370, -23, 72}, {2371, 0, 0}}},
         {21, 0, 28, 78, {4014, 4013}, {}, {{4020, 0, -24}, {2372, -23, 76}}},
@@ -166,6 +170,18 @@ TEST_F(PaneToolbarTest, SetPanelToolbarSetsStatesOffsetsAndWidthByModeAndView) {
             EXPECT_EQ(b->offset.y, o[2]) << o[0];
         }
         EXPECT_EQ(PanelToolbarWidth(row.mode, row.view, ScreenLeftMargin), row.width);
+        // On a strip (views 1 and 28, whose buttons the table places alone) no shown button
+        // covers another.
+        std::vector<plat::RECT> shown;
+        for (const TOOLBAR_BUTTON* b = p->toolbar->buttons; b; b = b->next) {
+            if (b->state == kButtonHidden || (row.view != 1 && row.view != 28)) continue;
+            const plat::RECT r{b->rect.left + b->offset.x, b->rect.top + b->offset.y, b->rect.right + b->offset.x,
+                               b->rect.bottom + b->offset.y};
+            for (const plat::RECT& o : shown)
+                EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                    << b->commandId << " at " << r.left << "," << r.top << " covers " << o.left << "," << o.top;
+            shown.push_back(r);
+        }
         const plat::RECT tb = WindowRect(p->toolbar->window);
         const plat::RECT pw = WindowRect(p->hwnd);
         EXPECT_TRUE(SameRect(p->rect, 100, 50, 700, 450));
@@ -270,7 +286,7 @@ TEST_F(PaneToolbarTest, PresetsAndScaleAndPrintButton) {
     EXPECT_EQ(GetButtonState(Pane(1)->toolbar, 2373), kButtonHidden);
     EXPECT_EQ(Button(Pane(1)->toolbar, 2372)->imageSet, 2);
     EXPECT_EQ(PresetMovePrintButtons(w), 1);
-    EXPECT_EQ(GetButtonState(Pane(1)->toolbar, 4049), 0);  // a strip toolbar holds no 4049: ignored
+    EXPECT_EQ(GetButtonState(Pane(1)->toolbar, 4049), kButtonHidden);
     EXPECT_EQ(GetButtonState(Pane(1)->toolbar, 4015), kButtonUp);
     EXPECT_EQ(PresetFindButtons(w), 1);
     EXPECT_EQ(GetButtonState(Pane(1)->toolbar, 4013), kButtonHidden);

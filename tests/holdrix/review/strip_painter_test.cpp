@@ -3,6 +3,8 @@
 // the paper's road, the heart rate and the header texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -14,6 +16,8 @@
 #include "holdrix/review/strip_headers.h"
 #include "holdrix/review/strip_painter.h"
 #include "holdrix/review/view_services.h"
+#include "holdrix/frame/gdi_pool.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/byte_order.h"
 #include "review_fixture.h"
@@ -105,6 +109,82 @@ TEST_F(StripPainterTest, RrCaptionsNeedThePredecessorAndReadEightMillisecondsASa
     Beat(100);
     Paint(Pane(0)->hwnd);
     EXPECT_EQ(Pane(0)->heartRate, 0);
+}
+
+// Beats closer than a caption's width (a slow paper speed): no RR caption runs into a beat
+// letter. A caption with room stays where it stands; one that fits nowhere is left out.
+TEST_F(StripPainterTest, RrCaptionsKeepClearOfTheBeatLetters) {
+    for (std::uint32_t p : {100u, 124u, 148u, 400u, 520u, 555u}) Beat(p);
+    const std::vector<std::string> calls = Paint(Pane(0)->hwnd);
+    plat::HDC dc = plat::CreateCompatibleDC(nullptr);
+    plat::SelectObject(dc, GetFontById(2));
+    struct PLACED {
+        int x, width;
+        std::string text;
+    };
+    auto placed = [&](const std::string& y) {
+        std::vector<PLACED> out;
+        for (const std::string& c : calls) {
+            int x = 0, at = 0;
+            char row[16] = {};
+            if (std::sscanf(c.c_str(), "TextOut %d %15s %n", &x, row, &at) != 2 || y != row) continue;
+            const std::string text = c.substr(c.find('"') + 1, c.rfind('"') - c.find('"') - 1);
+            plat::SIZE size{};
+            plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            out.push_back({x, static_cast<int>(size.cx), text});
+        }
+        return out;
+    };
+    const std::vector<PLACED> captions = placed("273"), letters = placed("270");
+    plat::DeleteDC(dc);
+    ASSERT_EQ(letters.size(), 6u);
+    std::vector<std::string> texts;
+    for (const PLACED& c : captions) {
+        texts.push_back(c.text);
+        for (const PLACED& l : letters)
+            EXPECT_TRUE(c.x + c.width <= l.x || l.x + l.width <= c.x)
+                << "caption " << c.text << " at " << c.x << " runs into the letter at " << l.x;
+    }
+    // 24 samples (192 ms) leave no room; 252, 120 and 35 samples keep their places.
+    EXPECT_EQ(texts, (std::vector<std::string>{"2016", "960", "280"}));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "TextOut 267 273 \"2016\""), calls.end());
+}
+
+// The speed line of an extreme's header stands on the header's line where there is room, and
+// one line lower where the header's text would reach it.
+TEST_F(StripPainterTest, TheSpeedLineGoesBelowAHeaderTooLongForTheStrip) {
+    std::uint8_t* e = doc_->extremes + 16 * 4;
+    PutU32(e, 1);
+    PutU32(e + 4, 5);
+    PutU32(e + 8, 7500);
+    PutU32(e + 12, 125);
+    doc_->extremeIndex = 4;
+    auto header = [&](int right) {
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        plat::SelectObject(dc, GetFontById(1));
+        DrawExtremeHeader(Pane(0), nullptr, dc, 0, 0, right, 100, 1);
+        const std::vector<std::string> calls = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        std::vector<std::string> texts;
+        for (const std::string& c : calls)
+            if (c.rfind("TextOut ", 0) == 0) texts.push_back(c);
+        return texts;
+    };
+    const std::vector<std::string> wide = header(1000), narrow = header(300);
+    ASSERT_EQ(wide.size(), 2u);
+    ASSERT_EQ(narrow.size(), 2u);
+    EXPECT_NE(wide[0].find("SVES run maximum: 5 [beat] 125 [BPM]"), std::string::npos) << wide[0];
+    EXPECT_EQ(wide[1], "TextOut 996 4 \"25.0 mm/sec 10.0 mm/mV\"");
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(narrow[1].c_str(), "TextOut %d %d", &x, &y), 2) << narrow[1];
+    EXPECT_EQ(x, 296);
+    plat::HDC dc = plat::CreateCompatibleDC(nullptr);
+    plat::SelectObject(dc, GetFontById(1));
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    plat::DeleteDC(dc);
+    EXPECT_GT(tm.tmHeight, 0);
+    EXPECT_EQ(y, 4 + tm.tmHeight) << "one text line below the header's";
 }
 
 TEST_F(StripPainterTest, MixMarkCodesAndBeatLetters) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/screen_modes.h"
 #include "holdrix/review/trend_painters.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/automation.h"
@@ -356,6 +358,40 @@ TEST_F(TurbulenceScreenTest, WithoutARecordTheChartsDrawFramesAxesAndCaptionsOnl
     EXPECT_TRUE(Has(Texts(nav), " SVESs"));
     Listing([&](plat::HDC dc) { DrawHrtRrStrip(Pane(2)->hwnd, dc); });
     EXPECT_EQ(HandleHrtPaneMouse(Pane(3)->hwnd, plat::WM_LBUTTONDOWN, 0, 100), 1);
+}
+
+// A navigator's legend stands in its plot, 7 pixels in; in a pane too low for it there (the
+// layout of a 768-pixel window gives 42) it stands in the left margin, ending above the hour
+// axis 2 pixels under the plot, and so clear of the axis and its labels.
+TEST_F(TurbulenceScreenTest, TheNavigatorsLegendKeepsClearOfItsHourAxis) {
+    Open();
+    plat::HDC measure = plat::CreateCompatibleDC(nullptr);
+    plat::SelectObject(measure, GetFontById(2));
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(measure, &tm);
+    plat::SIZE legend{};
+    plat::GetTextExtentPoint32(measure, " SVESs", 6, &legend);
+    plat::DeleteDC(measure);
+    ASSERT_GT(tm.tmHeight, 0);
+    for (int height : {60, 42}) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        plat::MoveWindow(Pane(3)->hwnd, 40, 400, 500, height, false);
+        const std::vector<std::string> lines = Listing([&](plat::HDC dc) { DrawHrtNavigator(Pane(3)->hwnd, dc, 87); });
+        int x = -1, y = -1;
+        for (const std::string& l : lines)
+            if (l.find("\" SVESs\"") != std::string::npos) {
+                ASSERT_EQ(std::sscanf(l.c_str(), "TextOut %d %d", &x, &y), 2);
+            }
+        const int axis = height - 19 + 2;
+        if (height == 60) {
+            EXPECT_EQ(x, 55 + 7);
+            EXPECT_EQ(y, 13 + 3);
+        } else {
+            EXPECT_EQ(x, 5);
+            EXPECT_LE(x + legend.cx, 55) << "in the margin left of the plot";
+        }
+        EXPECT_LE(y + tm.tmHeight, axis);
+    }
 }
 
 TEST_F(TurbulenceScreenTest, TheReferenceMapDrawsItsBalancingDotsOrSaysTheFileIsMissing) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysed_record.h"
+#include "png_image.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -128,6 +129,76 @@ TEST_F(HxScreenTest, StepsRunAfterTheModeAndTheSizeIsTheWindows) {
               0)
         << errors;
     EXPECT_EQ(Run(kBin + "hx-screen --do mouse:0:middle:1:1 " + Record() + " 6 " + Png("bad.png"), &out, &errors), 2);
+}
+
+// The event screen's three strip panes each end their navigation column with the select
+// button; the mode selects pane 0. Its button 4049 selects pane 1, and the menu's zoom
+// (lParam 0) then acts on pane 1. A pressed button shows the darker face: the face pixel
+// at the corner of the picture, 1 pixel inside the button at (6, 84) less the 28 pixels the
+// hidden find buttons give up (zoom above it at 70 - 28). The screens go to test-output.
+TEST_F(HxScreenTest, TheSelectButtonSelectsItsPaneAndTheMenusZoomActsOnIt) {
+    const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(folder);
+    const fs::path before = folder / "hx-screen-119-select-pane0.png", after = folder / "hx-screen-119-select-pane1.png";
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-screen " + Record() + " 6 " + before.string(), &out, &errors), 0) << errors;
+    ASSERT_EQ(Run(kBin + "hx-screen --do command:4049:1 --do command:4020 " + Record() + " 6 " + after.string(), &out,
+                  &errors),
+              0)
+        << errors;
+    constexpr std::uint32_t kUp = 0xECECEC, kDown = 0xCFCFCF;
+    const int toolbarTops[3] = {57, 372, 687};  // panes 0, 1, 2 of the layout, toolbar at x 100
+    testsupport::PngImage first(before), second(after);
+    ASSERT_TRUE(first.ok() && second.ok());
+    for (int pane = 0; pane < 3; ++pane) {
+        SCOPED_TRACE("pane " + std::to_string(pane));
+        const int top = toolbarTops[pane];
+        EXPECT_EQ(first.at(107, top + 57), pane == 0 ? kDown : kUp);
+        EXPECT_EQ(first.at(107, top + 43), kUp);
+        EXPECT_EQ(second.at(107, top + 57), pane == 1 ? kDown : kUp);
+        EXPECT_EQ(second.at(107, top + 43), pane == 1 ? kDown : kUp);
+    }
+}
+
+// The class grid writes each class's count at the foot of its cell on the pane's background:
+// the outlines that run through the cell do not cross it (record 119's first class of 1518
+// beats has its lower outline's QRS where the count stands). The count's place comes from the
+// grid's drawing calls; pane 0 stands at (64, 57) of the main window.
+TEST_F(HxScreenTest, TheClassGridsCountsStandClearOfTheOutlines) {
+    const fs::path png = fs::path(HOLDRIX_BINARY_DIR) / "test-output" / "hx-screen-119-class-grid.png";
+    fs::create_directories(png.parent_path());
+    const std::string calls = Path("grid-calls.txt");
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-screen --calls 0 " + calls + " " + Record() + " 34 " + png.string(), &out, &errors), 0)
+        << errors;
+    std::istringstream lines(testsupport::ReadWholeFile(calls));
+    testsupport::PngImage image(png);
+    ASSERT_TRUE(image.ok());
+    int counts = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0, count = 0;
+        if (std::sscanf(line.c_str(), "TextOut %d %d \" %d\"", &x, &y, &count) != 3) continue;
+        ++counts;
+        // The digits: from the leading blank to the last grey pixel of the text's line.
+        auto channels = [&](int px, int py, int* r, int* g, int* b) {
+            const std::uint32_t p = image.at(px, py);
+            *r = static_cast<int>(p >> 16 & 0xFF), *g = static_cast<int>(p >> 8 & 0xFF), *b = static_cast<int>(p & 0xFF);
+        };
+        int r, g, b, textRight = 0, outline = 0;
+        for (int py = 57 + y + 2; py < 57 + y + 12; ++py)
+            for (int px = 64 + x; px < 64 + x + 50; ++px) {
+                channels(px, py, &r, &g, &b);
+                if (r < 120 && std::abs(r - g) < 30 && std::abs(g - b) < 30) textRight = std::max(textRight, px);
+            }
+        ASSERT_GT(textRight, 64 + x + 4) << line;
+        for (int py = 57 + y + 2; py < 57 + y + 12; ++py)
+            for (int px = 64 + x + 4; px <= textRight; ++px) {
+                channels(px, py, &r, &g, &b);
+                outline += g > 60 && r < 60 && b < 100 ? 1 : 0;  // the outlines' dark green
+            }
+        EXPECT_EQ(outline, 0) << line;
+    }
+    EXPECT_EQ(counts, 4);
 }
 
 // The class page: after the normal class is picked in the upper grid, a pick in the lower grid
