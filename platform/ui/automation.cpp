@@ -777,6 +777,21 @@ void AutomationDialogOpened(HWND dialog, int templateId) {
 }
 
 void AutomationDialogEnding(HWND dialog, int templateId) {
+    // A dialog that ends before its loop had a turn for them (a progress dialog whose worker
+    // is done at once) still gets the script's steps that look at it: its snapshot, an item's
+    // text, an item's colour, taken as it stands at its end, its pending paints painted. A
+    // step it does not reach waits on as before.
+    for (int turn = 0; turn < 64; ++turn) {
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            const Engine& e = g_engine;
+            if (!e.installed || e.failed || e.next >= e.steps.size()) break;
+            const std::string& verb = e.steps[e.next].verb;
+            if ((verb != "snapshot" && verb != "until" && verb != "shows") || TargetLocked() != dialog) break;
+        }
+        if (turn == 0) PaintPendingIn(dialog);
+        if (!RunAutomationStep()) break;
+    }
     std::string file;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

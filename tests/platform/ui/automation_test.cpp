@@ -67,6 +67,24 @@ bool Noted(int id, int note) {
     return false;
 }
 
+// A dialog that ends in its first message, before its loop turns (a progress dialog whose
+// worker is done at once), still gets the steps that look at it: the item's text is read as
+// the dialog stands at its end.
+TEST_F(UiTest, AStepThatLooksAtADialogIsTakenWhenTheDialogEndsAtOnce) {
+    std::string error;
+    ASSERT_TRUE(SetAutomationScript("dialog 500\nuntil 10 Percent: \n", &error)) << error;
+    const INT_PTR result = DialogBoxParam(GetModuleHandle(nullptr), 500, main_,
+        [](HWND d, UINT m, WPARAM, LPARAM) -> INT_PTR {
+            if (m != WM_INITDIALOG) return 0;
+            SetDlgItemText(d, 10, "Percent: 7");
+            EndDialog(d, 9);
+            return 1;
+        },
+        0);
+    EXPECT_EQ(result, 9);
+    EXPECT_TRUE(AutomationFinished()) << ::testing::PrintToString(Record());
+}
+
 TEST_F(UiTest, ScriptAnswersADialogItemByItem) {
     g_answered = {};
     std::string error;
