@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/system_message_box.h"
 

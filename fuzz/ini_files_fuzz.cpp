@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix_fuzz_support.h"
 

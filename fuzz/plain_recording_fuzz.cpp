@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "holdrix/analysis/rhythm/rr_buffer.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_file.h"

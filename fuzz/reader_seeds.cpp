@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/ih_tab.h"

@@ -15,7 +15,7 @@
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/beats/class_table_file.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ_SCRATCH& s = FuzzScratch();

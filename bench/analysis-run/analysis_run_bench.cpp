@@ -23,7 +23,7 @@
 
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "tools/analyse/default_parameters.h"
 #include "tools/synthrec/synthetic_recording.h"
 

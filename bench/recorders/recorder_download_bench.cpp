@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/cvr4_link.h"
 #include "holdrix/recordings/cvr5_link.h"
 #include "holdrix/recordings/dated_name.h"

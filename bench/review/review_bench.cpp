@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_driver.h"
-#include "holdrix/frame/command_ids.h"
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/record_load.h"
-#include "holdrix/frame/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
 #include "platform/ui/message_loop.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_driver.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/script/prg_editor.h"
 #include "holdrix/script/prg_environment.h"

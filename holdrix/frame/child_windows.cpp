@@ -4,7 +4,7 @@
 
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/hrt.h"
-#include "holdrix/frame/frame_state.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/review/review_services.h"

@@ -17,8 +17,8 @@
 
 #include <span>
 
-#include "holdrix/frame/command_ids.h"
-#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/dispatch_state.h"
 #include "platform/ui/ui_types.h"
 
 struct COMMAND_CONTEXT {

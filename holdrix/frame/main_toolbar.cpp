@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "holdrix/frame/command_ids.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/resources/toolbar_pictures.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"

@@ -14,8 +14,8 @@
 
 #include <vector>
 
+#include "holdrix/base/toolbar.h"
 #include "holdrix/frame/main_window.h"
-#include "holdrix/frame/toolbar.h"
 #include "platform/ui/ui_types.h"
 
 enum ToolbarKind { kStartToolbar = 0, kRecordToolbarX, kRecordToolbarD, kClassPageToolbar, kPreviewToolbar };

@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
+#include "holdrix/base/info_window.h"
+#include "holdrix/base/settings.h"
+#include "holdrix/base/status_line.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/frame/child_windows.h"
-#include "holdrix/frame/info_window.h"
 #include "holdrix/frame/main_window.h"
-#include "holdrix/frame/settings.h"
-#include "holdrix/frame/status_line.h"
-#include "holdrix/frame/toolbar.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/system_message_box.h"
 

@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/progress_bars.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/progress_bars.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/patients/admission_fields.h"
 #include "holdrix/patients/check_list.h"

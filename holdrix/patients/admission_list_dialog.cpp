@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/progress_bars.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/progress_bars.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/resources/resource_ids.h"

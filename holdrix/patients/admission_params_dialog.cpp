@@ -5,9 +5,9 @@
 // must still be there when OK saves them.
 #include <cstring>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/patients/select_list_dialog.h"

@@ -9,11 +9,11 @@
 #include <new>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/admission_list_dialog.h"

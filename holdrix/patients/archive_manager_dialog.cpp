@@ -8,13 +8,13 @@
 #include <strings.h>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/file_copy.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/file_copy.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/archive_transfer.h"

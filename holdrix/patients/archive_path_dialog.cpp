@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/recordings/record_doc.h"

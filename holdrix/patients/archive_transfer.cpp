@@ -11,11 +11,11 @@
 #include <set>
 #include <vector>
 
-#include "holdrix/frame/file_copy.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_copy.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_upload.h"

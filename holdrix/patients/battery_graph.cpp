@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/service_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/view_services.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
 

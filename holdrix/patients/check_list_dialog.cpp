@@ -1,6 +1,6 @@
 // Dialog 757 "Check the most important parameters": one box per check-list switch.
 //   CheckListTarget, CheckListDlgProc
-#include "holdrix/frame/dialog_common.h"
+#include "holdrix/base/dialog_common.h"
 #include "holdrix/patients/station_params_dialogs.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"

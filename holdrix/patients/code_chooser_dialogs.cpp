@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/resources/resource_ids.h"

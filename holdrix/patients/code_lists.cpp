@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/check_list.h"
 #include "holdrix/patients/db_params.h"
 #include "platform/kernel/byte_order.h"

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
-#include "holdrix/frame/db_check_dialog.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/db_check_dialog.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_transfer.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/db_text.h"
 #include "platform/kernel/paths.h"
 

@@ -3,9 +3,9 @@
 //   RunDbParamsDialog, DbParamsDlgProc
 #include <cstdio>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/db_params.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/patients/station_params_dialogs.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/resources/resource_ids.h"

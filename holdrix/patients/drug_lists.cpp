@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
 

@@ -2,7 +2,7 @@
 //   GroupCodeDlgProc
 #include <cstring>
 
-#include "holdrix/frame/dialog_common.h"
+#include "holdrix/base/dialog_common.h"
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/resources/resource_ids.h"

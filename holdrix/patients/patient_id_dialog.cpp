@@ -2,8 +2,8 @@
 //   PatientIdBlock, PatientIdDlgProc
 #include "holdrix/patients/patient_id_dialog.h"
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/patients/ih_tab.h"
 #include "platform/ui/dialog.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/record_list.h"
 #include "holdrix/patients/record_preview.h"

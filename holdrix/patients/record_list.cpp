@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
-#include "holdrix/frame/year_code.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
+#include "holdrix/base/year_code.h"
 #include "holdrix/patients/record_collation.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_file.h"

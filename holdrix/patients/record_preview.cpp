@@ -13,11 +13,11 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/frame/axis_labels.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/axis_labels.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/resources/resource_ids.h"

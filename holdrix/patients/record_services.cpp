@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/plain_dialog.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/plain_dialog.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/patients/record_list.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_doc.h"

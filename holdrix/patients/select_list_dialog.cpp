@@ -3,9 +3,9 @@
 //   SelectListDlgProc, EditDrugOrDiagnosisList
 #include "holdrix/patients/select_list_dialog.h"
 
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"

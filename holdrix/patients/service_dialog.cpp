@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/patients/service_dialogs.h"
 #include "holdrix/patients/service_info.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/patients/service_dialogs.h"

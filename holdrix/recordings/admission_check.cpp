@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"

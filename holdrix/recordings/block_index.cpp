@@ -1,7 +1,7 @@
 // The form test, the channel flags, the block index and the spike collection.
 //   ZFormatFlag, ZChannelWordP1, ZChannelWordP2
 //   ReadZFormatFlag, ReadChannelFlags, BuildBlockIndex, CollectPaceSpikes
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_index.h"
 
 #include <cstring>

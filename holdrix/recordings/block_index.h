@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/plain_decoder.h"
 
 constexpr int kBlockIndexRows = 1500;

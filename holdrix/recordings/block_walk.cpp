@@ -1,6 +1,6 @@
 // Bounded head and block reads.
 //   ReadPreparedHead, BlockEnd, ReadBlockParts, ReportDamagedBlock
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_walk.h"
 
 #include <string>

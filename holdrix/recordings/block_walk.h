@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/plain_decoder.h"
 
 // 1 and the head with the head transform undone; 0 at the end of a walk: a short read,

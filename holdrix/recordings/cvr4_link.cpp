@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "platform/devices/serial_usb.h"
 #include "platform/kernel/byte_order.h"

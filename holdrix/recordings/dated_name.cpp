@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/service_info.h"
 
 char DownloadTargetPath[kDownloadPathSize];

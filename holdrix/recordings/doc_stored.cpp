@@ -2,7 +2,7 @@
 //   DocPageOffset, StripItem, ReadStoredStrip, ReadStripHead, WriteStripHead,
 //   SectionReference, ReadDocSectionEntry, WriteDocSectionEntry, ReadStSection,
 //   ReadClassBeatStrip
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/doc_stored.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Strip windows and the beats loaded into a pane.
 //   StripWindowStart, PaceWords, SmoothFlags, LoadPaneSignal, LoadWindow,
 //   ReadStripAtPosition, ReadExtremeStrip
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/doc_strips.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"

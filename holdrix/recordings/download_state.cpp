@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "holdrix/frame/progress_bars.h"
+#include "holdrix/base/progress_bars.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
 

@@ -34,7 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/dated_name.h"
 #include "platform/kernel/thread.h"
 #include "platform/ui/ui_types.h"

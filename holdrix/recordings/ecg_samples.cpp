@@ -1,6 +1,6 @@
 // The review side's window reads over both storage forms.
 //   ReadEcgSamples, FreeBlockIndex, GetSignalLength, EcgSampleIndexBuilds
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/ecg_samples.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 // Writes the samples from (inclusive) to (exclusive) of lead 0..2 into buffer, which must
 // hold to - from values; returns how many it wrote. 0 when from is negative or above to,

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/journal.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/journal.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"

@@ -22,7 +22,7 @@
 
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/dated_name.h"
 
 extern char BrevelSourcePath[kDownloadPathSize];

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/patients/patient_id_dialog.h"
 #include "holdrix/recordings/info_block.h"

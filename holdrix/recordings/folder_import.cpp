@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/command_ids.h"
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/file_imports.h"

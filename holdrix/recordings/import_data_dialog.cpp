@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/frame_state.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/recordings/download_state.h"

@@ -2,9 +2,9 @@
 //   ReadDialogTail, SetDialogTexts, LeaveReadDialog, TakeReadDialog, EnterReadDialog
 #include "holdrix/recordings/read_flow_common.h"
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/progress_bars.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/progress_bars.h"
 #include "holdrix/recordings/download_state.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"

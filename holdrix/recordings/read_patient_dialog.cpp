@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/recordings/download_state.h"

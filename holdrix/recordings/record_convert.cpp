@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
-#include "holdrix/frame/year_code.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
+#include "holdrix/base/year_code.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/admission_table_convert.h"
 #include "holdrix/recordings/analysis_summary.h"

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"

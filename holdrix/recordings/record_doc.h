@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 struct DRAW_WIN_TYPE;  // a review pane (review screens)
 

@@ -23,7 +23,7 @@
 #include <functional>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 constexpr std::size_t kRecordHeaderSize = 132;
 constexpr std::size_t kOldRecordHeaderSize = 126;

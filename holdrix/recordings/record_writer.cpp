@@ -17,7 +17,7 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/dated_name.h"

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "platform/kernel/clock.h"
 
 constexpr int kSamplesPerSecond = 125;

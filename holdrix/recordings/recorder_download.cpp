@@ -13,10 +13,10 @@
 #include <mutex>
 #include <new>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/frame_sequence.h"

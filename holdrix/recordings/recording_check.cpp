@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/record_file.h"

@@ -3,7 +3,7 @@
 //   g_records, TakeSelection, SelectPatientDlgProc
 #include <cstring>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/record_list.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/read_flow_common.h"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/admission_roads.h"

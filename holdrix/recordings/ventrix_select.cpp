@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/patients/service_info.h"
 #include "holdrix/recordings/download_state.h"

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <new>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/recordings/dated_name.h"
 #include "platform/kernel/byte_order.h"

@@ -1,7 +1,7 @@
 // Reading and decoding the compressed ('Z') blocks of a recording.
 //   InitChannelDecoder, InitIndexDecoder, ReadZBlock, ZSegmentBit,
 //   ReadZSignalBlock, ReadZSignalBlockWithPacer
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/z_block.h"
 
 #include <string>

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_decoder.h"
 
 struct BLOCK_INDEX;

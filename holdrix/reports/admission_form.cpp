@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/reports/form_primitives.h"

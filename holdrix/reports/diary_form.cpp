@@ -2,8 +2,8 @@
 // grids of medicines, habits and symptoms over the recording day, the consent line and the
 // date and signature boxes.
 //   DrawDiaryForm
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/reports/form_primitives.h"
 #include "holdrix/reports/page_header.h"
 #include "holdrix/reports/page_primitives.h"

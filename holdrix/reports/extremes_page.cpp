@@ -3,8 +3,8 @@
 //   StripItemScales / DrawExtremesPage / DrawExtremeItem / DrawEventStripItem
 #include <cstdint>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"

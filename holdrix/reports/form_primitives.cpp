@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/text.h"

@@ -1,8 +1,8 @@
 // The pages of the full disclosure (273): the page list alone. Its changes stand whichever
 // way the dialog ends.
 //   FullDisclosurePagesDlgProc
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/reports/page_list_dialog.h"
 #include "holdrix/reports/print_dialogs.h"
 #include "platform/ui/dialog.h"

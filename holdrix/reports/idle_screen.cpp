@@ -3,7 +3,7 @@
 //   PaintIdleScreen
 #include <cstring>
 
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/print_preview.h"

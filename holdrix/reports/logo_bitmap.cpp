@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/byte_order.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/print_options.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/page_entry_fields.h"
 #include "holdrix/resources/resource_ids.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/text.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/reports/page_list_dialog.h"
 #include "holdrix/reports/print_dialogs.h"
 #include "holdrix/reports/print_options.h"

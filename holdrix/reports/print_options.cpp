@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/reports/print_page_list.h"
 #include "platform/ui/system_message_box.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/page_header.h"
 #include "holdrix/reports/page_primitives.h"

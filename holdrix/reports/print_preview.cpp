@@ -6,8 +6,8 @@
 
 #include <ctime>
 
-#include "holdrix/frame/command_ids.h"
-#include "holdrix/frame/frame_state.h"
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/report_services.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/identity_items.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_dialogs.h"

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/progress_bars.h"
-#include "holdrix/frame/run_outcome.h"
-#include "holdrix/frame/status_line.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/progress_bars.h"
+#include "holdrix/base/run_outcome.h"
+#include "holdrix/base/status_line.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"

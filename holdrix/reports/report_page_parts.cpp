@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/reports/page_header.h"
 #include "holdrix/reports/page_primitives.h"

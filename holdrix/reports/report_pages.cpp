@@ -4,7 +4,7 @@
 //   DrawStripPageBoxes, FullDisclosurePrintSetup, DrawFullDisclosurePrintPage
 #include "holdrix/reports/report_pages.h"
 
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/reports/page_header.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_dialogs.h"

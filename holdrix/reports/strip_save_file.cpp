@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_dialogs.h"

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "holdrix/frame/settings.h"
-#include "holdrix/frame/year_code.h"
+#include "holdrix/base/settings.h"
+#include "holdrix/base/year_code.h"
 #include "holdrix/reports/page_header.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"

@@ -9,8 +9,8 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/qrs_mix.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/analysis_summary.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"

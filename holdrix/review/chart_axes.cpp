@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "holdrix/frame/axis_labels.h"
+#include "holdrix/base/axis_labels.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"
 #include "platform/gdi/gdi.h"

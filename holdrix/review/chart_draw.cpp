@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/review/panel_geometry.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"

@@ -13,9 +13,9 @@
 #include <new>
 #include <string>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/result_edit.h"
 #include "holdrix/review/view_services.h"

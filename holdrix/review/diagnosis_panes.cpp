@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/review/chart_draw.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/toolbar.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/strip_painter.h"

@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/frame/axis_labels.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/axis_labels.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/doc_strips.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"

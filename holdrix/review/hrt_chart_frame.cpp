@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "holdrix/analysis/rhythm/hrt.h"
-#include "holdrix/frame/axis_labels.h"
+#include "holdrix/base/axis_labels.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/page_primitives.h"
 #include "holdrix/review/chart_draw.h"

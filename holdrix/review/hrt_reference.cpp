@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_chart_frame.h"
 #include "holdrix/review/hrt_charts.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "holdrix/analysis/rhythm/hrt.h"
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_chart_frame.h"

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/frame/startup.h"
-#include "holdrix/frame/toolbar.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/painter_lock.h"

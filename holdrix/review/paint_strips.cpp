@@ -4,8 +4,8 @@
 //   PaintStripPane, PaintStStripPane, PaintExtremeStripPane, DrawEventStripPane
 #include "holdrix/review/paint_strips.h"
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/doc_panes.h"

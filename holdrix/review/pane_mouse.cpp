@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "holdrix/frame/command_ids.h"
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/frame_state.h"
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/frame/main_window.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/toolbar.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/mix_pages.h"
 #include "holdrix/review/qt_analysis.h"

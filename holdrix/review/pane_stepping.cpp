@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/frame/main_toolbar.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/message_box.h"
 #include "holdrix/recordings/doc_stored.h"
 #include "holdrix/reports/print_dialogs.h"
 #include "holdrix/review/beat_marks.h"

@@ -2,7 +2,7 @@
 //   PanelGeom, ScreenLeftMargin, SetChartGeometry
 #include "holdrix/review/panel_geometry.h"
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 
 PANEL_GEOM_TAB PanelGeom;
 int ScreenLeftMargin = 50;

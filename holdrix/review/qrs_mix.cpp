@@ -11,11 +11,11 @@
 #include <cstring>
 #include <new>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/result_edit.h"

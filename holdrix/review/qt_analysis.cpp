@@ -13,9 +13,9 @@
 #include <string>
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/chart_draw.h"

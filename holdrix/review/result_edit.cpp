@@ -11,9 +11,9 @@
 #include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 

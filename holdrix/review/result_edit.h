@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/record_doc.h"
 
 struct RESULT_EDIT {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "holdrix/frame/axis_labels.h"
+#include "holdrix/base/axis_labels.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"

@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/trend_painters.h"

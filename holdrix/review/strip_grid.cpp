@@ -1,7 +1,7 @@
 // The strip's millimetre grid and the frames of the strip and chart panes.
 //   DrawStripGrid, DrawPaneFrame, DrawPanelFrame, DrawPanelFrameAlt, DrawPanelFrameFlat
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/strip_painter.h"

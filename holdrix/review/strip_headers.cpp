@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/strip_painter.h"
 #include "holdrix/review/view_readers.h"

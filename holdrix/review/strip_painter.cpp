@@ -12,8 +12,8 @@
 #include <new>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/doc_panes.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/recordings/doc_stored.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"

@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/frame/axis_labels.h"
+#include "holdrix/base/axis_labels.h"
 #include "holdrix/review/chart_axes.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"

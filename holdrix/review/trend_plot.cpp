@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "holdrix/frame/axis_labels.h"
+#include "holdrix/base/axis_labels.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/review/chart_axes.h"
 #include "holdrix/review/chart_draw.h"

@@ -4,8 +4,8 @@
 //   FindViewPainter
 #include <array>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/class_grid.h"
 #include "holdrix/review/diagnosis_panes.h"

@@ -13,9 +13,9 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/analysis_summary.h"
 #include "holdrix/recordings/doc_stored.h"
 #include "holdrix/recordings/record_file.h"

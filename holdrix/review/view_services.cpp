@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/base/dispatch_state.h"
 #include "holdrix/review/review_services.h"
 #include "platform/ui/window.h"
 

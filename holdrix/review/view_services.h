@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/qt_analysis.h"

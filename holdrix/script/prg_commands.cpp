@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/script/prg_dialogs.h"

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/script/prg_commands.h"
 #include "holdrix/script/prg_display.h"

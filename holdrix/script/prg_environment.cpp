@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/script/prg_program.h"
 #include "platform/kernel/byte_order.h"

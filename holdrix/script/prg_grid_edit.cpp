@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/script/prg_commands.h"
 #include "holdrix/script/prg_editor.h"
 

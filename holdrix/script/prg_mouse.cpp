@@ -3,7 +3,7 @@
 //   HandlePrgMouse
 #include <algorithm>
 
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/script/prg_commands.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/script/prg_commands.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_file.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/archive_transfer.h"

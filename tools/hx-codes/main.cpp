@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/patients/code_list_text.h"
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/sql_literal.h"

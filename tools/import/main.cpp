@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/service_info.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/record_preview.h"
 #include "holdrix/patients/record_tag.h"

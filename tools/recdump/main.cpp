@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "holdrix/analysis/rhythm/rr_buffer.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/info_block.h"

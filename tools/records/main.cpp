@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/record_list.h"
 #include "holdrix/patients/record_tag.h"
 #include "holdrix/patients/sql_literal.h"

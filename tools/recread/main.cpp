@@ -25,7 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/cvr4_link.h"
 #include "holdrix/recordings/cvr5_link.h"
 #include "holdrix/recordings/dated_name.h"

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/record_load.h"
-#include "holdrix/frame/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/page_entry_fields.h"
 #include "holdrix/reports/print_options.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/frame/main_toolbar.h"
-#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/panel_geometry.h"

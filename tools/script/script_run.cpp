@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/record_load.h"
-#include "holdrix/frame/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/review/review_services.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/block_index.h"
 #include "tools/start_option.h"
 #include "tools/synthrec/synthetic_recording.h"

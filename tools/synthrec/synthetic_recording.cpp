@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/record_file.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <memory>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"

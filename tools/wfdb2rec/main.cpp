@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "tools/start_option.h"
 #include "tools/wfdb2rec/wfdb_convert.h"
 #include "tools/tool_exit.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <numeric>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/record_writer.h"
 #include "platform/kernel/clock.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/frame/journal.h"
+#include "holdrix/base/journal.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 
 bool ReadAnalysisHeader(FileHandle file, ANALYSIS_FILE_HEADER* header, long* fileSize) {
     std::uint8_t head[kAnalysisHeaderSize];

@@ -12,7 +12,7 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 // False when the header cannot be read or its beat-list words do not lie inside the file.
 bool ReadAnalysisHeader(FileHandle file, ANALYSIS_FILE_HEADER* header, long* fileSize);

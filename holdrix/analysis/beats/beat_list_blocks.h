@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 // Reads the header at offset 0 and the blocks from word 1 up to word 5 ((end - start) /
 // 18,262 blocks); calls visit on each decoded block and, with writeBack, writes it back at

@@ -12,7 +12,7 @@
 #include "holdrix/analysis/beats/outline_tree.h"
 #include "holdrix/analysis/beats/shape_tree.h"
 #include "holdrix/analysis/beats/template_ranking.h"
-#include "holdrix/frame/journal.h"
+#include "holdrix/base/journal.h"
 
 static void EmptyPairRow(PAIR_TABLE* t, std::uint16_t row) {
     const auto first = t->number.begin() + static_cast<std::ptrdiff_t>(row) * 1024;

@@ -17,7 +17,7 @@
 #include "holdrix/analysis/beats/level_table.h"
 #include "holdrix/analysis/beats/template_table.h"
 #include "holdrix/analysis/beats/unset_allocator.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 constexpr std::uint16_t kPairEmpty = 65535;
 constexpr std::uint16_t kPairCap = 1022;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 
 namespace {
 

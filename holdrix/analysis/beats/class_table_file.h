@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "holdrix/analysis/beats/template_table.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 constexpr std::size_t kClassTableBytes = 1024 * 484;
 

@@ -6,7 +6,7 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block_walk.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 
 namespace {
 

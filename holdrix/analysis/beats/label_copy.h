@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "holdrix/analysis/beats/class_table.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 constexpr std::uint16_t kBeatExcluded = 0x1000;  // in the beat's word 0
 

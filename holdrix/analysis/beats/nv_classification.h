@@ -16,7 +16,7 @@
 
 #include "holdrix/analysis/beats/class_table.h"
 #include "holdrix/analysis/beats/level_table.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 constexpr int kMorphologyBins = 9;  // 11, 12, 21, 22, 23, 24, 31, 41, other
 constexpr int kCountedRrLimit = 750;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
 #include "holdrix/analysis/beats/detection_channel.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "platform/ui/ui_types.h"
 
 constexpr std::uint32_t kQrsMixCapacity = 220000;

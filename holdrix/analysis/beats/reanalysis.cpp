@@ -18,10 +18,10 @@
 #include "holdrix/analysis/beats/result_writeback.h"
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/block_index.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 
 constexpr std::uint32_t kDecoderRingSize = 8192;

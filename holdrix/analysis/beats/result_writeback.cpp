@@ -10,9 +10,9 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block_walk.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recording_check.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 // 0 when the recording's info block has results (its u32 at block offset 1100 is not 0);
 // 1 when it has none, the file cannot be read, or the recording has the older layout

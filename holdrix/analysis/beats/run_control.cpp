@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/status_line.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/status_line.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 

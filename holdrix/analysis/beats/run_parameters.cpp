@@ -4,9 +4,9 @@
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/block_index.h"
-#include "holdrix/frame/message_box.h"
 #include "platform/kernel/byte_order.h"
 
 int LoadRunParameters(plat::HWND owner, const char* recordPath, RUN_PARAMETERS* out) {

@@ -7,7 +7,7 @@
 
 #include "holdrix/analysis/beats/outline_tree.h"
 #include "holdrix/analysis/beats/shape_tree.h"
-#include "holdrix/frame/journal.h"
+#include "holdrix/base/journal.h"
 
 int OrderByPopulation(const std::uint32_t* population, int count, POPULATION_ORDER* order) {
     std::vector<std::uint32_t> left(population, population + count);

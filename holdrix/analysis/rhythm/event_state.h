@@ -13,7 +13,7 @@
 #include "holdrix/analysis/beats/beat_block.h"
 #include "holdrix/analysis/rhythm/event_section.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 namespace EventLabel {
 constexpr std::uint16_t kN = 0x0002;

@@ -12,9 +12,9 @@
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/rhythm/hrv_spectra.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/ui/window.h"

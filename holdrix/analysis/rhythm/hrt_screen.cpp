@@ -7,8 +7,8 @@
 
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
-#include "holdrix/frame/command_ids.h"
-#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/dispatch_state.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"

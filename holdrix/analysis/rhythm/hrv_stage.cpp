@@ -11,9 +11,9 @@
 #include "holdrix/analysis/rhythm/hrv_time_domain.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "platform/kernel/byte_order.h"
 
 namespace {

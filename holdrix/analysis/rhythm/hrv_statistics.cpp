@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "holdrix/analysis/rhythm/hrv_time_domain.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <new>
 
+#include "holdrix/base/memory_files.h"
 #include "platform/kernel/byte_order.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
-#include "holdrix/frame/memory_files.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/block_walk.h"

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 struct PACER_BEAT {
     std::uint16_t rrWord;      // beat word 0 & 0x07FF: RR in bits 1..10

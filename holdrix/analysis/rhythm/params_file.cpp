@@ -5,10 +5,10 @@
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/beats/run_control.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
 

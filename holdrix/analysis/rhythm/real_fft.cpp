@@ -4,7 +4,7 @@
 #include <new>
 
 #include "holdrix/analysis/rhythm/hrv_spectra.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 
 namespace {
 

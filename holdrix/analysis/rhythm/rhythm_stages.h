@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 int CollectRhythmFeatures(FileHandle analysisFile);
 int AnalyseRhythm(FileHandle analysisFile);

@@ -10,9 +10,9 @@
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/info_block.h"
 #include "platform/kernel/byte_order.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 // w0: bits 1..10 RR in samples, bits 11..15 the beat's flags; w1 the label word; w2 bits
 // 0..13 the class mark, bits 14..15 01 an inserted beat.

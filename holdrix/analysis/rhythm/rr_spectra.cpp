@@ -10,7 +10,7 @@
 
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/analysis/rhythm/hrv_spectra.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/rr_buffer.h"
 #include "holdrix/analysis/rhythm/sfib_stage.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 
 RHYTHM_ENTRY RhythmEntryOf(const BEAT_RECORD& r, bool mixSwitch) {
     RHYTHM_ENTRY e;

@@ -11,7 +11,7 @@
 #include "holdrix/analysis/rhythm/st_trend.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/recordings/ecg_samples.h"
 
 namespace {

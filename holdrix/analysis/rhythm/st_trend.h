@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/record_doc.h"
 
 constexpr int kStRows = 14;

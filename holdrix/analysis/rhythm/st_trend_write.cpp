@@ -5,14 +5,14 @@
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/byte_order.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/st_trend.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/settings.h"
 
 int StWrites = 0;
 

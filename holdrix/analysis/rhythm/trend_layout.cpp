@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "holdrix/analysis/beats/template_table.h"
+#include "holdrix/base/memory_files.h"
 #include "platform/kernel/byte_order.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
-#include "holdrix/frame/memory_files.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 namespace TrendWord {
 constexpr int kMeanRate = 9;

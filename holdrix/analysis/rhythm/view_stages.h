@@ -8,7 +8,7 @@
 
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/analysis/rhythm/st_trend.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/ui/ui_types.h"
 

@@ -1,6 +1,6 @@
 // The common tail of the program's dialog procedures: what WM_CLOSE posts, the item painter
 // of WM_DRAWITEM, the colour answers, the activity marks, and what it leaves alone.
-#include "holdrix/frame/dialog_common.h"
+#include "holdrix/base/dialog_common.h"
 
 #include "frame_ui_fixture.h"
 #include "platform/ui/message_loop.h"

@@ -1,4 +1,4 @@
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "frame_ui_fixture.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"

@@ -1,4 +1,4 @@
-#include "holdrix/frame/journal.h"
+#include "holdrix/base/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/clock.h"
 #include "scratch_dir.h"
 

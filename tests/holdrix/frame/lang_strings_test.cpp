@@ -1,12 +1,12 @@
 // The language libraries: loading lang_N by the settings path, their texts and menus,
 // and the lookups with a missing or broken library.
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "frame_ui_fixture.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/module.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/system_message_box.h"

@@ -1,13 +1,13 @@
 // ShowMessageBox kinds and results under the automation, its item texts, per-thread texts,
 // RunDialog's open-dialog counter through nested dialogs, and the database check dialog.
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include "frame_ui_fixture.h"
-#include "holdrix/frame/db_check_dialog.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/db_check_dialog.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/thread.h"
 #include "platform/ui/resources.h"

@@ -1,4 +1,4 @@
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 
 #include <gtest/gtest.h>
 

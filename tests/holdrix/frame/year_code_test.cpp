@@ -1,4 +1,4 @@
-#include "holdrix/frame/year_code.h"
+#include "holdrix/base/year_code.h"
 
 #include <gtest/gtest.h>
 

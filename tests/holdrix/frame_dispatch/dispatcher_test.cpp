@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/status_line.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/frame/main_toolbar.h"
-#include "holdrix/frame/status_line.h"
-#include "holdrix/frame/toolbar.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/record_file.h"

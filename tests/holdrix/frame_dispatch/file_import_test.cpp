@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/folder_import.h"
 #include "holdrix/recordings/download_worker.h"

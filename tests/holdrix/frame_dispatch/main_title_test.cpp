@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dispatch_fixture.h"
+#include "holdrix/base/status_line.h"
 #include "holdrix/frame/record_load.h"
-#include "holdrix/frame/status_line.h"
 #include "platform/ui/window.h"
 
 namespace dispatchtest {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/check_list.h"
 #include "holdrix/patients/ih_tab.h"

@@ -12,7 +12,7 @@
 #include <cairo.h>
 
 #include "dispatch_fixture.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/patients/service_info.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/recorder_download.h"

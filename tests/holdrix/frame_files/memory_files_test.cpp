@@ -1,6 +1,6 @@
 // The memory-resident working files: allocation by physical memory, the slot operations on
 // the buffers, load, reload and write-back through the temporary files.
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "holdrix/frame/file_copy.h"
+#include "holdrix/base/file_copy.h"
 #include "holdrix/frame/instance_probe.h"
 #include "platform/ui/system_message_box.h"
 #include "probe_listener.h"

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/patients/patient_id_dialog.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
 #include "scratch_dir.h"
 #include "holdrix/resources/dialog_templates.h"
 #include "holdrix/resources/program_resources.h"

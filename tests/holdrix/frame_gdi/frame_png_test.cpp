@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "frame_window_fixture.h"
-#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/resources/toolbar_pictures.h"
 
 using namespace frametest;

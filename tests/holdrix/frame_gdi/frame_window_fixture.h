@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/info_window.h"
-#include "holdrix/frame/status_line.h"
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/info_window.h"
+#include "holdrix/base/status_line.h"
+#include "holdrix/base/toolbar.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/kernel/clock.h"

@@ -1,5 +1,5 @@
 // The pool of pens, brushes and fonts.
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "frame_window_fixture.h"
-#include "holdrix/frame/hover_labels.h"
-#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/base/hover_labels.h"
+#include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/resources/toolbar_pictures.h"
 
 using namespace frametest;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "scratch_dir.h"
 
 namespace frametest {

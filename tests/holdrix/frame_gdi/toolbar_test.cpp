@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_window_fixture.h"
-#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/toolbar_pictures.h"
 #include "platform/gdi/bitmap_resources.h"

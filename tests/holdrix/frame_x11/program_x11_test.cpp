@@ -18,7 +18,7 @@
 #include <regex>
 #include <sstream>
 
-#include "holdrix/frame/command_ids.h"
+#include "holdrix/base/command_ids.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "png_image.h"
 #include "program_run.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/admission_roads.h"
 #include "holdrix/patients/check_list.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_fields.h"
 #include "holdrix/patients/db_params.h"
 #include "platform/kernel/byte_order.h"

@@ -18,8 +18,8 @@
 
 #include "exam_fixture.h"
 #include "foreign_lock.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_readback.h"
 #include "holdrix/patients/archive_settings.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_transfer.h"

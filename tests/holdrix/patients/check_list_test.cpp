@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/check_list.h"
 #include "holdrix/patients/code_list_text.h"
 #include "holdrix/patients/drug_lists.h"

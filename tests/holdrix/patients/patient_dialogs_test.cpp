@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_list_dialog.h"
 #include "holdrix/patients/code_chooser_dialogs.h"
 #include "holdrix/patients/code_list_text.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "../frame/frame_ui_fixture.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/code_list_text.h"
 #include "holdrix/patients/code_lists.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/base/dispatch_state.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/record_collation.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "scratch_dir.h"
 
 namespace patienttest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/patients/db_params.h"
 #include "holdrix/patients/service_dialogs.h"
 #include "holdrix/patients/service_info.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/check_list.h"
 #include "holdrix/patients/service_dialogs.h"
 #include "png_image.h"

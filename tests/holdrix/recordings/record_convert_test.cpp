@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/admission_table_convert.h"
 #include "holdrix/recordings/first_open.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/block_index.h"
 #include "scratch_dir.h"
 

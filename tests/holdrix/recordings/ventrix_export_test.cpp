@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/admission_roads.h"

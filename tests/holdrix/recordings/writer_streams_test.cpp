@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/dated_name.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/reports/print_page.h"
 #include "platform/kernel/byte_order.h"
 #include "report_fixture.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/reports/print_page_list.h"
 #include "holdrix/resources/program_resources.h"
 #include "platform/ui/system_message_box.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "holdrix/frame/frame_state.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/reports/page_primitives.h"

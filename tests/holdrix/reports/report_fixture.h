@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_page_list.h"

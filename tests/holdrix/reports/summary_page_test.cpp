@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/reports/page_header.h"
 #include "holdrix/reports/report_pages.h"
 #include "body_fixture.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/review/beat_edits.h"
 #include "platform/kernel/byte_order.h"
 #include "review_fixture.h"

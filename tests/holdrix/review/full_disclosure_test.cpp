@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/review/full_disclosure.h"
 #include "holdrix/review/panel_geometry.h"
 #include "platform/gdi/gdi.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "platform/gdi/metafile.h"
 #include "platform/ui/automation.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/diagnosis_panes.h"
 #include "holdrix/review/pane_mouse.h"

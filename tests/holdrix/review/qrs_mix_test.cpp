@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_block.h"
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/mix_pages.h"
 #include "holdrix/review/qrs_mix.h"

@@ -11,8 +11,8 @@
 
 #include <filesystem>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/review/qt_analysis.h"
 #include "holdrix/review/qt_plots.h"
 #include "holdrix/review/screen_modes.h"

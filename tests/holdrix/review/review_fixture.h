@@ -9,12 +9,12 @@
 #include <set>
 #include <vector>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/settings.h"
-#include "holdrix/frame/status_line.h"
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/settings.h"
+#include "holdrix/base/status_line.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/program_resources.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/strip_headers.h"
 #include "holdrix/review/strip_painter.h"
 #include "holdrix/review/view_services.h"
-#include "holdrix/frame/gdi_pool.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/byte_order.h"

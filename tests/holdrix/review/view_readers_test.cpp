@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "holdrix/frame/dispatch_state.h"
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/review/view_readers.h"
 #include "platform/kernel/byte_order.h"
 #include "review_fixture.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "headless_ui.h"
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/script/prg_commands.h"
 #include "holdrix/script/prg_dialogs.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/script/prg_commands.h"
 #include "holdrix/script/prg_display.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/script/prg_editor.h"
 #include "holdrix/script/prg_environment.h"

@@ -16,7 +16,7 @@
 
 #include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "detect_harness.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "recording_samples.h"
 #include "scratch_dir.h"
 #include "tools/wfdb2rec/wfdb_convert.h"

@@ -7,7 +7,7 @@
 
 #include "holdrix/analysis/beats/beat_block.h"
 #include "holdrix/analysis/beats/level_table.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 // Every level a tenth of its amplitude units: level 1000 is 100.
 LEVEL_TABLE TenthLevels();

@@ -12,7 +12,7 @@
 
 #include "classify_run.h"
 #include "holdrix/analysis/beats/beat_list_reader.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "recording_samples.h"
 #include "scratch_dir.h"
 #include "tools/synthrec/synthetic_recording.h"

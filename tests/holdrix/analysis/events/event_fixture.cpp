@@ -8,7 +8,7 @@
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 std::vector<BuiltBeat> Seq(const std::string& labels, int rr) {
     std::vector<BuiltBeat> beats;

@@ -9,7 +9,7 @@
 
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "mixer_fixture.h"
 #include "record_params_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"

@@ -14,7 +14,7 @@
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/beats/qrs_mixer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "platform/ui/ui_types.h"
 #include "scratch_dir.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 
 #include "mixer_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "holdrix/analysis/rhythm/rr_buffer.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "mixer_fixture.h"

@@ -16,7 +16,7 @@
 #include "holdrix/analysis/rhythm/st_trend.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "mixer_fixture.h"
 #include "record_params_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "../../recordings/z_recording.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "mixer_fixture.h"
 #include "result_file_builder.h"
 #include "scratch_dir.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"

@@ -9,7 +9,7 @@
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/analysis/rhythm/trend_records.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "result_file_builder.h"
 #include "scratch_dir.h"
 

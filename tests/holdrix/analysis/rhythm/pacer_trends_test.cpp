@@ -7,7 +7,7 @@
 #include "holdrix/analysis/rhythm/pacer_trends.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "result_file_builder.h"
 #include "scratch_dir.h"
 

@@ -8,10 +8,10 @@
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/frame/frame_state.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/frame/main_window.h"
-#include "holdrix/frame/memory_files.h"
-#include "holdrix/frame/settings.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"

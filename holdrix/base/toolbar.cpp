@@ -4,7 +4,7 @@
 //   ClearButtonOffsets, SetButtonOffset, AttachToolbarCombo, FillToolbarCombo,
 //   GetToolbarComboSel, SetToolbarComboSel, PaintToolbar, ToolbarMouse,
 //   FindToolbarByWindow, ToolbarWndProc, ForEachToolbarBitmap
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/toolbar.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/run_control.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/hover_labels.h"
-#include "holdrix/frame/settings.h"
-#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/hover_labels.h"
+#include "holdrix/base/settings.h"
+#include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"

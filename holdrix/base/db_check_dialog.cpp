@@ -1,8 +1,8 @@
 // DBCheckDlgProc: the "Adatbázis kapcsolat vizsgálata." wait dialog 784.
-#include "holdrix/frame/db_check_dialog.h"
+#include "holdrix/base/db_check_dialog.h"
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"

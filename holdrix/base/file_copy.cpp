@@ -1,11 +1,11 @@
 // The copy loop shared by the three copy helpers.
 //   CopyFileBlocks, CopyFileWithProgress, CopyFileWithShortProgress
-#include "holdrix/frame/file_copy.h"
+#include "holdrix/base/file_copy.h"
 
 #include <cstdlib>
 #include <functional>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "platform/ui/system_message_box.h"
 
 namespace {

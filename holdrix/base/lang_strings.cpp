@@ -1,12 +1,12 @@
 // The language library: loading it by the settings path, its four menus, and the
 // string lookups LoadLangString and DupLangString.
-#include "holdrix/frame/lang_strings.h"
+#include "holdrix/base/lang_strings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"

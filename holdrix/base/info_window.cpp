@@ -1,12 +1,12 @@
 // The info window: text, measure, move, hide and paint.
 //   InfoWindow, SetInfoText, MoveInfoWindow, HideInfoWindow, PaintInfoWindow, InfoWndProc
-#include "holdrix/frame/info_window.h"
+#include "holdrix/base/info_window.h"
 
 #include <cstring>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/messages.h"

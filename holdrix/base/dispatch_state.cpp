@@ -3,14 +3,14 @@
 //   the re-analysis marks, QrsMixInUse, ImportFolderMode, ImportFolder, RecordIntakeActive,
 //   RecordListMode, ClassEditTime, ResetDispatchState, MarkClassEdit, PostPendingView, PostCommand,
 //   NotePendingReanalysis, TakePendingReanalysis, PendingReanalysisName
-#include "holdrix/frame/dispatch_state.h"
+#include "holdrix/base/dispatch_state.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/journal.h"
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/clock.h"

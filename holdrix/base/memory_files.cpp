@@ -1,7 +1,7 @@
 // The memory-file table and its operations on the RAM buffers.
 //   MemFiles, SetMemoryFileSizes, AllocMemoryFiles, FreeMemoryFiles, ClearMemFileHandles,
 //   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, ShortenMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 
 #include <cctype>
 #include <cstdlib>

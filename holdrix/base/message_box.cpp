@@ -1,12 +1,12 @@
 // ShowMessageBox, RunDialog with the open-dialog counter, and the plain and warning
 // message procedures of dialogs 277 and 262.
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/message_box.h"
 
 #include <string>
 
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/progress_bars.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/progress_bars.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"

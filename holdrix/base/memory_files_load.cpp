@@ -10,7 +10,7 @@
 // the record's files one by one. Only when all of them are in place do the set file and the
 // second names go. A run killed anywhere in between leaves either the earlier set whole (no
 // set file) or a set file from which the next open puts the earlier set back.
-#include "holdrix/frame/memory_files.h"
+#include "holdrix/base/memory_files.h"
 
 #include <signal.h>
 
@@ -20,8 +20,8 @@
 #include <string>
 
 #include "holdrix/analysis/beats/analysis_claim.h"
-#include "holdrix/frame/copy_progress.h"
-#include "holdrix/frame/journal.h"
+#include "holdrix/base/copy_progress.h"
+#include "holdrix/base/journal.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"

@@ -3,7 +3,7 @@
 //   StartHoverLabels, StopHoverLabels, HoverLabelsRunning, HoverButton, CancelHoverAt, HoverOff,
 //   PressHoverButton, EnableHoverLabels, ForgetHoverButtons, HoverLabelPass, DoHoverAction,
 //   HoverLabelRect, HoverLabelShown
-#include "holdrix/frame/hover_labels.h"
+#include "holdrix/base/hover_labels.h"
 
 #include <chrono>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
+#include "holdrix/base/toolbar.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/kernel/clock.h"

@@ -1,6 +1,6 @@
 // Tick labels that do not run together.
 //   AxisLabelStep, AxisRowStep, LabelWidth
-#include "holdrix/frame/axis_labels.h"
+#include "holdrix/base/axis_labels.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "platform/kernel/thread.h"
 #include "platform/ui/ui_types.h"
 

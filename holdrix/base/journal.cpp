@@ -1,7 +1,7 @@
-#include "holdrix/frame/journal.h"
+#include "holdrix/base/journal.h"
 
-#include "holdrix/frame/file_layer.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/base/settings.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"

@@ -1,7 +1,7 @@
 // PlainDialogProc.
-#include "holdrix/frame/plain_dialog.h"
+#include "holdrix/base/plain_dialog.h"
 
-#include "holdrix/frame/dialog_common.h"
+#include "holdrix/base/dialog_common.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 
 constexpr int kMemFileSlots = 30;
 constexpr int kSlotsPerFile = 10;

@@ -2,15 +2,15 @@
 //   StatusLine, CreateStatusLine, AddStatusItem, SetStatusItem, PaintStatusLine,
 //   MoveStatusLine, DestroyStatusLine, StatusLineWndProc, CreateFrameChildren,
 //   GetStatusItemText, GetStatusItemPercent
-#include "holdrix/frame/status_line.h"
+#include "holdrix/base/status_line.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/settings.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/messages.h"

@@ -1,6 +1,6 @@
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 
-#include "holdrix/frame/file_layer.h"
+#include "holdrix/base/file_layer.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 

@@ -1,15 +1,15 @@
 // The toolbar bitmap cache: 500 entries of {bitmap id, bitmap}; an empty entry has id -1.
 //   CreateToolbarBitmapCache, FreeToolbarBitmapCache, EmptyToolbarBitmapCache,
 //   GetToolbarBitmap, ToolbarBitmapCacheCount, ToolbarBitmapLoads
-#include "holdrix/frame/toolbar_bitmap_cache.h"
+#include "holdrix/base/toolbar_bitmap_cache.h"
 
 #include <mutex>
 #include <set>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/hover_labels.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/toolbar.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/hover_labels.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/toolbar.h"
 #include "holdrix/resources/toolbar_pictures.h"
 #include "platform/gdi/bitmap_resources.h"
 #include "platform/gdi/objects.h"

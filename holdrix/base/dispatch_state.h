@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/command_ids.h"
+#include "holdrix/base/command_ids.h"
 #include "platform/ui/ui_types.h"
 
 constexpr int kStartViewCommand = kCmdTrend;

@@ -1,14 +1,14 @@
 // The copy job and its progress dialog.
 //   CopyJob, ReadWithProgress, WriteWithProgress, CopyProgressDlgProc, CopyBarWidth
-#include "holdrix/frame/copy_progress.h"
+#include "holdrix/base/copy_progress.h"
 
-#include "holdrix/frame/dialog_common.h"
+#include "holdrix/base/dialog_common.h"
 
 #include <string>
 
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/message_box.h"
-#include "holdrix/frame/progress_bars.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/progress_bars.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"

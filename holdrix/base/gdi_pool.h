@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "holdrix/frame/settings.h"
+#include "holdrix/base/settings.h"
 #include "platform/gdi/gdi_types.h"
 
 struct POOL_FONT_DESC {

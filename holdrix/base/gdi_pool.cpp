@@ -2,7 +2,7 @@
 // created and freed when it is destroyed.
 //   GdiPool, the font, brush and pen pools and their lookups, PoolColorList, PoolFontList,
 //   CreateGdiPool, FreeGdiPool
-#include "holdrix/frame/gdi_pool.h"
+#include "holdrix/base/gdi_pool.h"
 
 #include <cstring>
 #include <new>

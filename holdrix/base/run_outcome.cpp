@@ -1,5 +1,5 @@
 // NoteRunFailure, RunFailed, ResetRunOutcome
-#include "holdrix/frame/run_outcome.h"
+#include "holdrix/base/run_outcome.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
 // The main window handle and the input activity that the idle timer and the hover labels
 // read.
 //   MainWindow, LastActivityTime, ActivityFlag, LastInputPosition, MarkUserActivity
-#include "holdrix/frame/frame_state.h"
+#include "holdrix/base/frame_state.h"
 
-#include "holdrix/frame/hover_labels.h"
+#include "holdrix/base/hover_labels.h"
 #include "platform/kernel/clock.h"
 
 plat::HWND MainWindow = nullptr;

@@ -1,18 +1,18 @@
 // The percentage bars and the print-progress dialog 272.
 //   SharedPercent, PercentBarLastWidth, PercentBarCleared, CopyBarLastWidth, DrawPercentBar,
 //   DrawCopyBar, ProgressDialogColors, PrintProgressDlgProc
-#include "holdrix/frame/progress_bars.h"
+#include "holdrix/base/progress_bars.h"
 
 #include <cstdio>
 
-#include "holdrix/frame/copy_progress.h"
-#include "holdrix/frame/dialog_common.h"
-#include "holdrix/frame/frame_state.h"
-#include "holdrix/frame/gdi_pool.h"
-#include "holdrix/frame/lang_strings.h"
-#include "holdrix/frame/message_box.h"
+#include "holdrix/base/copy_progress.h"
+#include "holdrix/base/dialog_common.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/base/settings.h"
 #include "holdrix/reports/print_preview.h"
-#include "holdrix/frame/settings.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/message_loop.h"
