@@ -1,6 +1,7 @@
 // The main window handle and the input activity that the idle timer and the hover labels
 // read.
-//   MainWindow, LastActivityTime, ActivityFlag, LastInputPosition, MarkUserActivity
+//   MainWindow, LastActivityTime, ActivityFlag, LastInputPosition, MarkUserActivity,
+//   WorkingDirectory, WaitCursor, EventStep, TrendRepaint, DisclosureStep
 #include "holdrix/base/frame_state.h"
 
 #include "holdrix/base/hover_labels.h"
@@ -10,6 +11,11 @@ plat::HWND MainWindow = nullptr;
 std::atomic<std::uint32_t> LastActivityTime{0};
 std::atomic<std::int16_t> ActivityFlag{0};
 plat::LPARAM LastInputPosition = -1;
+char WorkingDirectory[251];
+plat::HCURSOR WaitCursor = nullptr;
+VIEW_STEP EventStep;
+VIEW_STEP TrendRepaint;
+VIEW_STEP DisclosureStep;
 
 void MarkUserActivity(plat::LPARAM position) {
     if (position == LastInputPosition) return;

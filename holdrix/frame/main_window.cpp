@@ -1,7 +1,6 @@
 // The main window procedure, its timer tick and its layout.
 //   ScreenWidth, WideScreen, WindowLeft, WindowRight, CommandState, ClockLastSecond,
-//   DbConnectPosted, DbConnectTicks, UploadShown, ShuttingDown, EventStep, TrendRepaint,
-//   DisclosureStep, ResetMainWindowState, MainWndProc, MainTimerTick, LayoutMainWindow,
+//   DbConnectPosted, DbConnectTicks, UploadShown, ShuttingDown, ResetMainWindowState, MainWndProc, MainTimerTick, LayoutMainWindow,
 //   SendLayoutSize, FormatClockText
 #include "holdrix/frame/main_window.h"
 
@@ -43,9 +42,6 @@ int DbConnectPosted = 0;
 int DbConnectTicks = 0;
 int UploadShown = 0;
 int ShuttingDown = 0;
-VIEW_STEP EventStep;
-VIEW_STEP TrendRepaint;
-VIEW_STEP DisclosureStep;
 
 namespace {
 

@@ -3,13 +3,15 @@
 //   MainWndProc / MainTimerTick / LayoutMainWindow / SendLayoutSize
 //   ResetMainWindowState        the start state of the main window's values (start-up)
 //   ScreenWidth / WideScreen / CommandState / ClockLastSecond / DbConnectPosted /
-//   DbConnectTicks / UploadShown / ShuttingDown / EventStep / TrendRepaint / DisclosureStep
+//   DbConnectTicks / UploadShown / ShuttingDown
 //   kMainTimerId / kMainTimerMs / kIdleWriteBackMs / kIdleUploadMs / kDbConnectTick
-//   kMsgAnalysisProgress (2424) / kMsgAnalysisAbort (2378) / kMsgAnalysisDone (2379)
+// The views the timer moves (EventStep, TrendRepaint, DisclosureStep) and the worker
+// messages (kMsgAnalysis...) are in frame_state.h, where the subsystems reach them.
 #pragma once
 
 #include <cstdint>
 
+#include "holdrix/base/frame_state.h"
 #include "platform/ui/ui_types.h"
 
 constexpr std::uintptr_t kMainTimerId = 1;
@@ -21,10 +23,6 @@ constexpr int kMinWindowWidth = 640;
 constexpr int kMinWindowHeight = 480;
 constexpr int kCommandStateCount = 200;
 
-constexpr plat::UINT kMsgAnalysisProgress = 2424;
-constexpr plat::UINT kMsgAnalysisAbort = 2378;
-constexpr plat::UINT kMsgAnalysisDone = 2379;
-
 // Commands the timer and the worker messages post.
 constexpr int kCmdIdleFlush = 2454;
 constexpr int kCmdIdleUpload = 2489;
@@ -32,14 +30,6 @@ constexpr int kCmdDbConnect = 2491;
 constexpr int kCmdEventStep = 2426;
 constexpr int kCmdDisclosureStep = 2427;
 constexpr int kCmdAnalysisAbort = 9007;
-
-// A view that moves by itself: every `interval` ticks while `on`.
-struct VIEW_STEP {
-    int counter = 0;
-    int interval = 2;
-    int on = 0;
-    plat::LPARAM step = 0;  // lParam of the posted command
-};
 
 extern int ScreenWidth;
 extern int WideScreen;
@@ -51,9 +41,6 @@ extern int DbConnectPosted;
 extern int DbConnectTicks;
 extern int UploadShown;
 extern int ShuttingDown;
-extern VIEW_STEP EventStep;       // screen mode 6
-extern VIEW_STEP TrendRepaint;    // screen mode 13 (repaint on at start)
-extern VIEW_STEP DisclosureStep;  // screen mode 31
 
 void ResetMainWindowState();
 plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -1,5 +1,6 @@
 // LoadEcgRecord and SetMainTitle.
-//   RecordLoading, LoadEcgRecord (a damaged result file set aside first), SetMainTitle
+//   RecordLoading, LoadEcgRecord (a damaged result file set aside first), SetMainTitle,
+//   InstallFrameHooks
 #include "holdrix/frame/record_load.h"
 
 #include <cctype>
@@ -12,6 +13,7 @@
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
@@ -200,3 +202,20 @@ void SetMainTitle() {
     SetStatusItem(3, title);
     if (MainWindow) plat::SetWindowText(MainWindow, title);
 }
+
+void InstallFrameHooks() {
+    FrameHooks.loadEcgRecord = LoadEcgRecord;
+    FrameHooks.setMainTitle = SetMainTitle;
+    FrameHooks.showMainToolbar = ShowMainToolbar;
+    FrameHooks.prepareAnalysisParams = PrepareAnalysisParams;
+    FrameHooks.browseRecordFile = BrowseRecordFile;
+    FrameHooks.mainToolbar = [] { return MainToolbar; };
+}
+
+namespace {
+
+// Wherever the frame is linked in (the program, the tools and tests that open records through
+// it), the subsystems reach it from the start, before any WinMain.
+const bool frameHooksInstalled = (InstallFrameHooks(), true);
+
+}  // namespace

@@ -3,6 +3,8 @@
 //   LoadEcgRecord    converts an older record, first-open processing, the working files,
 //                    the document, the toolbar and menus; 1 when the record was opened
 //   SetMainTitle     patient and date in status item 3 and the window title
+//   InstallFrameHooks   fills in FrameHooks (frame_hooks.h) with the frame's calls; done when
+//                    the frame is part of the program and again by WinMain
 #pragma once
 
 #include "platform/ui/ui_types.h"
@@ -11,3 +13,4 @@ extern int RecordLoading;
 
 int LoadEcgRecord(plat::HWND window);
 void SetMainTitle();
+void InstallFrameHooks();

@@ -1,5 +1,5 @@
 // WinMain: the start-up steps in their order, the message loop, and the shutdown steps.
-//   WorkingDirectory, WaitCursor, WinMain
+//   WinMain
 #include "holdrix/frame/startup.h"
 
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include "holdrix/base/settings.h"
 #include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/frame/instance_probe.h"
+#include "holdrix/frame/record_load.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/db_connect.h"
@@ -45,8 +46,6 @@
 #include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
 
-char WorkingDirectory[251];
-plat::HCURSOR WaitCursor = nullptr;
 
 namespace {
 
@@ -100,6 +99,7 @@ int RunMessageLoop(plat::HWND main, plat::HACCEL accelerators) {
 }  // namespace
 
 int WinMain(void*, void*, const char*, int) {
+    InstallFrameHooks();
     // 1.
     SetStartState();
 

@@ -10,11 +10,11 @@
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/base/dialog_common.h"
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/progress_bars.h"
-#include "holdrix/frame/record_load.h"
 #include "holdrix/patients/admission_fields.h"
 #include "holdrix/patients/check_list.h"
 #include "holdrix/patients/code_chooser_dialogs.h"
@@ -330,7 +330,7 @@ int StoreIntoRecording(plat::HWND dialog) {
     PendingPacemakerValue = PacemakerSwitchFromTable(t) ? 1 : 0;
     ClearPrintListEdited();
     std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", path);
-    if (LoadEcgRecord(MainWindow) && RecordDoc) WritePatientIdBlock(RecordDoc, block);
+    if (FrameLoadEcgRecord(MainWindow) && RecordDoc) WritePatientIdBlock(RecordDoc, block);
     return 1;
 }
 

@@ -6,10 +6,10 @@
 
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/resource_ids.h"
@@ -66,7 +66,7 @@ plat::INT_PTR ArchivePathDlgProc(plat::HWND dialog, plat::UINT message, plat::WP
         // record path it sets is put back.
         char saved[sizeof CurrentRecordPath];
         std::memcpy(saved, CurrentRecordPath, sizeof saved);
-        if (BrowseRecordFile()) SetDlgItemText(dialog, IDC_AC_PATH, plat::SplitDirectory(CurrentRecordPath).c_str());
+        if (FrameBrowseRecordFile()) SetDlgItemText(dialog, IDC_AC_PATH, plat::SplitDirectory(CurrentRecordPath).c_str());
         std::memcpy(CurrentRecordPath, saved, sizeof saved);
         return 1;
     }

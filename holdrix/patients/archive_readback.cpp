@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "holdrix/base/dialog_common.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/sql_literal.h"

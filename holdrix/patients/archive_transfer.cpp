@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "holdrix/base/file_copy.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_upload.h"
 #include "holdrix/patients/db_journal.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "holdrix/base/db_check_dialog.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/db_setup.h"

@@ -21,7 +21,6 @@
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/patients/admission_roads.h"
 #include "holdrix/recordings/cvr4_link.h"
 #include "holdrix/recordings/cvr5_link.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
-#include "holdrix/frame/record_load.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/read_flow_common.h"
@@ -49,7 +49,7 @@ plat::INT_PTR ImportDataDlgProc(plat::HWND dialog, plat::UINT message, plat::WPA
             TakeReadDialog(dialog)) {
             std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", DownloadTargetPath);
             ClearPrintListEdited();
-            LoadEcgRecord(MainWindow);
+            FrameLoadEcgRecord(MainWindow);
             LeaveReadDialog(dialog, 1);
         }
         return drawn;

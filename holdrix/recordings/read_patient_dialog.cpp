@@ -7,10 +7,10 @@
 #include <iterator>
 #include <string>
 
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/frame/record_load.h"
 #include "holdrix/patients/ansi_text.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/read_flow_common.h"
@@ -81,7 +81,7 @@ void AcceptPatient(plat::HWND dialog) {
     PacemakerPresent = present ? 1 : 0;
     std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", DownloadTargetPath);
     ClearPrintListEdited();
-    LoadEcgRecord(MainWindow);
+    FrameLoadEcgRecord(MainWindow);
     if (RecordDoc) WritePatientIdBlock(RecordDoc, SelectedPatient);
     LeaveReadDialog(dialog, 1);
 }

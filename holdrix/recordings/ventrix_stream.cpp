@@ -14,7 +14,6 @@
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/recordings/dated_name.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/find.h"

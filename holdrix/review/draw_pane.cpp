@@ -3,7 +3,7 @@
 //   DeleteGdiObject, GridCacheFits, DrawCachedGrid
 #include "holdrix/review/draw_pane.h"
 
-#include "holdrix/frame/window_classes.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/resources/pane_button_pictures.h"
 #include "holdrix/review/doc_panes.h"
 #include "platform/gdi/objects.h"

@@ -13,7 +13,6 @@
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/toolbar.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"

@@ -4,9 +4,9 @@
 //   PaintStripPane, PaintStStripPane, PaintExtremeStripPane, DrawEventStripPane
 #include "holdrix/review/paint_strips.h"
 
+#include "holdrix/base/frame_state.h"
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/panel_geometry.h"

@@ -14,7 +14,6 @@
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/toolbar.h"
-#include "holdrix/frame/main_window.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/mix_pages.h"
 #include "holdrix/review/qt_analysis.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/frame/main_toolbar.h"
 #include "holdrix/recordings/doc_stored.h"
 #include "holdrix/reports/print_dialogs.h"
 #include "holdrix/review/beat_marks.h"
@@ -324,7 +324,8 @@ int JumpToEventAtPoint(RECORD_DOC_TYPE* doc, long time, plat::POINT point) {
     for (std::uint32_t i = 0; i < doc->eventCount; ++i) {
         const EVENT_ITEM& e = doc->events[i];
         if (e.kind != 2 || e.copied[3] != kind) continue;
-        if (best < 0 && MainToolbar) SetToolbarComboSel(MainToolbar, 1, kind);
+        if (best < 0)
+            if (TOOLBAR_TYPE* toolbar = FrameMainToolbar()) SetToolbarComboSel(toolbar, 1, kind);
         const long distance = std::labs(static_cast<long>(ItemPosition(e)) - time);
         if (best < 0 || distance < bestDistance) {
             best = static_cast<int>(i);

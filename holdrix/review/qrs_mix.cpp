@@ -16,7 +16,6 @@
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/result_edit.h"
 #include "holdrix/review/wait_cursor.h"

@@ -16,7 +16,6 @@
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/chart_draw.h"
 #include "platform/kernel/byte_order.h"

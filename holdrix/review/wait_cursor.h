@@ -3,7 +3,7 @@
 //   WAIT_CURSOR_SCOPE
 #pragma once
 
-#include "holdrix/frame/startup.h"
+#include "holdrix/base/frame_state.h"
 #include "platform/ui/window.h"
 
 class WAIT_CURSOR_SCOPE {

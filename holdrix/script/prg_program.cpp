@@ -12,7 +12,6 @@
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/script/prg_commands.h"
 #include "holdrix/script/prg_editor.h"

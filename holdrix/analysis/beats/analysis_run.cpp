@@ -22,7 +22,6 @@
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/frame/main_window.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"

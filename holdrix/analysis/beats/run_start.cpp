@@ -14,15 +14,13 @@
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/status_line.h"
-#include "holdrix/frame/main_toolbar.h"
-#include "holdrix/frame/record_load.h"
-#include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/recording_check.h"
@@ -87,7 +85,7 @@ int StartAnalysis(int quiet) {
     if (!quiet && !ConfirmInfoHeaderForAnalysis(MainWindow)) return 0;
     const char* dot = std::strrchr(CurrentRecordPath, '.');
     if (dot && std::toupper(static_cast<unsigned char>(dot[1])) == 'D') return 0;
-    if (!quiet && PrepareAnalysisParams() <= 0) return 0;
+    if (!quiet && FramePrepareAnalysisParams() <= 0) return 0;
     std::string name = XName();
     const CLAIM_SCOPE claim(name.c_str());
     if (!MayAnalyse(name, claim)) return 0;
@@ -149,8 +147,8 @@ void FinishAnalysis(plat::HWND main) {
         RecordDoc->reanalysisMark1 = 1;
     for (int item : {1, 3, 4}) SetStatusItem(item, "");
     AnalysisRunning = 0;
-    LoadEcgRecord(main);
-    SetMainTitle();
+    FrameLoadEcgRecord(main);
+    FrameSetMainTitle();
     if (mode == 2) {
         PostCommand(kCmdQrsClassification);
         for (int id : ClassPageReturn)
@@ -161,7 +159,7 @@ void FinishAnalysis(plat::HWND main) {
         PostPendingView();
         RestoreRememberedScreenMode();
     }
-    ShowMainToolbar();
+    FrameShowMainToolbar();
     AnalysisMode = 0;
     if (main) plat::SetForegroundWindow(main);
 }
@@ -174,7 +172,7 @@ int CloseAbortedAnalysis(plat::HWND main) {
         PostPendingView();
         RestoreRememberedScreenMode();
     }
-    ShowMainToolbar();
+    FrameShowMainToolbar();
     int old = AnalysisMode;
     AnalysisMode = 0;
     if (main) plat::SetForegroundWindow(main);

@@ -15,7 +15,6 @@
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/frame/startup.h"
 #include "holdrix/recordings/record_doc.h"
 #include "platform/ui/window.h"
 

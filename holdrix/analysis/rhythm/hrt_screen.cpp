@@ -9,7 +9,7 @@
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/dispatch_state.h"
-#include "holdrix/frame/main_window.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/hrt_charts.h"
