@@ -1,0 +1,37 @@
+# Fails when a file of the subsystem folders or of the ground folder includes a header of
+# holdrix/frame/: the frame is the top floor, and nothing below it reaches up by an include.
+#   cmake -DROOT=<source tree> -P check_includes.cmake
+# Every offending line is named as "<file>:<line>: includes <header>".
+if(NOT ROOT)
+  message(FATAL_ERROR "check_includes: ROOT is not set")
+endif()
+set(folders base recordings analysis review reports patients script resources)
+set(checked 0)
+set(offences "")
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY "${ROOT}/holdrix/${folder}")
+    continue()
+  endif()
+  file(GLOB_RECURSE files RELATIVE "${ROOT}"
+    "${ROOT}/holdrix/${folder}/*.h" "${ROOT}/holdrix/${folder}/*.cpp" "${ROOT}/holdrix/${folder}/*.inc")
+  list(SORT files)
+  foreach(file IN LISTS files)
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${ROOT}/${file}" lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      # "holdrix/frame/x.h", "../frame/x.h", <holdrix/frame/x.h>, ...
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*/)?frame/([^>\"]+)[>\"]")
+        string(APPEND offences "${file}:${number}: includes frame/${CMAKE_MATCH_2}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "check_includes: no source files under ${ROOT}/holdrix")
+endif()
+if(offences)
+  message(FATAL_ERROR "check_includes: files below the frame include it:\n${offences}")
+endif()
+message(STATUS "check_includes: ${checked} files, none includes holdrix/frame/")
