@@ -161,25 +161,30 @@ void CheckArtefactMarks(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint1
         if (ch->rings.flags[(ringPos - 250 + 15 * k) & kRingMask] & 0x8000) m.artefactFlag = 1;
 }
 
-void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*secondPos*/, std::uint32_t beatTime,
-                 BEAT_CONTEXT* c) {
-    const LEVEL_TABLE& lv = ch->levels;
-    const int lead = std::clamp(c->leadNumber - 1, 0, 2);
-    MEASURE_LEAD_STATE& ls = ch->measure.lead[lead];
-    LEAD_VIEW v{ch->rings.raw[lead], ch->contextsReadAlt ? ch->rings.alt[lead] : ch->rings.qrs[lead],
-                ch->rings.baseline[lead], static_cast<std::uint16_t>(ringPos & kRingMask)};
-    std::int32_t* w = c->window;
+namespace {
 
-    // 1, 2: window. The slot last held the beat eight back: a beat that never reaches the
-    // decision (rejected, artefact-marked or paced) must not keep that beat's filtered
-    // atrial distance, which the result file stores as its own.
-    c->decisionReason = 0;
-    c->atrialDistanceFiltered = 0;
-    BuildWindow(v, w);
+// What one lead's measurement carries from step to step: the lead's rings, the context
+// being filled, and the indexes and slopes the later steps read.
+struct MEASURE_PASS {
+    const LEAD_VIEW& v;
+    BEAT_CONTEXT* c;
+    std::int32_t* w;
+    const LEVEL_TABLE& lv;
+    MEASURE_LEAD_STATE& ls;
+    std::uint32_t beatTime;
+    int maxI = 0, minI = 0, riseI = 0, fallI = 0;
+    std::int32_t rise = 0, fall = 0;
+    bool upright = false;
+    int sign = 1, onFrom = 0, offFrom = 0;
+    int onset = 0, offset = 0, mainWidth = 0;
+};
 
-    // 3, 4: range, extremes and slopes
+// Steps 3 and 4: the search range, its extremes and steepest slopes.
+void FindExtremesAndSlopes(MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const std::int32_t* w = p.w;
     int lo, hi;
-    SearchRange(v, &lo, &hi);
+    SearchRange(p.v, &lo, &hi);
     int maxI = lo, minI = lo, riseI = lo, fallI = lo;
     std::int32_t rise = w[lo + 4] - w[lo - 1], fall = rise;
     for (int i = lo; i <= hi; ++i) {
@@ -198,60 +203,78 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
     c->steepestRiseIndex = U16(riseI);
     c->steepestFallIndex = U16(fallI);
     c->peakToPeak = U16(w[maxI] - w[minI]);
+    p.maxI = maxI;
+    p.minI = minI;
+    p.riseI = riseI;
+    p.fallI = fallI;
+    p.rise = rise;
+    p.fall = fall;
+}
 
-    // 5: baseline level, the flattest stretch before the steeper slope
-    const int m = std::min(riseI, fallI);
+// Step 5: the baseline level, the flattest stretch before the steeper slope.
+void FindBaselineLevel(MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const std::int32_t* w = p.w;
+    const int m = std::min(p.riseI, p.fallI);
     if (m < 16) {
         c->baselineLevel = 255;
         c->baselineIndex = U16(m);
-    } else {
-        const int tries = m >= 41 ? 15 : std::min(15, (m - 10) / 2 - 1);
-        std::int32_t bestSum = -1, bestMean = 255;
-        int bestIndex = m;
-        for (int t = 0, j = m; t < tries; ++t, j -= 2) {
-            const std::int32_t mean = (w[j] + w[j - 2] + w[j - 4] + w[j - 6] + w[j - 8]) / 5;
-            std::int32_t sum = 0;
-            for (int q = 0; q <= 8; q += 2) sum += std::abs(w[j - q] - mean);
-            if (bestSum < 0 || sum < bestSum) {
-                bestSum = sum;
-                bestMean = mean;
-                bestIndex = j - 5;
-            }
-            if (sum < 6) break;
-        }
-        c->baselineLevel = bestMean;
-        c->baselineIndex = U16(bestIndex);
+        return;
     }
-    const std::int32_t bl = c->baselineLevel;
+    const int tries = m >= 41 ? 15 : std::min(15, (m - 10) / 2 - 1);
+    std::int32_t bestSum = -1, bestMean = 255;
+    int bestIndex = m;
+    for (int t = 0, j = m; t < tries; ++t, j -= 2) {
+        const std::int32_t mean = (w[j] + w[j - 2] + w[j - 4] + w[j - 6] + w[j - 8]) / 5;
+        std::int32_t sum = 0;
+        for (int q = 0; q <= 8; q += 2) sum += std::abs(w[j - q] - mean);
+        if (bestSum < 0 || sum < bestSum) {
+            bestSum = sum;
+            bestMean = mean;
+            bestIndex = j - 5;
+        }
+        if (sum < 6) break;
+    }
+    c->baselineLevel = bestMean;
+    c->baselineIndex = U16(bestIndex);
+}
 
-    // 6: onset and offset
-    const bool upright = riseI < fallI;
-    const int sign = upright ? 1 : -1;
-    const int onFrom = upright ? riseI : fallI;
-    const int offFrom = upright ? fallI : riseI;
-    int onset = EdgeSearch(w, sign, onFrom, -1, bl);
-    int offset = EdgeSearch(w, sign, offFrom, +1, bl);
-    const int mainWidth = std::max(0, (offset - onset) / 2);
-    auto timeOf = [&](int index) { return beatTime + static_cast<std::uint32_t>(SampleOfIndex(index)); };
+// Step 6: onset and offset of the main wave, their times and values, and its extreme.
+void FindOnsetAndOffset(MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const LEAD_VIEW& v = p.v;
+    const std::int32_t bl = c->baselineLevel;
+    p.upright = p.riseI < p.fallI;
+    p.sign = p.upright ? 1 : -1;
+    p.onFrom = p.upright ? p.riseI : p.fallI;
+    p.offFrom = p.upright ? p.fallI : p.riseI;
+    p.onset = EdgeSearch(p.w, p.sign, p.onFrom, -1, bl);
+    p.offset = EdgeSearch(p.w, p.sign, p.offFrom, +1, bl);
+    p.mainWidth = std::max(0, (p.offset - p.onset) / 2);
+    const int onset = p.onset, offset = p.offset;
+    auto timeOf = [&](int index) { return p.beatTime + static_cast<std::uint32_t>(SampleOfIndex(index)); };
     c->onsetTime = timeOf(onset);
     c->offsetTime = timeOf(offset);
     c->onsetValue = static_cast<std::uint32_t>(v.Raw(SampleOfIndex(onset)));
     c->offsetValue = static_cast<std::uint32_t>(v.Raw(SampleOfIndex(offset)));
-    {
-        int best = v.Raw(SampleOfIndex(onset)), bestK = 0;
-        for (int k = 1; k < mainWidth; ++k) {
-            const int x = v.Raw(SampleOfIndex(onset) + k);
-            if (upright ? x > best : x < best) { best = x; bestK = k; }
-        }
-        c->extremeValue = static_cast<std::uint32_t>(best);
-        c->extremeTime = c->onsetTime + static_cast<std::uint32_t>(bestK);
+    int best = v.Raw(SampleOfIndex(onset)), bestK = 0;
+    for (int k = 1; k < p.mainWidth; ++k) {
+        const int x = v.Raw(SampleOfIndex(onset) + k);
+        if (p.upright ? x > best : x < best) { best = x; bestK = k; }
     }
+    c->extremeValue = static_cast<std::uint32_t>(best);
+    c->extremeTime = c->onsetTime + static_cast<std::uint32_t>(bestK);
+}
 
-    // 7: waves of the opposite sign around the main wave, areas, widths, class and code
-    const int quarterSlope = std::min(std::abs(rise), std::abs(fall)) / 4;
-    WAVE before{}, after{};
+// Step 7, first half: the waves of the opposite sign before the onset and after the offset.
+void FindSideWaves(const MEASURE_PASS& p, WAVE* before, WAVE* after) {
+    const std::int32_t* w = p.w;
+    const std::int32_t bl = p.c->baselineLevel;
+    const int sign = p.sign, onset = p.onset, offset = p.offset;
+    const int quarterSlope = std::min(std::abs(p.rise), std::abs(p.fall)) / 4;
     if (onset > 15) {
-        const int stop = std::max({5, static_cast<int>(c->baselineIndex), onFrom <= 10 ? 5 : onFrom - 10});
+        const int stop =
+            std::max({5, static_cast<int>(p.c->baselineIndex), p.onFrom <= 10 ? 5 : p.onFrom - 10});
         // The onset sits at the turning point of a wave before it: pass up to 4 indexes of
         // it before the wave's own slope must show.
         auto steep = [&](int i) { return sign * Slope5(w, i) < -quarterSlope; };
@@ -259,21 +282,29 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
         while (turn < 4 && i - 1 > stop && !steep(i - 1)) { --i; ++turn; }
         const int slopeStart = i;
         while (i - 1 > stop && steep(i - 1)) --i;
-        if (i < slopeStart) before = {true, i, onset, U16((onset - i) / 2), PartArea(w, -sign, i, onset, bl)};
+        if (i < slopeStart) *before = {true, i, onset, U16((onset - i) / 2), PartArea(w, -sign, i, onset, bl)};
     }
     if (offset < 80) {
-        const int stop = std::min({95, offFrom + 22, 85});
+        const int stop = std::min({95, p.offFrom + 22, 85});
         auto steep = [&](int i) { return sign * Slope5(w, i) > quarterSlope; };
         int i = offset, turn = 0;
         while (turn < 4 && i + 1 < stop && !steep(i + 1)) { ++i; ++turn; }
         const int slopeStart = i;
         while (i + 1 < stop && steep(i + 1)) ++i;
-        if (i > slopeStart) after = {true, offset, i, U16((i - offset) / 2), PartArea(w, -sign, offset, i, bl)};
+        if (i > slopeStart) *after = {true, offset, i, U16((i - offset) / 2), PartArea(w, -sign, offset, i, bl)};
     }
-    const std::int32_t mainArea = PartArea(w, sign, onset, offset, bl);
+}
+
+// Step 7, second half: areas, widths, morphology class and code.
+void ClassifyMorphology(MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    WAVE before{}, after{};
+    FindSideWaves(p, &before, &after);
+    const std::int32_t mainArea = PartArea(p.w, p.sign, p.onset, p.offset, c->baselineLevel);
+    const int mainWidth = p.mainWidth;
     c->initialWidth = c->mainWidth = c->terminalWidth = 0;
     c->initialArea = c->mainArea = c->terminalArea = 0;
-    if (upright) {
+    if (p.upright) {
         c->morphologyClass = 2;
         c->mainWidth = U16(mainWidth);
         c->mainArea = mainArea;
@@ -317,81 +348,98 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
         case 4: c->morphologyCode = 41; break;
         default: c->morphologyCode = 51; break;
     }
+}
 
-    // 8: template samples around the dominant extreme
-    {
-        const int extreme = c->morphologyClass == 2 ? maxI : minI;
-        const int first = (extreme + 1) / 2 - 25 - 25;
-        for (int k = 0; k < kTemplateSamples; ++k) c->templateSamples[k] = U16(v.Raw(first + k));
-    }
+// Step 8: template samples around the dominant extreme.
+void CopyTemplateSamples(const MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const int extreme = c->morphologyClass == 2 ? p.maxI : p.minI;
+    const int first = (extreme + 1) / 2 - 25 - 25;
+    for (int k = 0; k < kTemplateSamples; ++k) c->templateSamples[k] = U16(p.v.Raw(first + k));
+}
 
-    // 9: J index, ST position, onset sanity
-    {
-        const int s = std::min(std::abs(rise), std::abs(fall));
-        const int limit = s > lv[L1000] ? s / 8 : s > lv[L700] ? s / 6 : s > lv[L400] ? s / 4 : s / 2;
-        const int level = (limit + 1) / 2 + 1;
-        int j = offset + 2;
-        bool dropped = false;
-        for (int i = std::min(offset + 15, 97); i >= std::max(offset, 5); --i) {
-            const int diff = std::abs(w[i] - w[i - 5]);
-            if (!dropped) {
-                if (diff < level) dropped = true;
-            } else if (diff > level) {
-                j = i;
-                break;
-            }
+// Step 9: J index, ST position and the sanity of the onset index.
+void FindJIndex(MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const std::int32_t* w = p.w;
+    const LEVEL_TABLE& lv = p.lv;
+    const int offset = p.offset;
+    const int s = std::min(std::abs(p.rise), std::abs(p.fall));
+    const int limit = s > lv[L1000] ? s / 8 : s > lv[L700] ? s / 6 : s > lv[L400] ? s / 4 : s / 2;
+    const int level = (limit + 1) / 2 + 1;
+    int j = offset + 2;
+    bool dropped = false;
+    for (int i = std::min(offset + 15, 97); i >= std::max(offset, 5); --i) {
+        const int diff = std::abs(w[i] - w[i - 5]);
+        if (!dropped) {
+            if (diff < level) dropped = true;
+        } else if (diff > level) {
+            j = i;
+            break;
         }
-        c->jIndex = U16(j);
-        c->stPosition = static_cast<std::uint8_t>(j >= 51 ? (j - 50) / 2 : 0);
     }
-    if (onset < 12 || onset > 30000) {
-        onset = 13;
-        offset = 35;
+    c->jIndex = U16(j);
+    c->stPosition = static_cast<std::uint8_t>(j >= 51 ? (j - 50) / 2 : 0);
+    if (p.onset < 12 || p.onset > 30000) {
+        p.onset = 13;
+        p.offset = 35;
     }
-    c->onsetIndex = U16(onset);
-    c->offsetIndex = U16(offset);
-    c->qrsDuration = U16(std::max(0, offset - onset));
+    c->onsetIndex = U16(p.onset);
+    c->offsetIndex = U16(p.offset);
+    c->qrsDuration = U16(std::max(0, p.offset - p.onset));
+}
 
-    // 10: isoelectric level at the flattest of four points before the onset
-    {
-        int bestIndex = onset - 4, bestDiff = -1;
-        for (int k = 1; k <= 4; ++k) {
-            const int idx = onset - 4 * k;
-            const int x = SampleOfIndex(idx);
-            const int diff = std::abs(v.Raw(x + 3) - v.Raw(x));
-            if (bestDiff < 0 || diff < bestDiff) { bestDiff = diff; bestIndex = idx; }
-        }
-        c->isoelectricLevel = v.Mean4(SampleOfIndex(bestIndex));
-        c->preQrsPosition = static_cast<std::uint8_t>(bestIndex < 50 ? (50 - bestIndex) / 2 : 0);
+// Step 10: isoelectric level at the flattest of four points before the onset.
+void FindIsoelectricLevel(const MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const LEAD_VIEW& v = p.v;
+    int bestIndex = p.onset - 4, bestDiff = -1;
+    for (int k = 1; k <= 4; ++k) {
+        const int idx = p.onset - 4 * k;
+        const int x = SampleOfIndex(idx);
+        const int diff = std::abs(v.Raw(x + 3) - v.Raw(x));
+        if (bestDiff < 0 || diff < bestDiff) { bestDiff = diff; bestIndex = idx; }
     }
+    c->isoelectricLevel = v.Mean4(SampleOfIndex(bestIndex));
+    c->preQrsPosition = static_cast<std::uint8_t>(bestIndex < 50 ? (50 - bestIndex) / 2 : 0);
+}
+
+// Step 11: polarity and ST slope.
+void MeasurePolarityAndStSlope(const MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const std::int32_t* w = p.w;
+    const int maxI = p.maxI, minI = p.minI;
+    const int centre = (p.onset + p.offset) / 2;
+    c->polarity = std::abs(maxI - centre) < std::abs(minI - centre) ? 1 : 0;
+    const int x = c->polarity ? maxI : minI;
+    const int dsign = c->polarity ? 1 : -1;  // the opposite slope after the extreme falls for a maximum
+    auto slope = [&](int i) { return w[std::min(i + 4, kWindowSize - 1)] - w[std::max(i - 1, 0)]; };
+    // After the extreme: steepest falling (for a maximum) slope within 8 steps, then half.
+    int a = x, sa = 0;
+    for (int i = x + 1; i <= std::min(x + 8, 86); ++i)
+        if (-dsign * slope(i) > sa) { sa = -dsign * slope(i); a = i; }
+    int b = a;
+    while (b < 86 && -dsign * slope(b) > sa / 2) ++b;
+    // Before the extreme: steepest rising slope within 8 steps, then half.
+    int a2 = x, sb = 0;
+    for (int i = x - 1; i >= std::max(x - 8, 14); --i)
+        if (dsign * slope(i) > sb) { sb = dsign * slope(i); a2 = i; }
+    int b2 = a2;
+    while (b2 > 14 && dsign * slope(b2) > sb / 2) --b2;
+    c->stSlope = 4 * (b - b2) * (c->polarity ? 1 : -1);
+}
+
+// Step 12: the atrial-activity distance and the lead's ring of distances.
+void MeasureAtrialDistance(MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const LEAD_VIEW& v = p.v;
+    const LEVEL_TABLE& lv = p.lv;
+    MEASURE_LEAD_STATE& ls = p.ls;
+    const std::uint32_t beatTime = p.beatTime;
     const std::int32_t iso = c->isoelectricLevel;
-
-    // 11: polarity and ST slope
-    {
-        const int centre = (onset + offset) / 2;
-        c->polarity = std::abs(maxI - centre) < std::abs(minI - centre) ? 1 : 0;
-        const int x = c->polarity ? maxI : minI;
-        const int dsign = c->polarity ? 1 : -1;  // the opposite slope after the extreme falls for a maximum
-        auto slope = [&](int i) { return w[std::min(i + 4, kWindowSize - 1)] - w[std::max(i - 1, 0)]; };
-        // After the extreme: steepest falling (for a maximum) slope within 8 steps, then half.
-        int a = x, sa = 0;
-        for (int i = x + 1; i <= std::min(x + 8, 86); ++i)
-            if (-dsign * slope(i) > sa) { sa = -dsign * slope(i); a = i; }
-        int b = a;
-        while (b < 86 && -dsign * slope(b) > sa / 2) ++b;
-        // Before the extreme: steepest rising slope within 8 steps, then half.
-        int a2 = x, sb = 0;
-        for (int i = x - 1; i >= std::max(x - 8, 14); --i)
-            if (dsign * slope(i) > sb) { sb = dsign * slope(i); a2 = i; }
-        int b2 = a2;
-        while (b2 > 14 && dsign * slope(b2) > sb / 2) --b2;
-        c->stSlope = 4 * (b - b2) * (c->polarity ? 1 : -1);
-    }
-
-    // 12: atrial-activity distance
     c->atrialDistance = 1;
     if (c->detectorValue[2] <= lv[L400]) {
-        const int base = onset / 2 - 75;  // samples after R of search position 0
+        const int base = p.onset / 2 - 75;  // samples after R of search position 0
         auto mean5 = [&](int j) { int s = 0; for (int q = -2; q <= 2; ++q) s += v.Raw(base + j + q); return s / 5; };
         auto mean17 = [&](int j) { int s = 0; for (int q = -8; q <= 8; ++q) s += v.Raw(base + j + q); return s / 17; };
         auto dev = [&](int j) { return std::abs(mean5(j) - mean17(j)); };
@@ -431,90 +479,130 @@ void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*s
         ls.atrialRing[ls.atrialIndex] = c->atrialDistance;
         ls.atrialIndex = (ls.atrialIndex + 1) & 15;
     }
+}
 
-    // 13: post-QRS deflection and its line fits
+// Step 13, the line fits: where the deflection's return meets the reference level, and the
+// QT it gives. `at` is the deflection in samples after R, `bestIdx` its search index.
+void FitPostQrsLines(const MEASURE_PASS& p, int ref, int at, int bestIdx) {
+    BEAT_CONTEXT* c = p.c;
+    const LEAD_VIEW& v = p.v;
+    // The deflection returns towards the reference: its steepest 5-sample slope
+    // back within 12 samples, and where that slope has fallen to a quarter.
+    const int back = v.Raw(at) > ref ? -1 : 1;
+    auto slope5 = [&](int x) { return back * (v.Raw(x + 4) - v.Raw(x)); };
+    int steep = at, steepVal = 0;
+    for (int k = 0; k < 12; ++k)
+        if (slope5(at + k) > steepVal) { steepVal = slope5(at + k); steep = at + k; }
+    int end = steep;
+    while (end < steep + 12 && slope5(end) * 4 > steepVal) ++end;
+    // Least-squares line over `count` raw samples from `first` samples after R;
+    // where it meets the reference level, in samples after R (false: a flat or
+    // degenerate line, which meets nothing).
+    auto crossing = [&](int first, int count, double* at) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (int k = 0; k < count; ++k) {
+            const double x = first + k, y = v.Raw(first + k);
+            sx += x; sy += y; sxx += x * x; sxy += x * y;
+        }
+        const double den = count * sxx - sx * sx;
+        if (den == 0) return false;
+        const double slope = (count * sxy - sx * sy) / den;
+        if (slope == 0) return false;
+        *at = (ref - (sy - slope * sx) / count) / slope;
+        return true;
+    };
+    // The steep line of the return: the line of the five samples of its steepest
+    // slope, where it meets the reference level.
+    double end5 = 0, end3 = 0;
+    // The three results are kept together, for a deflection that stands clear of the
+    // start of its search (search index 4 on: the first four samples are the ST slope)
+    // and ends by raw sample 86 counted from R - 25, where the window's samples start
+    // (61 samples after R), whose middle three steep samples make a line too (a step
+    // between flat samples has no end of its own), and whose end lies after R.
+    const bool ok = steepVal > 0 && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex &&
+                    crossing(steep, 5, &end5) && end5 >= 1 && end5 < 256 && crossing(steep + 1, 3, &end3);
+    if (!ok) return;
+    // 1: the end of the deflection (the T wave's end) in whole samples after R,
+    //    the position the decision holds against the next beat;
+    c->postQrsFit[0] = U16(static_cast<long>(end5));
+    // 2: QT in whole samples (8 ms), from the onset time to the whole sample of
+    //    the end, so that R + result 1 - result 2 gives back the onset time;
+    const long qtSamples = static_cast<long>(end5) - SampleOfIndex(p.onset);
+    // 3: in 2-ms units, to a quarter of a sample. The running mean centres window
+    //    index i on index i - 2, so the onset lies (onset - 51) / 2 samples after
+    //    R (index 49 holds R).
+    const double qt = (end5 - (p.onset - kRIndex - 2) / 2.0) * kQtUnitsPerSample;
+    if (qtSamples > 0 && qtSamples < 256 && qt >= 1 && qt < 32768) {
+        c->postQrsFit[1] = U16(qtSamples);
+        c->postQrsFit[2] = U16(static_cast<long>(qt));
+    } else {
+        c->postQrsFit[0] = 0;
+    }
+}
+
+// Step 13: the post-QRS deflection, its amplitude and the lead's last post-QRS time.
+void MeasurePostQrsDeflection(MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    const LEAD_VIEW& v = p.v;
     c->postQrsPosition = 0;
     c->postQrsAmplitude = 0;
     c->postQrsFit[0] = c->postQrsFit[1] = c->postQrsFit[2] = 0;
-    {
-        const int refStart = offset / 2 - 22;
-        const int ref = (v.Raw(refStart) + v.Raw(refStart + 1) + v.Raw(refStart + 2) + v.Raw(refStart + 3) +
-                         v.Raw(refStart + 4)) / 5;
-        const int x0 = offset / 2 - 13;
-        int bestIdx = -1, bestDev = lv[L100];
-        for (int idx = 0; idx < 25; ++idx) {
-            const int dv = std::abs(v.Raw(x0 + idx) - ref);
-            if (dv > bestDev) { bestDev = dv; bestIdx = idx; }
-        }
-        if (bestIdx >= 0) {
-            const int at = x0 + bestIdx;  // samples after R
-            c->postQrsPosition = U16(bestIdx + 12);
-            c->postQrsAmplitude = v.Raw(at) - iso;
-            ls.lastPostQrsTime = beatTime + static_cast<std::uint32_t>(at);
-            // The deflection returns towards the reference: its steepest 5-sample slope
-            // back within 12 samples, and where that slope has fallen to a quarter.
-            const int back = v.Raw(at) > ref ? -1 : 1;
-            auto slope5 = [&](int x) { return back * (v.Raw(x + 4) - v.Raw(x)); };
-            int steep = at, steepVal = 0;
-            for (int k = 0; k < 12; ++k)
-                if (slope5(at + k) > steepVal) { steepVal = slope5(at + k); steep = at + k; }
-            int end = steep;
-            while (end < steep + 12 && slope5(end) * 4 > steepVal) ++end;
-            // Least-squares line over `count` raw samples from `first` samples after R;
-            // where it meets the reference level, in samples after R (false: a flat or
-            // degenerate line, which meets nothing).
-            auto crossing = [&](int first, int count, double* at) {
-                double sx = 0, sy = 0, sxx = 0, sxy = 0;
-                for (int k = 0; k < count; ++k) {
-                    const double x = first + k, y = v.Raw(first + k);
-                    sx += x; sy += y; sxx += x * x; sxy += x * y;
-                }
-                const double den = count * sxx - sx * sx;
-                if (den == 0) return false;
-                const double slope = (count * sxy - sx * sy) / den;
-                if (slope == 0) return false;
-                *at = (ref - (sy - slope * sx) / count) / slope;
-                return true;
-            };
-            // The steep line of the return: the line of the five samples of its steepest
-            // slope, where it meets the reference level.
-            double end5 = 0, end3 = 0;
-            // The three results are kept together, for a deflection that stands clear of the
-            // start of its search (search index 4 on: the first four samples are the ST slope)
-            // and ends by raw sample 86 counted from R - 25, where the window's samples start
-            // (61 samples after R), whose middle three steep samples make a line too (a step
-            // between flat samples has no end of its own), and whose end lies after R.
-            const bool ok = steepVal > 0 && bestIdx >= kPostQrsFirstIndex && end + 25 <= kPostQrsLastRawIndex &&
-                            crossing(steep, 5, &end5) && end5 >= 1 && end5 < 256 && crossing(steep + 1, 3, &end3);
-            if (ok) {
-                // 1: the end of the deflection (the T wave's end) in whole samples after R,
-                //    the position the decision holds against the next beat;
-                c->postQrsFit[0] = U16(static_cast<long>(end5));
-                // 2: QT in whole samples (8 ms), from the onset time to the whole sample of
-                //    the end, so that R + result 1 - result 2 gives back the onset time;
-                const long qtSamples = static_cast<long>(end5) - SampleOfIndex(onset);
-                // 3: in 2-ms units, to a quarter of a sample. The running mean centres window
-                //    index i on index i - 2, so the onset lies (onset - 51) / 2 samples after
-                //    R (index 49 holds R).
-                const double qt = (end5 - (onset - kRIndex - 2) / 2.0) * kQtUnitsPerSample;
-                if (qtSamples > 0 && qtSamples < 256 && qt >= 1 && qt < 32768) {
-                    c->postQrsFit[1] = U16(qtSamples);
-                    c->postQrsFit[2] = U16(static_cast<long>(qt));
-                } else {
-                    c->postQrsFit[0] = 0;
-                }
-            }
-        } else {
-            ls.lastPostQrsTime = 0;
-        }
+    const int refStart = p.offset / 2 - 22;
+    const int ref = (v.Raw(refStart) + v.Raw(refStart + 1) + v.Raw(refStart + 2) + v.Raw(refStart + 3) +
+                     v.Raw(refStart + 4)) / 5;
+    const int x0 = p.offset / 2 - 13;
+    int bestIdx = -1, bestDev = p.lv[L100];
+    for (int idx = 0; idx < 25; ++idx) {
+        const int dv = std::abs(v.Raw(x0 + idx) - ref);
+        if (dv > bestDev) { bestDev = dv; bestIdx = idx; }
     }
+    if (bestIdx < 0) {
+        p.ls.lastPostQrsTime = 0;
+        return;
+    }
+    const int at = x0 + bestIdx;  // samples after R
+    c->postQrsPosition = U16(bestIdx + 12);
+    c->postQrsAmplitude = v.Raw(at) - c->isoelectricLevel;
+    p.ls.lastPostQrsTime = p.beatTime + static_cast<std::uint32_t>(at);
+    FitPostQrsLines(p, ref, at, bestIdx);
+}
 
-    // 14: PR, pre-onset and ST levels
-    c->prLevel = v.Mean4((onset - 14) / 2 - 27);
-    c->preOnsetLevel = v.Mean4((onset - 2) / 2 - 27);
-    for (int k = 0; k < kStLevels; ++k) c->stLevels[k] = v.Mean4(SampleOfIndex(44 + 2 * c->stPosition + 6 * k));
+// Step 14: PR, pre-onset and ST levels.
+void MeasureLevels(const MEASURE_PASS& p) {
+    BEAT_CONTEXT* c = p.c;
+    c->prLevel = p.v.Mean4((p.onset - 14) / 2 - 27);
+    c->preOnsetLevel = p.v.Mean4((p.onset - 2) / 2 - 27);
+    for (int k = 0; k < kStLevels; ++k) c->stLevels[k] = p.v.Mean4(SampleOfIndex(44 + 2 * c->stPosition + 6 * k));
+}
 
-    // 15: the channel's flags
+}  // namespace
+
+void MeasureBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t /*secondPos*/, std::uint32_t beatTime,
+                 BEAT_CONTEXT* c) {
+    const int lead = std::clamp(c->leadNumber - 1, 0, 2);
+    const LEAD_VIEW v{ch->rings.raw[lead], ch->contextsReadAlt ? ch->rings.alt[lead] : ch->rings.qrs[lead],
+                      ch->rings.baseline[lead], static_cast<std::uint16_t>(ringPos & kRingMask)};
+    MEASURE_PASS p{v, c, c->window, ch->levels, ch->measure.lead[lead], beatTime};
+
+    // The slot last held the beat eight back: a beat that never reaches the decision
+    // (rejected, artefact-marked or paced) must not keep that beat's filtered atrial
+    // distance, which the result file stores as its own.
+    c->decisionReason = 0;
+    c->atrialDistanceFiltered = 0;
+    BuildWindow(v, p.w);
+    FindExtremesAndSlopes(p);
+    FindBaselineLevel(p);
+    FindOnsetAndOffset(p);
+    ClassifyMorphology(p);
+    CopyTemplateSamples(p);
+    FindJIndex(p);
+    FindIsoelectricLevel(p);
+    MeasurePolarityAndStSlope(p);
+    MeasureAtrialDistance(p);
+    MeasurePostQrsDeflection(p);
+    MeasureLevels(p);
+
+    // The channel's flags
     c->paced = ch->measure.spikeFlag;
     c->artefactMarked = ch->measure.artefactFlag;
 }
