@@ -164,6 +164,415 @@ void MoveMinute(DETECTION_CHANNEL* ch, MINUTE_READER* reader, MOVE_STATE* s, PAC
     }
 }
 
+// What one run carries from stage to stage. The members are in the order the run makes
+// them, so that they are let go in the reverse order on every way out: the files first
+// (which deletes the temporaries of a run that did not finish), the buffers after them.
+struct ANALYSIS_RUN {
+    ANALYSIS_RUN(plat::HWND window, const char* record) : mainWindow(window), recordName(record) {}
+    plat::HWND mainWindow;
+    const char* recordName;
+    RUN_PARAMETERS params{};
+    int recordingTest = 0;
+    float scaleA = 0, scaleB = 0, scaleC = 0;
+    std::string yName, qName;
+    std::unique_ptr<BEAT_TABLES> tables;
+    std::unique_ptr<std::vector<QRSMIX_ITEM>> mixItems;
+    std::unique_ptr<BLOCK_INDEX> index;
+    std::unique_ptr<DETECTION_CHANNEL> channel;
+    std::unique_ptr<MINUTE_READER> reader;
+    std::unique_ptr<QRS_MIXER> mixer;
+    std::uint32_t spikeTotal = 0;
+    int rows = 0;
+    int minutes = 0;
+    std::unique_ptr<PACER_SPIKE_LIST> spikes;
+    RUN_FILES files;
+    std::uint8_t matchLimit[2] = {0, 0};
+    std::uint8_t artefactLimit[2] = {0, 0};
+    ANALYSIS_FILE_HEADER header{};
+    MOVE_STATE move{};
+    TEMPLATE_ENTRY* templates[2] = {nullptr, nullptr};
+    std::unique_ptr<CLASS_ENTRY[]> classes;
+    std::unique_ptr<CLASS_WORK> work;
+};
+
+// A stage that stops on a failure: says why, and the run ends.
+bool Stop(const ANALYSIS_RUN& run, const std::string& text) {
+    Fail(run.mainWindow, text);
+    return false;
+}
+
+// The run's parameters, the recording test, the amplitude scales and the result names.
+bool LoadParameters(ANALYSIS_RUN& run) {
+    if (!LoadRunParameters(run.mainWindow, run.recordName, &run.params)) return false;
+    WriteJournal("  ->-> ... anal <END load pars>");
+    if (!AnalysisProgress(kStageStart, 0)) return false;
+    run.recordingTest = IH_RR_test(run.recordName);
+    WriteJournal("  ->-> ... anal <END IH_RR_test>");
+
+    const std::uint8_t* h = run.params.recordingHeader;
+    run.scaleA = static_cast<float>(h[18] | (h[19] << 8));
+    run.scaleB = static_cast<float>(h[22] | (h[23] << 8)) * 1000.0f;
+    run.scaleC = static_cast<float>(h[20] | (h[21] << 8));
+    run.yName = MakeResultFileName(run.recordName, 'Y');
+    run.qName = MakeResultFileName(run.recordName, 'Q');
+    return !run.yName.empty();
+}
+
+// ALLOC: the buffers of the run.
+bool AllocateBuffers(ANALYSIS_RUN& run) {
+    run.tables = TryNew<BEAT_TABLES>();
+    if (!run.tables) return false;
+    try {
+        PrepareBeatTables(run.tables.get());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    run.mixItems = TryNew<std::vector<QRSMIX_ITEM>>();
+    try {
+        // Reserved, not filled: the items are made as the beats come.
+        if (run.mixItems) run.mixItems->reserve(kQrsMixCapacity);
+    } catch (const std::bad_alloc&) {
+        run.mixItems.reset();
+    }
+    if (!run.mixItems) {
+        ShowMessageBox(run.mainWindow, "QRSMIX malloc error!", "ERROR", 0);
+        return false;
+    }
+    run.index = TryNew<BLOCK_INDEX>();
+    run.channel = TryNew<DETECTION_CHANNEL>();
+    run.reader = TryNew<MINUTE_READER>();
+    run.mixer = TryNew<QRS_MIXER>();
+    if (!run.index || !run.channel || !run.reader || !run.mixer) {
+        ShowMessageBox(run.mainWindow, "malloc error!", "ERROR", 0);
+        return false;
+    }
+    return AnalysisProgress(kStageAlloc, 0) != 0;
+}
+
+// Fill: the block index of the recording, the number of minutes and the spike list.
+bool FillBlockIndex(ANALYSIS_RUN& run) {
+    std::uint8_t indexHeader[kRecordingHeaderCopySize];
+    // The recording is checked whole before anything is written: a damaged one is refused
+    // as it is; one cut inside a minute is analysed up to the cut, and said so.
+    const RECORDING_CHECK check = CheckRecording(run.recordName, run.index.get(), indexHeader, &run.spikeTotal);
+    if (check.status == kRecordingRefused) return Stop(run, check.message);
+    if (check.status == kRecordingCut) {
+        WriteJournal("  ->-> ... anal <cut recording>");
+        ShowMessageBox(run.mainWindow, check.message.c_str(), "WARNING", 0);
+    }
+    lastRun.cutMinute = check.status == kRecordingCut ? check.minutes + 1 : 0;
+    run.rows = check.minutes;
+    run.minutes = static_cast<std::int16_t>(run.rows);
+    if (run.minutes <= 0) return false;
+    run.spikes = TryNew<PACER_SPIKE_LIST>();
+    try {
+        // Room for every spike the block index counted: a list of 4 x blocks + 410 bytes
+        // holds about one spike a minute, and a paced recording has one a beat.
+        const std::size_t least = (4u * static_cast<unsigned>(run.rows) + 410u) / 4u;
+        if (run.spikes)
+            run.spikes->entries.resize(std::max<std::size_t>(least, static_cast<std::size_t>(run.spikeTotal) + 103u));
+    } catch (const std::bad_alloc&) {
+        run.spikes.reset();
+    }
+    if (!run.spikes) {
+        ShowMessageBox(run.mainWindow, "malloc error!", "ERROR", 0);
+        return false;
+    }
+    WriteJournal("  ->-> ... anal <END malloc>");
+    return AnalysisProgress(kStageFill, run.minutes) != 0;
+}
+
+// The recording to read and the output the result goes into.
+bool OpenRunFiles(ANALYSIS_RUN& run) {
+    RUN_FILES& files = run.files;
+    // A loaded record is read from its working-file buffer.
+    files.recording = xFileOpen(run.recordName, "rb");
+    if (!files.recording) {
+        WriteJournal("  ->-> ... f_open error <d_fn>");
+        return Stop(run, std::string("The recording \"") + run.recordName + "\" cannot be opened.");
+    }
+    // The result goes into the 'Y' working-file buffer when the record is the loaded one
+    // (the end handling writes it back), else into the run's temporary file beside the
+    // recording that takes the result file's name only when the run is complete.
+    if (ResultIsLoaded(run.yName)) {
+        files.output = xFileOpen(run.yName.c_str(), "w+b");
+        if (!files.output) return Stop(run, "The result file \"" + run.yName + "\" cannot be opened.");
+        EmptyMemoryFile(files.output);
+    } else {
+        files.tempPath = ResultTempName(run.recordName, 'Y');
+        files.output = CreateRunFile(files.tempPath);
+        if (!files.output) {
+            const int error = plat::LastError();
+            files.tempPath.clear();
+            return Stop(run, "The temporary result file \"" + ResultTempName(run.recordName, 'Y') +
+                                 "\" cannot be made (error " + std::to_string(error) + ").");
+        }
+        files.outputIsTemp = true;
+        // The later stages read the result over and over: it stays in memory for the run
+        // and goes to the disk once, at the flush before the rename.
+        plat::KFileHold(FileKernelHandle(files.output));
+    }
+    WriteJournal("  ->-> ... anal <END anal_fopen>");
+    return true;
+}
+
+// Set-up of the channel, the matching tables and the file's start.
+bool SetUpChannel(ANALYSIS_RUN& run) {
+    DETECTION_CHANNEL* ch = run.channel.get();
+    const RUN_PARAMETERS& params = run.params;
+    const bool thirdLead = run.index->channelFlags[kFlagCh3] != 0;
+    SetUpDetectionChannel(ch, run.scaleA, run.scaleB, run.scaleC, thirdLead, params.intensiveFilter != 0);
+    // The beat check's noise limits of leads 1 and 2 are the match percentages of the
+    // record (bytes 86 and 87); the artefact percentages (89, 90) serve the short-run
+    // relabelling alone.
+    run.matchLimit[0] = params.switches[0];
+    run.matchLimit[1] = params.switches[1];
+    run.artefactLimit[0] = params.switches[3];
+    run.artefactLimit[1] = params.switches[4];
+    InitBeatMatching(ch, run.tables.get(), run.matchLimit[0], run.matchLimit[1]);
+    ch->spikeSwitch = params.pacerSwitch ? 1 : 0;
+    run.header = params.header;
+    if (!StartAnalysisFile(run.files.output, &run.header)) return Stop(run, "The result file cannot be written.");
+    InitMinuteReader(run.reader.get(), run.index.get(), run.files.recording, params.pacerSwitch != 0);
+    InitQrsMixer(run.mixer.get(), ch, run.files.output, run.mainWindow, run.mixItems.get(), run.spikes.get(),
+                 static_cast<std::uint32_t>(run.rows));
+    ch->handoff = DetectionHandoff;
+    ch->handoffUser = run.mixer.get();
+    run.move = MOVE_STATE{};
+    run.move.sampleCounter = static_cast<std::uint32_t>(-8);
+    return true;
+}
+
+// RDET: every minute through the detection, then the end of the beat list.
+bool DetectBeats(ANALYSIS_RUN& run) {
+    DETECTION_CHANNEL* ch = run.channel.get();
+    WriteJournal("  ->-> ... anal <START burst anal>");
+    for (int m = 0; m < run.minutes; ++m) {
+        if (!AnalysisProgress(kStageRdet, m)) return false;
+        ReadMinute(run.reader.get(), m, &run.mixer->pacerMarker);
+        MoveMinute(ch, run.reader.get(), &run.move, run.spikes.get());
+    }
+    ch->handoff = nullptr;
+    ch->handoffUser = nullptr;
+    if (!EndBeatList(run.mixer.get(), &run.header, run.spikeTotal)) return Stop(run, "The beat list cannot be written.");
+    WriteJournal("  ->-> ... anal <END burst anal>");
+    lastRun.minutes = run.minutes;
+    lastRun.records = run.mixer->beatsEmitted;
+    lastRun.fillers = run.mixer->fillers;
+    lastRun.mixItems = run.mixer->mixCount;
+    lastRun.spikes = run.spikes->count;
+    lastRun.missingMinutes = run.reader->missingMinutes;
+    lastRun.detections = run.mixer->detections;
+    run.spikes.reset();
+    run.reader.reset();
+    return AnalysisProgress(kStageNvClass, 0) != 0;
+}
+
+// NVCLASS: template ranking, the class table and the N/V classification passes.
+bool ClassifyBeats(ANALYSIS_RUN& run) {
+    BEAT_TABLES* tables = run.tables.get();
+    const DETECTION_CHANNEL* ch = run.channel.get();
+    FileHandle output = run.files.output;
+    {
+        char line[120];
+        std::snprintf(line, sizeof line, "  ->-> ... anal <QRS_CLASS ch1:%d, ch2:%d", tables->nodeCounter[0],
+                      tables->nodeCounter[1]);
+        WriteJournal(line);
+    }
+    KnownBeatSequence = -1;
+    if (run.minutes < kKnownSequenceMinutes) KnownBeatSequence = FindKnownBeatSequence(output);
+    SetRhythmRunValues(*run.index, run.params, run.recordingTest, run.minutes, KnownBeatSequence);
+    run.index.reset();
+    run.templates[0] = tables->templates[0].data();
+    run.templates[1] = tables->templates[1].data();
+    {
+        std::uint16_t* const trees[2] = {tables->tree[0].data(), tables->tree[1].data()};
+        auto ranking = TryNew<TEMPLATE_RANKING>();
+        if (!ranking) return false;
+        QRS_CLASS_I(run.templates, trees, ch->levels, ranking.get());
+    }
+    for (auto& tree : tables->tree) SHAPE_TREE_STORE().swap(tree);  // the work buffers
+    run.classes.reset(new (std::nothrow) CLASS_ENTRY[kClassEntries]());
+    run.work = TryNew<CLASS_WORK>();
+    if (!run.classes || !run.work) {
+        ShowMessageBox(run.mainWindow, "malloc error!", "ERROR", 0);
+        return false;
+    }
+    CLASS_ENTRY* classes = run.classes.get();
+    MergeLeadClasses(output, run.templates, classes);
+    ClassifyTemplates(output, classes, run.work.get(), ch->levels, run.matchLimit);
+    VReviewPass(output, classes, run.work.get(), ch->levels);
+    BPass(output, classes, run.work.get(), ch->levels);
+    for (int c = 0; c < kClassEntries; ++c) classes[c].label = classes[c].newLabel;
+    return true;
+}
+
+// RRBUFF and SFIB: labels into the beats, the rhythm features and the mix classes; the RR
+// buffers of a recording whose test failed.
+bool RelabelAndAnalyseRhythm(ANALYSIS_RUN& run) {
+    RUN_FILES& files = run.files;
+    CLASS_ENTRY* classes = run.classes.get();
+    if (!AnalysisProgress(kStageRrBuff, 0)) return false;
+    PropagateLabels(files.output, classes);
+    RelabelShortRuns(files.output, classes, run.artefactLimit);
+    QRS_CLASS_II(classes, run.channel->levels, kClassificationMode);
+
+    if (!AnalysisProgress(kStageSfib, 0)) return false;
+    CollectRhythmFeatures(files.output);
+    AnalyseRhythm(files.output);
+    AssignMixClasses(files.output, classes, run.mixItems->data(), run.mixer->mixCount);
+    if (run.recordingTest == 0) {
+        // The transfer of an earlier analysis's beats holds the whole beat list decoded: the
+        // result is on the disk meanwhile, so that the two are not in memory together.
+        plat::KFile* held = files.outputIsTemp ? FileKernelHandle(files.output) : nullptr;
+        if (held) plat::KFileRelease(held);
+        ChgTheRR_Buff(files.recording, files.output, run.mixItems->data(), run.mixer->mixCount);
+        if (held) plat::KFileHold(held);
+    }
+    return true;
+}
+
+// The QRS-mix file, with the classes the mix items were given: into the 'Q' buffer of a
+// loaded record, else into the run's temporary file renamed behind the result file.
+bool WriteQrsMixFile(ANALYSIS_RUN& run) {
+    RUN_FILES& files = run.files;
+    const std::string& qName = run.qName;
+    FileHandle q = 0;
+    if (files.outputIsTemp) {
+        q = CreateRunFile(ResultTempName(run.recordName, 'Q'));
+        if (q) files.mixTempPath = ResultTempName(run.recordName, 'Q');
+    } else {
+        q = xFileOpen(qName.c_str(), "w+b");
+        // A loaded 'Q' file is made anew too: a shorter list must not keep the old one's tail.
+        if (q) EmptyMemoryFile(q);
+    }
+    if (!q) return Stop(run, "The QRS-mix file \"" + qName + "\" cannot be made (error " +
+                                 std::to_string(plat::LastError()) + ").");
+    const bool mixWritten = WriteQrsMixItems(q, *run.mixItems, run.mixer->mixCount);
+    const bool mixFlushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(q)) == 0;
+    const bool mixClosed = xFileClose(q) == 0;
+    if (!mixWritten || !mixFlushed || !mixClosed) return Stop(run, "The QRS-mix file \"" + qName + "\" cannot be written.");
+    run.mixItems.reset();
+    return true;
+}
+
+// TREND, EVENT, HRV.
+bool RunTrendEventHrv(ANALYSIS_RUN& run) {
+    FileHandle output = run.files.output;
+    const std::uint8_t* header = run.params.recordingHeader;
+    if (!AnalysisProgress(kStageTrend, 0)) return false;
+    BuildTrends(output, header, 1, run.recordName);
+    BuildMinuteBlockMap(output, header, run.recordName);
+    // The tables go behind the trend part, where the first BuildTrends left header word 185.
+    if (!StoreTables(output, run.templates, run.classes.get())) {
+        ShowMessageBox(run.mainWindow, "The class table could not be stored!", "ERROR", 0);
+        return false;
+    }
+    AnalyseSt(output, header, nullptr);
+    AnalysePacer(output, header);
+    if (!AnalysisProgress(kStageEvent, 0)) return false;
+    AnalyseEvents(output, run.recordName, header);
+    if (!AnalysisProgress(kStageHrv, 0)) return false;
+    AnalyseHrv(output, header);
+    return true;
+}
+
+// The buffers go, the recording and the output are closed; false when the output was not
+// written whole (`writeError` then holds the error of the write that failed, if known).
+bool CloseRun(ANALYSIS_RUN& run, int* writeError) {
+    RUN_FILES& files = run.files;
+    run.tables.reset();
+    run.classes.reset();
+    run.work.reset();
+    run.channel.reset();
+    run.mixer.reset();
+    xFileClose(files.recording);
+    files.recording = 0;
+    // The stages write the result piece by piece without looking at each write: one that
+    // failed (a full disk) leaves a result with holes, which must not take the result's name.
+    // The error is taken after the flush: a result held in memory meets the disk there.
+    const bool flushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(files.output)) == 0;
+    *writeError = files.outputIsTemp ? FileWriteError(files.output) : 0;
+    const bool closed = xFileClose(files.output) == 0 && flushed && *writeError == 0;
+    files.output = 0;
+    return closed;
+}
+
+// The temporary result and QRS-mix files take the result's names, and the recording's
+// info block is written; on a failure the earlier pair comes back where it can.
+int ReplaceResultFiles(ANALYSIS_RUN& run, bool closed, int writeError) {
+    RUN_FILES& files = run.files;
+    const char* recordName = run.recordName;
+    const std::string& yName = run.yName;
+    const std::string& qName = run.qName;
+    // The complete result replaces the old one in one step, then the QRS-mix file
+    // follows it: a failure at any point leaves the previous files whole, and a kill
+    // between the two renames leaves the new 'Q' under its temporary name, which the
+    // next run removes.
+    // The earlier pair keeps second names until the new result is written into the
+    // recording too, so that a failed rename of the QRS-mix file, or a failed write into
+    // the recording, can put it back: the recording never keeps a new result beside the
+    // earlier QRS-mix file, or one its info block does not tell of.
+    const std::string earlier = ResultKeepName(recordName), earlierMix = ResultKeepName(recordName, 'Q');
+    plat::KFileDelete(earlier);
+    plat::KFileDelete(earlierMix);
+    const bool hadResult = plat::KFileExists(yName), hadMix = plat::KFileExists(qName);
+    const bool kept = hadResult && plat::KFileLink(yName, earlier);
+    const bool keptMix = hadMix && plat::KFileLink(qName, earlierMix);
+    auto dropKept = [&] {
+        if (kept) plat::KFileDelete(earlier);
+        if (keptMix) plat::KFileDelete(earlierMix);
+    };
+    if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
+        dropKept();
+        WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
+        return Fail(run.mainWindow, writeError ? "The analysis result could not be written (error " +
+                                                     std::to_string(writeError) + "); no result file was replaced."
+                                               : std::string("The analysis result could not be stored!"));
+    }
+    files.tempPath.clear();
+    if (!plat::KFileReplace(plat::NativePath(files.mixTempPath), plat::NativePath(qName))) {
+        WriteJournal("  ->-> !!! Wrename( QRSMIX_TMP_NAME, q_fn) error!!");
+        const bool back = kept ? plat::KFileReplace(earlier, yName) : plat::KFileDelete(yName);
+        dropKept();
+        return Fail(run.mainWindow, "The QRS-mix file \"" + qName + "\" could not be stored!" +
+                                        (!back     ? ""
+                                         : kept    ? " The recording keeps its earlier result."
+                                                   : " The recording stays without a result."));
+    }
+    files.mixTempPath.clear();
+    if (UpdateTheIH(recordName, kUpdateFull) != 1) {
+        WriteJournal("  ->-> !!! UpdateTheIH error!!");
+        // The write-back leaves the recording as it was when it fails; the pair it was
+        // to match goes, and the earlier one comes back where it could be kept.
+        std::string outcome = " The new result files stay; analyse the recording again.";
+        if (kept == hadResult && keptMix == hadMix) {
+            const bool mixBack = keptMix ? plat::KFileReplace(earlierMix, qName) : plat::KFileDelete(qName);
+            const bool back = mixBack && (kept ? plat::KFileReplace(earlier, yName) : plat::KFileDelete(yName));
+            if (back) outcome = kept ? " The recording keeps its earlier result." : " The recording stays without a result.";
+        }
+        dropKept();
+        return Fail(run.mainWindow, "The analysis result could not be written into the recording!" + outcome);
+    }
+    dropKept();
+    return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
+}
+
+// The end of the run: the result takes its place and the recording's info block is
+// written; 1 when the END report returned 1.
+int StoreResult(ANALYSIS_RUN& run) {
+    int writeError = 0;
+    const bool closed = CloseRun(run, &writeError);
+    if (run.files.outputIsTemp) return ReplaceResultFiles(run, closed, writeError);
+    // A result in the 'Y' working-file buffer stays there; the end of the run writes it back
+    // over the old file in one step, so the old file is not deleted here.
+    if (UpdateTheIH(run.recordName, kUpdateFull) != 1) {
+        WriteJournal("  ->-> !!! UpdateTheIH error!!");
+        return Fail(run.mainWindow, "The analysis result could not be written into the recording!");
+    }
+    return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
+}
+
 }  // namespace
 
 const ANALYSIS_RUN_FACTS& LastAnalysisRun() { return lastRun; }
@@ -180,313 +589,9 @@ int RunAnalysis(plat::HWND mainWindow, const char* recordName) {
     RestoreWorkingFileSet(recordName);
     if (const int removed = RemoveLeftoverTemps(recordName))
         WriteJournal(("  ->-> ... anal <removed " + std::to_string(removed) + " leftover temporary file(s)>").c_str());
-    // Parameters (before anything is allocated).
-    RUN_PARAMETERS params{};
-    if (!LoadRunParameters(mainWindow, recordName, &params)) return 0;
-    WriteJournal("  ->-> ... anal <END load pars>");
-    if (!AnalysisProgress(kStageStart, 0)) return 0;
-    const int recordingTest = IH_RR_test(recordName);
-    WriteJournal("  ->-> ... anal <END IH_RR_test>");
-
-    const std::uint8_t* h = params.recordingHeader;
-    const float scaleA = static_cast<float>(h[18] | (h[19] << 8));
-    const float scaleB = static_cast<float>(h[22] | (h[23] << 8)) * 1000.0f;
-    const float scaleC = static_cast<float>(h[20] | (h[21] << 8));
-    const std::string yName = MakeResultFileName(recordName, 'Y');
-    const std::string qName = MakeResultFileName(recordName, 'Q');
-    if (yName.empty()) return 0;
-
-    // ALLOC
-    auto tables = TryNew<BEAT_TABLES>();
-    if (!tables) return 0;
-    try {
-        PrepareBeatTables(tables.get());
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    auto mixItems = TryNew<std::vector<QRSMIX_ITEM>>();
-    try {
-        // Reserved, not filled: the items are made as the beats come.
-        if (mixItems) mixItems->reserve(kQrsMixCapacity);
-    } catch (const std::bad_alloc&) {
-        mixItems.reset();
-    }
-    if (!mixItems) {
-        ShowMessageBox(mainWindow, "QRSMIX malloc error!", "ERROR", 0);
-        return 0;
-    }
-    auto index = TryNew<BLOCK_INDEX>();
-    auto channel = TryNew<DETECTION_CHANNEL>();
-    auto reader = TryNew<MINUTE_READER>();
-    auto mixer = TryNew<QRS_MIXER>();
-    if (!index || !channel || !reader || !mixer) {
-        ShowMessageBox(mainWindow, "malloc error!", "ERROR", 0);
-        return 0;
-    }
-    if (!AnalysisProgress(kStageAlloc, 0)) return 0;
-
-    // Fill
-    std::uint8_t indexHeader[kRecordingHeaderCopySize];
-    std::uint32_t spikeTotal = 0;
-    // The recording is checked whole before anything is written: a damaged one is refused
-    // as it is; one cut inside a minute is analysed up to the cut, and said so.
-    const RECORDING_CHECK check = CheckRecording(recordName, index.get(), indexHeader, &spikeTotal);
-    if (check.status == kRecordingRefused) return Fail(mainWindow, check.message);
-    if (check.status == kRecordingCut) {
-        WriteJournal("  ->-> ... anal <cut recording>");
-        ShowMessageBox(mainWindow, check.message.c_str(), "WARNING", 0);
-    }
-    lastRun.cutMinute = check.status == kRecordingCut ? check.minutes + 1 : 0;
-    const int rows = check.minutes;
-    const int minutes = static_cast<std::int16_t>(rows);
-    if (minutes <= 0) return 0;
-    auto spikes = TryNew<PACER_SPIKE_LIST>();
-    try {
-        // Room for every spike the block index counted: a list of 4 x blocks + 410 bytes
-        // holds about one spike a minute, and a paced recording has one a beat.
-        const std::size_t least = (4u * static_cast<unsigned>(rows) + 410u) / 4u;
-        if (spikes) spikes->entries.resize(std::max<std::size_t>(least, static_cast<std::size_t>(spikeTotal) + 103u));
-    } catch (const std::bad_alloc&) {
-        spikes.reset();
-    }
-    if (!spikes) {
-        ShowMessageBox(mainWindow, "malloc error!", "ERROR", 0);
-        return 0;
-    }
-    WriteJournal("  ->-> ... anal <END malloc>");
-    if (!AnalysisProgress(kStageFill, minutes)) return 0;
-
-    RUN_FILES files;
-    // A loaded record is read from its working-file buffer.
-    files.recording = xFileOpen(recordName, "rb");
-    if (!files.recording) {
-        WriteJournal("  ->-> ... f_open error <d_fn>");
-        return Fail(mainWindow, std::string("The recording \"") + recordName + "\" cannot be opened.");
-    }
-    // The result goes into the 'Y' working-file buffer when the record is the loaded one
-    // (the end handling writes it back), else into the run's temporary file beside the
-    // recording that takes the result file's name only when the run is complete.
-    if (ResultIsLoaded(yName)) {
-        files.output = xFileOpen(yName.c_str(), "w+b");
-        if (!files.output) return Fail(mainWindow, "The result file \"" + yName + "\" cannot be opened.");
-        EmptyMemoryFile(files.output);
-    } else {
-        files.tempPath = ResultTempName(recordName, 'Y');
-        files.output = CreateRunFile(files.tempPath);
-        if (!files.output) {
-            const int error = plat::LastError();
-            files.tempPath.clear();
-            return Fail(mainWindow, "The temporary result file \"" + ResultTempName(recordName, 'Y') +
-                                        "\" cannot be made (error " + std::to_string(error) + ").");
-        }
-        files.outputIsTemp = true;
-        // The later stages read the result over and over: it stays in memory for the run
-        // and goes to the disk once, at the flush before the rename.
-        plat::KFileHold(FileKernelHandle(files.output));
-    }
-    WriteJournal("  ->-> ... anal <END anal_fopen>");
-
-    // Set-up of the channel, the matching tables and the file's start.
-    DETECTION_CHANNEL* ch = channel.get();
-    const bool thirdLead = index->channelFlags[kFlagCh3] != 0;
-    SetUpDetectionChannel(ch, scaleA, scaleB, scaleC, thirdLead, params.intensiveFilter != 0);
-    // The beat check's noise limits of leads 1 and 2 are the match percentages of the
-    // record (bytes 86 and 87); the artefact percentages (89, 90) serve the short-run
-    // relabelling alone.
-    const std::uint8_t matchLimit[2] = {params.switches[0], params.switches[1]};
-    const std::uint8_t artefactLimit[2] = {params.switches[3], params.switches[4]};
-    InitBeatMatching(ch, tables.get(), matchLimit[0], matchLimit[1]);
-    ch->spikeSwitch = params.pacerSwitch ? 1 : 0;
-    ANALYSIS_FILE_HEADER header = params.header;
-    if (!StartAnalysisFile(files.output, &header)) return Fail(mainWindow, "The result file cannot be written.");
-    InitMinuteReader(reader.get(), index.get(), files.recording, params.pacerSwitch != 0);
-    InitQrsMixer(mixer.get(), ch, files.output, mainWindow, mixItems.get(), spikes.get(),
-                 static_cast<std::uint32_t>(rows));
-    ch->handoff = DetectionHandoff;
-    ch->handoffUser = mixer.get();
-    MOVE_STATE move{};
-    move.sampleCounter = static_cast<std::uint32_t>(-8);
-
-    // RDET
-    WriteJournal("  ->-> ... anal <START burst anal>");
-    for (int m = 0; m < minutes; ++m) {
-        if (!AnalysisProgress(kStageRdet, m)) return 0;
-        ReadMinute(reader.get(), m, &mixer->pacerMarker);
-        MoveMinute(ch, reader.get(), &move, spikes.get());
-    }
-    ch->handoff = nullptr;
-    ch->handoffUser = nullptr;
-    if (!EndBeatList(mixer.get(), &header, spikeTotal)) return Fail(mainWindow, "The beat list cannot be written.");
-    WriteJournal("  ->-> ... anal <END burst anal>");
-    lastRun.minutes = minutes;
-    lastRun.records = mixer->beatsEmitted;
-    lastRun.fillers = mixer->fillers;
-    lastRun.mixItems = mixer->mixCount;
-    lastRun.spikes = spikes->count;
-    lastRun.missingMinutes = reader->missingMinutes;
-    lastRun.detections = mixer->detections;
-    spikes.reset();
-    reader.reset();
-    if (!AnalysisProgress(kStageNvClass, 0)) return 0;
-
-    // NVCLASS
-    {
-        char line[120];
-        std::snprintf(line, sizeof line, "  ->-> ... anal <QRS_CLASS ch1:%d, ch2:%d", tables->nodeCounter[0],
-                      tables->nodeCounter[1]);
-        WriteJournal(line);
-    }
-    KnownBeatSequence = -1;
-    if (minutes < kKnownSequenceMinutes) KnownBeatSequence = FindKnownBeatSequence(files.output);
-    SetRhythmRunValues(*index, params, recordingTest, minutes, KnownBeatSequence);
-    index.reset();
-    TEMPLATE_ENTRY* const templates[2] = {tables->templates[0].data(), tables->templates[1].data()};
-    {
-        std::uint16_t* const trees[2] = {tables->tree[0].data(), tables->tree[1].data()};
-        auto ranking = TryNew<TEMPLATE_RANKING>();
-        if (!ranking) return 0;
-        QRS_CLASS_I(templates, trees, ch->levels, ranking.get());
-    }
-    for (auto& tree : tables->tree) SHAPE_TREE_STORE().swap(tree);  // the work buffers
-    std::unique_ptr<CLASS_ENTRY[]> classes(new (std::nothrow) CLASS_ENTRY[kClassEntries]());
-    auto work = TryNew<CLASS_WORK>();
-    if (!classes || !work) {
-        ShowMessageBox(mainWindow, "malloc error!", "ERROR", 0);
-        return 0;
-    }
-    MergeLeadClasses(files.output, templates, classes.get());
-    ClassifyTemplates(files.output, classes.get(), work.get(), ch->levels, matchLimit);
-    VReviewPass(files.output, classes.get(), work.get(), ch->levels);
-    BPass(files.output, classes.get(), work.get(), ch->levels);
-    for (int c = 0; c < kClassEntries; ++c) classes[c].label = classes[c].newLabel;
-
-    // RRBUFF
-    if (!AnalysisProgress(kStageRrBuff, 0)) return 0;
-    PropagateLabels(files.output, classes.get());
-    RelabelShortRuns(files.output, classes.get(), artefactLimit);
-    QRS_CLASS_II(classes.get(), ch->levels, kClassificationMode);
-
-    // SFIB
-    if (!AnalysisProgress(kStageSfib, 0)) return 0;
-    CollectRhythmFeatures(files.output);
-    AnalyseRhythm(files.output);
-    AssignMixClasses(files.output, classes.get(), mixItems->data(), mixer->mixCount);
-    if (recordingTest == 0) {
-        // The transfer of an earlier analysis's beats holds the whole beat list decoded: the
-        // result is on the disk meanwhile, so that the two are not in memory together.
-        plat::KFile* held = files.outputIsTemp ? FileKernelHandle(files.output) : nullptr;
-        if (held) plat::KFileRelease(held);
-        ChgTheRR_Buff(files.recording, files.output, mixItems->data(), mixer->mixCount);
-        if (held) plat::KFileHold(held);
-    }
-
-    // The QRS-mix file, with the classes the mix items were given: into the 'Q' buffer of a
-    // loaded record, else into the run's temporary file renamed behind the result file.
-    FileHandle q = 0;
-    if (files.outputIsTemp) {
-        q = CreateRunFile(ResultTempName(recordName, 'Q'));
-        if (q) files.mixTempPath = ResultTempName(recordName, 'Q');
-    } else {
-        q = xFileOpen(qName.c_str(), "w+b");
-        // A loaded 'Q' file is made anew too: a shorter list must not keep the old one's tail.
-        if (q) EmptyMemoryFile(q);
-    }
-    if (!q) return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" cannot be made (error " +
-                                        std::to_string(plat::LastError()) + ").");
-    const bool mixWritten = WriteQrsMixItems(q, *mixItems, mixer->mixCount);
-    const bool mixFlushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(q)) == 0;
-    const bool mixClosed = xFileClose(q) == 0;
-    if (!mixWritten || !mixFlushed || !mixClosed) return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" cannot be written.");
-    mixItems.reset();
-
-    // TREND, EVENT, HRV
-    if (!AnalysisProgress(kStageTrend, 0)) return 0;
-    BuildTrends(files.output, params.recordingHeader, 1, recordName);
-    BuildMinuteBlockMap(files.output, params.recordingHeader, recordName);
-    // The tables go behind the trend part, where the first BuildTrends left header word 185.
-    if (!StoreTables(files.output, templates, classes.get())) {
-        ShowMessageBox(mainWindow, "The class table could not be stored!", "ERROR", 0);
-        return 0;
-    }
-    AnalyseSt(files.output, params.recordingHeader, nullptr);
-    AnalysePacer(files.output, params.recordingHeader);
-    if (!AnalysisProgress(kStageEvent, 0)) return 0;
-    AnalyseEvents(files.output, recordName, params.recordingHeader);
-    if (!AnalysisProgress(kStageHrv, 0)) return 0;
-    AnalyseHrv(files.output, params.recordingHeader);
-
-    tables.reset();
-    classes.reset();
-    work.reset();
-    channel.reset();
-    mixer.reset();
-    xFileClose(files.recording);
-    files.recording = 0;
-    // The stages write the result piece by piece without looking at each write: one that
-    // failed (a full disk) leaves a result with holes, which must not take the result's name.
-    // The error is taken after the flush: a result held in memory meets the disk there.
-    const bool flushed = !files.outputIsTemp || plat::KFileFlush(FileKernelHandle(files.output)) == 0;
-    const int writeError = files.outputIsTemp ? FileWriteError(files.output) : 0;
-    const bool closed = xFileClose(files.output) == 0 && flushed && writeError == 0;
-    files.output = 0;
-    if (files.outputIsTemp) {
-        // The complete result replaces the old one in one step, then the QRS-mix file
-        // follows it: a failure at any point leaves the previous files whole, and a kill
-        // between the two renames leaves the new 'Q' under its temporary name, which the
-        // next run removes.
-        // The earlier pair keeps second names until the new result is written into the
-        // recording too, so that a failed rename of the QRS-mix file, or a failed write into
-        // the recording, can put it back: the recording never keeps a new result beside the
-        // earlier QRS-mix file, or one its info block does not tell of.
-        const std::string earlier = ResultKeepName(recordName), earlierMix = ResultKeepName(recordName, 'Q');
-        plat::KFileDelete(earlier);
-        plat::KFileDelete(earlierMix);
-        const bool hadResult = plat::KFileExists(yName), hadMix = plat::KFileExists(qName);
-        const bool kept = hadResult && plat::KFileLink(yName, earlier);
-        const bool keptMix = hadMix && plat::KFileLink(qName, earlierMix);
-        auto dropKept = [&] {
-            if (kept) plat::KFileDelete(earlier);
-            if (keptMix) plat::KFileDelete(earlierMix);
-        };
-        if (!closed || !plat::KFileReplace(plat::NativePath(files.tempPath), plat::NativePath(yName))) {
-            dropKept();
-            WriteJournal("  ->-> !!! Wrename( ANAL_TMP_NAME, a_fn) error!!");
-            return Fail(mainWindow, writeError ? "The analysis result could not be written (error " +
-                                                     std::to_string(writeError) + "); no result file was replaced."
-                                               : std::string("The analysis result could not be stored!"));
-        }
-        files.tempPath.clear();
-        if (!plat::KFileReplace(plat::NativePath(files.mixTempPath), plat::NativePath(qName))) {
-            WriteJournal("  ->-> !!! Wrename( QRSMIX_TMP_NAME, q_fn) error!!");
-            const bool back = kept ? plat::KFileReplace(earlier, yName) : plat::KFileDelete(yName);
-            dropKept();
-            return Fail(mainWindow, "The QRS-mix file \"" + qName + "\" could not be stored!" +
-                                        (!back     ? ""
-                                         : kept    ? " The recording keeps its earlier result."
-                                                   : " The recording stays without a result."));
-        }
-        files.mixTempPath.clear();
-        if (UpdateTheIH(recordName, kUpdateFull) != 1) {
-            WriteJournal("  ->-> !!! UpdateTheIH error!!");
-            // The write-back leaves the recording as it was when it fails; the pair it was
-            // to match goes, and the earlier one comes back where it could be kept.
-            std::string outcome = " The new result files stay; analyse the recording again.";
-            if (kept == hadResult && keptMix == hadMix) {
-                const bool mixBack = keptMix ? plat::KFileReplace(earlierMix, qName) : plat::KFileDelete(qName);
-                const bool back = mixBack && (kept ? plat::KFileReplace(earlier, yName) : plat::KFileDelete(yName));
-                if (back) outcome = kept ? " The recording keeps its earlier result." : " The recording stays without a result.";
-            }
-            dropKept();
-            return Fail(mainWindow, "The analysis result could not be written into the recording!" + outcome);
-        }
-        dropKept();
-        return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
-    }
-    // A result in the 'Y' working-file buffer stays there; the end of the run writes it back
-    // over the old file in one step, so the old file is not deleted here.
-    if (UpdateTheIH(recordName, kUpdateFull) != 1) {
-        WriteJournal("  ->-> !!! UpdateTheIH error!!");
-        return Fail(mainWindow, "The analysis result could not be written into the recording!");
-    }
-    return AnalysisProgress(kStageEnd, 0) == 1 ? 1 : 0;
+    ANALYSIS_RUN run(mainWindow, recordName);
+    const bool done = LoadParameters(run) && AllocateBuffers(run) && FillBlockIndex(run) && OpenRunFiles(run) &&
+                      SetUpChannel(run) && DetectBeats(run) && ClassifyBeats(run) && RelabelAndAnalyseRhythm(run) &&
+                      WriteQrsMixFile(run) && RunTrendEventHrv(run);
+    return done ? StoreResult(run) : 0;
 }
