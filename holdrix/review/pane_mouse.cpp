@@ -366,207 +366,239 @@ int TotalsTable(const CLICK& c, DRAW_WIN_TYPE* p) {
     return 1;
 }
 
-int LeftUp(const CLICK& c) {
+// The small extreme panes of mode 8 choose the big one's strip.
+int ChooseGridStrip(const CLICK& c, int index) {
     RECORD_DOC_TYPE* doc = c.doc;
-    DRAW_WIN_TYPE* p = nullptr;
+    doc->selectedGridPane = index;
+    if (DRAW_WIN_TYPE* big = doc->panes[15]) {
+        big->gridIndex = index;
+        big->shownPos = 0;
+        big->firstShow = 1;
+        Repaint(big);
+    }
+    return 1;
+}
+
+// The ST window around the cursor.
+int MoveStWindowCursor(const CLICK& c, DRAW_WIN_TYPE* p) {
+    int x = c.x;
+    ST_WINDOW s;
+    if (!StWindow(c, &x, &s)) return 1;
+    const LINE_EXTENT e = CursorLineExtent(c.height);
+    Cursor(p, x, e, SettingsColour(33));
+    p->trendCursor = static_cast<int>(StWindowPosition(c, x, s));
+    p->firstShow = 0;
+    Repaint(c.doc, 5);
+    return 1;
+}
+
+// The ST trend's cursor, kept 30 minutes from either end.
+int MoveStTrendCursor(const CLICK& c, DRAW_WIN_TYPE* p) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    int minute = 0;
+    if (!MinuteOf(c, 70, &minute)) return 1;
+    int x = c.x;
+    const int first = AxisStartMinute(doc), minutes = RecordMinutes(doc);
+    if (minute - first > minutes - 30) x = XOfMinute(first + minutes - 30, 70, c.width);
+    if (minute - first < 30) x = XOfMinute(first + 30, 70, c.width);
+    MinuteAtX(x, 70, c.width, &minute);
+    Cursor(p, x, CursorLineExtent(c.height), SettingsColour(29));
+    p->trendCursor = static_cast<int>(PositionOfMinute(doc, minute));
+    p->firstShow = 0;
+    if (doc->panes[4]) doc->panes[4]->firstShow = 1;
+    Repaint(doc, 4);
+    Repaint(doc, 5);
+    return 1;
+}
+
+// The turbulence range between two lines.
+int EndTurbulenceRange(const CLICK& c, DRAW_WIN_TYPE* p) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    if (!p->line1Shown) return 1;
+    Line2(p, c.x, StripLineExtent(c.height), SettingsColour(15));
+    p->line2Shown = 1;
+    const int span = c.width - 100 - 20;
+    if (DRAW_WIN_TYPE* range = doc->panes[1]; range && span > 0) {
+        range->rangeStart = (p->line1X - 100) * kAxisMinutes / span * kPerMinute - AxisStartMinute(doc) * kPerMinute;
+        range->rangeEnd = (p->line2X - 100) * kAxisMinutes / span * kPerMinute - AxisStartMinute(doc) * kPerMinute;
+        range->firstShow = 0;
+        PostCommand(kCmdRrVar);
+    }
+    return 1;
+}
+
+// The full-disclosure pages: the time bar jumps, a click in the rows moves the cursor.
+int PickOnDisclosurePage(const CLICK& c, DRAW_WIN_TYPE* p) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    if (c.y > c.height - 25) {
+        int minute = 0;
+        if (!MinuteOf(c, 40, &minute)) return 0;
+        JumpToDisclosure(doc, PositionOfMinute(doc, minute, -1));
+        return 0;
+    }
+    // The page's cursor moves to the click; the strip under the page follows it.
+    doc->disclosureCursorFlag = 1;
+    doc->disclosureCursor[2] = c.x;
+    doc->disclosureCursor[3] = c.y;
+    if (doc->panes[1]) doc->panes[1]->shownPos = -1;
+    Repaint(p);
+    RepaintAllPanes();
+    return 1;
+}
+
+// Trends and tables jump to the ECG at their minute.
+int JumpFromTrend(const CLICK& c) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    const int mode = c.mode;
+    int minute = 0;
+    if (!MinuteOf(c, JumpLeftMargin(mode), &minute)) return 1;
+    const long position = PositionOfMinute(doc, minute, -1);
+    JumpPane(doc->panes[0], position);
+    StopStepping();
+    switch (mode) {
+    case 11: Repaint(doc, 0); break;
+    case 14: Repaint(doc, 10); break;
+    case 21: PostCommand(kCmdSFib); break;
+    case 22: PostCommand(kCmdArtefact); break;
+    case 23: Repaint(doc, 3); break;
+    case 24: Repaint(doc, 2); break;
+    case 26: Repaint(doc, 4); break;
+    default:
+        JumpPane(doc->panes[21], position);
+        PostCommand(kCmdFullDisclosure);
+        break;
+    }
+    return 1;
+}
+
+// The RR bars: the first pane's region jumps to its minute, a bar to the ECG at its time.
+int PickRrBar(const CLICK& c, DRAW_WIN_TYPE* p, int index) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    if (index == 1 && c.mode != 21) {
+        p->pickA = c.x;
+        p->pickB = c.y;
+        const long v = HitTestRegion({c.x, c.y});
+        if (DRAW_WIN_TYPE* first = doc->panes[0]) {
+            first->shownPos = static_cast<int>(v - kPerMinute);
+            first->firstShow = 1;
+            first->shownEnd = static_cast<int>(v);
+        }
+        StopStepping();
+        PostCommand(kCmdFullDisclosure);
+        return 1;
+    }
+    // A click beside every bar is left alone.
+    const BEAT_WINDOW_ENTRY* bar = BarAt(doc, c.x);
+    if (!bar) return 1;
+    const long position = std::max(0L, BarPosition(*bar) / kPerMinute * kPerMinute - kPerMinute);
+    JumpPane(doc->panes[index == 1 ? 0 : 21], position);
+    StopStepping();
+    PostCommand(index == 1 ? kCmdSFib : kCmdFullDisclosure);
+    return 1;
+}
+
+// The event bar beside its table.
+int PickOnEventBar(const CLICK& c, DRAW_WIN_TYPE* p) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    p->pickA = c.x;
+    p->pickB = c.y;
+    int minute = 0;
+    if (!MinuteOf(c, 100, &minute)) return 1;
+    const long at = std::max(0L, static_cast<long>(minute - AxisStartMinute(doc)) * kPerMinute);
+    JumpToEventAtPoint(doc, at, plat::POINT{c.x, c.y});
+    Repaint(doc, 2);
+    return 1;
+}
+
+// Mode 16's pick.
+int PickMode16(const CLICK& c, DRAW_WIN_TYPE* p) {
+    p->pickA = c.x;
+    p->pickB = c.y;
+    if (c.doc->panes[1]) c.doc->panes[1]->shownPos = -1;
+    Repaint(c.doc, 1);
+    return 1;
+}
+
+// The QRS-mix pages.
+int ReleaseOnMixPage(const CLICK& c, DRAW_WIN_TYPE* p, int index) {
+    const plat::POINT point{c.x, c.y};
+    if (index == 2 || index == 3) {
+        if (index == 2 ? ReleaseMixImage1(p, point) : ReleaseMixImage2(p, point))
+            for (int k : {0, 2, 3}) Repaint(c.doc, k);
+    } else if (index == 0) {
+        MixGridResult(c, ClickMixGrid(point, plat::WM_LBUTTONUP), false);
+    }
+    return 1;
+}
+
+// The caliper's end; a click without moving sets the insertion cursor.
+int EndCaliper(const CLICK& c, DRAW_WIN_TYPE* p) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    if (!p->line1Shown) return 1;
+    Line2(p, c.x, StripLineExtent(c.height), SettingsColour(29));
+    p->line2Shown = 1;
+    const long ms = CaliperMilliseconds(doc, p, p->line1X - c.x);
+    p->caliperMs = static_cast<int>(ms);
+    CaliperLabel(c.window, p->caliperMs, false);
+    if (ms == 0 && p->viewType == 1) {
+        const long sample = StripSampleAt(doc, p, c.x);
+        if (sample >= 0) {
+            p->rangeStart = static_cast<int>(sample);
+            p->markB = 1;
+            p->markC = 0;
+            if (p->toolbar) {
+                SetButtonState(p->toolbar, kCmdBeatInsert, kButtonUp);
+                ShowToolbar(p->toolbar, true);
+            }
+        }
+    }
+    return 1;
+}
+
+// The QT trends' range.
+int EndQtRange(const CLICK& c, DRAW_WIN_TYPE* p) {
+    RECORD_DOC_TYPE* doc = c.doc;
+    if (!p->line1Shown) return 1;
+    const int x = std::clamp(c.x, 70, c.width - 20);
+    int minute = 0;
+    if (!MinuteAtX(x, 70, c.width, &minute)) return 1;
+    Line2(p, x, {5, c.height - 20}, SettingsColour(29));
+    p->line2Shown = 1;
+    p->rangeEnd = static_cast<int>(PositionOfMinute(doc, minute, 1));
+    if (p->rangeStart != p->rangeEnd) {
+        BuildQtPartGrids(p->rangeStart, p->rangeEnd);
+        Repaint(doc, 1);
+    } else if (DRAW_WIN_TYPE* qt = doc->panes[4]) {
+        qt->trendCursor = p->rangeEnd;
+        Repaint(qt);
+    }
+    return 1;
+}
+
+// The release of the left button: the first pane rule that names the pane handles it.
+int LeftUp(const CLICK& c) {
     const int mode = c.mode;
     const int index = PaneIndex(c);
     if (index < 0) return 0;
-    p = doc->panes[index];
-    // 1. The small extreme panes of mode 8 choose the big one's strip.
-    if (c.recordForm && index <= 12 && p->viewType == 4) {
-        doc->selectedGridPane = index;
-        if (DRAW_WIN_TYPE* big = doc->panes[15]) {
-            big->gridIndex = index;
-            big->shownPos = 0;
-            big->firstShow = 1;
-            Repaint(big);
-        }
-        return 1;
-    }
-    // 2. The ST window around the cursor.
-    if (c.recordForm && index == 4 && p->viewType == 42) {
-        int x = c.x;
-        ST_WINDOW s;
-        if (!StWindow(c, &x, &s)) return 1;
-        const LINE_EXTENT e = CursorLineExtent(c.height);
-        Cursor(p, x, e, SettingsColour(33));
-        p->trendCursor = static_cast<int>(StWindowPosition(c, x, s));
-        p->firstShow = 0;
-        Repaint(doc, 5);
-        return 1;
-    }
-    // 3. The ST trend's cursor, kept 30 minutes from either end.
-    if (c.recordForm && index == 0 && p->viewType == 45) {
-        int minute = 0;
-        if (!MinuteOf(c, 70, &minute)) return 1;
-        int x = c.x;
-        const int first = AxisStartMinute(doc), minutes = RecordMinutes(doc);
-        if (minute - first > minutes - 30) x = XOfMinute(first + minutes - 30, 70, c.width);
-        if (minute - first < 30) x = XOfMinute(first + 30, 70, c.width);
-        MinuteAtX(x, 70, c.width, &minute);
-        Cursor(p, x, CursorLineExtent(c.height), SettingsColour(29));
-        p->trendCursor = static_cast<int>(PositionOfMinute(doc, minute));
-        p->firstShow = 0;
-        if (doc->panes[4]) doc->panes[4]->firstShow = 1;
-        Repaint(doc, 4);
-        Repaint(doc, 5);
-        return 1;
-    }
-    // 4. The turbulence range between two lines.
-    if (c.recordForm && index == 0 && p->viewType == 24) {
-        if (!p->line1Shown) return 1;
-        Line2(p, c.x, StripLineExtent(c.height), SettingsColour(15));
-        p->line2Shown = 1;
-        const int span = c.width - 100 - 20;
-        if (DRAW_WIN_TYPE* range = doc->panes[1]; range && span > 0) {
-            range->rangeStart = (p->line1X - 100) * kAxisMinutes / span * kPerMinute - AxisStartMinute(doc) * kPerMinute;
-            range->rangeEnd = (p->line2X - 100) * kAxisMinutes / span * kPerMinute - AxisStartMinute(doc) * kPerMinute;
-            range->firstShow = 0;
-            PostCommand(kCmdRrVar);
-        }
-        return 1;
-    }
-    // 5. The full-disclosure pages: the time bar jumps, a click in the rows moves the cursor.
-    if (c.recordForm && p->viewType == 28 &&
-        (((mode == 21 || mode == 11) && index == 0) || (mode == 31 && index == 21))) {
-        if (c.y > c.height - 25) {
-            int minute = 0;
-            if (!MinuteOf(c, 40, &minute)) return 0;
-            JumpToDisclosure(doc, PositionOfMinute(doc, minute, -1));
-            return 0;
-        }
-        // The page's cursor moves to the click; the strip under the page follows it.
-        doc->disclosureCursorFlag = 1;
-        doc->disclosureCursor[2] = c.x;
-        doc->disclosureCursor[3] = c.y;
-        if (doc->panes[1]) doc->panes[1]->shownPos = -1;
-        Repaint(p);
-        RepaintAllPanes();
-        return 1;
-    }
-    // 6. Trends and tables jump to the ECG at their minute.
-    if (c.recordForm && index <= 7 && JumpView(p->viewType)) {
-        int minute = 0;
-        if (!MinuteOf(c, JumpLeftMargin(mode), &minute)) return 1;
-        const long position = PositionOfMinute(doc, minute, -1);
-        JumpPane(doc->panes[0], position);
-        StopStepping();
-        switch (mode) {
-        case 11: Repaint(doc, 0); break;
-        case 14: Repaint(doc, 10); break;
-        case 21: PostCommand(kCmdSFib); break;
-        case 22: PostCommand(kCmdArtefact); break;
-        case 23: Repaint(doc, 3); break;
-        case 24: Repaint(doc, 2); break;
-        case 26: Repaint(doc, 4); break;
-        default:
-            JumpPane(doc->panes[21], position);
-            PostCommand(kCmdFullDisclosure);
-            break;
-        }
-        return 1;
-    }
-    // 7, 8. The RR bars.
-    if (c.recordForm && p->viewType == 25 && ((index == 10 && mode == 14) || index == 1)) {
-        if (index == 1 && mode != 21) {
-            p->pickA = c.x;
-            p->pickB = c.y;
-            const long v = HitTestRegion({c.x, c.y});
-            if (DRAW_WIN_TYPE* first = doc->panes[0]) {
-                first->shownPos = static_cast<int>(v - kPerMinute);
-                first->firstShow = 1;
-                first->shownEnd = static_cast<int>(v);
-            }
-            StopStepping();
-            PostCommand(kCmdFullDisclosure);
-            return 1;
-        }
-        // A click beside every bar is left alone.
-        const BEAT_WINDOW_ENTRY* bar = BarAt(doc, c.x);
-        if (!bar) return 1;
-        const long position = std::max(0L, BarPosition(*bar) / kPerMinute * kPerMinute - kPerMinute);
-        JumpPane(doc->panes[index == 1 ? 0 : 21], position);
-        StopStepping();
-        PostCommand(index == 1 ? kCmdSFib : kCmdFullDisclosure);
-        return 1;
-    }
-    // 9. The event bar beside its table.
-    if (index == 0 && p->viewType == 26) {
-        p->pickA = c.x;
-        p->pickB = c.y;
-        int minute = 0;
-        if (!MinuteOf(c, 100, &minute)) return 1;
-        const long at = std::max(0L, static_cast<long>(minute - AxisStartMinute(doc)) * kPerMinute);
-        JumpToEventAtPoint(doc, at, plat::POINT{c.x, c.y});
-        Repaint(doc, 2);
-        return 1;
-    }
-    // 10. Mode 16's pick.
-    if (mode == 16 && index == 0) {
-        p->pickA = c.x;
-        p->pickB = c.y;
-        if (doc->panes[1]) doc->panes[1]->shownPos = -1;
-        Repaint(doc, 1);
-        return 1;
-    }
-    // 11. The QRS-mix pages.
-    if (mode == 37) {
-        const plat::POINT point{c.x, c.y};
-        if (index == 2 || index == 3) {
-            if (index == 2 ? ReleaseMixImage1(p, point) : ReleaseMixImage2(p, point))
-                for (int k : {0, 2, 3}) Repaint(doc, k);
-        } else if (index == 0) {
-            MixGridResult(c, ClickMixGrid(point, plat::WM_LBUTTONUP), false);
-        }
-        return 1;
-    }
-    // 12. The class grid.
+    DRAW_WIN_TYPE* p = c.doc->panes[index];
+    const bool form = c.recordForm;
+    const int view = p->viewType;
+    if (form && index <= 12 && view == 4) return ChooseGridStrip(c, index);
+    if (form && index == 4 && view == 42) return MoveStWindowCursor(c, p);
+    if (form && index == 0 && view == 45) return MoveStTrendCursor(c, p);
+    if (form && index == 0 && view == 24) return EndTurbulenceRange(c, p);
+    if (form && view == 28 && (((mode == 21 || mode == 11) && index == 0) || (mode == 31 && index == 21)))
+        return PickOnDisclosurePage(c, p);
+    if (form && index <= 7 && JumpView(view)) return JumpFromTrend(c);
+    if (form && view == 25 && ((index == 10 && mode == 14) || index == 1)) return PickRrBar(c, p, index);
+    if (index == 0 && view == 26) return PickOnEventBar(c, p);
+    if (mode == 16 && index == 0) return PickMode16(c, p);
+    if (mode == 37) return ReleaseOnMixPage(c, p, index);
     if ((mode == 34 || mode == 33) && index == 0) return ClassGridPick(c, p, plat::WM_LBUTTONUP);
-    // 13. The totals table.
-    if (c.recordForm && mode == 5 && index == 0) return TotalsTable(c, p);
-    // 14. The caliper's end; a click without moving sets the insertion cursor.
-    if (c.recordForm && (p->viewType == 1 || p->viewType == 82)) {
-        if (!p->line1Shown) return 1;
-        Line2(p, c.x, StripLineExtent(c.height), SettingsColour(29));
-        p->line2Shown = 1;
-        const long ms = CaliperMilliseconds(doc, p, p->line1X - c.x);
-        p->caliperMs = static_cast<int>(ms);
-        CaliperLabel(c.window, p->caliperMs, false);
-        if (ms == 0 && p->viewType == 1) {
-            const long sample = StripSampleAt(doc, p, c.x);
-            if (sample >= 0) {
-                p->rangeStart = static_cast<int>(sample);
-                p->markB = 1;
-                p->markC = 0;
-                if (p->toolbar) {
-                    SetButtonState(p->toolbar, kCmdBeatInsert, kButtonUp);
-                    ShowToolbar(p->toolbar, true);
-                }
-            }
-        }
-        return 1;
-    }
-    // 15. The QT trends' range.
-    if (c.recordForm && mode == 28 && (index == 5 || index == 6 || index == 7)) {
-        if (!p->line1Shown) return 1;
-        const int x = std::clamp(c.x, 70, c.width - 20);
-        int minute = 0;
-        if (!MinuteAtX(x, 70, c.width, &minute)) return 1;
-        Line2(p, x, {5, c.height - 20}, SettingsColour(29));
-        p->line2Shown = 1;
-        p->rangeEnd = static_cast<int>(PositionOfMinute(doc, minute, 1));
-        if (p->rangeStart != p->rangeEnd) {
-            BuildQtPartGrids(p->rangeStart, p->rangeEnd);
-            Repaint(doc, 1);
-        } else if (DRAW_WIN_TYPE* qt = doc->panes[4]) {
-            qt->trendCursor = p->rangeEnd;
-            Repaint(qt);
-        }
-        return 1;
-    }
-    // 16. The diagnosis form's fields.
-    if (c.recordForm && mode == 30 && index == 0) return LeftUpDiagnosis(c);
+    if (form && mode == 5 && index == 0) return TotalsTable(c, p);
+    if (form && (view == 1 || view == 82)) return EndCaliper(c, p);
+    if (form && mode == 28 && (index == 5 || index == 6 || index == 7)) return EndQtRange(c, p);
+    if (form && mode == 30 && index == 0) return LeftUpDiagnosis(c);
     return 0;
 }
 
