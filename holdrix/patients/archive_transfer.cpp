@@ -475,10 +475,27 @@ int CheckTheFile(const char* path, int byTimer, plat::HWND window) {
 
 namespace {
 
-int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
-    const long today = TodayDayNumber();
+// What the check of one recording carries from step to step.
+struct FILE_CHECK {
+    FILE_CHECK(const char* checked, int timer) : path(checked), byTimer(timer) {}
+    const char* path;
+    int byTimer;
+    std::string base, namePart, extension;
+    long recordingDay = 0;
+    int version = 0;
+    bool databaseCopy = false;
+    bool sendAgain = false;
+    std::string copyPath;
+    EXAM_IDENT_TYPE ident{};
+    std::string identPath;
+};
+// A step's result that lets the check go on (none of the check's own results).
+constexpr int kCheckGoOn = -1000;
 
-    std::FILE* file = std::fopen(Native(path).c_str(), "rb");
+// Whether the recording qualifies (complete and researchable), its layout version, whether
+// it came from the database, and the day it was made.
+int ReadQualification(FILE_CHECK& k) {
+    std::FILE* file = std::fopen(Native(k.path).c_str(), "rb");
     if (!file) return kCheckFailed;
     std::vector<std::uint8_t> table(6103);
     std::uint8_t header[kRecordHeaderSize], head[kSummaryHeadSize], station[2];
@@ -491,83 +508,110 @@ int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
 
     SUMMARY_HEAD summary;
     DecodeSummaryHead(head, &summary);
-    const bool databaseCopy = head[kSummaryDbCopyMark] != 0;
-    long recordingDay = RecordingDayNumber(summary.openYear, summary.openDay);
+    k.version = summary.version;
+    k.databaseCopy = head[kSummaryDbCopyMark] != 0;
+    k.recordingDay = RecordingDayNumber(summary.openYear, summary.openDay);
     if (summary.openYear == 0) {
         // A head without its date: the day the recording was made.
         RECORD_HEADER h;
         DecodeRecordHeader(header, &h);
         if (h.year > 1900 && h.month >= 1 && h.month <= 12 && h.day >= 1 && h.day <= 31)
-            recordingDay = DaysFromCivil(h.year, h.month, h.day);
+            k.recordingDay = DaysFromCivil(h.year, h.month, h.day);
     }
-    const int holdingDays = GetHoldingDays();
-    bool sendAgain = false;
-    if (byTimer) {
-        if (today - recordingDay <= holdingDays) return kCheckNotDue;
-        Line("\t__ DB_WR > start / time");
-        if (summary.version != 3) {
-            // An older layout is never sent; it stays for the operator to convert or remove.
-            Line(std::string("\t__ DB_WR > older layout, left in place /day:<") + path + ">");
-            return kCheckNotDue;
-        }
-        if (databaseCopy) {
-            Delete(path);
-            for (char letter : {'Y', 'Q'}) Delete(Sibling(path, letter));
-            Line(std::string("\t__ DB_WR > Del from current dir /day:<") + path + ">");
+    return kCheckGoOn;
+}
+
+// The idle pass: a recording past its holding days is sent, or deleted when it came from
+// the database.
+int TimerRoad(FILE_CHECK& k, long today, int holdingDays) {
+    if (today - k.recordingDay <= holdingDays) return kCheckNotDue;
+    Line("\t__ DB_WR > start / time");
+    if (k.version != 3) {
+        // An older layout is never sent; it stays for the operator to convert or remove.
+        Line(std::string("\t__ DB_WR > older layout, left in place /day:<") + k.path + ">");
+        return kCheckNotDue;
+    }
+    if (k.databaseCopy) {
+        Delete(k.path);
+        for (char letter : {'Y', 'Q'}) Delete(Sibling(k.path, letter));
+        Line(std::string("\t__ DB_WR > Del from current dir /day:<") + k.path + ">");
+        return kCheckStarted;
+    }
+    Line(std::string("\t__ DB_WR > Need to move To CvrDB /day:<") + k.path + ">");
+    return kCheckGoOn;
+}
+
+// The archive manager's button: a recording from the database is sent again once the
+// operator agrees.
+int ManagerRoad(FILE_CHECK& k) {
+    if (k.version != 3) return kCheckNotDue;
+    Line("\t__ DB_WR > start / AC");
+    if (k.databaseCopy) {
+        ShowMessageBox(nullptr, LangText(362, "Thir record was loaded from DB!").c_str(),
+                       LangText(150, "Warning").c_str(), 0);
+        if (ShowMessageBox(nullptr, LangText(366, "The data record in the database will be update!").c_str(),
+                           LangText(150, "Warning").c_str(), 257) != 1) {
+            Line("\t__ DB_WR > cancel");
             return kCheckStarted;
         }
-        Line(std::string("\t__ DB_WR > Need to move To CvrDB /day:<") + path + ">");
-    } else {
-        if (summary.version != 3) return kCheckNotDue;
-        Line("\t__ DB_WR > start / AC");
-        if (databaseCopy) {
-            ShowMessageBox(nullptr, LangText(362, "Thir record was loaded from DB!").c_str(),
-                           LangText(150, "Warning").c_str(), 0);
-            if (ShowMessageBox(nullptr, LangText(366, "The data record in the database will be update!").c_str(),
-                               LangText(150, "Warning").c_str(), 257) != 1) {
-                Line("\t__ DB_WR > cancel");
-                return kCheckStarted;
-            }
-            sendAgain = true;
-        }
-        Line(std::string("\t__ DB_WR > Need to move To CvrDB /AC:<") + path + ">");
+        k.sendAgain = true;
     }
-    if (!TakeArchiveConnection()) {
-        Line(std::string("\t__ DB_WR >ERROR< no archive database (params\\archive.ini) /:<") + path + ">");
-        return kCheckFailed;
-    }
-    const std::uint16_t ourStation = static_cast<std::uint16_t>(ReadArchiveSettings(ArchiveIniPath()).station);
+    Line(std::string("\t__ DB_WR > Need to move To CvrDB /AC:<") + k.path + ">");
+    return kCheckGoOn;
+}
 
-    // 8. Names.
-    std::string full = path;
+// The examination's key, once, in the recording itself before any copy; false (and the
+// operator told) when it cannot be written.
+bool WriteExaminationKey(const FILE_CHECK& k, std::uint16_t ourStation) {
+    std::string keyFailure;
+    if (k.sendAgain || SetExaminationKey(g_dataPath, ourStation, &keyFailure) >= 0) return true;
+    Line(std::string("\t__ DB_WR >ERROR< the examination key can't be written /:<") + k.path + "> " + keyFailure);
+    if (!keyFailure.empty()) {
+        const std::string text = std::string("The recording \"") + k.path + "\" was not sent to the archive: " +
+                                 keyFailure + ". It stays in the data folder.";
+        // The idle pass tries again each minute: the operator is told once (until a serial
+        // could be had again).
+        if (!k.byTimer) {
+            ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
+        } else {
+            std::lock_guard<std::mutex> hold(g_serialMutex);
+            if (g_serialFailuresTold.insert(text).second) QueueTransferNotice(text);
+        }
+    }
+    return false;
+}
+
+// The names of the data-folder, trouble and safety copies, and the examination key.
+bool PrepareNames(FILE_CHECK& k) {
+    const std::uint16_t ourStation = static_cast<std::uint16_t>(ReadArchiveSettings(ArchiveIniPath()).station);
+    std::string full = k.path;
     std::size_t slash = full.find_last_of("\\/");
     const std::string fileName = slash == std::string::npos ? full : full.substr(slash + 1);
     std::size_t dot = fileName.rfind('.');
-    const std::string namePart = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
-    const std::string base = BaseFolder();
+    k.namePart = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+    k.extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
+    k.base = BaseFolder();
+    const std::string& base = k.base;
     CopyPath(g_dataPath, full);
     CopyPath(g_troublePath, base + "cvr_db_trouble\\" + fileName);
     CopyPath(g_savePath, base + "cvr_db_save\\" + fileName);
+    return WriteExaminationKey(k, ourStation);
+}
 
-    // The examination's key, once, in the recording itself before any copy.
-    std::string keyFailure;
-    if (!sendAgain && SetExaminationKey(g_dataPath, ourStation, &keyFailure) < 0) {
-        Line(std::string("\t__ DB_WR >ERROR< the examination key can't be written /:<") + path + "> " + keyFailure);
-        if (!keyFailure.empty()) {
-            const std::string text = std::string("The recording \"") + path + "\" was not sent to the archive: " +
-                                     keyFailure + ". It stays in the data folder.";
-            // The idle pass tries again each minute: the operator is told once (until a serial
-            // could be had again).
-            if (!byTimer) {
-                ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
-            } else {
-                std::lock_guard<std::mutex> hold(g_serialMutex);
-                if (g_serialFailuresTold.insert(text).second) QueueTransferNotice(text);
-            }
-        }
-        return kCheckFailed;
-    }
+// One copy of the data-folder recording with the wait cursor and the transfer's percent.
+int CopyWithWaitCursor(const char* to, plat::HCURSOR old) {
+    plat::SetCursor(WaitCursor);
+    TransferPercent = 0;
+    TransferRunning = 1;
+    int copied = CopyFileWithShortProgress(g_dataPath, to, &TransferPercent);
+    TransferRunning = 0;
+    plat::SetCursor(old);
+    return copied;
+}
+
+// The safety copy (not for a send-again) and the copy to be made anonymous, named with the
+// station suffix of the recording (again not for a send-again).
+bool MakeCopies(FILE_CHECK& k) {
     std::uint16_t fileStation = 0;
     if (std::FILE* again = std::fopen(Native(g_dataPath).c_str(), "rb")) {
         std::uint8_t raw[2];
@@ -578,40 +622,31 @@ int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
     std::snprintf(suffix, sizeof suffix, "-%04d", static_cast<int>(fileStation));
 
     plat::HCURSOR old = plat::GetCursor();
-    if (!sendAgain) {
+    if (!k.sendAgain) {
         Delete(g_savePath);
-        plat::SetCursor(WaitCursor);
-        TransferPercent = 0;
-        TransferRunning = 1;
-        int copied = CopyFileWithShortProgress(g_dataPath, g_savePath, &TransferPercent);
-        TransferRunning = 0;
-        plat::SetCursor(old);
-        if (copied != 1) {
+        if (CopyWithWaitCursor(g_savePath, old) != 1) {
             Line("\t__ DB_WR >ERROR< File saveing is NOT ready!");
-            return kCheckFailed;
+            return false;
         }
     }
-    const std::string copyPath = base + "cvr_dbo\\" + namePart + (sendAgain ? "" : suffix) + extension;
-    Delete(copyPath);
-    plat::SetCursor(WaitCursor);
-    TransferPercent = 0;
-    TransferRunning = 1;
-    int copied = CopyFileWithShortProgress(g_dataPath, copyPath.c_str(), &TransferPercent);
-    TransferRunning = 0;
-    plat::SetCursor(old);
-    if (copied != 1) {
+    k.copyPath = k.base + "cvr_dbo\\" + k.namePart + (k.sendAgain ? "" : suffix) + k.extension;
+    Delete(k.copyPath);
+    if (CopyWithWaitCursor(k.copyPath.c_str(), old) != 1) {
         Line("\t__ DB_WR >ERROR< File copy to cvr_dbo!");
-        return kCheckFailed;
+        return false;
     }
+    return true;
+}
 
-    // 11. The anonymous copy and the identity file.
-    EXAM_IDENT_TYPE ident{};
-    if (!AnonymiseRecordingCopy(copyPath.c_str(), ident.identity)) {
-        Delete(copyPath);
-        return kCheckFailed;
+// The anonymous copy and its identity file.
+bool MakeIdentity(FILE_CHECK& k) {
+    EXAM_IDENT_TYPE& ident = k.ident;
+    if (!AnonymiseRecordingCopy(k.copyPath.c_str(), ident.identity)) {
+        Delete(k.copyPath);
+        return false;
     }
     std::vector<std::uint8_t> copyTable(6103);
-    if (std::FILE* copy = std::fopen(Native(copyPath).c_str(), "rb")) {
+    if (std::FILE* copy = std::fopen(Native(k.copyPath).c_str(), "rb")) {
         ReadAt(copy, 1264, copyTable.data(), copyTable.size());
         std::fclose(copy);
     }
@@ -620,45 +655,62 @@ int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
     ident.stationCode = GetU16(copyTable.data() + 190);
     // An examination under a zero key could never be listed or fetched again: it is not sent.
     if (ident.patientCode == 0 || ident.examinationCode == 0) {
-        Delete(copyPath);
-        const std::string text = std::string("The recording \"") + path +
+        Delete(k.copyPath);
+        const std::string text = std::string("The recording \"") + k.path +
                                  "\" has no examination key (its patient or examination code is 0); it was not sent "
                                  "to the archive and stays in the data folder.";
         Line("\t__ DB_WR >ERROR< " + text);
-        if (!byTimer) ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
-        return kCheckFailed;
+        if (!k.byTimer) ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
+        return false;
     }
 
-    // 13. The identity file.
-    const std::string identPath = Sibling(copyPath, 'I');
+    k.identPath = Sibling(k.copyPath, 'I');
     std::uint8_t identBytes[kIdentFileSize];
     EncodeIdentRecord(ident, identBytes);
-    std::FILE* identFile = std::fopen(Native(identPath).c_str(), "w+b");
+    std::FILE* identFile = std::fopen(Native(k.identPath).c_str(), "w+b");
     bool written = identFile && std::fwrite(identBytes, sizeof identBytes, 1, identFile) == 1;
     if (identFile) written = std::fclose(identFile) == 0 && written;
     if (!written) {
-        Delete(identPath);
-        Delete(copyPath);
-        return kCheckFailed;
+        Delete(k.identPath);
+        Delete(k.copyPath);
+        return false;
     }
-    // 12. The analysis files go only once the copy is ready ('Y' and 'Q' follow the 'X' after a
+    // The analysis files go only once the copy is ready ('Y' and 'Q' follow the 'X' after a
     // stored upload, see AfterFill).
+    return true;
+}
 
-    // 14. The worker.
-    CopyPath(g_job.identPath, identPath);
-    g_job.patientCode = ident.patientCode;
-    g_job.examinationCode = ident.examinationCode;
-    g_job.stationCode = ident.stationCode;
+// The job and its worker, which owns the archive's claim from here on.
+void StartTransferWorker(const FILE_CHECK& k) {
+    const bool sendAgain = k.sendAgain;
+    CopyPath(g_job.identPath, k.identPath);
+    g_job.patientCode = k.ident.patientCode;
+    g_job.examinationCode = k.ident.examinationCode;
+    g_job.stationCode = k.ident.stationCode;
     DBTransferBusy = 1;
     g_workerOwnsClaim = true;
-    Line(std::string(sendAgain ? "\t__ DB_WR > RemoveAndFillToCvrDB /T:<" : "\t__ DB_WR > FillToCvrDB /T:<") + path +
+    Line(std::string(sendAgain ? "\t__ DB_WR > RemoveAndFillToCvrDB /T:<" : "\t__ DB_WR > FillToCvrDB /T:<") + k.path +
          ">");
-    {
-        std::lock_guard<std::mutex> lock(g_threadMutex);
-        g_job.thread = std::make_unique<plat::Thread>(
-            [sendAgain](plat::Thread&) { return sendAgain ? RemoveAndFillToCvrDBThread() : FillToCvrDBThread(); });
-        g_job.thread->Resume();
+    std::lock_guard<std::mutex> lock(g_threadMutex);
+    g_job.thread = std::make_unique<plat::Thread>(
+        [sendAgain](plat::Thread&) { return sendAgain ? RemoveAndFillToCvrDBThread() : FillToCvrDBThread(); });
+    g_job.thread->Resume();
+}
+
+int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
+    const long today = TodayDayNumber();
+    FILE_CHECK k(path, byTimer);
+    if (const int read = ReadQualification(k); read != kCheckGoOn) return read;
+    const int holdingDays = GetHoldingDays();
+    if (const int road = byTimer ? TimerRoad(k, today, holdingDays) : ManagerRoad(k); road != kCheckGoOn) return road;
+    if (!TakeArchiveConnection()) {
+        Line(std::string("\t__ DB_WR >ERROR< no archive database (params\\archive.ini) /:<") + path + ">");
+        return kCheckFailed;
     }
+    if (!PrepareNames(k)) return kCheckFailed;
+    if (!MakeCopies(k)) return kCheckFailed;
+    if (!MakeIdentity(k)) return kCheckFailed;
+    StartTransferWorker(k);
     return kCheckStarted;
 }
 
