@@ -341,6 +341,117 @@ int PaintFullDisclosurePane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc
     return 0;
 }
 
+namespace {
+
+// The rows of a page on the screen: their edges, their height, the step between columns
+// and the sample index under a column of a row.
+struct PAGE_FRAME {
+    const FULL_DISCLOSURE_PAGE& page;
+    int left, top, right;
+    int width, h, step;
+    int IndexAt(int r, int x) const {
+        return static_cast<int>(((static_cast<long long>(width) * r - left + x) * page.samplesPerPage) / page.pixelSpan);
+    }
+};
+
+// Pacemaker spike lines and the part of the page without analysed beats.
+void DrawSpikeLines(plat::HDC dc, const PAGE_FRAME& f, const PANE_SIGNAL& beats) {
+    const int lastBeat = beats.beatCount > 0 ? static_cast<int>(beats.position[beats.beatCount - 1]) : -1;
+    int b = 0;
+    bool spiked = false;
+    for (int r = 0; r < f.page.rows; ++r) {
+        for (int x = f.left; x < f.right; x += f.step) {
+            const int i = f.IndexAt(r, x);
+            while (b < beats.beatCount && static_cast<int>(beats.position[b]) - 30 <= i) spiked = Spiked(beats, b++);
+            if (i > lastBeat) {
+                UsePen(dc, Colour(21));
+                Line(dc, x, f.top + r * f.h, x, f.top + (r + 1) * f.h);
+            } else if (spiked) {
+                UsePen(dc, Colour(24));
+                Line(dc, x, f.top + r * f.h, x, f.top + (r + 1) * f.h);
+            }
+        }
+    }
+}
+
+// The cursor's memory in the document and its 1,000 samples, run on into the next row at
+// the right edge.
+void MarkDisclosureCursor(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, const PAGE_FRAME& f, int cursorX,
+                          int cursorY) {
+    FULL_DISCLOSURE_PAGE& page = pane->page;
+    const int cursorRow = f.h > 0 ? (cursorY - f.top) / f.h : -1;
+    if (cursorRow < 0 || cursorRow >= page.rows) return;
+    doc->disclosureCursorFlag = 1;
+    doc->disclosureCursor[0] = PaneIndexOf(pane);
+    doc->disclosureCursor[1] = pane->shownPos;
+    doc->disclosureCursor[2] = cursorX;
+    doc->disclosureCursor[3] = cursorY;
+    const int columnX = cursorX / 2 * 2;
+    page.endPosition = pane->shownPos + f.IndexAt(cursorRow, columnX);
+    if (doc->screenMode == 22) return;
+    int length = static_cast<int>((static_cast<long long>(page.pixelSpan) * kCursorSamples) / page.samplesPerPage);
+    int x = columnX, r = cursorRow;
+    plat::HBRUSH brush = GetBrushByColor(Colour(22));
+    while (length > 0 && r < page.rows && brush) {
+        const int end = std::min(f.right, x + length);
+        const plat::RECT mark{x, f.top + r * f.h + 1, end, f.top + r * f.h + 4};
+        plat::FillRect(dc, &mark, brush);
+        length -= end - x;
+        x = f.left;
+        ++r;
+    }
+}
+
+// The rows of one channel (the k-th switched on): its samples decimated to the columns, in
+// the colours of the beats.
+void DrawChannelRows(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, const PAGE_FRAME& f, std::size_t k,
+                     int channel, int offset, std::uint16_t* samples, const PANE_SIGNAL& beats) {
+    FULL_DISCLOSURE_PAGE& page = pane->page;
+    const int half = static_cast<int>(doc->amplitudeRange / 2);
+    const int read = PageSamples(doc, channel, samples, pane->shownPos, page.samplesPerPage);
+    // The rows' times stand whether or not the recording reaches them.
+    if (k == 0) RowLabels(doc, pane, f.top, f.h, page.rows);
+    if (read <= 0) return;
+    const int perRow = page.samplesPerPage / page.rows;
+    const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
+    if (k == 0) page.rowsDrawn = rows;
+    const plat::COLORREF own = ChannelColour(channel);
+    UsePen(dc, own);
+    int b = 0;
+    bool armed = true;
+    int p = 0;
+    for (int r = 0; r < rows; ++r) {
+        const int middle = f.top + r * f.h + f.h / 2 + offset;
+        for (int x = f.left; x < f.right; x += f.step) {
+            const int i = std::min(f.IndexAt(r, x), read);
+            // Beat colours.
+            if (b < beats.beatCount) {
+                const int beat = static_cast<int>(beats.position[b]);
+                if (i > beat + kBeatWindow) {
+                    while (b < beats.beatCount && static_cast<int>(beats.position[b]) <= i) ++b;
+                    armed = true;
+                    UsePen(dc, b < beats.beatCount && (beats.label[b] & 0x1001) ? Colour(29) : own);
+                } else if (armed && i >= beat - kBeatWindow) {
+                    armed = false;
+                    const int colour = BeatColour(doc, beats, b, channel);
+                    if (colour >= 0) UsePen(dc, Colour(colour));
+                }
+            }
+            const COLUMN c = Decimate(samples, std::min(p, read - 1), std::max(i, std::min(p, read - 1) + 1));
+            p = i;
+            const int y1 = middle - ((c.first - half) * page.gain / 1024);
+            const int y2 = middle - ((c.second - half) * page.gain / 1024);
+            if (x == f.left)
+                plat::MoveToEx(dc, x, y1, nullptr);
+            else
+                plat::LineTo(dc, x, y1);
+            plat::LineTo(dc, x, y2);
+        }
+    }
+}
+
+}  // namespace
+
 void DrawFullDisclosurePage(DRAW_WIN_TYPE* pane, int, plat::HDC dc, int left, int top, int right, int bottom,
                             int channel1, int channel2, int channel3) {
     RECORD_DOC_TYPE* doc = RecordDoc;
@@ -381,102 +492,13 @@ void DrawFullDisclosurePage(DRAW_WIN_TYPE* pane, int, plat::HDC dc, int left, in
     const std::uint32_t shown = static_cast<std::uint32_t>(std::max(0, pane->shownPos));
     LoadPaneSignal(doc, beats.get(), shown * 8u, (shown + static_cast<std::uint32_t>(page.samplesPerPage)) * 8u);
     const int rowAreaBottom = bottom - kBarHeight;
-    const int h = (rowAreaBottom - top) / page.rows;
-    const int width = right - left;
-    const int step = std::max(1, page.xStep);
-    auto indexAt = [&](int r, int x) {
-        return static_cast<int>(((static_cast<long long>(width) * r - left + x) * page.samplesPerPage) / page.pixelSpan);
-    };
-    // Pacemaker spike lines and the part of the page without analysed beats.
-    if (DocAnalysisLevel(doc) > 4) {
-        const int lastBeat = beats->beatCount > 0 ? static_cast<int>(beats->position[beats->beatCount - 1]) : -1;
-        int b = 0;
-        bool spiked = false;
-        for (int r = 0; r < page.rows; ++r) {
-            for (int x = left; x < right; x += step) {
-                const int i = indexAt(r, x);
-                while (b < beats->beatCount && static_cast<int>(beats->position[b]) - 30 <= i) spiked = Spiked(*beats, b++);
-                if (i > lastBeat) {
-                    UsePen(dc, Colour(21));
-                    Line(dc, x, top + r * h, x, top + (r + 1) * h);
-                } else if (spiked) {
-                    UsePen(dc, Colour(24));
-                    Line(dc, x, top + r * h, x, top + (r + 1) * h);
-                }
-            }
-        }
-    }
+    const PAGE_FRAME frame{page, left, top, right, right - left, (rowAreaBottom - top) / page.rows, std::max(1, page.xStep)};
+    if (DocAnalysisLevel(doc) > 4) DrawSpikeLines(dc, frame, *beats);
     const int a = ((rowAreaBottom - top) / page.rows) / 16;
     std::vector<int> offsets = channels.size() == 3 ? std::vector<int>{-5 * a, 0, 5 * a} : std::vector<int>{-3 * a, 4 * a};
-    const int half = static_cast<int>(doc->amplitudeRange / 2);
-    // The cursor's 1,000 samples, run on into the next row at the right edge.
-    const int cursorRow = h > 0 ? (cursorY - top) / h : -1;
-    if (cursorRow >= 0 && cursorRow < page.rows) {
-        doc->disclosureCursorFlag = 1;
-        doc->disclosureCursor[0] = PaneIndexOf(pane);
-        doc->disclosureCursor[1] = pane->shownPos;
-        doc->disclosureCursor[2] = cursorX;
-        doc->disclosureCursor[3] = cursorY;
-        const int columnX = cursorX / 2 * 2;
-        page.endPosition = pane->shownPos + indexAt(cursorRow, columnX);
-        if (mode != 22) {
-            int length = static_cast<int>((static_cast<long long>(page.pixelSpan) * kCursorSamples) / page.samplesPerPage);
-            int x = columnX, r = cursorRow;
-            plat::HBRUSH brush = GetBrushByColor(Colour(22));
-            while (length > 0 && r < page.rows && brush) {
-                const int end = std::min(right, x + length);
-                const plat::RECT mark{x, top + r * h + 1, end, top + r * h + 4};
-                plat::FillRect(dc, &mark, brush);
-                length -= end - x;
-                x = left;
-                ++r;
-            }
-        }
-    }
-    for (std::size_t k = 0; k < channels.size(); ++k) {
-        const int channel = channels[k];
-        const int read = PageSamples(doc, channel, samples.get(), pane->shownPos, page.samplesPerPage);
-        // The rows' times stand whether or not the recording reaches them.
-        if (k == 0) RowLabels(doc, pane, top, h, page.rows);
-        if (read <= 0) continue;
-        const int perRow = page.samplesPerPage / page.rows;
-        const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
-        if (k == 0) page.rowsDrawn = rows;
-        const plat::COLORREF own = ChannelColour(channel);
-        UsePen(dc, own);
-        const int offset = k < offsets.size() ? offsets[k] : 0;
-        int b = 0;
-        bool armed = true;
-        int p = 0;
-        for (int r = 0; r < rows; ++r) {
-            const int middle = top + r * h + h / 2 + offset;
-            for (int x = left; x < right; x += step) {
-                const int i = std::min(indexAt(r, x), read);
-                // Beat colours.
-                if (b < beats->beatCount) {
-                    const int beat = static_cast<int>(beats->position[b]);
-                    if (i > beat + kBeatWindow) {
-                        while (b < beats->beatCount && static_cast<int>(beats->position[b]) <= i) ++b;
-                        armed = true;
-                        UsePen(dc, b < beats->beatCount && (beats->label[b] & 0x1001) ? Colour(29) : own);
-                    } else if (armed && i >= beat - kBeatWindow) {
-                        armed = false;
-                        const int colour = BeatColour(doc, *beats, b, channel);
-                        if (colour >= 0) UsePen(dc, Colour(colour));
-                    }
-                }
-                const COLUMN c = Decimate(samples.get(), std::min(p, read - 1), std::max(i, std::min(p, read - 1) + 1));
-                p = i;
-                const int y1 = middle - ((c.first - half) * page.gain / 1024);
-                const int y2 = middle - ((c.second - half) * page.gain / 1024);
-                if (x == left)
-                    plat::MoveToEx(dc, x, y1, nullptr);
-                else
-                    plat::LineTo(dc, x, y1);
-                plat::LineTo(dc, x, y2);
-            }
-        }
-    }
+    MarkDisclosureCursor(doc, pane, dc, frame, cursorX, cursorY);
+    for (std::size_t k = 0; k < channels.size(); ++k)
+        DrawChannelRows(doc, pane, dc, frame, k, channels[k], k < offsets.size() ? offsets[k] : 0, samples.get(), *beats);
     if (!channels.empty() && page.rowsDrawn == 0) {
         // The page lies past the recorded signal.
         plat::SetBkMode(dc, plat::TRANSPARENT);
