@@ -96,25 +96,17 @@ int RunMessageLoop(plat::HWND main, plat::HACCEL accelerators) {
     return static_cast<int>(msg.wParam);
 }
 
-}  // namespace
-
-int WinMain(void*, void*, const char*, int) {
-    InstallFrameHooks();
-    // 1.
-    SetStartState();
-
-    // 2. The ini file must exist.
+// The ini file must exist; the settings record is made from it and written straight back so
+// that every start normalises the file. An empty or damaged file, or one whose base folder
+// does not exist, stops the start before the write-back: running on default paths would
+// lose the journal and the parameter files, and rewriting would lose the operator's paths.
+bool LoadSettings() {
     FileHandle ini = FileOpen(kIniPath, "rb");
     if (!ini) {
         plat::SystemMessageBox("Corventa.ini file can't loaded !", "ERROR");
-        return 1;  // the program did not start: a failure to whoever started it
+        return false;
     }
     FileClose(ini);
-
-    // 3. The settings record, written straight back so that every start normalises the file.
-    // An empty or damaged file, or one whose base folder does not exist, stops the start
-    // before the write-back: running on default paths would lose the journal and the
-    // parameter files, and rewriting would lose the operator's paths.
     std::string refusal = CheckIniFile(kIniPath);
     delete Settings;
     Settings = nullptr;
@@ -124,128 +116,145 @@ int WinMain(void*, void*, const char*, int) {
     }
     if (!refusal.empty()) {
         plat::SystemMessageBox(refusal.c_str(), "ERROR");
-        return 1;
+        return false;
     }
     WriteAllIniKeys(kIniPath);
     // Whether a downloaded recording takes its patient from the admissions: fixed for the run.
     AdmissionMode = plat::GetProfileInt("Main", "AdmissionMode", 0, kIniPath) != 0 ? 1 : 0;
+    return true;
+}
 
-    // 4. The info-window record.
+// The info-window record, the journal and its start line.
+void OpenJournal() {
     InfoWindow = INFO_WINDOW_TYPE{};
-
-    // 5. The journal and the start line.
     RotateJournal();
     char line[400];
     std::snprintf(line, sizeof line, "    | | | | | W8 start (4.57)  <%s> | | |   ", WorkingDirectory);
     WriteJournal(line);
+}
 
-    // 6. Another copy running? The probe asks a service on this machine; the lock file
-    // finds a copy on this runtime tree that no service answers for. Either stops the start,
-    // before anything of the tree is written further.
-    const int locked = TakeInstanceLock(kInstanceLockPath);
-    struct LOCK_SCOPE {
-        ~LOCK_SCOPE() { ReleaseInstanceLock(); }
-    } lockScope;
+// Another copy running? The probe asks a service on this machine; the lock file (`locked`,
+// as TakeInstanceLock gave it) finds a copy on this runtime tree that no service answers
+// for. Either stops the start, before anything of the tree is written further.
+bool AnotherCopyRuns(int locked) {
     if (ProbeRunningInstance("127.0.0.1", ProbePort) || locked == 0) {
         plat::SystemMessageBox("W8 már fut a számítógépen!", "Figyelem!");
         WriteJournal("    | | | | | W8 stop (already run) | | | | |   ");
-        return -1;
+        return true;
     }
     if (locked < 0) {
+        char line[400];
         std::snprintf(line, sizeof line, "    | | | | | W8 lock file not usable (error %d): a second copy is not stopped",
                       plat::LastError());
         WriteJournal(line);
     }
+    return false;
+}
 
-    // 7. The memory recorder behind the EZ-USB driver.
+// The recorder interface, the analysis parameters, the language library, the print
+// options, the menus, the window classes, the view state of the review screens and the
+// working files; false when a window class cannot be registered.
+bool PrepareServices() {
+    // The memory recorder behind the EZ-USB driver.
     BrevelInterfaceFound = FindBrevelInterface();
-
-    // 8. The analysis parameters start from their defaults.
+    // The analysis parameters start from their defaults.
     CreateParamsFile();
-
-    // 9. The language library (a failure only warns).
+    // The language library (a failure only warns).
     LoadLanguageLibrary(Settings->Language);
-
-    // 10. The print options.
     CreatePrintOptionFile();
-
-    // 11. The program module and the four menus.
     ProgramInstance = plat::GetModuleHandle(nullptr);
     LoadLanguageMenus();
-
-    // 12. The six window classes.
-    if (!RegisterProgramClasses(ProgramInstance)) return 1;
-
-    // 13. The view state of the review screens, the turbulence view and the script editor.
+    if (!RegisterProgramClasses(ProgramInstance)) return false;
+    // The review screens, the turbulence view and the script editor start afresh.
     QrsMixOpen = 0;
     ResetQtView();
     ResetHrt2();
     InitPrgEditor();
-
-    // 14. The memory-resident working files.
     AllocMemoryFiles();
+    return true;
+}
 
-    // 15. The main window (its creation makes the status line and starts the timer), the
-    // hidden print-preview host and the hidden info window.
+// The main window (its creation makes the status line and starts the timer), the hidden
+// print-preview host and the hidden info window.
+plat::HWND CreateMainWindows() {
     plat::HWND main = plat::CreateWindow(kMainClassName, kMainClassName, kMainWindowStyle, plat::CW_USEDEFAULT,
                                          plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, nullptr,
                                          nullptr, ProgramInstance, nullptr);
-    if (!main) return 1;
+    if (!main) return nullptr;
     PreviewWindow = plat::CreateWindow(kPrintClassName, "", kHiddenChildStyle, 0, 0, 0, 0, main, nullptr,
                                        ProgramInstance, nullptr);
     InfoWindow.window = plat::CreateWindow(kInfoWindowClass, "", kHiddenChildStyle, 1, 1, 2, 2, main, nullptr,
                                            ProgramInstance, nullptr);
     plat::SetAutomationMainWindow(main);
+    return main;
+}
 
-    // 16. The accelerators; without them the program cannot run.
-    plat::HACCEL accelerators = plat::LoadAccelerators(ProgramInstance, IDA_MAIN);
-    if (!accelerators) return 1;
-
-    // 17.
+// The window shown, the wait cursor, the menu items offered from the start (Read Recorder
+// and Port Address) and the hover labels.
+void ShowMainWindow(plat::HWND main) {
     plat::ShowWindow(main, plat::SW_SHOWMAXIMIZED);
     plat::UpdateWindow(main);
     WaitCursor = plat::LoadCursor(ProgramInstance, IDCUR_WAIT);
-
-    // 18. Read Recorder and Port Address are offered from the start.
     for (plat::HMENU menu : {MainMenu, StartMenu})
         for (int id : {kCmdReadRecorder, kCmdPortAddress}) plat::EnableMenuItem(menu, id, plat::MF_ENABLED);
-
-    // 19.
     StartHoverLabels(main);
+}
 
-    // 20.
-    int exitCode = RunMessageLoop(main, accelerators);
-    // A lost display ended the loop as Exit does; the files are still written back below, but
-    // the operator's session was cut short: said, and a failure to whoever started the run.
+// The exit code of a loop that ended. A lost display ended the loop as Exit does; the
+// files are still written back, but the operator's session was cut short: said, and a
+// failure to whoever started the run. Work the run was asked for failed (and said so
+// where it failed).
+int ExitCodeOfRun(int exitCode) {
     if (plat::CurrentUiBackend().DisplayLost()) {
         std::fprintf(stderr, "holdrix: the X display was lost; the working files are written back and the program ends\n");
         WriteJournal("    | | | | | W8 display lost | | | | |   ");
         if (exitCode == 0) exitCode = 1;
     }
-    // Work the run was asked for failed (and said so where it failed).
     if (RunFailed() && exitCode == 0) exitCode = 1;
+    return exitCode;
+}
 
-    // Shutdown. 1-2: no thread may run after the working files are written back.
+// Shutdown: no thread may run after the working files are written back; then the current
+// view, the working files, the info window, the menus and accelerators, the toolbar
+// bitmaps, the document, the stop line and the settings.
+void ShutDown(plat::HACCEL accelerators) {
     StopArchiveThreads();
     StopHoverLabels();
-    // 3.
     CloseCurrentView();
-    // 4.
     FlushMemoryFiles();
     NotePendingReanalysis();
     FreeMemoryFiles();
-    // 5.
     InfoWindow = INFO_WINDOW_TYPE{};
-    // 6.
     DestroyLanguageMenus();
     plat::DestroyAcceleratorTable(accelerators);
-    // 7.
     FreeToolbarBitmapCache();
-    // 8.
     CloseRecordDocument();
-    // 9.
     WriteJournal("| | | | | | | W8 stop  | | | | | | | |");
     delete Settings;
     Settings = nullptr;
+}
+
+}  // namespace
+
+int WinMain(void*, void*, const char*, int) {
+    InstallFrameHooks();
+    SetStartState();
+    // A start that fails returns 1: a failure to whoever started the program.
+    if (!LoadSettings()) return 1;
+    OpenJournal();
+    const int locked = TakeInstanceLock(kInstanceLockPath);
+    struct LOCK_SCOPE {
+        ~LOCK_SCOPE() { ReleaseInstanceLock(); }
+    } lockScope;
+    if (AnotherCopyRuns(locked)) return -1;
+    if (!PrepareServices()) return 1;
+    plat::HWND main = CreateMainWindows();
+    if (!main) return 1;
+    // The accelerators; without them the program cannot run.
+    plat::HACCEL accelerators = plat::LoadAccelerators(ProgramInstance, IDA_MAIN);
+    if (!accelerators) return 1;
+    ShowMainWindow(main);
+    const int exitCode = ExitCodeOfRun(RunMessageLoop(main, accelerators));
+    ShutDown(accelerators);
     return exitCode;
 }
