@@ -149,6 +149,18 @@ void StopDBWatchdog() {
     g_watchdogRunning = 0;
 }
 
+namespace {
+// A run that ends without its shutdown (an early return, exit) still stops the watchdog and
+// the wait box's thread: no thread outlives the program. Defined after what they use, so it
+// goes first.
+struct ThreadsStoppedAtExit {
+    ~ThreadsStoppedAtExit() {
+        StopDBWatchdog();
+        StopDbWaitDialogThread();
+    }
+} g_threadsStoppedAtExit;
+}  // namespace
+
 int DBWatchdogRunning() { return g_watchdogRunning; }
 
 int DBWatchdogChecks() { return g_watchdogChecks; }

@@ -2,7 +2,8 @@
 //   g_search / g_next / g_folder   the running folder search, kept between files
 //   ImportFolderName        the folder chosen in the import dialog, else the data folder
 //   ImportFoundFile         the common steps for one file
-//   ImportFirstRecordFile, ImportNextRecordFile, CurrentImportFile, ImportRunning
+//   ImportFirstRecordFile, ImportNextRecordFile, CurrentImportFile, ImportRunning,
+//   ImportFailedFiles
 #include "holdrix/recordings/folder_import.h"
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
@@ -23,6 +26,7 @@
 
 char CurrentImportFile[400] = {};
 int ImportRunning = 0;
+std::vector<std::string> ImportFailedFiles;
 
 namespace {
 
@@ -51,10 +55,19 @@ const plat::FoundFile* NextFound() {
     return nullptr;
 }
 
+// A file that was not imported is listed, and the loop goes on with the next one: a damaged
+// file among sound ones must not leave those after it behind.
+int NotImported(const std::string& path, int result) {
+    ImportFailedFiles.push_back(path);
+    ImportRunning = 0;
+    if (g_next < g_search.size()) PostCommand(kCmdFolderImportNext);
+    return result;
+}
+
 int ImportFoundFile(const plat::FoundFile& found) {
     const std::string path = g_folder + found.name;
     FileHandle probe = FileOpen(path.c_str(), "rb");
-    if (!probe) return 0;
+    if (!probe) return NotImported(path, 0);
     FileClose(probe);
     std::snprintf(CurrentImportFile, sizeof CurrentImportFile, "%s", path.c_str());
     ImportRunning = 1;
@@ -63,8 +76,9 @@ int ImportFoundFile(const plat::FoundFile& found) {
     const bool read = h && FileRead(header, sizeof header, 1, h) == 1;
     if (h) FileClose(h);
     if (!read) {
-        ImportRunning = 0;
-        return -1;
+        ShowMessageBox(MainWindow, ("The recorder file \"" + path + "\" is too short for its header: it was not imported.").c_str(),
+                       "Error!", 0);
+        return NotImported(path, -1);
     }
     // The import record: the header's first text from byte 1, its second from byte 22.
     std::memset(ImportPatientText, 0, sizeof ImportPatientText);
@@ -72,10 +86,7 @@ int ImportFoundFile(const plat::FoundFile& found) {
     std::memcpy(ImportPatientText + 22, header + 46, strnlen(reinterpret_cast<const char*>(header + 46), 13));
     if (RecordDoc) RecordDoc->importMark = 1;
     std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", path.c_str());
-    if (StartRecorderRead(44) != 1) {
-        ImportRunning = 0;
-        return 0;
-    }
+    if (StartRecorderRead(44) != 1) return NotImported(path, 0);
     PostCommand(kCmdFolderImportNext);
     ImportRunning = 0;
     return 1;
@@ -85,6 +96,7 @@ int ImportFoundFile(const plat::FoundFile& found) {
 
 int ImportFirstRecordFile() {
     CloseSearch();
+    ImportFailedFiles.clear();
     g_folder = ImportFolderName();
     if (g_folder.empty()) return 0;
     g_search = plat::FindFiles(g_folder + "????????.f??");

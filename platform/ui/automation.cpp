@@ -660,6 +660,8 @@ namespace {
 
 // The watchdog: the time-outs hold even where no loop asks for the next step (a thread that
 // waits for a worker, a loop that never runs out of messages). It looks ten times a second.
+// A run that ends without stopping it (an early return, exit) stops it here: no thread
+// outlives the program.
 struct Watchdog {
     std::mutex mutex;
     std::condition_variable wake;
@@ -667,6 +669,14 @@ struct Watchdog {
     bool stop = false;
     bool stuckSaid = false;
     void (*stuck)(const std::string& why) = nullptr;
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
 } g_watchdog;
 
 // Where the loops run the steps they abandon a late step themselves, at its time-out; the

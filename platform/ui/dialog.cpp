@@ -208,6 +208,11 @@ HWND CurrentModalDialog() {
     return stack.empty() ? nullptr : stack.back();
 }
 
+std::vector<HWND> ModalDialogsOfAllThreads() {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    return InnermostModalDialogs();
+}
+
 int ModalDialogTemplateId(HWND dialog) {
     std::lock_guard<std::recursive_mutex> lock(UiMutex());
     Window* w = FindWin(dialog);

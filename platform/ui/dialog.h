@@ -4,6 +4,8 @@
 //                                 and returns the value given to EndDialog
 //   OpenModalDialogCount          dialogs of this process inside their modal loop now
 //   CurrentModalDialog / ModalDialogTemplateId
+//   ModalDialogsOfAllThreads      the innermost modal dialog of every thread (a worker's
+//                                 message box beside the UI thread's dialog)
 //   SetDlgItemText / GetDlgItemText / SetDlgItemInt / GetDlgItemInt / SendDlgItemMessage
 //   CheckDlgButton / IsDlgButtonChecked / CheckRadioButton
 //   DRAWITEMSTRUCT                what WM_DRAWITEM carries for an owner-drawn item
@@ -14,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui_types.h"
 
@@ -28,6 +31,7 @@ int OpenModalDialogCount();
 // The innermost modal dialog of this thread (null when none) and a dialog's template id.
 HWND CurrentModalDialog();
 int ModalDialogTemplateId(HWND dialog);
+std::vector<HWND> ModalDialogsOfAllThreads();
 
 bool SetDlgItemText(HWND dialog, int id, const char* text);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size);

@@ -80,6 +80,13 @@ struct ThreadExitGuard {
 };
 
 ThreadUi& ThreadOf(std::thread::id id) { return Threads()[id]; }
+std::vector<HWND> InnermostModalDialogs() {
+    std::vector<HWND> out;
+    for (auto& [id, ui] : Threads())
+        if (!ui.modalStack.empty()) out.push_back(ui.modalStack.back());
+    return out;
+}
+
 ThreadUi& CurrentThreadUi() {
     thread_local ThreadExitGuard guard;
     (void)guard;

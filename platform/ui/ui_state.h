@@ -150,6 +150,8 @@ UiSignal& UiCondition();
 Window* FindWin(HWND hwnd);
 ThreadUi& ThreadOf(std::thread::id id);
 ThreadUi& CurrentThreadUi();
+// The innermost modal dialog of each thread that runs one.
+std::vector<HWND> InnermostModalDialogs();
 void RegisterBuiltinClasses();
 std::vector<HWND> WindowsOfThread(std::thread::id id);
 std::vector<HWND> AllWindows();

@@ -10,7 +10,9 @@
 //                                                  refused with its missing minutes (exit 3)
 //                                                  unless --accept-short agrees to import the
 //                                                  whole minutes before them
-//   hx-import folder DIR DATADIR                   every "????????.f??" of DIR, one a turn
+//   hx-import folder DIR DATADIR                   every "????????.f??" of DIR, one a turn;
+//                                                  each file that was not imported is named
+//                                                  and the exit code is 1
 // CARD and PATH stand in the service information as drives (the card as "E:\", the Ventrix
 // folder as "V:\"), DIR as the import folder "F:\" and DATADIR as the data folder "D:\", so
 // that folders of any length fit the program's path fields. Message boxes are answered OK and
@@ -167,10 +169,11 @@ static int ToolMain(int argc, char** argv) {
     } else {
         std::snprintf(ImportFolder, sizeof ImportFolder, "F:\\");
         ImportFolderMode = 1;
-        const int first = ImportFirstRecordFile();
+        ImportFirstRecordFile();
         SettleFrame();
-        done = first == 1;
-        failed = first == -1;
+        for (const std::string& file : ImportFailedFiles)
+            std::fprintf(stderr, "hx-import: %s was not imported\n", plat::NativePath(file).c_str());
+        failed = !ImportFailedFiles.empty();
     }
     StopHeadlessFrame();
     const auto after = Recordings(data);
@@ -188,6 +191,7 @@ static int ToolMain(int argc, char** argv) {
                      VentrixShortStreamText.c_str());
         return kExitShortStream;
     }
+    if (kind == "folder" && failed) return Fail("the folder import failed for the files named above");
     if (failed || (!done && kind != "folder")) return Fail("the import failed; no recording was made");
     return 0;
 }

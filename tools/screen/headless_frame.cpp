@@ -3,8 +3,10 @@
 //   ModeCommand, ModeEntered
 #include "tools/screen/headless_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/rhythm/hrt.h"
@@ -17,6 +19,8 @@
 #include "holdrix/frame/startup.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/record_tag.h"
+#include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_preview.h"
@@ -43,16 +47,31 @@ bool g_leaveToScript = false;
 int g_questionAnswer = plat::IDOK;
 const char* g_toolName = "hx-screen";
 
+// The import's worker has ended without a recording.
+bool ImportEndedWithout() {
+    return DownloadWorker.load() == nullptr && (TransferStatus == kTransferBreak || TransferStatus == kTransferError);
+}
+
 // The program's message boxes are answered as they open (a question with the answer set for
-// it), and said on stderr.
+// it), and said on stderr: those of the UI thread and those a worker shows on its own thread
+// (an import's refusal), which would otherwise wait for ever.
 plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    static plat::HWND answered = nullptr;
+    static std::vector<plat::HWND> answered;
     if (message == plat::WM_TIMER) {
-        plat::HWND dialog = plat::CurrentModalDialog();
-        const int id = dialog ? plat::ModalDialogTemplateId(dialog) : 0;
+        const std::vector<plat::HWND> open = plat::ModalDialogsOfAllThreads();
+        std::erase_if(answered, [&](plat::HWND h) { return std::find(open.begin(), open.end(), h) == open.end(); });
         const bool scripted = g_leaveToScript && plat::AutomationActive();
-        if (dialog && dialog != answered && !scripted && (id == IDD_MESSAGE_ONE || id == IDD_MESSAGE_TWO)) {
-            answered = dialog;
+        for (plat::HWND dialog : open) {
+            const int id = plat::ModalDialogTemplateId(dialog);
+            if (scripted || std::find(answered.begin(), answered.end(), dialog) != answered.end()) continue;
+            if (id == IDD_IMPORT_DATA && ImportEndedWithout()) {
+                // "Import Data" stays up after a failed import until the operator cancels it.
+                answered.push_back(dialog);
+                plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDCANCEL, 0);
+                continue;
+            }
+            if (id != IDD_MESSAGE_ONE && id != IDD_MESSAGE_TWO) continue;
+            answered.push_back(dialog);
             std::fprintf(stderr, "%s: message box %s: %s\n", g_toolName, plat::GetDlgItemTextString(dialog, IDC_CAPTION_TEXT).c_str(),
                          plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT).c_str());
             plat::PostMessage(dialog, plat::WM_COMMAND, id == IDD_MESSAGE_TWO ? g_questionAnswer : plat::IDOK, 0);
@@ -153,6 +172,8 @@ plat::HWND StartHeadlessFrame(int width, int height) {
 }
 
 void StopHeadlessFrame() {
+    // No worker outlives the frame: one still running would meet the frame's state freed.
+    WaitForDownloadWorker();
     if (RecordDoc) {
         if (RecordDoc->screenMode == 37) CloseQrsMix();
         if (RecordDoc->screenMode == 28) FreeQtAnalysis();

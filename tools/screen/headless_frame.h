@@ -11,8 +11,10 @@
 //                      steps open: message boxes wait for it while it has steps left, and
 //                      SettleFrame leaves its steps to the dialogs' own loops
 //   SetHeadlessQuestionAnswer   the answer to the boxes that ask (OK and Cancel): IDOK unless set
-// The program's message boxes are answered as they open (OK, or the question answer) and said
-// on stderr, after the tool's name (SetHeadlessToolName; "hx-screen" unless set).
+// The program's message boxes, the UI thread's and a worker's, are answered as they open (OK,
+// or the question answer) and said on stderr, after the tool's name (SetHeadlessToolName;
+// "hx-screen" unless set); an "Import Data" dialog whose import ended without a recording is
+// cancelled, as the operator does.
 #pragma once
 
 #include "platform/ui/ui_types.h"

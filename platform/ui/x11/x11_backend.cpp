@@ -23,6 +23,15 @@
 namespace plat {
 namespace x11 {
 
+XState::~XState() {
+    stop = true;
+    if (wakeFds[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(wakeFds[1], &byte, 1);
+    }
+    if (reader.joinable()) reader.join();
+}
+
 XState& X() {
     static XState state;
     return state;

@@ -86,6 +86,7 @@ struct XState {
     std::atomic<bool> stop{false};
     std::atomic<bool> lost{false};
     int wakeFds[2] = {-1, -1};  // a pipe that ends the reader's wait
+    ~XState();  // stops and joins a reader still running: no thread outlives the program
 };
 
 XState& X();
