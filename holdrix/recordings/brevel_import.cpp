@@ -9,8 +9,9 @@
 //
 // The copy is written under "i.tr" in the data folder and takes its name only when whole, so
 // an import that fails or is cut off leaves an earlier recording of that name as it was (and
-// a download's "x.tr" waiting for recovery is never touched). The import holds the data
-// folder's lock throughout, so "i.tr" is one run's alone.
+// a download's "x.tr" waiting for recovery is never touched). A copy without a minute of
+// signal that can be read is no recording: it goes, and the import fails. The import holds
+// the data folder's lock throughout, so "i.tr" is one run's alone.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "holdrix/recordings/usable_minute.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
@@ -231,6 +233,17 @@ int BrevelImport() {
     buffer.reset();
     if (!ok) {
         ShowMessageBox(MainWindow, "BrevelImport: the recording could not be written", "Error!", 0);
+        return -1;
+    }
+    if (!HoldsUsableMinute(DownloadRecoveryPath)) {
+        // No recording: the copy goes, and a recording of the same name stays as it was.
+        FileDelete(DownloadRecoveryPath);
+        DownloadRecoveryPath[0] = 0;
+        const std::string text = "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
+                                 "\" holds no minute of signal that can be read: it is damaged or no recorder file. "
+                                 "Nothing was imported.";
+        WriteJournal(text.c_str());
+        ShowMessageBox(MainWindow, text.c_str(), "Error!", 0);
         return -1;
     }
     const int result = FinishImportedRecording(output);

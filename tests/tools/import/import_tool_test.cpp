@@ -89,6 +89,78 @@ TEST_F(ImportToolTest, AFolderImportTakesItsRecorderFilesInOrder) {
     EXPECT_EQ(printed, Path("data/12081432.X4m") + "\n" + Path("data/12081433.X4m") + "\n");
 }
 
+// A folder with damaged recorder files between sound ones: a file cut inside its signal and
+// one shorter than its header are named and not imported, the sound ones around them are
+// imported, and the run ends (within its time) with exit 1 and no copy left behind.
+TEST_F(ImportToolTest, AFolderWithDamagedFilesImportsTheSoundOnesAndNamesTheOthers) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("folder"));
+    fs::create_directories(Path("data"));
+    for (const char* name : {"12081431.F4m", "12081432.F4m", "12081433.F4m", "12081434.F4m"})
+        fs::copy_file(made, Path(std::string("folder/") + name));
+    fs::resize_file(Path("folder/12081432.F4m"), 100000);
+    fs::resize_file(Path("folder/12081433.F4m"), 60);
+    int code = 0;
+    std::string errors;
+    const std::string printed =
+        Shell("timeout 120 " + kBin + "hx-import folder " + Path("folder") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1) << errors;
+    EXPECT_EQ(printed, Path("data/12081431.X4m") + "\n" + Path("data/12081434.X4m") + "\n");
+    for (const char* name : {"12081432.F4m", "12081433.F4m"})
+        EXPECT_NE(errors.find("hx-import: " + Path(std::string("folder/") + name) + " was not imported"), std::string::npos)
+            << errors;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Path("data"))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"12081431.X4m", "12081434.X4m"}));
+}
+
+// Recorder files that hold no minute of signal that can be read: random bytes, a header of
+// random bytes, and signal blocks whose every minute has bytes flipped. Each import says so
+// and exits 1, and leaves nothing in the data folder.
+TEST_F(ImportToolTest, ARecorderFileWithoutAReadableMinuteIsRefused) {
+    const std::string made = Record100();
+    if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
+    const std::string sound = testsupport::ReadWholeFile(made);
+    std::uint32_t seed = 4321;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<char>(seed >> 16);
+    };
+    std::string random(sound.size(), '\0'), header = sound, flipped = sound;
+    for (char& c : random) c = next();
+    for (std::size_t i = 0; i < 126; ++i) header[i] = next();
+    // 300 signal bytes flipped, spread over the blocks behind the first one's offset.
+    const std::size_t first = static_cast<unsigned char>(sound[14]) | static_cast<unsigned char>(sound[15]) << 8 |
+                              static_cast<unsigned char>(sound[16]) << 16;
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t at = first + 40 + (sound.size() - first - 40) * static_cast<std::size_t>(i) / 300;
+        flipped[at] = static_cast<char>(~flipped[at]);
+    }
+    const struct {
+        const char* name;
+        const std::string* bytes;
+    } files[] = {{"12081441.F4m", &random}, {"12081442.F4m", &header}, {"12081443.F4m", &flipped}};
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        testsupport::WriteWholeFile(Path(std::string("card/") + f.name), *f.bytes);
+        int code = 0;
+        std::string errors;
+        const std::string printed =
+            Shell("timeout 60 " + kBin + "hx-import brevel " + Path(std::string("card/") + f.name) + " " + Path("data"), &code, &errors);
+        EXPECT_EQ(code, 1) << errors;
+        EXPECT_EQ(printed, "");
+        EXPECT_NE(errors.find("hx-import: the import failed; no recording was made"), std::string::npos) << errors;
+        EXPECT_TRUE(errors.find("holds no minute of signal that can be read") != std::string::npos ||
+                    errors.find("is not a recorder file") != std::string::npos)
+            << errors;
+        EXPECT_TRUE(fs::is_empty(Path("data")));
+    }
+}
+
 // An RK450 card made from record 119 (gain 0.5 at 360/s: the scale words of the direct
 // conversion): its recording has every whole minute; a card holding a plain file gives the
 // library's refusal and exit 1; neither leaves the card record's copy in the data folder.
