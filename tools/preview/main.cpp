@@ -5,7 +5,8 @@
 // the runtime tree (HOLDRIX_RUNTIME or the built-in one), given its file's name as the
 // patient's when it names none (the browser lists only named recordings), and the browser
 // opens over it headless. Then one line per QRS panel: "panel ITEM CLASS:BEATS ..." with up
-// to three classes, the largest first.
+// to three classes, the largest first. A file that is no recording, or holds no whole minute,
+// is refused (exit 1).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "holdrix/patients/record_tag.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/automation.h"
+#include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
 #include "tools/tool_exit.h"
@@ -62,7 +64,8 @@ static int ToolMain(int argc, char** argv) {
     }
     const fs::path record = fs::absolute(argv[1]);
     const fs::path out = fs::absolute(argv[2]);
-    if (!fs::is_regular_file(record)) return Fail("no recording " + std::string(argv[1]));
+    const std::string refusal = RecordingRefusal(argv[1], record);
+    if (!refusal.empty()) return Fail(refusal);
     const char* runtime = std::getenv("HOLDRIX_RUNTIME");
     ScratchRuntime tree("hx-preview");
     if (!tree.Make(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR)) return 1;

@@ -1,5 +1,6 @@
 // hx-recdump RECORDING: prints a recording's header, a summary of its info block and its
-// minute index (one line per minute with the block offsets and the channels' ranges).
+// minute index (one line per minute with the block offsets and the channels' ranges); a
+// recording without a whole minute is a failure (exit 1) after its dump.
 // hx-recdump --samples RECORDING: a line per sample instead (tools/recdump/samples.h).
 // hx-recdump --rr-buffer RECORDING: the RR buffer a finished analysis stored in the
 // recording, one beat a line: n position w0 w1 w2 (hex words), "inserted" on inserted beats.
@@ -157,6 +158,10 @@ static int ToolMain(int argc, char** argv) {
                     first, index->row[r][0], index->row[r][1], index->row[r][2], index->row[r][3], low, high);
     }
     if (h) FileClose(h);
+    if (rows <= 0) {
+        std::fprintf(stderr, "hx-recdump: %s holds no whole minute of signal: it is no recording, or it was cut\n", path);
+        return 1;
+    }
     return 0;
 }
 

@@ -1,10 +1,39 @@
-// AnalysedRecordingRefusal
+// RecordingRefusal, AnalysedRecordingRefusal
 #include "tools/runtime/analysed_input.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_list_reader.h"
+#include "holdrix/base/file_layer.h"
+#include "holdrix/recordings/block_index.h"
+#include "holdrix/recordings/record_file.h"
 
 namespace fs = std::filesystem;
+
+std::string RecordingRefusal(const std::string& shown, const fs::path& record, int* minutes) {
+    if (minutes) *minutes = 0;
+    if (!fs::is_regular_file(record)) return "no recording " + shown;
+    std::uint8_t bytes[kRecordHeaderSize];
+    FileHandle h = FileOpen(record.string().c_str(), "rb");
+    const bool read = h && FileRead(bytes, sizeof bytes, 1, h) == 1;
+    if (h) FileClose(h);
+    if (!read) return shown + " is no recording: it is too short for a recording's header";
+    RECORD_HEADER header;
+    DecodeRecordHeader(bytes, &header);
+    // An unwritten word (0xFFFF, as erased memory reads) is no amplitude scale.
+    if (header.scaleWord[0] == 0xFFFF || header.scaleWord[1] == 0xFFFF || header.scaleWord[2] == 0xFFFF)
+        return shown + " is no recording: its amplitude scale words are unwritten";
+    auto index = std::make_unique<BLOCK_INDEX>();
+    std::uint8_t oldHeader[kOldRecordHeaderSize];
+    std::uint32_t spikes = 0;
+    const int rows = BuildBlockIndex(index.get(), oldHeader, record.string().c_str(), &spikes);
+    if (rows <= 0) return shown + " holds no whole minute of signal: it is no recording, or it was cut";
+    if (minutes) *minutes = rows;
+    return {};
+}
 
 std::string AnalysedRecordingRefusal(const std::string& shown, const fs::path& record) {
     if (!fs::is_regular_file(record)) return "no recording " + shown;
@@ -14,5 +43,19 @@ std::string AnalysedRecordingRefusal(const std::string& shown, const fs::path& r
     std::string why;
     if (!CheckResultFile(analysis.string(), &why))
         return shown + "'s result file cannot be read: " + why;
+    int minutes = 0;
+    const std::string refusal = RecordingRefusal(shown, record, &minutes);
+    if (!refusal.empty()) return refusal;
+    // A result made of another recording, or of this one before it was cut, shows events
+    // where no signal is.
+    ANALYSIS_FILE_HEADER header;
+    std::vector<BEAT_LIST_ENTRY> beats;
+    if (!ReadBeatList(analysis.string(), &header, &beats, &why)) return shown + "'s result file cannot be read: " + why;
+    const std::uint32_t samples = static_cast<std::uint32_t>(minutes) * kSamplesPerMinute;
+    for (const BEAT_LIST_ENTRY& beat : beats)
+        if (beat.position >= samples)
+            return shown + "'s result file " + analysis.string() + " does not match it: a beat lies at sample " +
+                   std::to_string(beat.position) + ", behind the recording's " + std::to_string(minutes) +
+                   " whole minutes";
     return {};
 }

@@ -30,7 +30,8 @@ protected:
         const fs::path made = dir_->path() / "made";
         fs::create_directories(made);
         const int status = std::system(("cd '" + made.string() + "' && '" + kBin + "hx-synthrec' --minutes 2 . rec >/dev/null && '" +
-                                        kBin + "hx-analyse' rec.X00 >/dev/null 2>&1")
+                                        kBin + "hx-analyse' rec.X00 >/dev/null 2>&1 && '" + kBin +
+                                        "hx-synthrec' --minutes 1 . one >/dev/null")
                                            .c_str());
         ready_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
@@ -116,6 +117,50 @@ TEST_F(ToolExitTest, EveryToolExitsNonZeroAfterAnErrorItPrints) {
     EXPECT_FALSE(fs::exists(other / "long.X00"));
     // hx-recread keeps its journal line beside the recordings it would have written.
     EXPECT_NE(testsupport::ReadWholeFile(recorderData / "journal.txt").find("\r\n"), std::string::npos);
+}
+
+// A recording that is no recording (random bytes, empty, cut to 1,000 bytes) or does not
+// match its result (a one-minute recording beside the two-minute one's result), each beside a
+// valid result: the tools that show, print or dump it refuse it with the reason and a non-zero
+// exit, within their time, and leave the files as they were.
+TEST_F(ToolExitTest, ARecordingThatIsNoneOrDoesNotMatchItsResultIsRefused) {
+    std::string random(Made("rec.X00").size(), '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    const struct {
+        const char* name;
+        std::string recording;
+        const char* says;
+        bool matchOnly;  // a sound recording: only the tools that compare it with its result refuse it
+    } recordings[] = {
+        {"random", random, "holds no whole minute of signal", false},
+        {"empty", "", "too short for a recording", false},
+        {"cut1000", Made("rec.X00").substr(0, 1000), "holds no whole minute of signal", false},
+        {"mismatch", Made("one.X00"), "does not match it: a beat lies at sample", true},
+    };
+    for (const auto& r : recordings) {
+        const fs::path folder = Folder(r.name);
+        testsupport::WriteWholeFile(folder / "rec.X00", r.recording);
+        const std::string f = folder.string();
+        std::vector<std::string> commands = {"hx-screen " + f + "/rec.X00 6 " + f + "/s.png",
+                                             "hx-report --set A " + f + "/rec.X00 " + f + "/r.pdf"};
+        if (!r.matchOnly) commands.insert(commands.end(), {"hx-preview " + f + "/rec.X00 " + f + "/p.png", "hx-recdump " + f + "/rec.X00"});
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(std::string(r.name) + ": " + command);
+            const std::string y = testsupport::ReadWholeFile(folder / "rec.Y00");
+            const int status = std::system(("cd '" + f + "' && timeout 60 " + kBin + command + " > out.txt 2> err.txt").c_str());
+            const std::string errors = testsupport::ReadWholeFile(folder / "err.txt");
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+            EXPECT_NE(errors.find(r.says), std::string::npos) << errors;
+            EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.X00") == r.recording);
+            EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.Y00") == y);
+            for (const char* out : {"s.png", "r.pdf", "p.png"}) EXPECT_FALSE(fs::exists(folder / out)) << out;
+        }
+    }
 }
 
 // A sound recording and result: the same tools exit 0 and say no error.
