@@ -224,6 +224,26 @@ TEST_F(RecsimToolTest, ProgrammingFromAnAdmissionFilePrintsBothBlocks) {
     Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recprogram cvr5 " + Path("short.dat"), &code, &errors);
     EXPECT_EQ(code, 1);
     EXPECT_NE(errors.find("neither an admission file nor a recording"), std::string::npos) << errors;
+    // A folder, and random bytes of an admission file's size: refused with the reason, and
+    // the recorder keeps the patient it was given.
+    std::string random(16 + kIhTabSize, '\0');
+    std::uint32_t seed = 99;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    testsupport::WriteWholeFile(Path("random.dat"), random);
+    const struct {
+        std::string path;
+        const char* says;
+    } refused[] = {{src, "is not a file"}, {Path("random.dat"), "holds no admission: "}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        Shell("HOLDRIX_RECORDER_SIM=" + sim + " timeout 30 " + kBin + "hx-recprogram cvr5 " + r.path, &code, &errors);
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(errors.find(r.says), std::string::npos) << errors;
+    }
+    EXPECT_NE(Shell(kBin + "hx-recsim state " + sim, &code).find("patient      526F65204A616E6500"), std::string::npos);
 }
 
 }  // namespace
