@@ -12,8 +12,9 @@
 // code items by their list's name (sex weig heig race find coll cond dofd cofd icdc cope ami
 // ef pm elpos icdo bp pass atc befr durr) plus group and birthyear; a multi-valued item takes
 // codes separated by commas, an empty value clears the field. Texts are UTF-8 here and
-// Windows-1250 in the files; a text with a character Windows-1250 can't hold is refused
-// (exit 2, nothing written). Message boxes are answered OK and shown on stderr.
+// Windows-1250 in the files; a text with a character Windows-1250 can't hold, or with a
+// control character, is refused (exit 2, nothing written). Message boxes are answered OK and
+// shown on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/stored_text.h"
 #include "tools/tool_exit.h"
 
 namespace {
@@ -99,15 +101,10 @@ bool SetField(std::uint8_t* t, const std::string& assignment) {
         return false;
     }
     const std::string field = assignment.substr(0, eq);
-    // The files hold Windows-1250: a character it has no place for is refused, not stored as '?'.
-    std::string value, unheld;
-    if (!Utf8ToAnsiExact(assignment.substr(eq + 1), &value, &unheld)) {
-        std::fprintf(stderr,
-                     "hx-admission: %s \"%s\" holds characters that can't be stored (%s): the admission texts are "
-                     "kept in the Windows-1250 code page, which has no place for them; nothing was written\n",
-                     field.c_str(), assignment.substr(eq + 1).c_str(), unheld.c_str());
-        return false;
-    }
+    // The files hold Windows-1250: a character it has no place for is refused, not stored as
+    // '?'; so is a control character.
+    std::string value;
+    if (!StorableText("hx-admission", field, assignment.substr(eq + 1), &value)) return false;
     for (const TextField& f : kTextFields) {
         if (field != f.name) continue;
         if (value.size() >= f.size) {

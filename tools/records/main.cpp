@@ -3,7 +3,9 @@
 //   hx-records [--family x|f] FOLDER   one line per listed recording in name order, tab-separated:
 //                                       name, ID, date text, analysed (1/0), file name (UTF-8)
 //   hx-records tag RECORDING NAME [ID] writes the name (and the ID) into the header's patient
-//                                       texts through WritePatientIdBlock
+//                                       texts through WritePatientIdBlock; a text with a
+//                                       character Windows-1250 can't hold, or with a control
+//                                       character, is refused (exit 2, nothing written)
 // The list is made as the program makes it with the shipped settings (the ini of
 // HOLDRIX_RUNTIME, else of the built-in runtime tree): its Mode gates the list.
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "holdrix/patients/record_list.h"
 #include "holdrix/patients/record_tag.h"
 #include "holdrix/patients/sql_literal.h"
+#include "tools/stored_text.h"
 #include "tools/tool_exit.h"
 
 namespace {
@@ -47,6 +50,9 @@ int List(const std::string& folder, int family) {
 }
 
 int Tag(const char* recording, const char* name, const char* id) {
+    std::string stored;
+    if (!StorableText("hx-records", "the name", name, &stored) || (id && !StorableText("hx-records", "the ID", id, &stored)))
+        return 2;
     if (TagRecordingPatient(recording, name, id) != 1) {
         std::fprintf(stderr, "hx-records: can't write the patient texts of %s\n", recording);
         return 1;

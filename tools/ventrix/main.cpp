@@ -6,7 +6,8 @@
 //                              (date, minutes, imported, closed) as dialog 771 shows them
 //   hx-ventrix index PATH      the entries of "adm\adm_x.idx" under PATH: name, place of
 //                              birth, birth date and the 14 bytes after the identity (hex)
-// Texts are UTF-8 on the command line and in the output, Windows-1250 in the files.
+// Texts are UTF-8 on the command line and in the output, Windows-1250 in the files; a name or
+// place Windows-1250 can't hold, or with a control character, is refused (exit 2).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "tools/ventrix/ventrix_maker.h"
+#include "tools/stored_text.h"
 #include "tools/tool_exit.h"
 
 namespace {
@@ -41,11 +43,11 @@ int Make(int argc, char** argv) {
     make.slot = std::atoi(argv[3]);
     const std::string who = argv[4];
     const std::size_t comma = who.find(',');
-    make.name = Utf8ToAnsi(who.substr(0, comma));
+    if (!StorableText("hx-ventrix", "the name", who.substr(0, comma), &make.name)) return 2;
     if (comma != std::string::npos) {
         const std::string rest = who.substr(comma + 1);
         const std::size_t second = rest.find(',');
-        make.place = Utf8ToAnsi(rest.substr(0, second));
+        if (!StorableText("hx-ventrix", "the place", rest.substr(0, second), &make.place)) return 2;
         if (second != std::string::npos &&
             std::sscanf(rest.c_str() + second + 1, "%d-%d-%d", &make.birth[0], &make.birth[1], &make.birth[2]) != 3)
             return Usage();

@@ -148,3 +148,48 @@ TEST(HxAdmission, ATextOutsideTheStoredCodePageIsRefused) {
     }
     EXPECT_NE(Shell(kBin + "hx-admission show " + file.string(), &code, err).find("\nname=Kő Ödön?\n"), std::string::npos);
 }
+
+// A name stored from a tool is one line of text the stored code page holds: hx-records tag and
+// hx-admission refuse a character Windows-1250 has no place for, a line break and a tab
+// (which split the lines of every list that shows the name), naming them; nothing is written.
+TEST(HxRecords, ATagOrAdmissionTextThatCannotBeStoredAsOneLineIsRefused) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    const std::string base = AdmissionBase(dir);
+    int code = -1;
+    Shell(kBin + "hx-synthrec --minutes 1 " + dir.str() + " rec", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const fs::path recording = dir.path() / "rec.X00";
+    Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=Kő Ödön'", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const fs::path admission = dir.path() / "adm" / "2611020815.S00";
+    const std::string recordingBefore = testsupport::ReadWholeFile(recording);
+    const std::string admissionBefore = testsupport::ReadWholeFile(admission);
+    const struct {
+        std::string command;
+        std::string says;
+    } cases[] = {
+        {"hx-records tag " + recording.string() + " '日本語'", "hx-records: the name \"日本語\" holds characters that can't be stored (日 本 語)"},
+        {"hx-records tag " + recording.string() + " 'Kiss\nPal'", "hx-records: the name holds control characters (U+000A)"},
+        {"hx-records tag " + recording.string() + " 'Kiss\tPal'", "hx-records: the name holds control characters (U+0009)"},
+        {"hx-records tag " + recording.string() + " 'Kiss Pal' '12\r3'", "hx-records: the ID holds control characters (U+000D)"},
+        {"hx-admission set " + admission.string() + " 'name=Kiss\tPal'", "hx-admission: name holds control characters (U+0009)"},
+        {"hx-admission set " + admission.string() + " 'place=Pécs\n'", "hx-admission: place holds control characters (U+000A)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Shell(kBin + c.command, &code, err);
+        EXPECT_EQ(code, 2);
+        const std::string errors = testsupport::ReadWholeFile(err);
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_NE(errors.find("nothing was written"), std::string::npos) << errors;
+        EXPECT_TRUE(testsupport::ReadWholeFile(recording) == recordingBefore);
+        EXPECT_TRUE(testsupport::ReadWholeFile(admission) == admissionBefore);
+    }
+    // A name of the code page's letters is stored and listed on one line.
+    Shell(kBin + "hx-records tag " + recording.string() + " 'Kő Ödön' 123", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const std::vector<std::string> listed = Lines(Shell(kBin + "hx-records " + dir.str(), &code, err));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].rfind("Kő Ödön\t123\t", 0), 0u) << listed[0];
+}
