@@ -40,6 +40,7 @@
 #include "platform/kernel/paths.h"
 
 char BrevelSourcePath[kDownloadPathSize] = {};
+std::string BrevelCutText;
 
 namespace {
 
@@ -168,6 +169,7 @@ FileHandle CreateImportCopy(const char* failure) {
 }
 
 int BrevelImport() {
+    BrevelCutText.clear();
     FOLDER_CLAIM claim(DownloadDataFolder(), kDataFolderWriters);
     if (!claim.held) {
         ShowMessageBox(MainWindow, claim.refusal.c_str(), "Warning!", 0);
@@ -255,6 +257,7 @@ int BrevelImport() {
                       "The Brevel file \"%s\" is cut at minute %d: only the %d whole minute%s before it %s imported.",
                       FileNameOf(BrevelSourcePath).c_str(), cutMinute, cutMinute - 1, cutMinute - 1 == 1 ? "" : "s",
                       cutMinute - 1 == 1 ? "was" : "were");
+        BrevelCutText = text;
         WriteJournal(text);
         ShowMessageBox(MainWindow, text, "Warning!", 0);
     }

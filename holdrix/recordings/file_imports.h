@@ -3,6 +3,12 @@
 //   BrevelSourcePath       the file the Brevel import reads (the memory download, the Import
 //                          command and the folder import set it)
 //   BrevelImport           1 done, -1 failure or refusal, 0 no memory
+//   BrevelCutText          what the last BrevelImport said of a file cut short (only the
+//                          whole minutes before the cut imported); empty when it was whole
+//   CopyBrevelBlocks       its copy of the blocks from the source's position on, each head
+//                          through the new record's transform (SetupHeadTransform first); 1
+//                          with *cutMinute 0 or the minute (from 1) in which the file is cut,
+//                          -1 on a failed write; `buffer` holds 200,002 bytes
 //   ImportVentrixFile      1, or -1
 //   VentrixShortStreamText what the last ImportVentrixFile said of a stream that is not
 //                          whole (the minutes missing); empty when it was whole
@@ -28,6 +34,8 @@
 extern char BrevelSourcePath[kDownloadPathSize];
 
 int BrevelImport();
+extern std::string BrevelCutText;
+int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute);
 int ImportVentrixFile();
 extern std::string VentrixShortStreamText;
 int ImportRk450Card();

@@ -3,7 +3,7 @@
 //   ImportFolderName        the folder chosen in the import dialog, else the data folder
 //   ImportFoundFile         the common steps for one file
 //   ImportFirstRecordFile, ImportNextRecordFile, CurrentImportFile, ImportRunning,
-//   ImportFailedFiles
+//   ImportFailedFiles, ImportCutFiles
 #include "holdrix/recordings/folder_import.h"
 
 #include <cstdio>
@@ -27,6 +27,7 @@
 char CurrentImportFile[400] = {};
 int ImportRunning = 0;
 std::vector<std::string> ImportFailedFiles;
+std::vector<std::string> ImportCutFiles;
 
 namespace {
 
@@ -87,6 +88,7 @@ int ImportFoundFile(const plat::FoundFile& found) {
     if (RecordDoc) RecordDoc->importMark = 1;
     std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", path.c_str());
     if (StartRecorderRead(44) != 1) return NotImported(path, 0);
+    if (!BrevelCutText.empty()) ImportCutFiles.push_back(BrevelCutText);
     PostCommand(kCmdFolderImportNext);
     ImportRunning = 0;
     return 1;
@@ -97,6 +99,7 @@ int ImportFoundFile(const plat::FoundFile& found) {
 int ImportFirstRecordFile() {
     CloseSearch();
     ImportFailedFiles.clear();
+    ImportCutFiles.clear();
     g_folder = ImportFolderName();
     if (g_folder.empty()) return 0;
     g_search = plat::FindFiles(g_folder + "????????.f??");

@@ -11,13 +11,14 @@
 //                                                  unless --accept-short agrees to import the
 //                                                  whole minutes before them
 //   hx-import folder DIR DATADIR                   every "????????.f??" of DIR, one a turn;
-//                                                  each file that was not imported is named
-//                                                  and the exit code is 1
+//                                                  each file that was not imported, or only
+//                                                  in part, is named and the exit code is 1
 // CARD and PATH stand in the service information as drives (the card as "E:\", the Ventrix
 // folder as "V:\"), DIR as the import folder "F:\" and DATADIR as the data folder "D:\", so
 // that folders of any length fit the program's path fields. Message boxes are answered OK and
 // said on stderr. Prints the path of each new recording; exit 1 with the message when the
-// import fails, 2 on a usage error.
+// import fails, or when a Brevel file was cut short (its whole minutes are kept as the
+// recording); 2 on a usage error.
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -173,7 +174,8 @@ static int ToolMain(int argc, char** argv) {
         SettleFrame();
         for (const std::string& file : ImportFailedFiles)
             std::fprintf(stderr, "hx-import: %s was not imported\n", plat::NativePath(file).c_str());
-        failed = !ImportFailedFiles.empty();
+        for (const std::string& text : ImportCutFiles) std::fprintf(stderr, "hx-import: %s\n", text.c_str());
+        failed = !ImportFailedFiles.empty() || !ImportCutFiles.empty();
     }
     StopHeadlessFrame();
     const auto after = Recordings(data);
@@ -192,6 +194,9 @@ static int ToolMain(int argc, char** argv) {
         return kExitShortStream;
     }
     if (kind == "folder" && failed) return Fail("the folder import failed for the files named above");
+    // A file cut short gave the whole minutes before the cut: the recording stays, but the file
+    // was not imported whole.
+    if (kind == "brevel" && done && !BrevelCutText.empty()) return Fail(BrevelCutText);
     if (failed || (!done && kind != "folder")) return Fail("the import failed; no recording was made");
     return 0;
 }

@@ -4,6 +4,7 @@
 // two parts together pass 65,535 bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -203,7 +204,8 @@ TEST_F(BrevelImportTest, AnOlderLayoutIsConvertedAfterTheCopy) {
 }
 
 // The two part lengths are summed past 16 bits: a block of 40,000 + 40,000 bytes is copied
-// whole, and the block after it follows at its place.
+// whole, and the block after it follows at its place. No writer makes such a block and no
+// reader takes a minute from it, so the import itself refuses the file and leaves nothing.
 TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
     Bytes file(126, 0);
     file[0] = 50;
@@ -218,8 +220,20 @@ TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
     }
     const std::string source = SourceFolder() + "03140830.F3b";
     testsupport::WriteWholeFile(source, AsString(file));
-    ASSERT_EQ(Import(source), kTransferDone) << ::testing::PrintToString(Texts());
-    const Bytes copied = AsBytes(testsupport::ReadWholeFile(DataFolder() + "03140830.X3b"));
+    const std::string copy = SourceFolder() + "copy.bin";
+    FileHandle from = FileOpen(source.c_str(), "rb");
+    FileHandle to = FileOpen(copy.c_str(), "w+b");
+    ASSERT_TRUE(from && to);
+    SetupHeadTransform();
+    std::vector<std::uint8_t> buffer(200002);
+    int cutMinute = -1;
+    const bool copiedWhole = FileRead(buffer.data(), 126, 1, from) == 1 && FileWrite(buffer.data(), 126, 1, to) == 1 &&
+                             CopyBrevelBlocks(from, to, static_cast<long>(file.size()), buffer.data(), &cutMinute) == 1;
+    FileClose(from);
+    FileClose(to);
+    ASSERT_TRUE(copiedWhole);
+    EXPECT_EQ(cutMinute, 0);
+    const Bytes copied = AsBytes(testsupport::ReadWholeFile(copy));
     ASSERT_EQ(copied.size(), file.size());
     const long second = 126 + 25 + 80000;
     EXPECT_EQ(copied[second], 1);
@@ -231,7 +245,15 @@ TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
         EXPECT_TRUE(std::equal(file.begin() + at + 25, file.begin() + (at == 126 ? second : static_cast<long>(file.size())),
                                copied.begin() + at + 25));
     }
-    EXPECT_EQ(copied[0], 'Q');
+    EXPECT_EQ(Import(source), kTransferBreak);
+    const std::vector<std::string> said = Texts();
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "The Brevel file \"03140830.F3b\" holds no minute of signal that can be read: it is damaged or no "
+                        "recorder file. Nothing was imported."),
+              said.end())
+        << ::testing::PrintToString(said);
+    EXPECT_FALSE(fs::exists(DataFolder() + "03140830.X3b"));
+    EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
 }
 
 }  // namespace

@@ -89,31 +89,34 @@ TEST_F(ImportToolTest, AFolderImportTakesItsRecorderFilesInOrder) {
     EXPECT_EQ(printed, Path("data/12081432.X4m") + "\n" + Path("data/12081433.X4m") + "\n");
 }
 
-// A folder with damaged recorder files between sound ones: a file cut inside its signal and
-// one shorter than its header are named and not imported, the sound ones around them are
-// imported, and the run ends (within its time) with exit 1 and no copy left behind.
+// A folder with damaged recorder files between sound ones: a file cut before its first signal
+// block and one shorter than its header are named and not imported, one cut inside its signal
+// gives its whole minutes and is named as cut, the sound ones around them are imported, and
+// the run ends (within its time) with exit 1 and no copy left behind.
 TEST_F(ImportToolTest, AFolderWithDamagedFilesImportsTheSoundOnesAndNamesTheOthers) {
     const std::string made = Record100();
     if (made.empty()) GTEST_SKIP() << "no MIT-BIH data";
     fs::create_directories(Path("folder"));
     fs::create_directories(Path("data"));
-    for (const char* name : {"12081431.F4m", "12081432.F4m", "12081433.F4m", "12081434.F4m"})
+    for (const char* name : {"12081431.F4m", "12081432.F4m", "12081433.F4m", "12081434.F4m", "12081435.F4m"})
         fs::copy_file(made, Path(std::string("folder/") + name));
     fs::resize_file(Path("folder/12081432.F4m"), 100000);
     fs::resize_file(Path("folder/12081433.F4m"), 60);
+    fs::resize_file(Path("folder/12081434.F4m"), 250000);
     int code = 0;
     std::string errors;
     const std::string printed =
         Shell("timeout 120 " + kBin + "hx-import folder " + Path("folder") + " " + Path("data"), &code, &errors);
     EXPECT_EQ(code, 1) << errors;
-    EXPECT_EQ(printed, Path("data/12081431.X4m") + "\n" + Path("data/12081434.X4m") + "\n");
+    EXPECT_EQ(printed, Path("data/12081431.X4m") + "\n" + Path("data/12081434.X4m") + "\n" + Path("data/12081435.X4m") + "\n");
     for (const char* name : {"12081432.F4m", "12081433.F4m"})
         EXPECT_NE(errors.find("hx-import: " + Path(std::string("folder/") + name) + " was not imported"), std::string::npos)
             << errors;
+    EXPECT_NE(errors.find("hx-import: The Brevel file \"12081434.F4m\" is cut at minute "), std::string::npos) << errors;
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(Path("data"))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"12081431.X4m", "12081434.X4m"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"12081431.X4m", "12081434.X4m", "12081435.X4m"}));
 }
 
 // Recorder files that hold no minute of signal that can be read: random bytes, a header of
