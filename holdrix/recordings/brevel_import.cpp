@@ -9,9 +9,9 @@
 //
 // The copy is written under "i.tr" in the data folder and takes its name only when whole, so
 // an import that fails or is cut off leaves an earlier recording of that name as it was (and
-// a download's "x.tr" waiting for recovery is never touched). A copy without a minute of
-// signal that can be read is no recording: it goes, and the import fails. The import holds
-// the data folder's lock throughout, so "i.tr" is one run's alone.
+// a download's "x.tr" waiting for recovery is never touched). A copy that cannot be converted
+// or holds no minute of signal that can be read is no recording: it goes, and the import
+// fails. The import holds the data folder's lock throughout, so "i.tr" is one run's alone.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -107,10 +107,15 @@ int FinishImportedRecording(const std::string& output) {
         const std::string name = RecordSiblingName(output, letter);
         if (plat::KFileExists(name)) FileDelete(name.c_str());
     }
-    // A copy that cannot be converted is no recording: it goes (the source stays).
+    // A copy that cannot be converted is no recording: it goes (the source stays). So does
+    // one without a minute of signal that can be read.
     if (ConvertOldRecordFile(output.c_str()) != 1) {
         FileDelete(output.c_str());
         return -1;
+    }
+    if (!HoldsUsableMinute(output.c_str())) {
+        FileDelete(output.c_str());
+        return kNoUsableMinute;
     }
     FirstOpenRecord(output.c_str(), false);
     return 1;
@@ -237,10 +242,8 @@ int BrevelImport() {
         ShowMessageBox(MainWindow, "BrevelImport: the recording could not be written", "Error!", 0);
         return -1;
     }
-    if (!HoldsUsableMinute(DownloadRecoveryPath)) {
-        // No recording: the copy goes, and a recording of the same name stays as it was.
-        FileDelete(DownloadRecoveryPath);
-        DownloadRecoveryPath[0] = 0;
+    const int result = FinishImportedRecording(output);
+    if (result == kNoUsableMinute) {
         const std::string text = "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
                                  "\" holds no minute of signal that can be read: it is damaged or no recorder file. "
                                  "Nothing was imported.";
@@ -248,7 +251,6 @@ int BrevelImport() {
         ShowMessageBox(MainWindow, text.c_str(), "Error!", 0);
         return -1;
     }
-    const int result = FinishImportedRecording(output);
     if (result == 1 && cutMinute > 0) {
         // The whole minutes before the cut are the recording; the operator is told that the
         // rest of the file is missing.

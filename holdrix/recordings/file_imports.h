@@ -20,7 +20,9 @@
 //   FinishImportedRecording   the copy written under DownloadRecoveryPath ("i.tr") takes the output's
 //                          name in one rename (then the old record's 'Y' and 'Q' files go), is
 //                          converted from the older layout when it has it and gets its first
-//                          opening; 1, or -1 (also when a cancel was asked)
+//                          opening; 1, or -1 (also when a cancel was asked), or
+//                          kNoUsableMinute when the copy holds no minute of signal that can
+//                          be read (it is deleted, nothing said)
 //   CreateImportCopy       "i.tr" in the data folder, made new (a copy a killed import left
 //                          there is removed first); 0 after a message when it cannot be made.
 //                          The caller holds the data folder's lock for the whole import.
@@ -42,5 +44,6 @@ int ImportRk450Card();
 
 std::string ImportOutputPath(const char* source, const char* suffix);
 bool IsOpenRecording(const std::string& path);
+constexpr int kNoUsableMinute = -2;
 int FinishImportedRecording(const std::string& output);
 FileHandle CreateImportCopy(const char* failure);

@@ -298,7 +298,11 @@ int ImportVentrixFile() {
         ShowMessageBox(MainWindow, "The Ventrix stream holds no minute; no recording was made.", "Error!", 0);
         return -1;
     }
-    if (FinishImportedRecording(output) != 1) return -1;
+    const int finished = FinishImportedRecording(output);
+    if (finished == kNoUsableMinute)
+        ShowMessageBox(MainWindow, "The Ventrix stream holds no minute of signal that can be read; no recording was made.",
+                       "Error!", 0);
+    if (finished != 1) return -1;
     if (chosen.closed && !missingFrom) MarkTakenOver(files);
     return 1;
 }
