@@ -448,15 +448,30 @@ int OpenPrintPreview(COMMAND_CONTEXT& c) {
     return kEndsNormally;
 }
 
-// Find Next / Previous by the view type of the focused pane.
+// The full-disclosure page stepped by its own find buttons (or by the find commands while it
+// has the focus): at once, and no further than the page that ends with the recording. The
+// command then ends early: the reset of the pane positions after a find would take the page
+// back to its start.
+int StepDisclosurePage(DRAW_WIN_TYPE* page, bool next) {
+    int s = page->trendStep;
+    if (s > 7500) s -= 7500;
+    const long last = static_cast<long>(RecordDoc->recordingLength) * 125 - s;
+    if (!next || page->shownPos < last) ScrollPaneByButton(RecordDoc, next ? kCmdMoveForward : kCmdMoveBackward, page->hwnd);
+    return kEndsEarly;
+}
+
+// Find Next / Previous by the view type of the focused pane; a full-disclosure pane's own
+// buttons step that pane.
 int FindInFocusedPane(COMMAND_CONTEXT& c) {
     bool next = c.id == kCmdFindNext;
     DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[RecordDoc->focusedPane] : nullptr;
+    if (RecordDoc && c.lParam)
+        for (DRAW_WIN_TYPE* own : RecordDoc->panes)
+            if (own && own->viewType == 28 && reinterpret_cast<plat::LPARAM>(own->hwnd) == c.lParam) p = own;
     int view = p ? p->viewType : 0;
+    if (view == 28) return StepDisclosurePage(p, next);
     if (view == 1)
         PostCommand(next ? kCmdNextEnvironment : kCmdPrevEnvironment);
-    else if (view == 28)
-        PostCommand(next ? kCmdMoveForward : kCmdMoveBackward);
     else if (view == 106)
         next ? ScrollSysVarPaneDown() : ScrollSysVarPaneUp();
     else if (view == 107)

@@ -21,9 +21,9 @@ int PrintReportPages(REPORT_JOB* job, int zoom, const std::atomic<int>* cancel, 
     for (int p = 0;; ++p) {
         if (cancel && cancel->load()) break;
         // Each page is counted and drawn under the painter lock: the UI thread may paint
-        // panes meanwhile, with the same document and painter state. The hook that tells a
-        // page is about to print runs outside it: it may wait for the UI thread, which may
-        // be waiting for the lock to paint a pane.
+        // panes meanwhile, with the same document and painter state. Every hook runs outside
+        // it: a hook may wait for the UI thread (a dialog or status text set from here is
+        // sent to it), which may be waiting for the lock to paint a pane.
         PRINT_PAGE_TYPE page;
         page.job = job;
         page.page = p;
@@ -34,12 +34,16 @@ int PrintReportPages(REPORT_JOB* job, int zoom, const std::atomic<int>* cancel, 
             std::lock_guard<std::recursive_mutex> lock(PainterLock());
             PreviewPage = p;
             count = RenderReportPage(&page, nullptr, -1);
-            if (hooks.counted) hooks.counted(count);
         }
+        if (hooks.counted) hooks.counted(count);
         if (p < count) {
             if (hooks.printing) hooks.printing(p);
-            std::lock_guard<std::recursive_mutex> lock(PainterLock());
-            if (RecordReportPage(&page, nullptr, 1, zoom)) ++printed;
+            bool recorded = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(PainterLock());
+                recorded = RecordReportPage(&page, nullptr, 1, zoom) != 0;
+            }
+            if (recorded) ++printed;
             if (hooks.printed) hooks.printed(p);
         } else {
             std::lock_guard<std::recursive_mutex> lock(PainterLock());

@@ -101,17 +101,23 @@ bool Spiked(const PANE_SIGNAL& beats, int b) {
 }
 
 // The samples of a page from the shown position; the reader fills what lies past the
-// recording with its pattern, so a page counts only up to the recording's length.
+// recording with its pattern, so a page counts only up to the end of the recorded signal
+// (the recording's length by its beats where the signal's own end is not known). The beats
+// end some seconds before the signal: the last of it is shown all the same.
 int PageSamples(const RECORD_DOC_TYPE* doc, int channel, std::uint16_t* buffer, int shown, int count) {
     const int read = ReadEcgSamples(doc->recordingPath, channel, buffer, shown, static_cast<long>(shown) + count);
-    // The end of the recorded minutes, and of the beats when that comes first.
     long end = RecordedSamples(doc->recordingPath);
-    if (doc->recordingLength != 0) {
-        const long beats = static_cast<long>(doc->recordingLength) * 125;
-        end = end < 0 ? beats : std::min(end, beats);
-    }
+    if (end < 0 && doc->recordingLength != 0) end = static_cast<long>(doc->recordingLength) * 125;
     if (end < 0) return read;
     return static_cast<int>(std::max(0L, std::min<long>(read, end - shown)));
+}
+
+// The rows a page draws of the samples read: all of a whole page, else every row that
+// holds signal, the last one as far as the signal goes.
+int RowsHolding(const FULL_DISCLOSURE_PAGE& page, int read) {
+    if (read >= page.samplesPerPage) return page.rows;
+    const int perRow = page.samplesPerPage / page.rows;
+    return perRow > 0 ? std::min(page.rows, (read + perRow - 1) / perRow) : 0;
 }
 
 void RowLabels(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, int top, int h, int rows) {
@@ -173,7 +179,8 @@ private:
     bool holding_ = false;
 };
 
-// The print form: one pen, no colours, cursor or spike lines.
+// The print form: one pen, no colours, cursor or spike lines. It leaves the screen's panes
+// alone: a report is drawn by the print worker too, which must not wait on the screen.
 void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right, int bottom,
                    const std::vector<int>& channels) {
     const FULL_DISCLOSURE_PAGE& page = pane->page;
@@ -199,8 +206,7 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const int read = PageSamples(doc, channels[k], samples.data(), pane->shownPos, page.samplesPerPage);
         if (read <= 0) continue;
-        const int perRow = page.samplesPerPage / page.rows;
-        const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
+        const int rows = RowsHolding(page, read);
         const int offset = k < offsets.size() ? offsets[k] : 0;
         int p = 0;
         for (int r = 0; r < rows; ++r) {
@@ -223,7 +229,8 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
                 plat::TextOut(dc, left - 400, nameY, kNames[channels[k]], 3);
             }
             plat::SetTextAlign(dc, 0);
-            for (int x = left; x < right; x += std::max(1, page.xStep)) {
+            // A row ends with the signal: past it a column would only repeat the last sample.
+            for (int x = left; x < right && p < read; x += std::max(1, page.xStep)) {
                 long i = ((static_cast<long>(width) * r + (x - left)) * (page.samplesPerPage / 1000)) /
                          (page.pixelSpan / 1000);
                 if (i > read) i = read;
@@ -242,7 +249,6 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
             trace.Flush();
         }
     }
-    RepaintPane(2);
 }
 
 }  // namespace
@@ -412,8 +418,7 @@ void DrawChannelRows(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, co
     // The rows' times stand whether or not the recording reaches them.
     if (k == 0) RowLabels(doc, pane, f.top, f.h, page.rows);
     if (read <= 0) return;
-    const int perRow = page.samplesPerPage / page.rows;
-    const int rows = read < page.samplesPerPage ? (perRow > 0 ? read / perRow : 0) : page.rows;
+    const int rows = RowsHolding(page, read);
     if (k == 0) page.rowsDrawn = rows;
     const plat::COLORREF own = ChannelColour(channel);
     UsePen(dc, own);
@@ -422,7 +427,7 @@ void DrawChannelRows(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, co
     int p = 0;
     for (int r = 0; r < rows; ++r) {
         const int middle = f.top + r * f.h + f.h / 2 + offset;
-        for (int x = f.left; x < f.right; x += f.step) {
+        for (int x = f.left; x < f.right && p < read; x += f.step) {
             const int i = std::min(f.IndexAt(r, x), read);
             // Beat colours.
             if (b < beats.beatCount) {
@@ -497,8 +502,12 @@ void DrawFullDisclosurePage(DRAW_WIN_TYPE* pane, int, plat::HDC dc, int left, in
     const int a = ((rowAreaBottom - top) / page.rows) / 16;
     std::vector<int> offsets = channels.size() == 3 ? std::vector<int>{-5 * a, 0, 5 * a} : std::vector<int>{-3 * a, 4 * a};
     MarkDisclosureCursor(doc, pane, dc, frame, cursorX, cursorY);
+    // The large beats of the last row stop at the row area: under it stand the hour bar's labels.
+    plat::SaveDC(dc);
+    plat::IntersectClipRect(dc, left, top, right, rowAreaBottom);
     for (std::size_t k = 0; k < channels.size(); ++k)
         DrawChannelRows(doc, pane, dc, frame, k, channels[k], k < offsets.size() ? offsets[k] : 0, samples.get(), *beats);
+    plat::RestoreDC(dc, -1);
     if (!channels.empty() && page.rowsDrawn == 0) {
         // The page lies past the recorded signal.
         plat::SetBkMode(dc, plat::TRANSPARENT);

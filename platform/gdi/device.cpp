@@ -323,13 +323,12 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
         dc->pendingWidth == width && dc->pendingStyle == pen->style && SameRect(dc->pendingClip, clip)) {
         // A thin solid line that goes on from where the last one ended continues its subpath:
         // a trace of many short lines costs the page one coordinate pair a point, not two.
-        double cx = 0, cy = 0;
-        if (cairo_has_current_point(dc->cr)) cairo_get_current_point(dc->cr, &cx, &cy);
         int dashes = 0;
-        const bool goesOn = width == 1 && cairo_has_current_point(dc->cr) && cx == x0 + off && cy == y0 + off &&
-                            DashPattern(pen->style, &dashes) == nullptr;
+        const bool goesOn = width == 1 && cairo_has_current_point(dc->cr) && dc->pendingEnd.x == x0 &&
+                            dc->pendingEnd.y == y0 && DashPattern(pen->style, &dashes) == nullptr;
         if (!goesOn) cairo_move_to(dc->cr, x0 + off, y0 + off);
         cairo_line_to(dc->cr, x1 + off, y1 + off);
+        dc->pendingEnd = POINT{x1, y1};
         return;
     }
     cairo_t* cr = BeginCairo(dc);
@@ -355,6 +354,7 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
         dc->pendingWidth = width;
         dc->pendingStyle = pen->style;
         dc->pendingClip = clip;
+        dc->pendingEnd = POINT{x1, y1};
         return;
     }
     cairo_stroke(cr);

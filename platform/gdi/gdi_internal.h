@@ -157,6 +157,9 @@ struct DeviceContext {
     COLORREF pendingColor = 0;
     int pendingWidth = 0, pendingStyle = 0;
     RECT pendingClip;
+    // Where the last pending line ended, in device units: cairo keeps its current point in
+    // its own fixed-point units, which do not give the scaled point back exactly.
+    POINT pendingEnd{};
     // Metafile: the calls so far.
     gdi::MetaRecording* records = nullptr;
     // Printer.

@@ -18,6 +18,7 @@
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/review/qt_analysis.h"
 #include "holdrix/review/view_services.h"
@@ -384,6 +385,63 @@ TEST_F(DispatcherTest, ViewCommandsSwitchTheScreenModeByTheRecordForm) {
     for (int id : {4087, 4086, 2431, 4060, 4108, 4114}) Command(id);
     EXPECT_TRUE(Journal().empty());
     EXPECT_TRUE(AnalysisRuns.empty());
+}
+
+// Find Next on the full-disclosure screen (its page's own button, or the menu while the page
+// has the focus) pages on through a 30-minute recording from 08:00, a page of ten minutes a
+// step of nine, to the page that ends with the recording's last minute, and no further; Find
+// Previous comes back. (The step used to be undone by the reset of the panes that follows a
+// find: the page never got past its second.)
+TEST_F(DispatcherTest, FindNextOnTheFullDisclosurePagePagesOnToTheRecordingsLastMinute) {
+    SYNTHETIC_OPTIONS options;
+    options.minutes = 30;
+    options.startHour = 8;
+    options.startMinute = 0;
+    std::vector<SYNTHETIC_BEAT> beats;
+    std::string error;
+    const fs::path data = root_ / "data";
+    ASSERT_TRUE(WriteSyntheticRecording(options, data.string(), "01020304", &beats, &error)) << error;
+    std::string bytes = testsupport::ReadWholeFile(data / "01020304.X00");
+    fs::remove(data / "01020304.X00");
+    ASSERT_GT(bytes.size(), 138u);
+    bytes[0] = 'Q';  // opened before, its admission check done, a patient's name
+    bytes[132 + 6] = 1;
+    bytes[24] = 0;
+    bytes.replace(25, 13, std::string("Test Patient") + '\0');
+    testsupport::WriteWholeFile(data / "01020304.X01", bytes);
+    WriteTrendAnalysis(data / "01020304.Y01");
+    FreeBlockIndex();  // the signal reader keeps the index of the recording of this name read last
+    Run("command 4091\ndialog 744\nclick 1\n");
+    ASSERT_NE(RecordDoc, nullptr) << Record();
+    RecordDoc->recordingLength = 30 * 60 - 6;  // the beats end some seconds before the signal
+    plat::ShowWindow(main_, plat::SW_SHOW);  // the page is laid out by its paint
+    Command(kCmdFullDisclosure);
+    ASSERT_EQ(RecordDoc->screenMode, 31);
+    DRAW_WIN_TYPE* page = RecordDoc->panes[21];
+    ASSERT_TRUE(page && page->viewType == 28 && page->toolbar);
+    plat::UpdateWindow(page->hwnd);
+    ASSERT_EQ(page->trendStep, 75000);
+    const plat::LPARAM own = reinterpret_cast<plat::LPARAM>(page->hwnd);
+    RecordDoc->focusedPane = 2;  // the strip under the page has the focus
+    std::vector<int> shown = {page->shownPos};
+    for (int k = 0; k < 5; ++k) {
+        Command(kCmdFindNext, own);
+        plat::UpdateWindow(page->hwnd);
+        shown.push_back(page->shownPos);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 67500, 135000, 202500, 202500, 202500}));
+    // The last page: 08:27 to 08:29, the last row as far as the signal goes.
+    EXPECT_EQ(page->page.rowsDrawn, 3);
+    EXPECT_STREQ(page->toolbar->captions[2].text, "08:29.00");
+    EXPECT_EQ(GetButtonState(page->toolbar, kCmdFindNext), kButtonDisabled);
+    Command(kCmdFindPrevious, own);
+    EXPECT_EQ(page->shownPos, 135000);
+    RecordDoc->focusedPane = 21;
+    Command(kCmdFindNext);
+    EXPECT_EQ(page->shownPos, 202500);
+    Command(kCmdFindPrevious);
+    Command(kCmdFindPrevious);
+    EXPECT_EQ(page->shownPos, 67500);
 }
 
 // The QT screen's lead buttons sit on its toolbar pane (pane 23): entering the screen shows

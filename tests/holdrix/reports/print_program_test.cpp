@@ -1,14 +1,17 @@
 // The program run headless on MIT-BIH record 119, converted and analysed: Open Data, then
-// Print writes the whole report as one PDF into the print folder; Cancel in the progress
-// dialog leaves none; a print folder that cannot take the PDF is said and fails the run.
+// Print writes the whole report as one PDF into the print folder, set 'B' with its
+// full-disclosure page too; Cancel in the progress dialog leaves none; a print folder that
+// cannot take the PDF is said and fails the run.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "scratch_dir.h"
@@ -78,6 +81,32 @@ TEST_F(PrintProgramTest, OpenDataThenPrintWritesOnePdf) {
     EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
     const std::string journal = testsupport::ReadWholeFile(dir_.path() / "params" / "journal.txt");
     EXPECT_NE(journal.find("-> REPORT_PRINT"), std::string::npos);
+}
+
+// Report type 'B' chosen in the print option dialog holds the full-disclosure page: the print
+// worker draws it while the screen thread keeps painting and taking the worker's dialog
+// updates, and the run ends with the whole report in one PDF.
+TEST_F(PrintProgramTest, SetBWithItsFullDisclosurePagePrintsThroughTheDialogs) {
+    const std::string script = "timeout 180000\ncommand 4091\ndialog 744\nclick 1\nwait 300\n"
+                               "command 4094\ndialog 269\ncheck 1102 1\nclick 1\n"
+                               "command 4096\ndialog 262\nclick 1\ndialog 272\nended 272\ncommand 4093\n";
+    ASSERT_EQ(Run(script), 0) << Output();
+    ASSERT_EQ(testsupport::FilesEndingIn(Print(), ".pdf"), "119.X00.pdf") << Output();
+    int code = 0;
+    const std::string info = testsupport::RunCommand("pdfinfo '" + (Print() / "119.X00.pdf").string() + "'", &code);
+    EXPECT_NE(info.find("Pages:           10\n"), std::string::npos) << info;
+    // The last page is the full disclosure of the recording's 30 whole minutes: a row a minute
+    // with its time, to the last minute.
+    const std::string text =
+        testsupport::RunCommand("pdftotext -f 10 -l 10 '" + (Print() / "119.X00.pdf").string() + "' -", &code);
+    EXPECT_NE(text.find("Full Disclosure"), std::string::npos) << text;
+    std::vector<int> minutes;
+    for (std::size_t at = 0; (at = text.find(".00\n", at)) != std::string::npos; ++at) {
+        int h = 0, m = 0;
+        if (at >= 5 && std::sscanf(text.c_str() + at - 5, "%2d:%2d", &h, &m) == 2) minutes.push_back(h * 60 + m);
+    }
+    ASSERT_EQ(minutes.size(), 30u) << text;
+    for (std::size_t k = 1; k < minutes.size(); ++k) EXPECT_EQ(minutes[k], (minutes[0] + static_cast<int>(k)) % 1440);
 }
 
 TEST_F(PrintProgramTest, CancelInTheProgressDialogLeavesNoPdf) {

@@ -1,6 +1,6 @@
 // The full-disclosure page on a synthetic 10-minute recording, drawn into a metafile: the
 // rows of a whole and of a short last page, the doubled scale, the traces' calls, the
-// cursor and its 1,000-sample marker.
+// cursor and its 1,000-sample marker; drawn on the pane, traces that keep out of the hour bar.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -66,16 +66,20 @@ protected:
         plat::DeleteMetaFile(plat::CloseMetaFile(dc));
         return calls;
     }
-    // The LineTo calls after each "MoveToEx 10 y" up to the next move: one entry a trace row.
-    static std::vector<int> TraceRows(const std::vector<std::string>& calls) {
+    // The LineTo calls after each "MoveToEx 10 y" up to the next move: one entry a trace row;
+    // the x of each row's last point into `ends`.
+    static std::vector<int> TraceRows(const std::vector<std::string>& calls, std::vector<int>* ends = nullptr) {
         std::vector<int> rows;
         bool in = false;
         for (const std::string& c : calls) {
+            int x = 0, y = 0;
             if (c.rfind("MoveToEx ", 0) == 0) {
                 in = c.rfind("MoveToEx 10 ", 0) == 0;
                 if (in) rows.push_back(0);
-            } else if (in && c.rfind("LineTo ", 0) == 0) {
+                if (in && ends) ends->push_back(10);
+            } else if (in && std::sscanf(c.c_str(), "LineTo %d %d", &x, &y) == 2) {
                 ++rows.back();
+                if (ends) ends->back() = x;
             } else if (in && c.rfind("SelectObject pen", 0) != 0) {
                 in = false;
             }
@@ -113,22 +117,32 @@ TEST_F(FullDisclosureTest, AWholePageIsTenRowsOfTwoChannelsOneMoveAndTwoLinesACo
 }
 
 TEST_F(FullDisclosureTest, AShortLastPageDrawsTheRowsItFills) {
-    // 3 minutes 20 seconds left: three whole one-minute rows.
+    // 3 minutes 20 seconds left: three whole one-minute rows and the last 20 seconds, a
+    // third of a row that ends where the signal ends.
     page_->shownPos = 600 * 125 - 200 * 125;
     std::vector<std::string> calls = Paint();
-    EXPECT_EQ(page_->page.rowsDrawn, 3);
-    EXPECT_EQ(TraceRows(calls), std::vector<int>(6, 2 * kColumns - 1));
+    EXPECT_EQ(page_->page.rowsDrawn, 4);
+    std::vector<int> ends;
+    std::vector<int> rows = TraceRows(calls, &ends);
+    ASSERT_EQ(rows.size(), 8u);
+    for (int k : {0, 1, 2, 4, 5, 6}) EXPECT_EQ(rows[k], 2 * kColumns - 1) << k;
+    for (int k : {3, 7}) {
+        EXPECT_NEAR(ends[k], 10 + kColumns / 3, 2) << k;
+        EXPECT_EQ(rows[k], 2 * (ends[k] - 10) + 1) << k;
+    }
     // Doubled: three minutes in six 30-second rows at 4 mm/mV; 1 minute 20 seconds left
-    // fill two of them.
+    // fill two of them and two thirds of the third.
     page_->doubled = 1;
     page_->shownPos = 600 * 125 - 80 * 125;
+    ends.clear();
     calls = Paint();
     EXPECT_EQ(page_->page.rows, 6);
     EXPECT_EQ(page_->page.minutes, 3);
     EXPECT_EQ(page_->page.scale, 4);
     EXPECT_EQ(page_->page.samplesPerPage, 22500);
-    EXPECT_EQ(page_->page.rowsDrawn, 2);
-    EXPECT_EQ(TraceRows(calls).size(), 4u);
+    EXPECT_EQ(page_->page.rowsDrawn, 3);
+    ASSERT_EQ(TraceRows(calls, &ends).size(), 6u);
+    EXPECT_NEAR(ends[2], 10 + kColumns * 2 / 3, 2);
     const DISCLOSURE_LAYOUT narrow = FullDisclosureLayout(21, false);
     EXPECT_EQ(narrow.rows, 6);
     EXPECT_EQ(narrow.minutes, 6);
@@ -229,6 +243,60 @@ TEST_F(FullDisclosureTest, ThePrintFormDrawsNothingBelowAThousandUnitsOfSpan) {
     // 10,000 units of span in rows of 1,000: ten columns a row, two lines each less the move,
     // less the two lines on this recording that only went on along a level.
     EXPECT_EQ(lines(10000, 1000), 10 * 2 * (2 * 10 - 1) - 2);
+}
+
+// The beats end some seconds before the signal: the page still shows the signal's last
+// minute, on the screen and on paper (its row and its time), as far as the signal goes.
+TEST_F(FullDisclosureTest, TheLastMinuteOfSignalIsShownWhereTheBeatsEndBeforeIt) {
+    doc_->recordingLength = 594;
+    std::vector<int> ends;
+    const std::vector<int> rows = TraceRows(Paint(), &ends);
+    EXPECT_EQ(page_->page.rowsDrawn, 10);
+    EXPECT_EQ(rows, std::vector<int>(20, 2 * kColumns - 1));
+    EXPECT_EQ(ends.back(), 10 + kColumns - 1);
+    // The print form: ten rows, each with its time, the last one 03:13.
+    doc_->previewState = 1;
+    FULL_DISCLOSURE_PAGE& page = page_->page;
+    page.rows = 10;
+    page.samplesPerPage = 75000;
+    page.gain = 178;
+    page.xStep = 100;
+    page.pixelSpan = 100000;
+    plat::HDC dc = plat::CreateMetaFile(nullptr);
+    DrawFullDisclosurePage(page_, 0, dc, 0, 0, 10000, 20000, 1, 1, 0);
+    const std::vector<std::string> calls = plat::MetaFileListing(dc);
+    plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+    std::vector<std::string> times;
+    for (const std::string& c : calls) {
+        char text[16] = {};
+        if (std::sscanf(c.c_str(), "TextOut %*d %*d \"%15[0-9:.]\"", text) == 1) times.push_back(text);
+    }
+    ASSERT_EQ(times.size(), 10u);
+    EXPECT_EQ(times.front(), "03:04.00");
+    EXPECT_EQ(times.back(), "03:13.00");
+}
+
+// Large beats in the last row would run down into the hour bar: drawn on the pane, no
+// trace pixel stands under the row area (the second channel's colour is the bar's nowhere).
+TEST_F(FullDisclosureTest, TheTracesKeepOutOfTheHourBar) {
+    doc_->calibration = 3.5 * 4;
+    const std::vector<std::string> calls = Paint();
+    bool reaches = false;
+    for (const std::string& c : calls) {
+        int x = 0, y = 0;
+        if (std::sscanf(c.c_str(), "LineTo %d %d", &x, &y) == 2 && x >= 10 && y > kHeight - 19) reaches = true;
+    }
+    ASSERT_TRUE(reaches) << "the traces of this page reach under the rows";
+    plat::HDC dc = plat::GetDC(page_->hwnd);
+    PaintFullDisclosurePane(page_, page_->hwnd, dc);
+    const plat::COLORREF second = SettingsColor(9 + 18);
+    int inRows = 0, inBar = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 10; x < kWidth - 10; ++x)
+            if (plat::GetPixel(dc, x, y) == second) ++(y < kHeight - 19 ? inRows : inBar);
+    plat::ReleaseDC(page_->hwnd, dc);
+    EXPECT_GT(inRows, 1000);
+    EXPECT_EQ(inBar, 0);
 }
 
 }  // namespace

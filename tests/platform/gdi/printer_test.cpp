@@ -190,6 +190,43 @@ TEST(GdiPrinter, FillsInARowKeepTheirPlaceAmongTheOtherDrawing) {
     SetPrintOutputFolder("");
 }
 
+// A trace of many short thin lines, each going on from where the last one ended, is one
+// subpath on the page: its PDF holds a coordinate pair a point, where the same lines each
+// started afresh hold two. (Scaled to points, cairo's current point did not give the line's
+// end back exactly, and every line of a trace started a subpath of its own.)
+TEST(GdiPrinter, ATraceOfThinLinesIsOneSubpath) {
+    testsupport::ScratchDir dir;
+    auto pdfBytes = [&](const char* name, bool joined) {
+        HDC printer = StartPrinterPage(dir, name);
+        if (printer == nullptr) return std::uintmax_t{0};
+        SetMapMode(printer, MM_ANISOTROPIC);
+        SetWindowExtEx(printer, 2540, 2540, nullptr);
+        SetViewportExtEx(printer, 600, 600, nullptr);
+        // 50 rows of 400 lines 0.4 mm across, to heights of 0 to 20 mm at random.
+        unsigned seed = 12345;
+        for (int row = 0; row < 50; ++row) {
+            const int top = 1000 + row * 500;
+            int y = top;
+            MoveToEx(printer, 1000, y, nullptr);
+            for (int k = 0; k < 400; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                const int x = 1000 + k * 40;
+                if (!joined) MoveToEx(printer, x, y + 10, nullptr);
+                y = top + static_cast<int>((seed >> 16) % 2000);
+                LineTo(printer, x + 40, y);
+            }
+        }
+        EndPage(printer);
+        EndDoc(printer);
+        DeleteDC(printer);
+        return fs::file_size(dir.path() / (std::string(name) + ".pdf"));
+    };
+    const std::uintmax_t joined = pdfBytes("Joined", true), apart = pdfBytes("Apart", false);
+    ASSERT_GT(joined, 0u);
+    EXPECT_LT(joined * 4, apart * 3) << joined << " bytes joined, " << apart << " apart";
+    SetPrintOutputFolder("");
+}
+
 // A strip grid's dots (one device pixel each, set column by column from the middle out, as
 // the strip painter sets them) come out as the same dots, and the page stays small: a column
 // of dots that comes again is written once and placed, not as four lines a dot. Dots outside
