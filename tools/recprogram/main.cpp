@@ -12,6 +12,7 @@
 #include "holdrix/patients/recorder_programming.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ void PrintHex(const char* label, const std::uint8_t* bytes, std::size_t n) {
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-recprogram cvr4|cvr5 FILE",
+                          "Programs a recorder with the admission of a file."};
+
 static int ToolMain(int argc, char** argv) {
     if (argc != 3 || (std::string(argv[1]) != "cvr4" && std::string(argv[1]) != "cvr5")) {
-        std::fprintf(stderr, "usage: hx-recprogram cvr4|cvr5 FILE\n");
-        return 2;
+        return UsageError(kUsage);
     }
     std::ifstream in(argv[2], std::ios::binary);
     if (!in) {
@@ -62,4 +65,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }
