@@ -1,7 +1,7 @@
 // The program's entry point: chooses the display (the X11 display when DISPLAY is set, or
 // headless), takes an optional automation script ("holdrix --script FILE"), then hands over
 // to WinMain.
-//   holdrix [--headless | --display x11] [--script FILE] [--record FILE]
+//   holdrix [--headless | --display x11] [--script FILE] [--record FILE] | --help | --version
 // --record writes the automation record (the dialogs, message boxes, commands and snapshots
 // of the run, one a line) to FILE when the program ends. A script that was abandoned is said
 // on stderr with the step it stopped at, and the run ends with its code (1 for a time-out)
@@ -17,13 +17,14 @@
 #include "holdrix/frame/startup.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/x11/x11_backend.h"
+#include "tools/tool_options.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "usage: holdrix [--headless | --display x11] [--script FILE] [--record FILE]\n");
-    return 2;
-}
+const ToolUsage kUsage = {"usage: holdrix [--headless | --display x11] [--script FILE] [--record FILE]",
+                          "The Holter-ECG analysis workstation: reads, analyses, reviews and reports recordings."};
+
+int Usage() { return UsageError(kUsage); }
 
 // Written whole: a temporary file beside it, renamed over the name.
 bool WriteRecord(const std::string& path) {
@@ -50,9 +51,7 @@ void EndStuckRun(const std::string& why) {
     std::_Exit(1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int HoldrixMain(int argc, char** argv) {
     enum class Display { kChosenByEnvironment, kHeadless, kX11 } display = Display::kChosenByEnvironment;
     std::string recordPath;
     for (int i = 1; i < argc; ++i) {
@@ -99,3 +98,7 @@ int main(int argc, char** argv) {
     }
     return code;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, HoldrixMain); }

@@ -19,6 +19,7 @@
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "tools/afcmp/af_episodes.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ int Pooled(const std::string& path) {
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-afcmp [--pool FILE] YFILE RECORD | hx-afcmp [--pool FILE] --reference-beats RECORD | "
+                          "hx-afcmp --pooled FILE",
+                          "Compares the fibrillation marks of an analysis result with a WFDB record's rhythm annotations."};
+
 static int ToolMain(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--pooled") == 0) return Pooled(argv[2]);
     std::string pool;
@@ -74,10 +79,7 @@ static int ToolMain(int argc, char** argv) {
             rest.push_back(argv[i]);
     }
     if (rest.size() != (referenceBeats ? 1u : 2u)) {
-        std::fprintf(stderr,
-                     "usage: hx-afcmp [--pool FILE] YFILE RECORD | hx-afcmp [--pool FILE] --reference-beats RECORD | "
-                     "hx-afcmp --pooled FILE\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const std::string recordPath = rest.back();
     std::vector<WFDB_ANNOTATION> annotations;
@@ -124,4 +126,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -33,6 +33,7 @@
 #include "platform/ui/system_message_box.h"
 #include "tools/analyse/default_parameters.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ int Reanalyse(const std::string& mode, const char* recording) {
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] "
+                          "[--param NAME=VALUE ...] RECORDING",
+                          "Runs the full analysis of a recording without the user interface and writes its result files."};
+
 static int ToolMain(int argc, char** argv) {
     bool keep = false, bad = false;
     REPORTER reporter;
@@ -82,9 +87,7 @@ static int ToolMain(int argc, char** argv) {
     }
     if (!reanalyse.empty() && reanalyse != "class" && reanalyse != "misc" && reanalyse != "event") bad = true;
     if (bad || recording.empty()) {
-        std::fprintf(stderr, "usage: hx-analyse [--keep-params] [--verbose] [--reanalyse class|misc|event] "
-                             "[--param NAME=VALUE ...] RECORDING\n");
-        return 2;
+        return UsageError(kUsage);
     }
     // Without a settings record the journal is journal.txt in the current folder.
     if (!plat::KFileExists("journal.txt"))
@@ -150,4 +153,4 @@ static int ToolMain(int argc, char** argv) {
     return f.cutMinute || errors ? 3 : 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

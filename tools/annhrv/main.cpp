@@ -6,11 +6,14 @@
 #include <string>
 
 #include "tools/annhrv/reference_hrv.h"
+#include "tools/tool_options.h"
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-annhrv RECORD  (RECORD without extension, e.g. mitdb/100)",
+                          "Prints the heart-rate variability of a WFDB record's reference beats."};
+
+static int ToolMain(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: hx-annhrv RECORD  (RECORD without extension, e.g. mitdb/100)\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const std::string record = argv[1];
     WFDB_RECORD header;
@@ -25,3 +28,5 @@ int main(int argc, char** argv) {
                 r.pnn50);
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, ToolMain); }

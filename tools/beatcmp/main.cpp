@@ -23,6 +23,7 @@
 
 #include "tools/beatcmp/beat_compare.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -55,11 +56,13 @@ void PrintLosses(const LOSS_REPORT& report) {
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-beatcmp [--losses] YFILE REFFILE",
+                          "Compares the beat list of an analysis result with a reference beat file, beat by beat."};
+
 static int ToolMain(int argc, char** argv) {
     const bool losses = argc == 4 && std::strcmp(argv[1], "--losses") == 0;
     if (argc != 3 && !losses) {
-        std::fprintf(stderr, "usage: hx-beatcmp [--losses] YFILE REFFILE\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const char* resultFile = argv[argc - 2];
     const char* referenceFile = argv[argc - 1];
@@ -83,4 +86,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

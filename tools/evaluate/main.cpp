@@ -26,6 +26,7 @@
 #include "tools/afcmp/af_episodes.h"
 #include "tools/beatcmp/beat_compare.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +118,9 @@ void PrintLine(const std::string& name, const BEAT_COMPARISON& c, const AF_DURAT
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-evaluate [--work FOLDER] DIR RECORD...  (e.g. ../shared/data/mitdb 100 119)",
+                          "Converts, analyses and compares WFDB records, and prints the beat-by-beat and AF figures."};
+
 static int ToolMain(int argc, char** argv) {
     std::string workOption;
     std::vector<std::string> words;
@@ -125,8 +129,7 @@ static int ToolMain(int argc, char** argv) {
         else words.push_back(argv[i]);
     }
     if (words.size() < 2) {
-        std::fprintf(stderr, "usage: hx-evaluate [--work FOLDER] DIR RECORD...  (e.g. ../shared/data/mitdb 100 119)\n");
-        return 2;
+        return UsageError(kUsage);
     }
     std::error_code ec;
     const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
@@ -172,4 +175,4 @@ static int ToolMain(int argc, char** argv) {
     return failed ? 1 : 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -35,17 +35,19 @@
 #include "platform/ui/system_message_box.h"
 #include "tools/stored_text.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-admission new BASE [--date YYYY-MM-DDThh:mm:ss] FIELD=VALUE...\n"
+                          "       hx-admission list BASE\n"
+                          "       hx-admission purge BASE [--today YYYY-MM-DD]\n"
+                          "       hx-admission show FILE\n"
+                          "       hx-admission set FILE FIELD=VALUE...",
+                          "Makes, lists, purges, shows and changes admission files and admission tables."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-admission new BASE [--date YYYY-MM-DDThh:mm:ss] FIELD=VALUE...\n"
-                 "       hx-admission list BASE\n"
-                 "       hx-admission purge BASE [--today YYYY-MM-DD]\n"
-                 "       hx-admission show FILE\n"
-                 "       hx-admission set FILE FIELD=VALUE...\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 struct TextField {
@@ -356,4 +358,4 @@ static int ToolMain(int argc, char** argv) {
     return Usage();
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -38,15 +38,17 @@
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-archive [--runtime DIR] send RECORDING | scan |\n"
+                          "       list [--name P] [--from D] [--to D] [--by-time] | fetch N DIR | remove N\n"
+                          "       (D: YYYY[-MM[-DD]]; fetch and remove take the list options too)",
+                          "Sends recordings to the archive database, scans the data folder, lists, fetches and removes examinations."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-archive [--runtime DIR] send RECORDING | scan |\n"
-                 "       list [--name P] [--from D] [--to D] [--by-time] | fetch N DIR | remove N\n"
-                 "       (D: YYYY[-MM[-DD]]; fetch and remove take the list options too)\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 int EchoBox(const char* text, const char* caption) { return plat::SystemMessageBox(text, caption); }
@@ -200,4 +202,4 @@ static int ToolMain(int argc, char** argv) {
     return exitCode;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

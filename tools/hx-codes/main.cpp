@@ -17,12 +17,15 @@
 #include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/sql_literal.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-codes build TEXT OUT | dump FILE [LIST]",
+                          "Builds the station's code-list file from its text, or dumps it."};
+
 int Usage() {
-    std::fprintf(stderr, "usage: hx-codes build TEXT OUT | dump FILE [LIST]\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 bool ReadFile(const char* path, std::string* bytes) {
@@ -96,4 +99,4 @@ static int ToolMain(int argc, char** argv) {
     return Usage();
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

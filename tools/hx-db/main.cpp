@@ -19,15 +19,17 @@
 #include "holdrix/patients/db_setup.h"
 #include "holdrix/patients/sql_literal.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-db [--runtime DIR] config KEY=VALUE... | setup | check | tables | dump TABLE\n"
+                          "keys: Station PrivateHost PublicHost Port UserBase PasswordBase AdminUser AdminPassword\n"
+                          "      PrivateDB PublicDB ChunkSize",
+                          "Sets the archive database's settings, sets it up, checks it and dumps its tables."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-db [--runtime DIR] config KEY=VALUE... | setup | check | tables | dump TABLE\n"
-                 "keys: Station PrivateHost PublicHost Port UserBase PasswordBase AdminUser AdminPassword\n"
-                 "      PrivateDB PublicDB ChunkSize\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 int EchoBox(const char* text, const char* caption) {
@@ -176,4 +178,4 @@ static int ToolMain(int argc, char** argv) {
     return Usage();
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -23,6 +23,11 @@
 #include "detect_harness.h"
 #include "recording_samples.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
+
+const ToolUsage kUsage = {"usage: hx-detect [--intensive] [--second-filter] [--wave] [--classify] SAMPLES [REFERENCE]\n"
+                          "       hx-detect --classes YFILE SAMPLES",
+                          "Lists the QRS detections of a recording or sample file and compares them with a reference."};
 
 static int ToolMain(int argc, char** argv) {
     HARNESS_OPTIONS options;
@@ -41,9 +46,7 @@ static int ToolMain(int argc, char** argv) {
         else files.push_back(argv[i]);
     }
     if (files.empty() || files.size() > 2) {
-        std::fprintf(stderr, "usage: hx-detect [--intensive] [--second-filter] [--wave] [--classify] SAMPLES [REFERENCE]\n"
-                             "       hx-detect --classes YFILE SAMPLES\n");
-        return 2;
+        return UsageError(kUsage);
     }
     std::vector<std::vector<std::uint16_t>> samples;
     std::string error;
@@ -121,4 +124,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

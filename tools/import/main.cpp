@@ -46,6 +46,7 @@
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
 
@@ -53,13 +54,14 @@ namespace {
 
 constexpr int kExitShortStream = 3;
 
+const ToolUsage kUsage = {"usage: hx-import brevel FILE DATADIR\n"
+                          "       hx-import rk450 CARD DATADIR\n"
+                          "       hx-import ventrix [--accept-short] PATH SLOT PATIENT DAY DATADIR\n"
+                          "       hx-import folder DIR DATADIR",
+                          "Runs a file import of the program headless into a data folder."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-import brevel FILE DATADIR\n"
-                 "       hx-import rk450 CARD DATADIR\n"
-                 "       hx-import ventrix [--accept-short] PATH SLOT PATIENT DAY DATADIR\n"
-                 "       hx-import folder DIR DATADIR\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 int Fail(const std::string& text) {
@@ -224,4 +226,4 @@ int RunVentrixImport(int slot, int patient, int day, bool acceptShort) {
     return done;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -26,6 +26,7 @@
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
 
@@ -57,10 +58,12 @@ void PrintPanels(const char* path) {
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-preview RECORDING OUT.png",
+                          "Draws the record browser's preview of a recording and saves it as PNG."};
+
 static int ToolMain(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: hx-preview RECORDING OUT.png\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const fs::path record = fs::absolute(argv[1]);
     const fs::path out = fs::absolute(argv[2]);
@@ -99,4 +102,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -18,6 +18,7 @@
 #include "platform/kernel/byte_order.h"
 #include "tools/recdump/samples.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -90,12 +91,14 @@ int PrintRrBuffer(const char* path) {
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-recdump [--samples | --rr-buffer] RECORDING",
+                          "Prints a recording's header, info block and minute index, or its samples or RR buffer."};
+
 static int ToolMain(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--samples") return DumpSamples(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--rr-buffer") return PrintRrBuffer(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: hx-recdump [--samples | --rr-buffer] RECORDING\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const char* path = argv[1];
     FileHandle h = FileOpen(path, "rb");
@@ -165,4 +168,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

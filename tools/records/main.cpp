@@ -21,12 +21,15 @@
 #include "holdrix/patients/sql_literal.h"
 #include "tools/stored_text.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-records [--family x|f] FOLDER\n       hx-records tag RECORDING NAME [ID]",
+                          "Lists the recordings of a folder as the record browser does, or writes a recording's patient texts."};
+
 int Usage() {
-    std::fprintf(stderr, "usage: hx-records [--family x|f] FOLDER\n       hx-records tag RECORDING NAME [ID]\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 int List(const std::string& folder, int family) {
@@ -75,4 +78,4 @@ static int ToolMain(int argc, char** argv) {
     return List(argv[i], family);
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

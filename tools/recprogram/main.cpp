@@ -17,6 +17,7 @@
 #include "holdrix/patients/recorder_programming.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -70,10 +71,12 @@ std::string IdentityDamage(const PATIENT_IDENTITY& p) {
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-recprogram cvr4|cvr5 FILE",
+                          "Programs a recorder with the admission of a file."};
+
 static int ToolMain(int argc, char** argv) {
     if (argc != 3 || (std::string(argv[1]) != "cvr4" && std::string(argv[1]) != "cvr5")) {
-        std::fprintf(stderr, "usage: hx-recprogram cvr4|cvr5 FILE\n");
-        return 2;
+        return UsageError(kUsage);
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(argv[2], error)) {
@@ -119,4 +122,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -36,13 +36,16 @@
 #include "holdrix/recordings/recorder_download.h"
 #include "platform/kernel/file.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-recread cvr4|cvr5 [--record N] DATADIR\n"
+                          "       hx-recread oka|brevel-memory DATADIR",
+                          "Downloads a recording from a recorder into a data folder."};
+
 int Usage() {
-    std::fprintf(stderr, "usage: hx-recread cvr4|cvr5 [--record N] DATADIR\n"
-                         "       hx-recread oka|brevel-memory DATADIR\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 int Fail(const char* what) {
@@ -193,4 +196,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

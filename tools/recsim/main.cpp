@@ -23,15 +23,17 @@
 #include "tools/recsim/ezusb_maker.h"
 #include "tools/recsim/sim_maker.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--pull-at PERCENT] [--rate N]\n"
+                          "                      [--recorder NUMBER] [--status 8900|8915] [--full] FOLDER FILE...\n"
+                          "       hx-recsim state FOLDER",
+                          "Makes a simulated recorder folder, or shows its state."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--pull-at PERCENT] [--rate N]\n"
-                 "                      [--recorder NUMBER] [--status 8900|8915] [--full] FOLDER FILE...\n"
-                 "       hx-recsim state FOLDER\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 bool Number(const char* text, long low, long high, long* out) {
@@ -172,4 +174,4 @@ static int ToolMain(int argc, char** argv) {
     return Usage();
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -50,17 +50,19 @@
 #include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... "
+                          "[--preview PAGE[,ZOOM] PNG] [--list] [--times] RECORDING [OUT.pdf]\n"
+                          "       hx-report --form admission|diary [--base DIR] OUT.pdf",
+                          "Prints the report of an analysed recording, or a blank form, as one PDF."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... "
-                 "[--preview PAGE[,ZOOM] PNG] [--list] [--times] RECORDING [OUT.pdf]\n"
-                 "       hx-report --form admission|diary [--base DIR] OUT.pdf\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 struct Arguments {
@@ -383,4 +385,4 @@ static int ToolMain(int argc, char** argv) {
     return a.form.empty() ? Run(a, tree) : PrintForm(a, tree);
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

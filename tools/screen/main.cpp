@@ -21,15 +21,17 @@
 
 #include "tools/screen/screen_run.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-screen [--size WxH] [--layout] [--toolbar] [--calls PANE FILE] [--prg PROGRAM.prg] [--answers FILE] "
+                          "[--do STEP]... [--save] RECORDING MODE OUT.png\n"
+                          "STEP: command:ID[:PANE[:HIGH]] | mouse:PANE:ldown|lup|rdown|rup:X:Y",
+                          "Shows a screen of the review headless and saves it as PNG."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-screen [--size WxH] [--layout] [--toolbar] [--calls PANE FILE] [--prg PROGRAM.prg] [--answers FILE] "
-                 "[--do STEP]... [--save] RECORDING MODE OUT.png\n"
-                 "STEP: command:ID[:PANE[:HIGH]] | mouse:PANE:ldown|lup|rdown|rup:X:Y\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 bool Number(const std::string& text, int* out) {
@@ -89,4 +91,4 @@ static int ToolMain(int argc, char** argv) {
     return RunScreen(r, runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR);
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

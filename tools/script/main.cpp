@@ -15,15 +15,17 @@
 #include "tools/script/prg_listing.h"
 #include "tools/script/script_run.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-script build LISTING OUT.prg\n"
+                          "       hx-script dump PROGRAM.prg\n"
+                          "       hx-script run PROGRAM.prg RECORDING",
+                          "Builds, dumps and runs script programs without the user interface."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-script build LISTING OUT.prg\n"
-                 "       hx-script dump PROGRAM.prg\n"
-                 "       hx-script run PROGRAM.prg RECORDING\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 int Build(const char* listingPath, const char* out) {
@@ -68,4 +70,4 @@ static int ToolMain(int argc, char** argv) {
     return Usage();
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -22,6 +22,10 @@
 #include "tools/start_option.h"
 #include "tools/synthrec/synthetic_recording.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
+
+const ToolUsage kUsage = {"usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--from RECORDING] OUTDIR NAME",
+                          "Writes a synthetic recording and its reference beats."};
 
 static int ToolMain(int argc, char** argv) {
     SYNTHETIC_OPTIONS o;
@@ -59,8 +63,7 @@ static int ToolMain(int argc, char** argv) {
         } else rest.push_back(argv[i]);
     }
     if (rest.size() != 2) {
-        std::fprintf(stderr, "usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--from RECORDING] OUTDIR NAME\n");
-        return 2;
+        return UsageError(kUsage);
     }
     if (o.minutes > kBlockIndexRows) {
         // The format's limit: a longer file would be no recording the program can analyse.
@@ -90,4 +93,4 @@ static int ToolMain(int argc, char** argv) {
     return ref.good() ? 0 : 1;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

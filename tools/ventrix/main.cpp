@@ -24,16 +24,18 @@
 #include "tools/ventrix/ventrix_maker.h"
 #include "tools/stored_text.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-ventrix make PATH SLOT NAME[,PLACE,YYYY-MM-DD] [--per-file N] [--imported] [--closed] "
+                          "RECORDING...\n"
+                          "       hx-ventrix list PATH\n"
+                          "       hx-ventrix index PATH",
+                          "Makes and lists the sibling monitor's stream files and admission index."};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: hx-ventrix make PATH SLOT NAME[,PLACE,YYYY-MM-DD] [--per-file N] [--imported] [--closed] "
-                 "RECORDING...\n"
-                 "       hx-ventrix list PATH\n"
-                 "       hx-ventrix index PATH\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 int Make(int argc, char** argv) {
@@ -146,4 +148,4 @@ static int ToolMain(int argc, char** argv) {
     return Usage();
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

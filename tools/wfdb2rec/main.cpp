@@ -11,6 +11,10 @@
 #include "tools/start_option.h"
 #include "tools/wfdb2rec/wfdb_convert.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
+
+const ToolUsage kUsage = {"usage: hx-wfdb2rec [--start HH:MM] RECORD OUTDIR  (RECORD without extension, e.g. mitdb/100)",
+                          "Converts a WFDB record into a recording and prints its path."};
 
 static int ToolMain(int argc, char** argv) {
     int hour = -1, minute = -1;
@@ -21,8 +25,7 @@ static int ToolMain(int argc, char** argv) {
         else rest.push_back(argv[i]);
     }
     if (bad || rest.size() != 2) {
-        std::fprintf(stderr, "usage: hx-wfdb2rec [--start HH:MM] RECORD OUTDIR  (RECORD without extension, e.g. mitdb/100)\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const std::string outdir = rest[1];
     // The writer takes its folder from the settings record; no ini file is read or written.
@@ -40,4 +43,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -8,18 +8,22 @@
 #include <cstring>
 #include <string>
 
+#include "tools/tool_options.h"
+
 namespace {
 
+const ToolUsage kUsage = {"usage: hx-wfdb2wavrec [--gain G] RECORD OUTFILE\n"
+                          "  RECORD   a WFDB record without extension, e.g. ../shared/data/mitdb/100\n"
+                          "  G        the record's \"Gain\" entry (default 1.000000)",
+                          "Writes a WFDB record as a record of the record library (Wavrec)."};
+
 int Usage() {
-    std::fprintf(stderr, "usage: hx-wfdb2wavrec [--gain G] RECORD OUTFILE\n"
-                         "  RECORD   a WFDB record without extension, e.g. ../shared/data/mitdb/100\n"
-                         "  G        the record's \"Gain\" entry (default 1.000000)\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     double gain = 1.0;
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--gain") == 0) {
@@ -37,3 +41,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", summary.c_str());
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, ToolMain); }

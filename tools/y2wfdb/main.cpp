@@ -11,11 +11,14 @@
 #include "tools/wfdb/wfdb_record.h"
 #include "tools/y2wfdb/beat_annotations.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
+
+const ToolUsage kUsage = {"usage: hx-y2wfdb YFILE RECORD.hea ANNOTATOR  (e.g. 100.Y00 mitdb/100.hea hx)",
+                          "Writes the beat list of an analysis result as a WFDB annotation file."};
 
 static int ToolMain(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: hx-y2wfdb YFILE RECORD.hea ANNOTATOR  (e.g. 100.Y00 mitdb/100.hea hx)\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const std::string annotator = argv[3];
     if (annotator.empty() || annotator.find('/') != std::string::npos) {
@@ -41,4 +44,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

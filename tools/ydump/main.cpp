@@ -44,6 +44,7 @@
 #include "tools/ydump/hrv_dump.h"
 #include "tools/ydump/event_listing.h"
 #include "tools/tool_exit.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -159,6 +160,10 @@ int PrintSt(const std::string& path, const std::vector<std::uint8_t>& file, int 
 
 }  // namespace
 
+const ToolUsage kUsage = {"usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --events | --extremes | "
+                          "--hrv | --spectra [ROW] | --hrt] YFILE",
+                          "Prints an analysis result file: its beats, sections, trends, events, ST, HRV and spectra."};
+
 static int ToolMain(int argc, char** argv) {
     std::string mode, path;
     int argument = 0;
@@ -183,10 +188,7 @@ static int ToolMain(int argc, char** argv) {
         }
     }
     if (path.empty()) {
-        std::fprintf(stderr,
-                     "usage: hx-ydump [--layout | --trends WORD | --minutes | --st LEAD | --af | --events | --extremes | "
-                     "--hrv | --spectra [ROW] | --hrt] YFILE\n");
-        return 2;
+        return UsageError(kUsage);
     }
     ANALYSIS_FILE_HEADER h;
     std::vector<BEAT_LIST_ENTRY> beats;
@@ -233,4 +235,4 @@ static int ToolMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) { return ToolExitCode(ToolMain(argc, argv)); }
+int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

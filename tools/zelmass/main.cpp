@@ -1,5 +1,5 @@
 // hx-zelmass: makes a simulated mass-storage recorder's device folder, or tells its state.
-//   main
+//   ToolMain
 //
 // hx-zelmass --device DIR --vendor TEXT    makes DIR with its vendor text and an empty log
 // hx-zelmass --device DIR --state          prints what the recorder made of its requests
@@ -9,17 +9,21 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/tool_options.h"
+
 namespace {
+
+const ToolUsage kUsage = {"usage: hx-zelmass --device DIR (--vendor TEXT | --state)",
+                          "Makes a simulated mass-storage recorder's device folder, or tells its state."};
 
 int Usage(const char* message) {
     std::fprintf(stderr, "hx-zelmass: %s\n", message);
-    std::fprintf(stderr, "usage: hx-zelmass --device DIR (--vendor TEXT | --state)\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     std::string device, vendor;
     bool have_vendor = false, state = false;
     for (int i = 1; i < argc; ++i) {
@@ -54,3 +58,5 @@ int main(int argc, char** argv) {
     for (const std::string& problem : s.problems) std::printf("problem %s\n", problem.c_str());
     return s.problems.empty() ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, ToolMain); }

@@ -1,5 +1,5 @@
 // hx-zelserver: a simulated driver server for one recorder drive, for tests and trials.
-//   main         options, the channel's objects, the command loop
+//   ToolMain     options, the channel's objects, the command loop
 //
 // hx-zelserver --drive E --device DIR [--view DIR] [--log FILE] [--ready FILE]
 //              [--session NAME] [--max-file-bytes N] [--silent] [--device-answer N]
@@ -26,6 +26,8 @@
 #include <cstring>
 #include <string>
 
+#include "tools/tool_options.h"
+
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
@@ -44,13 +46,14 @@ void InstallSignals() {
     for (int number : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) sigaction(number, &action, nullptr);
 }
 
+const ToolUsage kUsage = {"usage: hx-zelserver --drive E --device DIR [--view DIR] [--log FILE] [--ready FILE]\n"
+                          "                    [--session NAME] [--max-file-bytes N] [--silent] [--device-answer N]\n"
+                          "                    [--control-status N] [--sync-answer ok|fail|none]",
+                          "Serves a folder as a recorder drive: a simulated driver server for tests and trials."};
+
 int Usage(const char* message) {
     std::fprintf(stderr, "hx-zelserver: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: hx-zelserver --drive E --device DIR [--view DIR] [--log FILE] [--ready FILE]\n"
-                 "                    [--session NAME] [--max-file-bytes N] [--silent] [--device-answer N]\n"
-                 "                    [--control-status N] [--sync-answer ok|fail|none]\n");
-    return 2;
+    return UsageError(kUsage);
 }
 
 void Log(FILE* log, const std::string& line) {
@@ -85,7 +88,7 @@ void AnswerRequest(const ZEL_BROADCAST_MESSAGE& message, char letter, bool silen
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int ToolMain(int argc, char** argv) {
     SIM_RECORDER recorder;
     char letter = 0;
     std::string log_path, ready_path;
@@ -192,3 +195,5 @@ int main(int argc, char** argv) {
     if (log) std::fclose(log);
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, ToolMain); }

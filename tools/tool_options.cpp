@@ -1,0 +1,36 @@
+// --help, --version and the usage error of the program and the tools.
+//   AnswerHelpOrVersion
+//   UsageError
+//   RunTool
+//   HoldrixVersion
+#include "tools/tool_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* HoldrixVersion() { return HOLDRIX_VERSION; }
+
+bool AnswerHelpOrVersion(int argc, char** argv, const ToolUsage& usage, int* code) {
+    if (argc < 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s\n%s\n", usage.usage, usage.purpose);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        const char* slash = std::strrchr(argv[0], '/');
+        std::printf("%s %s\n", slash ? slash + 1 : argv[0], HoldrixVersion());
+    } else {
+        return false;
+    }
+    *code = std::fflush(stdout) == 0 ? 0 : 1;
+    return true;
+}
+
+int UsageError(const ToolUsage& usage) {
+    std::fprintf(stderr, "%s\n", usage.usage);
+    return 2;
+}
+
+int RunTool(int argc, char** argv, const ToolUsage& usage, int (*toolMain)(int, char**)) {
+    int code = 0;
+    if (AnswerHelpOrVersion(argc, argv, usage, &code)) return code;
+    return toolMain(argc, argv);
+}
