@@ -238,13 +238,15 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
                 const int ym = underHeader ? p.headerBottom + 1 : 1;
                 plat::SetTextColor(p.dc, Colour(29));
                 if (b.flag[j] == 1) MixArrow(p.dc, xm, ym);
-                Text(p.dc, xt, ym, mark.c_str());
+                // A beat at the strip's right end keeps its mark only where it fits.
+                if (xt + size.cx <= p.right) Text(p.dc, xt, ym, mark.c_str());
                 plat::SetTextColor(p.dc, Colour(6));
             }
             const char* letter = StripBeatLetter(b.label[j], p.report || p.extreme);
             const int lx = x - letterShift;
             if (!p.report) plat::SetTextColor(p.dc, Colour(LetterColour(letter)));
-            Text(p.dc, lx, y0, letter);
+            // On the screen a letter that would pass the strip's right end is left out.
+            if (p.report || lx + TextWidth(p.dc, letter) <= p.right) Text(p.dc, lx, y0, letter);
             letterRight = lx + TextWidth(p.dc, letter);
             ++j;
         }
