@@ -462,13 +462,16 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::string error;
         shot = testsupport::CaptureScreen(&before, &error);
-        // A click on the box's arrow drops the list; a click on its eighth row picks VES (kind
-        // 7), of which record 119 has many.
+        // A click on the box's arrow drops the list; the screen shows VES (kind 7), the first
+        // kind with events: Down moves the list's choice to V_BIG (kind 11), which brings it
+        // into the list's eight rows as the last, and a click there picks it.
         const int arrowX = combo.right - 9, arrowY = (combo.top + combo.bottom) / 2;
         testsupport::Xdotool("mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1");
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         shot = shot && testsupport::CaptureScreen(&dropped, &error);
         if (shot) SaveScreen(dropped, "x11_event_kind_dropped.png");
+        testsupport::Xdotool("key --delay 60 Down Down Down Down Down Down Down Down Down Down Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         testsupport::Xdotool("mousemove " + std::to_string(list.left + 30) + " " + std::to_string(list.top + 2 + 7 * 14 + 7) +
                              " click 1");
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -479,8 +482,9 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
     });
     EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
     ASSERT_TRUE(shot);
-    // The dropped list covers the screen under the box: a white field with dark letters in
-    // each of its rows and the screen's own picture beside it unchanged.
+    // The dropped list covers the screen under the box: a white field with the letters of a
+    // kind in each of its rows (the chosen one on the selection's colour) and the screen's own
+    // picture beside it unchanged.
     int white = 0, changedBeside = 0;
     std::vector<int> dark(8, 0);
     for (int y = list.top; y < list.bottom; ++y)
@@ -488,7 +492,7 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
             const std::uint32_t p = dropped.at(x, y);
             white += p == 0xFFFFFFu;
             const int row = (y - list.top - 2) / 14;
-            if (y >= list.top + 2 && row < 8 && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60)
+            if (y >= list.top + 2 && row < 8 && x > list.left + 2 && x < list.right - 2 && p != 0xFFFFFFu)
                 ++dark[static_cast<std::size_t>(row)];
         }
     for (int y = list.top; y < list.bottom; ++y)
@@ -496,8 +500,8 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
     EXPECT_GT(white, (list.right - list.left) * (list.bottom - list.top) / 3);
     for (int n : dark) EXPECT_GT(n, 10) << ::testing::PrintToString(dark);
     EXPECT_EQ(changedBeside, 0);
-    // The pick closed the list and the event panes moved to the chosen kind: the screen below
-    // the toolbar changed far from where the list stood.
+    // The pick closed the list and the event panes moved to the chosen kind's events: the
+    // screen below the toolbar changed far from where the list stood.
     int changedPanes = 0;
     for (int y = list.bottom + 10; y < picked.height - 30; ++y)
         for (int x = 0; x < picked.width; ++x) changedPanes += picked.at(x, y) != before.at(x, y);
