@@ -60,7 +60,10 @@ void DrawTachogramAxes(plat::HDC dc, const HRT_CHART& c, const TACHOGRAM_SCALE& 
         const int px = AxisX(c, x);
         for (int y = c.top; y < c.bottom; y += 3) Dot(dc, px, y, grid);
         std::snprintf(text, sizeof text, "%d", (x - 100) / 10);
-        Label(dc, px, c.bottom + 3, plat::TA_CENTER | plat::TA_TOP, text);
+        // On the screen the first label starts at the axis: centred there it would run into the
+        // value label of the bottom row, left of the axis.
+        if (x == 0 && !c.paper) Label(dc, px - 2, c.bottom + 3, plat::TA_LEFT | plat::TA_TOP, text);
+        else Label(dc, px, c.bottom + 3, plat::TA_CENTER | plat::TA_TOP, text);
     }
     for (int i = 0; i <= s.span; i += 12) {
         const int v = s.lower + i, y = ValueY(c, s, v);

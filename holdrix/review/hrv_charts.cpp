@@ -23,6 +23,17 @@
 
 namespace {
 
+// A time label centred under its tick. On the screen the last one, at the axis' end, would
+// pass the pane's edge (the right margin is narrower than half of "2000"): it ends at the edge.
+void TimeLabel(plat::HDC dc, int x, int y, int right, bool print, const char* text) {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    if (!print && x + (size.cx + 1) / 2 > right)
+        Label(dc, right, y, plat::TA_RIGHT | plat::TA_TOP, text);
+    else
+        Label(dc, x, y, plat::TA_CENTER | plat::TA_TOP, text);
+}
+
 constexpr std::size_t kHrvBufferSize = 127846;
 constexpr int kHourlyRows = 25;
 constexpr int kSdnnWord = 54, kPnn50Word = 158, kRmssdWord = 184;
@@ -171,7 +182,7 @@ void DrawRrHistogramAxes(plat::HWND window, plat::HDC dc, int left, int top, int
         Line(dc, x, box.y1 - tick, x, box.y1 + tick);
         if (ms % 400 == 0) {
             std::snprintf(text, sizeof text, "%d", ms);
-            Label(dc, x, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
+            TimeLabel(dc, x, box.y1 + tick, right, print, text);
         }
     }
     const int k = print ? 8 : 4;
@@ -230,7 +241,7 @@ void DrawLorenzAxes(plat::HWND window, plat::HDC dc, int left, int top, int righ
         }
         if (ms % 400 == 0) {
             std::snprintf(text, sizeof text, "%d", ms);
-            Label(dc, x, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
+            TimeLabel(dc, x, box.y1 + tick, right, print, text);
             ValueLabel(dc, box.x0 - tick, y + PanelGeom.textHeight / 3, text);
         }
     }

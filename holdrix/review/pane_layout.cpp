@@ -5,6 +5,7 @@
 
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/pane_toolbar_states.h"
+#include "holdrix/review/qt_plots.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/screen_modes.h"
 #include "holdrix/review/view_readers.h"
@@ -241,7 +242,16 @@ void Mode25(Layout& x, const AREA& a) {
 void Mode28(Layout& x, const AREA& a) {
     const double u = a.H() / 64.0;
     const int t = (a.W() - 120) / 3;
-    const int band = At(a.T, 20, u);
+    // On a short screen 20/64 of the height is less than a scatter needs whole (its plot has a
+    // pixel per QT column): the band then takes what the scatter needs, at most half the
+    // height, and the rows below share the rest in their own proportions.
+    const int partBand = At(a.T, 20, u);
+    const int band = std::max(partBand, std::min(a.T + QtScatterHeight(), At(a.T, 32, u)));
+    auto rowEnd = [&](int k) {
+        const int y = At(a.T, k, u);
+        if (band == partBand) return y;
+        return band + static_cast<int>(static_cast<long long>(y - partBand) * (a.B - band) / std::max(a.B - partBand, 1));
+    };
     x.Put(23, a.L, a.T, a.L + 40, band, true);
     x.Put(0, a.L + 40, a.T, a.L + 120, band, true);
     const plat::RECT p1 = x.Put(1, a.L + 120, a.T, a.L + 120 + t, band, true);
@@ -249,7 +259,7 @@ void Mode28(Layout& x, const AREA& a) {
     x.Put(3, a.R - t, a.T, a.R, band, true);
     int top = band;
     const int bottoms[][2] = {{4, 30}, {5, 40}, {6, 54}};
-    for (const auto& b : bottoms) top = x.Put(b[0], a.L, top, a.R, At(a.T, b[1], u), true).bottom;
+    for (const auto& b : bottoms) top = x.Put(b[0], a.L, top, a.R, rowEnd(b[1]), true).bottom;
     x.Put(7, a.L, top, a.R, a.B, true);
 }
 

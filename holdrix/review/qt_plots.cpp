@@ -6,12 +6,13 @@
 // Each scatter is the grid of the lead shown as a 248 x 180 density plot (RR row j at
 // x = left + 2j, QT column k at y = bottom - k) in the record's palette on a log10 scale of
 // counts, with its fitted line and the fit's figures.
-//   DrawQtPaneFrame, DrawQtScatter, DrawQtLegend
+//   DrawQtPaneFrame, DrawQtScatter, DrawQtLegend, QtScatterHeight
 #include "holdrix/review/qt_plots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kPlotWidth = 248, kPlotHeight = 180;
 constexpr int kLineRoom = 16;  // the figures' line above the plot
+constexpr int kGLine = 16;     // the G fit's line below the plot, from its bottom
+constexpr int kTextRoom = 14;  // a line of the pane's text
+constexpr int kScreenTopMargin = 13;  // SetChartGeometry's top margin
 
 struct QT_PLOT {
     int left = 0, top = 0, bottom = 0;
@@ -77,6 +81,17 @@ void Cells(plat::HDC dc, const QT_PLOT& p, const std::uint32_t grid[kQtRows][kQt
         }
 }
 
+// A line of a fit's figures from the plot's left; in a narrow pane (signs and long figures)
+// it moves left as far as it must to end inside the pane.
+void FigureLine(plat::HDC dc, const plat::RECT& c, int x, int y, const char* text) {
+    std::size_t shown = std::strlen(text);
+    while (shown > 0 && text[shown - 1] == ' ') --shown;
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(shown), &size);
+    x = std::max(std::min<int>(x, c.right - 2 - size.cx), c.left + 2);
+    Label(dc, x, y, plat::TA_LEFT | plat::TA_TOP, text);
+}
+
 void FittedLine(plat::HDC dc, const QT_PLOT& p, const QT_FIT& fit) {
     if (!fit.lined) return;
     UsePen(dc, SettingsColour(5));
@@ -115,10 +130,12 @@ void DrawQtScatter(plat::HDC dc, const plat::RECT& c, int set) {
     char text[120];
     plat::SetTextColor(dc, SettingsColour(6));
     std::snprintf(text, sizeof text, "L: r=%.2f  slp=%.2f  err=%.2f  QTc=%.0f    ", fit.r, fit.slope, fit.error, fit.qtc);
-    Label(dc, p.left, p.top - kLineRoom + 2, plat::TA_LEFT | plat::TA_TOP, text);
+    FigureLine(dc, c, p.left, p.top - kLineRoom + 2, text);
     std::snprintf(text, sizeof text, "G: r_min=%.5f  a=%.3f  err=%.2f  QTc=%.0f    ", g.rMin, g.a, g.error, g.qtc);
-    Label(dc, p.left, p.bottom + 16, plat::TA_LEFT | plat::TA_TOP, text);
+    FigureLine(dc, c, p.left, p.bottom + kGLine, text);
 }
+
+int QtScatterHeight() { return kScreenTopMargin + kLineRoom + kPlotHeight + kGLine + kTextRoom; }
 
 void DrawQtLegend(plat::HDC dc, const plat::RECT& c) {
     const int bottom = c.bottom - PanelGeom.bottomMargin, top = c.top + PanelGeom.topMargin;

@@ -172,6 +172,13 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
     const int tickHeight = p.extreme ? p.h / 40 : p.h / 20;
     const int letterShift = p.extreme ? textHeight / 8 : textHeight / 4;
     int letterRight = p.left - (1 << 20);  // where the last beat letter ends
+    // Where beat j's letter stands: a little left of the beat; on the screen a letter that
+    // would pass the strip's right end ends there instead.
+    auto letterX = [&](int j, int x) {
+        const int lx = x - letterShift;
+        if (p.report) return lx;
+        return std::min(lx, p.right - TextWidth(p.dc, StripBeatLetter(b.label[j], p.extreme)));
+    };
     int j = 0, k = 0;
     bool first = true;
     char text[32];
@@ -221,7 +228,7 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
                     // into the beats' letters: it is centred between them, and where even
                     // that does not leave it clear of both it is left out.
                     const int width = TextWidth(p.dc, text), gap = TextWidth(p.dc, " ");
-                    const int nextLetter = x - letterShift;
+                    const int nextLetter = letterX(j, x);
                     auto clear = [&](int at) { return at >= letterRight + gap && at + width <= nextLetter - gap; };
                     if (!clear(cx)) cx = mid - width / 2;
                     if (clear(cx)) Text(p.dc, cx, cy, text);
@@ -238,11 +245,12 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
                 const int ym = underHeader ? p.headerBottom + 1 : 1;
                 plat::SetTextColor(p.dc, Colour(29));
                 if (b.flag[j] == 1) MixArrow(p.dc, xm, ym);
-                Text(p.dc, xt, ym, mark.c_str());
+                // A beat at the strip's right end keeps its mark only where it fits.
+                if (xt + size.cx <= p.right) Text(p.dc, xt, ym, mark.c_str());
                 plat::SetTextColor(p.dc, Colour(6));
             }
             const char* letter = StripBeatLetter(b.label[j], p.report || p.extreme);
-            const int lx = x - letterShift;
+            const int lx = letterX(j, x);
             if (!p.report) plat::SetTextColor(p.dc, Colour(LetterColour(letter)));
             Text(p.dc, lx, y0, letter);
             letterRight = lx + TextWidth(p.dc, letter);

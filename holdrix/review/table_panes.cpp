@@ -234,8 +234,20 @@ int DrawStTemplate(plat::HWND window, plat::HDC dc, int left, int top, int right
     const auto T = static_cast<std::int16_t>(J + distance);
     const int x1 = print ? left + 1200 : left + 40, x2 = print ? right - 1200 : right - 60;
     const long perPoint = static_cast<long>(x2 - x1) * 1024 / 50, perMs = static_cast<long>(x2 - x1) * 1024 / 400;
-    const long vscale = static_cast<long>(bottom - top) * 1024 / base;
+    long vscale = static_cast<long>(bottom - top) * 1024 / base;
     const int m = (top + bottom) / 2;
+    // On the screen a complex taller than the pane (an R peak far above the base) is drawn
+    // smaller so that it stays whole, rather than flattened at the pane's edge.
+    if (!print) {
+        long up = 0, down = 0;
+        for (std::uint16_t v : values) {
+            up = std::max(up, static_cast<long>(v) - base);
+            down = std::max(down, static_cast<long>(base) - v);
+        }
+        if (up > 0 && (up * vscale >> 10) > m - top) vscale = std::min(vscale, static_cast<long>(m - top) * 1024 / up);
+        if (down > 0 && (down * vscale >> 10) > bottom - m)
+            vscale = std::min(vscale, static_cast<long>(bottom - m) * 1024 / down);
+    }
     UsePen(dc, SettingsColour(print ? 77 : 18));
     for (int i = 0; i < 50; ++i) {
         const int x = static_cast<int>(i * perPoint >> 10) + x1;

@@ -548,8 +548,11 @@ void PaintControl(HWND window) {
     const Look look = LookOf(window, static_cast<std::uint32_t>(GetWindowLongPtr(window, GWL_STYLE)), &ownerDraw);
     if (look == Look::kDialog)
         DrawDialogFace(window, dc);
-    else if (look != Look::kNone)
-        DrawControl(GetParent(window), window, dc);
+    else if (look != Look::kNone) {
+        // A dropped list asks its combo box's parent for colours and owner-drawn rows.
+        const HWND combo = DropListCombo(window);
+        DrawControl(GetParent(combo ? combo : window), window, dc);
+    }
     EndPaint(window, &paint);
 }
 

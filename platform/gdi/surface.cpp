@@ -1,6 +1,6 @@
 // Image surfaces, the DCs that draw on them, and PNG files.
 //   CreateImageSurface / ResizeImageSurface / DestroyImageSurface / SurfaceSize / SurfacePixel
-//   CreateSurfaceDC / ReleaseSurfaceDC / SaveSurfacePng / SaveBitmapPng
+//   CopySurface / CreateSurfaceDC / ReleaseSurfaceDC / SaveSurfacePng / SaveBitmapPng
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/surface.h"
+#include "platform/gdi/surface_copy.h"
 
 namespace plat {
 
@@ -95,6 +96,21 @@ const std::uint32_t* SurfaceBits(HSURFACE surface, int* stride) {
     gdi::RasterBeginPixels(r);
     if (stride) *stride = cairo_image_surface_get_stride(r->surface);
     return gdi::RasterRow(r, 0);
+}
+
+bool CopySurface(HSURFACE target, HSURFACE source, int x, int y) {
+    if (target == nullptr || source == nullptr || target == source) return false;
+    gdi::Raster* to = target->raster;
+    gdi::Raster* from = source->raster;
+    gdi::RasterBeginPixels(to);
+    gdi::RasterBeginPixels(from);
+    const int left = std::max(x, 0);
+    const int right = std::min(x + from->width, to->width);
+    for (int row = std::max(y, 0); row < std::min(y + from->height, to->height) && left < right; ++row) {
+        const std::uint32_t* src = gdi::RasterRow(from, row - y) + (left - x);
+        std::copy(src, src + (right - left), gdi::RasterRow(to, row) + left);
+    }
+    return true;
 }
 
 HDC CreateSurfaceDC(HSURFACE surface, int originX, int originY, const RECT& area) {

@@ -1,6 +1,6 @@
 // Text through pango on cairo.
 //   MeasureDeviceText / DrawDeviceText / TextFontMetrics   device-unit work for one DC
-//   TextOut / ExtTextOut / GetTextExtentPoint32 / GetTextMetrics
+//   TextOut / ExtTextOut / GetTextExtentPoint32 / GetTextMetrics / WatchDrawnTexts
 // A font's height follows the usual rule: positive is the cell (ascent + descent),
 // negative the character size (the em); a width other than 0 stretches the face so that
 // its average character is that wide. Sizes are taken at the DC's scale, so a report page
@@ -20,6 +20,7 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/gdi/text_watch.h"
 
 namespace plat {
 namespace gdi {
@@ -229,6 +230,27 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
 
 namespace {
 
+std::vector<DRAWN_TEXT>* g_watch = nullptr;
+
+void NoteDrawnText(HDC dc, double left, double top, const gdi::TextBox& box, const char* text, int length) {
+    if (g_watch == nullptr || dc->window == nullptr || length <= 0) return;
+    // Spaces that pad the text's end show nothing: the box ends with its last letter.
+    int shown = length;
+    while (shown > 0 && text[shown - 1] == ' ') --shown;
+    if (shown == 0) return;
+    const double width = shown == length ? box.width : gdi::MeasureDeviceText(dc, text, shown).width;
+    DRAWN_TEXT t;
+    t.text = gdi::ToUtf8(text, shown);
+    t.box = RECT{static_cast<int>(std::floor(left)) + dc->originX, static_cast<int>(std::floor(top)) + dc->originY,
+                 static_cast<int>(std::ceil(left + width)) + dc->originX,
+                 static_cast<int>(std::ceil(top + box.ascent + box.descent)) + dc->originY};
+    t.baseline = static_cast<int>(std::lround(top + box.ascent)) + dc->originY;
+    // The part of the image the DC draws on: a paint's update area narrows it to what that
+    // paint renews, so a watcher takes the widest it saw of one text.
+    t.visible = dc->area;
+    g_watch->push_back(std::move(t));
+}
+
 // Draws with the DC's alignment at the logical point; returns the text's logical width.
 bool DrawAligned(HDC dc, int x, int y, unsigned options, const RECT* rect, const char* text, int length) {
     const bool useCurrent = (dc->s.textAlign & TA_UPDATECP) != 0;
@@ -265,6 +287,7 @@ bool DrawAligned(HDC dc, int x, int y, unsigned options, const RECT* rect, const
         gdi::DevFillRect(dc, cell, dc->s.bkColor);
     }
     gdi::DrawDeviceText(dc, left, top + box.ascent, text, length, dc->s.textColor);
+    NoteDrawnText(dc, left, top, box, text, length);
     dc->s.hasClip = savedClip;
     dc->s.clip = savedRect;
     if (useCurrent) {
@@ -276,6 +299,8 @@ bool DrawAligned(HDC dc, int x, int y, unsigned options, const RECT* rect, const
 }
 
 }  // namespace
+
+void WatchDrawnTexts(std::vector<DRAWN_TEXT>* into) { g_watch = into; }
 
 bool TextOut(HDC dc, int x, int y, const char* text, int length) {
     if (dc == nullptr || text == nullptr || length < 0) return false;

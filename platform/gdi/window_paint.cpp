@@ -13,7 +13,9 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/surface_copy.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting_hook.h"
 #include "platform/ui/window.h"
@@ -265,7 +267,25 @@ HSURFACE WindowSurface(HWND hwnd) {
 
 bool SaveWindowPng(HWND hwnd, const std::string& path) {
     HSURFACE s = WindowSurface(hwnd);
-    return s != nullptr && SaveSurfacePng(s, path);
+    if (s == nullptr) return false;
+    // A combo box's dropped list is a window of its own over this one: the snapshot shows it
+    // where it stands, as the screen would.
+    const HWND top = TopLevel(hwnd);
+    const std::vector<HWND> lists = DroppedLists(top);
+    if (lists.empty()) return SaveSurfacePng(s, path);
+    const SIZE size = SurfaceSize(s);
+    HSURFACE shown = CreateImageSurface(size.cx, size.cy, RGB(255, 255, 255));
+    CopySurface(shown, s, 0, 0);
+    POINT origin{0, 0};
+    ClientToScreen(top, &origin);
+    for (HWND list : lists) {
+        RECT at{};
+        GetWindowRect(list, &at);
+        CopySurface(shown, WindowSurface(list), at.left - origin.x, at.top - origin.y);
+    }
+    const bool saved = SaveSurfacePng(shown, path);
+    DestroyImageSurface(shown);
+    return saved;
 }
 
 bool WindowShowsColor(HWND hwnd, COLORREF color) {

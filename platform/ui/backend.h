@@ -29,6 +29,8 @@ public:
     // The drawing layer changed `area` (image coordinates) of the image of top-level window
     // `top`; called on the thread that drew, once its DC is released.
     virtual void ImageChanged(HWND /*top*/, const RECT& /*area*/) {}
+    // An item of `menu` was enabled or greyed: a bar showing that menu draws it afresh.
+    virtual void MenuChanged(HMENU /*menu*/) {}
     // SetCursor chose another cursor (null: none).
     virtual void CursorChanged(HCURSOR /*cursor*/) {}
     // An operator sits at this display: message boxes are shown as dialogs to answer.

@@ -1,12 +1,12 @@
 // The operator's keys and clicks in the controls, the same whether a display or a script
 // gives them.
-//   ControlInput, GetEditCaret, DropListCombo, IsComboDropped
+//   ControlInput, GetEditCaret, DropListCombo, IsComboDropped, DroppedLists
 // Edit: a caret (after the text it was given, or where it was clicked) and a selection
 // (Left, Right, Home, End, Shift to select, Backspace, Delete, typed text replacing the
 // selection), the text limit in characters, read-only
 // refusing; each change tells the dialog EN_CHANGE. List box: the arrows, Home, End, Page Up
 // and Down and typed letters choose a row (LBN_SELCHANGE). Combo box: a click or F4 (Alt+Down)
-// drops its list as a child of the dialog over the other items; a row clicked there or
+// drops its list in a pop-up window of its own, above every other window; a row clicked there or
 // chosen with the arrows and Enter becomes the selection (CBN_SELCHANGE); Esc or a click
 // elsewhere closes it; closed, the arrows and typed letters choose too. An editable combo
 // takes typed text (CBN_EDITCHANGE). Buttons click on Space. Texts are UTF-8: WM_CHAR brings
@@ -270,8 +270,10 @@ void CloseDrop(HWND combo) {
     DestroyWindow(list);
 }
 
+// The dropped list is a pop-up of its own above every other window, placed under the box
+// (above it where the screen ends below), so no parent clips it; it keeps the mouse until
+// it closes.
 void OpenDrop(HWND combo) {
-    HWND parent = nullptr;
     RECT at{};
     std::vector<ListEntry> entries;
     int sel = -1;
@@ -279,23 +281,24 @@ void OpenDrop(HWND combo) {
     {
         Lock lock(UiMutex());
         Window* c = FindWin(combo);
-        if (!c || c->dropList || !c->enabled) return;
-        Window* p = FindWin(c->parent);
-        if (!p) return;
-        parent = p->handle;
+        if (!c || c->dropList || !c->enabled || !FindWin(c->parent)) return;
         entries = c->entries;
         sel = c->curSel;
         ownerDraw = c->ownerDraw;
+        POINT origin{0, 0};
+        ClientToScreen(c->parent, &origin);
         const int rows = std::clamp(static_cast<int>(entries.size()), 1, kDropRows);
         const int height = rows * kRowHeight + 4;
-        const int parentHeight = p->rect.bottom - p->rect.top;
-        int top = c->rect.bottom;
-        // Where it would leave the dialog it opens above the box.
-        if (top + height > parentHeight && c->rect.top - height >= 0) top = c->rect.top - height;
-        at = RECT{c->rect.left, top, c->rect.right, top + height};
+        int screenWidth = 0, screenHeight = 0;
+        GetScreenSize(&screenWidth, &screenHeight);
+        const RECT box{c->rect.left + origin.x, c->rect.top + origin.y, c->rect.right + origin.x,
+                       c->rect.bottom + origin.y};
+        int top = box.bottom;
+        if (top + height > screenHeight && box.top - height >= 0) top = box.top - height;
+        at = RECT{box.left, top, box.right, top + height};
     }
-    const std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_BORDER | (ownerDraw ? LBS_OWNERDRAWFIXED : 0);
-    HWND list = CreateWindow("ListBox", "", style, at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
+    const std::uint32_t style = WS_POPUP | WS_BORDER | (ownerDraw ? LBS_OWNERDRAWFIXED : 0);
+    HWND list = CreateWindow("ListBox", "", style, at.left, at.top, at.right - at.left, at.bottom - at.top, nullptr,
                              nullptr, nullptr, nullptr);
     if (!list) return;
     {
@@ -310,6 +313,8 @@ void OpenDrop(HWND combo) {
         c->dropList = list;
         Repaint(l);
     }
+    // Shown once it knows its combo box: a display places it as a drop-down of it.
+    ShowWindow(list, SW_SHOW);
     SetCapture(list);
 }
 
@@ -518,6 +523,10 @@ bool ControlInput(HWND hwnd, ControlKind kind, UINT message, WPARAM wParam, LPAR
         return false;
     }
     switch (message) {
+    case WM_DESTROY:
+        // The dropped list is no child of the box's parent: it goes with the box.
+        if (kind == ControlKind::kComboBox) CloseDrop(hwnd);
+        return false;
     case WM_SETFOCUS:
         if (kind == ControlKind::kEdit) {
             Lock lock(UiMutex());
@@ -653,6 +662,21 @@ bool IsComboDropped(HWND combo) {
     Lock lock(UiMutex());
     Window* w = FindWin(combo);
     return w && w->dropList != nullptr;
+}
+
+std::vector<HWND> DroppedLists(HWND top) {
+    Lock lock(UiMutex());
+    std::vector<HWND> out;
+    for (HWND hwnd : AllWindows()) {
+        Window* combo = FindWin(hwnd);
+        if (!combo || combo->control != ControlKind::kComboBox) continue;
+        Window* list = FindWin(combo->dropList);
+        if (!list || !list->visible) continue;
+        Window* t = combo;
+        while (t && t->parent) t = FindWin(t->parent);
+        if (t && t->handle == top) out.push_back(list->handle);
+    }
+    return out;
 }
 
 }  // namespace plat

@@ -256,6 +256,7 @@ bool IsInputMessage(UINT message) {
     switch (message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_SETFOCUS: case WM_KILLFOCUS:
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP: case WM_MOUSEMOVE: case CB_SHOWDROPDOWN:
+    case WM_DESTROY:
         return true;
     default:
         return false;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/backend.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
@@ -72,11 +73,16 @@ bool DestroyMenu(HMENU menu) {
 
 int EnableMenuItem(HMENU menu, UINT id, UINT flags) {
     if (!menu) return -1;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    MenuItem* item = FindItem(menu->items, id);
-    if (!item) return -1;
-    int previous = static_cast<int>(item->flags & (MF_GRAYED | MF_DISABLED));
-    item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    int previous = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        MenuItem* item = FindItem(menu->items, id);
+        if (!item) return -1;
+        previous = static_cast<int>(item->flags & (MF_GRAYED | MF_DISABLED));
+        item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    }
+    // A display showing the menu's bar greys or lights the item there at once.
+    if (previous != static_cast<int>(flags & (MF_GRAYED | MF_DISABLED))) CurrentUiBackend().MenuChanged(menu);
     return previous;
 }
 

@@ -70,7 +70,7 @@ struct Window {
     // List and combo box: the letters typed for the search, and when the last came.
     std::string typed;
     std::uint32_t typedTick = 0;
-    // Combo box: its dropped list (a list box child of the dialog whose owner is the combo).
+    // Combo box: its dropped list (a pop-up list box whose owner is the combo).
     HWND dropList = nullptr;
     // Dialogs.
     DLGPROC dlgProc = nullptr;

@@ -1,5 +1,5 @@
 // hx-screen: a screen of the review shown headless and saved as PNG.
-//   hx-screen [--size WxH] [--layout] [--toolbar] [--calls PANE FILE] [--prg PROGRAM.prg] [--answers FILE] [--do STEP]...
+//   hx-screen [--size WxH] [--layout] [--toolbar] [--calls PANE FILE] [--texts FILE] [--prg PROGRAM.prg] [--answers FILE] [--do STEP]...
 //             [--save] RECORDING MODE OUT.png
 // The analysed recording is opened in a scratch copy of the runtime tree (HOLDRIX_RUNTIME or
 // the built-in one) as Open Data opens it, screen mode MODE is entered by its command, the
@@ -7,7 +7,10 @@
 // written as OUT.png. --layout prints "pane I view V rect L T R B toolbar W" per shown pane (a strip pane adds
 // "window F L", the recording positions of the first and last sample its beat pass visited);
 // --toolbar prints "button ID rect L T R B" per main-toolbar button (main window client coordinates);
-// --calls writes the drawing calls of one more paint of pane PANE; --save writes the working
+// --calls writes the drawing calls of one more paint of pane PANE; --texts writes each text of
+// one more paint of the whole window as "text L T R B base Y in L T R B CONTENT" (the text's
+// cell, its baseline and the part of the window its paint drew on, main window client
+// coordinates); --save writes the working
 // files back over the recording's files as closing the record does (else nothing changes).
 // --prg copies a script program into the scratch tree's "cs" folder and chooses it in the
 // program list, so that mode 29 opens it; when the steps end it is copied back over its file
@@ -25,7 +28,7 @@
 
 namespace {
 
-const ToolUsage kUsage = {"usage: hx-screen [--size WxH] [--layout] [--toolbar] [--calls PANE FILE] [--prg PROGRAM.prg] [--answers FILE] "
+const ToolUsage kUsage = {"usage: hx-screen [--size WxH] [--layout] [--toolbar] [--calls PANE FILE] [--texts FILE] [--prg PROGRAM.prg] [--answers FILE] "
                           "[--do STEP]... [--save] RECORDING MODE OUT.png\n"
                           "STEP: command:ID[:PANE[:HIGH]] | mouse:PANE:ldown|lup|rdown|rup:X:Y",
                           "Shows a screen of the review headless and saves it as PNG."};
@@ -64,6 +67,8 @@ static int ToolMain(int argc, char** argv) {
         } else if (arg == "--calls" && i + 2 < argc) {
             if (!Number(argv[++i], &r.callsPane) || r.callsPane < 0 || r.callsPane > 29) return Usage();
             r.callsFile = argv[++i];
+        } else if (arg == "--texts" && more) {
+            r.textsFile = argv[++i];
         } else if (arg == "--do" && more) {
             SCREEN_STEP step;
             if (!ParseStep(argv[++i], &step)) {

@@ -17,6 +17,7 @@
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/review_services.h"
 #include "platform/gdi/metafile.h"
+#include "platform/gdi/text_watch.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/script/prg_dialogs.h"
 #include "platform/gdi/window_paint.h"
@@ -100,6 +101,29 @@ bool WriteCalls(int paneIndex, const std::string& file) {
     plat::DeleteMetaFile(plat::CloseMetaFile(dc));
     std::ofstream out(file, std::ios::binary);
     for (const std::string& line : calls) out << line << "\n";
+    out.close();
+    return out ? true : Fail("can't write " + file);
+}
+
+// Every window of the tree marked for painting, whatever clips what.
+void InvalidateAll(plat::HWND window) {
+    plat::InvalidateRect(window, nullptr, true);
+    for (plat::HWND child : plat::ChildWindows(window)) InvalidateAll(child);
+}
+
+// One more paint of the whole main window, its texts noted.
+bool WriteTexts(plat::HWND main, const std::string& file) {
+    std::vector<plat::DRAWN_TEXT> texts;
+    InvalidateAll(main);
+    plat::WatchDrawnTexts(&texts);
+    SettleFrame();
+    plat::WatchDrawnTexts(nullptr);
+    std::ofstream out(file, std::ios::binary);
+    for (const plat::DRAWN_TEXT& t : texts)
+        out << "text " << t.box.left << " " << t.box.top << " " << t.box.right << " " << t.box.bottom << " base "
+            << t.baseline << " in "
+            << t.visible.left << " " << t.visible.top << " " << t.visible.right << " " << t.visible.bottom << " "
+            << t.text << "\n";
     out.close();
     return out ? true : Fail("can't write " + file);
 }
@@ -217,6 +241,7 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     // Paths given relative to where the tool was started, which the scratch tree replaces.
     const std::string out = fs::absolute(r.out).string();
     const std::string callsFile = r.callsFile.empty() ? std::string() : fs::absolute(r.callsFile).string();
+    const std::string textsFile = r.textsFile.empty() ? std::string() : fs::absolute(r.textsFile).string();
     const std::string refusal = AnalysedRecordingRefusal(r.recording, record);
     if (!refusal.empty()) return Fail(refusal) ? 0 : 1;
     ScratchRuntime tree("hx-screen");
@@ -290,6 +315,7 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     if (code == 0 && r.layout) PrintLayout();
     if (code == 0 && r.toolbar) PrintToolbar();
     if (code == 0 && r.callsPane >= 0 && !WriteCalls(r.callsPane, callsFile)) code = 1;
+    if (code == 0 && !textsFile.empty() && !WriteTexts(main, textsFile)) code = 1;
     if (code == 0 && !plat::SaveWindowPng(main, out)) code = Fail("can't write " + out) ? 0 : 1;
     if (code == 0 && r.save) {
         // As closing the record does: the QRS-mix list of its screen and the changed working

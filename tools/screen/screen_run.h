@@ -22,6 +22,7 @@ struct SCREEN_REQUEST {
     bool toolbar = false;  // --toolbar: the main toolbar's buttons
     int callsPane = -1;
     std::string callsFile;
+    std::string textsFile;  // --texts: every text of one more paint of the whole window
     std::vector<SCREEN_STEP> steps;
     bool save = false;
     std::string program;  // --prg: a program chosen in the program list when mode 29 opens

@@ -127,6 +127,7 @@ struct LayerView {
     HMENU menu = nullptr;
     bool dialog = false;
     HWND owner = nullptr;
+    HWND ownerTop = nullptr;  // a dropped list: the top-level window of its combo box
 };
 
 LayerView AskLayer(HWND hwnd) {
@@ -142,6 +143,11 @@ LayerView AskLayer(HWND hwnd) {
     v.menu = w->menu;
     v.dialog = w->className == "#32770";
     v.owner = w->owner;
+    if (!v.dialog && (w->style & WS_POPUP) && w->owner) {
+        detail::Window* t = detail::FindWin(w->owner);
+        while (t && t->parent) t = detail::FindWin(t->parent);
+        if (t) v.ownerTop = t->handle;
+    }
     return v;
 }
 
@@ -166,7 +172,27 @@ void SetTitleLocked(XTop& top) {
     XStoreName(X().dpy, top.xid, top.title.c_str());
 }
 
+// A dropped list stands over its combo box with no window manager's frame, above the rest.
+void CreateDropDownLocked(XTop& top) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.save_under = True;
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    top.xid = XCreateWindow(X().dpy, X().root, top.x, top.y, static_cast<unsigned>(std::max(top.width, 1)),
+                            static_cast<unsigned>(std::max(top.height, 1)), 0, X().depth, InputOutput, X().visual,
+                            CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+    X().byXid[top.xid] = top.hwnd;
+    MakeBackingLocked(top);
+    ShowCursorLocked(top);
+}
+
 void CreateXWindowLocked(XTop& top) {
+    if (top.dropDown) {
+        CreateDropDownLocked(top);
+        return;
+    }
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
@@ -210,6 +236,7 @@ void CreateXWindowLocked(XTop& top) {
 void DestroyXWindowLocked(XTop& top) {
     if (!top.xid) return;
     if (X().menu.top == top.hwnd) X().menu = MenuState{};
+    if (top.dropDown && top.mapped) XUngrabPointer(X().dpy, CurrentTime);
     FreeBackingLocked(top);
     X().byXid.erase(top.xid);
     XDestroyWindow(X().dpy, top.xid);
@@ -255,9 +282,12 @@ void Sync(HWND hwnd) {
             top->width = width;
             top->height = height;
             top->bar = bar;
-            // Where the window layer keeps it: a dialog is centred there over its owner.
+            // Where the window layer keeps it: a dialog is centred there over its owner. The
+            // layer's screen has no menu bars, so a dropped list goes down by its window's bar.
             top->x = v.rect.left;
             top->y = v.rect.top;
+            top->dropDown = v.ownerTop != nullptr;
+            if (XTop* under = FindTop(v.ownerTop)) top->y += under->bar;
             top->title = v.title;
             top->menu = v.menu;
             CreateXWindowLocked(*top);
@@ -283,9 +313,15 @@ void Sync(HWND hwnd) {
         if (v.visible && !top->mapped) {
             top->mapped = true;
             XMapRaised(X().dpy, top->xid);
+            // The list takes the pointer until it closes: a click outside every window of the
+            // program reaches it too, and closes it.
+            if (top->dropDown)
+                XGrabPointer(X().dpy, top->xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
             presentWhole = true;
         } else if (!v.visible && top->mapped) {
             top->mapped = false;
+            if (top->dropDown) XUngrabPointer(X().dpy, CurrentTime);
             XUnmapWindow(X().dpy, top->xid);
             if (XTop* owner = FindTop(top->owner); owner && owner->mapped)
                 XSetInputFocus(X().dpy, owner->xid, RevertToParent, CurrentTime);
@@ -329,6 +365,12 @@ public:
         std::lock_guard<std::mutex> lock(X().lock);
         if (X().lost) return;
         if (XTop* top = FindTop(hwnd)) PresentLocked(*top, bits, stride, size.cx, size.cy, area);
+    }
+    void MenuChanged(HMENU menu) override {
+        std::lock_guard<std::mutex> lock(X().lock);
+        if (X().lost) return;
+        RedrawMenuLocked(menu);
+        XFlush(X().dpy);
     }
     void CursorChanged(HCURSOR cursor) override {
         const int shape = CursorShape(cursor);

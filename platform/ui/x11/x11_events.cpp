@@ -167,7 +167,7 @@ void OnConfigure(const XConfigureEvent& e) {
     {
         std::lock_guard<std::mutex> lock(X().lock);
         XTop* top = FindTopByXid(e.window);
-        if (!top || top->dialog) return;
+        if (!top || top->dialog || top->dropDown) return;
         hwnd = top->hwnd;
         bar = top->bar;
         resized = e.width != top->width || e.height != top->height;
@@ -222,7 +222,8 @@ void OnMap(const XMapEvent& e) {
     if (!IsWindowEnabled(hwnd)) return;
     // Without a window manager nobody gives the new window the keyboard: it takes it itself.
     std::lock_guard<std::mutex> lock(X().lock);
-    if (XTop* top = FindTopByXid(e.window); top && top->mapped)
+    // A dropped list leaves the keys with its combo box.
+    if (XTop* top = FindTopByXid(e.window); top && top->mapped && !top->dropDown)
         XSetInputFocus(X().dpy, top->xid, RevertToParent, CurrentTime);
 }
 

@@ -2,7 +2,7 @@
 //   XTop          one shown top-level window or dialog and its X window
 //   XState / X    the connection and everything the backend keeps
 //   FindTop / FindTopByXid                         under X().lock
-//   PresentLocked / DrawMenuBarLocked / CopyToWindowLocked
+//   PresentLocked / DrawMenuBarLocked / RedrawMenuLocked / CopyToWindowLocked
 //   ReaderLoop (x11_events.cpp), the menu (x11_menu.cpp), the keys (x11_keys.cpp)
 // Lock order: X().lock is never held while the window layer's lock is taken, so the layer
 // is asked first and X is spoken to after.
@@ -37,6 +37,7 @@ struct XTop {
     int bar = 0;     // menu bar height (0: no menu bar)
     bool mapped = false;
     bool dialog = false;
+    bool dropDown = false;  // a combo box's dropped list: override-redirect, holding the pointer
     HWND owner = nullptr;
     HMENU menu = nullptr;
     std::string title;
@@ -118,6 +119,8 @@ bool MenuHandleKey(HWND top, unsigned keysym, unsigned state, bool press);
 void MenuClose();
 // Draws one dropped list (under the lock).
 void DrawMenuLevelLocked(MenuLevel& level);
+// An item of `menu` changed its state: the bars showing it and their open lists are drawn again.
+void RedrawMenuLocked(HMENU menu);
 // The text of a menu entry without its '&' marks, the index of the underlined letter in it
 // (-1: none) and the accelerator text after the tab.
 void SplitMenuText(const std::string& text, std::string* shown, int* underline, std::string* accelerator);

@@ -1,6 +1,6 @@
 // The menu bar of a main window and its drop-down lists, drawn by the drawing layer like
 // everything else and shown in override-redirect X windows.
-//   SplitMenuText, DrawMenuBarLocked, DrawMenuLevelLocked, MenuActive, MenuBarClick,
+//   SplitMenuText, DrawMenuBarLocked, DrawMenuLevelLocked, RedrawMenuLocked, MenuActive, MenuBarClick,
 //   MenuHandleButton, MenuHandleMotion, MenuHandleKey, MenuClose
 // Greyed items show grey and cannot be chosen, checked items wear a tick, pop-ups an arrow,
 // the accelerator text stands right. The mouse opens a title and chooses on release; Alt
@@ -274,6 +274,26 @@ void DrawMenuBarLocked(XTop& top) {
     top.barItemX.push_back(x);
     canvas.PutOn(top.backing, 0, 0, top.width, top.bar);
     CopyToWindowLocked(top, 0, 0, top.width, top.bar);
+}
+
+void RedrawMenuLocked(HMENU menu) {
+    for (auto& [hwnd, top] : X().tops) {
+        if (top.menu != menu || !top.bar) continue;
+        DrawMenuBarLocked(top);
+        if (X().menu.top != hwnd) continue;
+        // The open lists take the items' new states, level by level down the open path.
+        std::vector<MENU_ENTRY> above = BarEntries(top);
+        int index = X().menu.barHot;
+        for (MenuLevel& level : X().menu.levels) {
+            if (index < 0 || static_cast<size_t>(index) >= above.size()) break;
+            std::vector<MENU_ENTRY> entries = above[static_cast<size_t>(index)].children;
+            if (entries.size() != level.entries.size()) break;
+            level.entries = std::move(entries);
+            DrawMenuLevelLocked(level);
+            index = level.hot;
+            above = level.entries;
+        }
+    }
 }
 
 void DrawMenuLevelLocked(MenuLevel& level) {

@@ -1,7 +1,8 @@
 // The program on a real X display (the tests' Xvfb), driven by xdotool: how it chooses its
 // display at start-up, its menu bar and the Open Data road end to end, a run that gives the
 // headless run's record and journal, the main toolbar's QT and turbulence buttons clicked on
-// the screen, and the end of the program when the display goes away (said, and exit code 1).
+// the screen, the event-kind combo's list dropped over the screen and a kind picked there, and
+// the end of the program when the display goes away (said, and exit code 1).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -433,6 +434,82 @@ TEST_F(HoldrixOnX11, TheQtAndTurbulenceButtonsOfTheMainToolbarAreClickedOnTheDis
     // Each click put up a screen of its own.
     ASSERT_EQ(changed.size(), 2u);
     for (int n : changed) EXPECT_GT(n, 20000);
+}
+
+TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThereShowsItsEvents) {
+    const std::string shared = testsupport::SharedDataDir();
+    if (!fs::exists(fs::path(shared) / "mitdb" / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << shared;
+    ASSERT_TRUE(MakeRecording(dir_.path(), "119"));
+    // The combo box stands over button 1 of the record toolbar, 120 x 22 pixels one pixel
+    // below the button's top; on the screen 20 pixels lower, under the menu bar.
+    const std::vector<MAIN_BUTTON_LAYOUT> layout = MainToolbarLayout(true);
+    const std::vector<plat::POINT> at = MainToolbarPositions(layout, 1280);
+    plat::RECT combo{-1, -1, -1, -1};
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].id == kCmdEventKindCombo) combo = plat::RECT{at[i].x, at[i].y + 21, at[i].x + 120, at[i].y + 43};
+    ASSERT_GE(combo.left, 0);
+    // The list below the box: eight rows of 14 pixels and its frame.
+    const plat::RECT list{combo.left, combo.bottom, combo.right, combo.bottom + 8 * 14 + 4};
+    // Open Data through the record browser analyses the recording; the event screen
+    // (command 4099) shows its first events; the operator works the combo on the display.
+    testsupport::WriteWholeFile(release_ / "combo.script",
+                                "timeout 300000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
+                                "wait 1500\ncommand 4099\nwait 1500\nsnapshot main ready.png\nwait 60000\ncommand 4093\n");
+    testsupport::Screen before, dropped, picked;
+    bool shot = false;
+    const int code = RunWhile(release_, "--script combo.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
+        if (!WaitFor([&] { return ended || fs::exists(release_ / "ready.png"); }, 240000) || ended) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string error;
+        shot = testsupport::CaptureScreen(&before, &error);
+        // A click on the box's arrow drops the list; the screen shows VES (kind 7), the first
+        // kind with events: Down moves the list's choice to V_BIG (kind 11), which brings it
+        // into the list's eight rows as the last, and a click there picks it.
+        const int arrowX = combo.right - 9, arrowY = (combo.top + combo.bottom) / 2;
+        testsupport::Xdotool("mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        shot = shot && testsupport::CaptureScreen(&dropped, &error);
+        if (shot) SaveScreen(dropped, "x11_event_kind_dropped.png");
+        testsupport::Xdotool("key --delay 60 Down Down Down Down Down Down Down Down Down Down Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        testsupport::Xdotool("mousemove " + std::to_string(list.left + 30) + " " + std::to_string(list.top + 2 + 7 * 14 + 7) +
+                             " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        shot = shot && testsupport::CaptureScreen(&picked, &error);
+        if (shot) SaveScreen(picked, "x11_event_kind_picked.png");
+        testsupport::Xdotool("key alt+F4");
+        WaitFor([&] { return ended.load(); }, 120000);
+    });
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    ASSERT_TRUE(shot);
+    // The dropped list covers the screen under the box: a white field with the letters of a
+    // kind in each of its rows (the chosen one on the selection's colour) and the screen's own
+    // picture beside it unchanged.
+    int white = 0, changedBeside = 0;
+    std::vector<int> dark(8, 0);
+    for (int y = list.top; y < list.bottom; ++y)
+        for (int x = list.left; x < list.right; ++x) {
+            const std::uint32_t p = dropped.at(x, y);
+            white += p == 0xFFFFFFu;
+            const int row = (y - list.top - 2) / 14;
+            if (y >= list.top + 2 && row < 8 && x > list.left + 2 && x < list.right - 2 && p != 0xFFFFFFu)
+                ++dark[static_cast<std::size_t>(row)];
+        }
+    for (int y = list.top; y < list.bottom; ++y)
+        for (int x = list.right + 20; x < list.right + 200; ++x) changedBeside += dropped.at(x, y) != before.at(x, y);
+    EXPECT_GT(white, (list.right - list.left) * (list.bottom - list.top) / 3);
+    for (int n : dark) EXPECT_GT(n, 10) << ::testing::PrintToString(dark);
+    EXPECT_EQ(changedBeside, 0);
+    // The pick closed the list and the event panes moved to the chosen kind's events: the
+    // screen below the toolbar changed far from where the list stood.
+    int changedPanes = 0;
+    for (int y = list.bottom + 10; y < picked.height - 30; ++y)
+        for (int x = 0; x < picked.width; ++x) changedPanes += picked.at(x, y) != before.at(x, y);
+    EXPECT_GT(changedPanes, 1000);
+    int listLeft = 0;
+    for (int y = list.top + 4; y < list.bottom; ++y)
+        for (int x = list.left; x < list.right; ++x) listLeft += picked.at(x, y) != before.at(x, y) && picked.at(x, y) == 0xFFFFFFu;
+    EXPECT_LT(listLeft, (list.right - list.left) * (list.bottom - list.top) / 10);
 }
 
 TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails) {

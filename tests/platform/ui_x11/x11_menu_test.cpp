@@ -1,5 +1,6 @@
 // The menu bar of a window on the display: the mouse, Alt with the underlined letters, Alt
-// alone and the arrows; greyed items are not chosen; a chosen item arrives as WM_COMMAND.
+// alone and the arrows; greyed items are not chosen; a chosen item arrives as WM_COMMAND; an
+// item enabled while its list is open shows at once and can be chosen.
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "x11_fixture.h"
@@ -91,6 +92,49 @@ TEST_F(X11MenuTest, AltWithTheUnderlinedLettersReachesItemsAndGreyedOnesAreNotCh
     EXPECT_EQ(Commands({"key alt+f", "key m", "key x"}), std::vector<WPARAM>{4093});
     // Alt alone takes the bar; Right to Help, Down drops it, Enter chooses Content.
     EXPECT_EQ(Commands({"key alt", "key Right", "key Down", "key Return"}), std::vector<WPARAM>{4052});
+}
+
+TEST_F(X11MenuTest, AnItemEnabledWhileItsListIsOpenTurnsBlackAndCanBeChosen) {
+    // The operator opens File; the program enables the greyed Read meanwhile; the list shows
+    // it at once, and a click on it chooses it.
+    std::atomic<int> phase{0};
+    testsupport::Screen greyed, enabled;
+    bool seen = true;
+    std::vector<WPARAM> got;
+    {
+        Operator op([&] {
+            std::string error;
+            testsupport::Xdotool("mousemove 20 10 click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            seen = testsupport::CaptureScreen(&greyed, &error);
+            phase = 1;
+            for (int i = 0; i < 500 && phase != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            seen = seen && testsupport::CaptureScreen(&enabled, &error);
+            if (seen) SaveScreenPng(enabled, RECT{0, 0, 300, 160}, "x11_menu_enabled_while_open.png");
+            testsupport::Xdotool("mousemove 50 49 click 1");  // Read
+        });
+        PumpUntil([&] { return phase == 1; }, 10000);
+        EXPECT_EQ(EnableMenuItem(menu_, 4092, MF_ENABLED), static_cast<int>(MF_GRAYED));
+        phase = 2;
+        PumpUntil([&] { return op.done() && !Of(g_log, WM_COMMAND).empty(); });
+    }
+    for (const Logged& l : Of(TakeLog(), WM_COMMAND)) got.push_back(l.wParam);
+    EXPECT_EQ(got, std::vector<WPARAM>{4092});
+    ASSERT_TRUE(seen);
+    // Read's row: its grey letters turned dark; nothing else of the screen changed.
+    auto lightness = [](std::uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF); };
+    int letters = 0, elsewhere = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 300; ++x) {
+            if (greyed.at(x, y) == enabled.at(x, y)) continue;
+            if (y >= 38 && y < 60)
+                letters += lightness(enabled.at(x, y)) + 150 < lightness(greyed.at(x, y));
+            else
+                ++elsewhere;
+        }
+    EXPECT_GT(letters, 20);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 }  // namespace

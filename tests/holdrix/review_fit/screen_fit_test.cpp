@@ -1,0 +1,127 @@
+// Every review screen of MIT-BIH record 119, converted and analysed, at the two window sizes
+// the program is used at (1280 x 1024 and 1024 x 768): no text drawn on the screen lies over
+// another one, and none is cut by the pane it is drawn in. hx-screen notes each text of one
+// whole paint of the main window with its cell, its baseline and the window it was drawn in;
+// a text's letters stand from the cell's top to the baseline (the line below may share the
+// descent, as the axes space their labels). Modes 7 and 16 have no command; mode 25 needs the
+// turbulence reference file beside the recording. The screens are saved under test-output/
+// for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysed_record.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+const int kModes[] = {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 28, 29, 30, 31, 34, 37};
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct DrawnText {
+    Box box, visible;
+    std::string text;
+};
+
+std::string Show(const DrawnText& t) {
+    std::ostringstream out;
+    out << '"' << t.text << "\" at " << t.box.left << "," << t.box.top << "-" << t.box.right << "," << t.box.bottom;
+    return out.str();
+}
+
+std::vector<DrawnText> ReadTexts(const std::string& listing) {
+    std::vector<DrawnText> out;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::string word, baseWord, inWord;
+        DrawnText t;
+        int baseline = 0;
+        if (!(f >> word >> t.box.left >> t.box.top >> t.box.right >> t.box.bottom >> baseWord >> baseline >> inWord >>
+              t.visible.left >> t.visible.top >> t.visible.right >> t.visible.bottom) ||
+            word != "text" || baseWord != "base" || inWord != "in")
+            continue;
+        t.box.bottom = std::min(t.box.bottom, baseline + 1);
+        std::getline(f, t.text);
+        if (!t.text.empty() && t.text[0] == ' ') t.text.erase(0, 1);
+        // A text painted again at its place by a paint of part of its window (a toolbar strip,
+        // the status line's clock with its next second) is one text, the last one painted;
+        // the first, whole paint gave its whole window.
+        auto same = std::find_if(out.begin(), out.end(), [&](const DrawnText& o) {
+            return o.box.left == t.box.left && o.box.top == t.box.top;
+        });
+        if (same == out.end()) {
+            out.push_back(t);
+        } else {
+            same->text = t.text;
+            same->box = t.box;
+            same->visible.left = std::min(same->visible.left, t.visible.left);
+            same->visible.top = std::min(same->visible.top, t.visible.top);
+            same->visible.right = std::max(same->visible.right, t.visible.right);
+            same->visible.bottom = std::max(same->visible.bottom, t.visible.bottom);
+        }
+    }
+    return out;
+}
+
+bool Overlap(const Box& a, const Box& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+bool Inside(const Box& a, const Box& area) {
+    return a.left >= area.left && a.top >= area.top && a.right <= area.right && a.bottom <= area.bottom;
+}
+
+// The faults of one screen: texts over one another, texts cut by their pane.
+std::vector<std::string> Faults(const std::vector<DrawnText>& texts) {
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const DrawnText& a = texts[i];
+        if (!Inside(a.box, a.visible)) faults.push_back(Show(a) + " cut by its pane");
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            if (Overlap(a.box, texts[j].box)) faults.push_back(Show(a) + " over " + Show(texts[j]));
+    }
+    return faults;
+}
+
+class ScreenFitTest : public testsupport::AnalysedRecordSuite<ScreenFitTest> {
+protected:
+    static void CheckEveryMode(int width, int height) {
+        const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+        fs::create_directories(output);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        for (int mode : kModes) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " at " + size);
+            const std::string texts = Path("texts.txt");
+            const std::string png = (output / ("screen_fit_" + size + "_mode" + std::to_string(mode) + ".png")).string();
+            std::string out, errors;
+            ASSERT_EQ(Run(kBin + "hx-screen --size " + size + " --texts " + texts + " " + Record() + " " +
+                              std::to_string(mode) + " " + png,
+                          &out, &errors),
+                      0)
+                << errors;
+            const std::vector<DrawnText> drawn = ReadTexts(testsupport::ReadWholeFile(texts));
+            EXPECT_GT(drawn.size(), 3u);
+            const std::vector<std::string> faults = Faults(drawn);
+            std::string listed;
+            for (const std::string& f : faults) listed += "  " + f + "\n";
+            EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << listed;
+        }
+    }
+};
+
+TEST_F(ScreenFitTest, EveryModeAt1280x1024HasNoTextOverAnotherOrCutByItsPane) { CheckEveryMode(1280, 1024); }
+
+TEST_F(ScreenFitTest, EveryModeAt1024x768HasNoTextOverAnotherOrCutByItsPane) { CheckEveryMode(1024, 768); }
+
+}  // namespace
