@@ -31,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string why;
     const std::uint32_t serial = NextArchivePatientSerial(avoid, &why);
     if (serial != 0) {
+        // The serial follows the one the file held, read whole (its line end and spaces aside).
+        std::string held = before;
+        while (!held.empty() && (held.back() == '\n' || held.back() == '\r' || held.back() == ' ')) held.pop_back();
+        const unsigned long long last = held.empty() ? 0 : std::stoull(held);
+        hxfuzz::FuzzRequire(serial == last + 1 || (serial == last + 2 && avoid == last + 1),
+                            "the serial given follows the one the file held");
         hxfuzz::FuzzRequire(serial != avoid, "the serial to step over is not given");
         hxfuzz::FuzzRequire(ReadAll(path) == std::to_string(serial) + "\n", "the serial given is on the disk");
     } else {
