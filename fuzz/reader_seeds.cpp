@@ -14,6 +14,9 @@
 //                       file, a script program, admission files and an admission index
 //   database rows       result sets of the examination list, a recording's chunks and a number
 //   hrt.__d             a reference map (nothing in the project writes one: made here)
+//   station files       the check list, a selection file, parms.dat, a set file and re-analysis
+//                       marks, a patient serial, a small logo bitmap, win.ini
+//   recorder directory  a CVR-4 / CVR-5 directory of one record and its sectors
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +38,7 @@
 #include "holdrix/recordings/ezusb_link.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/recorder_download.h"
 #include "holdrix/recordings/stream_frame.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/script/prg_file.h"
@@ -51,6 +55,8 @@
 #include "wavrec/include/wavrec.h"
 
 namespace fs = std::filesystem;
+
+std::string DefaultParmsRecord();  // parms_seed.cpp
 
 namespace {
 
@@ -126,6 +132,86 @@ void StreamSeeds(const std::vector<std::vector<std::uint16_t>>& ch) {
         stream += static_cast<char>(kStreamFlag);
         Seed("fuzz_stream_frame", kind == StreamKind::Cvr4 ? "cvr4" : "cvr5", stream);
     }
+}
+
+// A recorder's directory of one record (number 1, sectors 1 to n) and its sectors: the
+// record's first seconds as frames, each sector its record number and 510 stream bytes.
+void RecorderDirectorySeeds(const std::vector<std::vector<std::uint16_t>>& ch) {
+    for (StreamKind kind : {StreamKind::Cvr4, StreamKind::Cvr5}) {
+        std::string stream(1, static_cast<char>(kStreamFlag));
+        for (std::uint32_t f = 0; f < 40 && (f + 1) * kFrameSamples <= ch[0].size(); ++f) {
+            FRAME_CONTENT frame{};
+            frame.frameNumber = f;
+            for (int c = 0; c < 2; ++c) {
+                frame.present[c] = true;
+                for (int k = 0; k < kFrameSamples; ++k)
+                    frame.channel[c][k] = static_cast<std::int16_t>(ch[static_cast<std::size_t>(c)][f * kFrameSamples + k]);
+            }
+            std::uint8_t raw[kMaxFrameBytes];
+            const int n = EncodeStreamFrame(kind, frame, raw);
+            if (n < 0) continue;
+            stream += Bytes(raw, static_cast<std::size_t>(n));
+            stream += static_cast<char>(kStreamFlag);
+        }
+        const std::size_t payload = kSectorSize - 2;
+        const std::uint32_t sectors = static_cast<std::uint32_t>((stream.size() + payload - 1) / payload);
+        std::string directory(kDirAreaSize, '\0');
+        auto* entry = reinterpret_cast<std::uint8_t*>(directory.data());
+        PutU16(entry + kDirRecorderNumber, 1234);
+        PutU16(entry + kDirRecordNumber, 1);
+        const std::uint8_t start[5] = {26, 3, 14, 8, 30}, end[4] = {3, 14, 9, 30};
+        std::memcpy(entry + kDirStart, start, sizeof start);
+        std::memcpy(entry + kDirEnd, end, sizeof end);
+        PutU32(entry + kDirFirstSector, 1);
+        PutU32(entry + kDirEndSector, 1 + sectors);
+        entry[kDirPatientFlag] = 1;
+        std::memcpy(entry + kDirTexts, "Minta Beteg", 11);
+        std::string image(kSectorSize, '\0');  // sector 0, read before the record
+        for (std::uint32_t s = 0; s < sectors; ++s) {
+            std::string sector(kSectorSize, '\0');
+            PutU16(reinterpret_cast<std::uint8_t*>(sector.data()), 1);
+            const std::string part = stream.substr(s * payload, payload);
+            std::memcpy(sector.data() + 2, part.data(), part.size());
+            image += sector;
+        }
+        const bool cvr5 = kind == StreamKind::Cvr5;
+        Seed("fuzz_recorder_directory", cvr5 ? "cvr5" : "cvr4", std::string(1, cvr5 ? '\1' : '\0') + directory + image);
+    }
+}
+
+// The small files of a station and of a record's earlier session, as the program writes them.
+void StationFileSeeds(const std::string& runtime) {
+    Seed("fuzz_check_list", "shipped", ReadAll(runtime + "/ih_codes/chklst.v01"));
+    // Selection records: a 13-byte code, its first-page byte (codes of the cardiac list, and
+    // one that is in none).
+    std::string selection;
+    for (const char* code : {"I20", "I21", "I25.2", "I99"}) {
+        std::string record(14, '\0');
+        std::memcpy(record.data(), code, std::strlen(code));
+        record[13] = selection.empty() ? 1 : 0;
+        selection += record;
+    }
+    Seed("fuzz_selection_files", "four_codes", selection);
+    Seed("fuzz_parms_file", "defaults", DefaultParmsRecord());
+    Seed("fuzz_writeback_files", "whole_set", "X 1\nY 1\nQ 1\nend\n");
+    Seed("fuzz_writeback_files", "result_only", "Y 1\nend\n");
+    Seed("fuzz_writeback_files", "marks", "class 1\nevent 0\nqrs 1\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n");
+    Seed("fuzz_archive_serial", "serial", "10041\n");
+    // A 4 x 3 picture of 24 bits, rows of 12 bytes.
+    std::string bmp(54 + 36, '\0');
+    auto* b = reinterpret_cast<std::uint8_t*>(bmp.data());
+    b[0] = 'B';
+    b[1] = 'M';
+    PutU32(b + 2, static_cast<std::uint32_t>(bmp.size()));
+    PutU32(b + 10, 54);
+    PutU32(b + 14, 40);
+    PutU32(b + 18, 4);
+    PutU32(b + 22, 3);
+    PutU16(b + 26, 1);
+    PutU16(b + 28, 24);
+    for (std::size_t i = 54; i < bmp.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7);
+    Seed("fuzz_logo_bitmap", "small", bmp);
+    Seed("fuzz_win_ini", "shipped", ReadAll(runtime + "/params/win.ini"));
 }
 
 SIM_RECORD SimRecord(const std::vector<std::vector<std::uint16_t>>& ch, std::size_t samples) {
@@ -405,6 +491,8 @@ int main(int argc, char** argv) {
     Rk450Seed(channels);
     WfdbSeeds(channels);
     RuntimeSeeds(argv[3]);
+    StationFileSeeds(argv[3]);
+    RecorderDirectorySeeds(channels);
     for (const auto& e : fs::directory_iterator(argv[4]))
         if (e.path().extension() == ".lst") ProgramSeed(e.path().string(), e.path().stem().string());
     AdmissionSeeds(recording);

@@ -1,24 +1,65 @@
 #include "holdrix/base/file_layer.h"
 
+#include "platform/kernel/error_number.h"
 #include "platform/ui/system_message_box.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
 constexpr const char* kCaption = "FILE I/O";
 
-void ShowFileError(const char* format, int error) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, error);
-    plat::SystemMessageBox(text, kCaption);
+// The name each open file was opened by, and whether a failure of it was shown: a writer
+// that goes on writing after a failed write (a full disk) gets one box for the file, not one
+// a write.
+struct OPEN_FILE {
+    std::string name;
+    bool told = false;
+};
+std::mutex g_openMutex;
+std::unordered_map<plat::KFile*, OPEN_FILE> g_open;
+
+void NoteOpen(plat::KFile* file, const char* name) {
+    if (!file) return;
+    std::lock_guard<std::mutex> hold(g_openMutex);
+    g_open[file] = OPEN_FILE{name, false};
+}
+
+void NoteClosed(plat::KFile* file) {
+    std::lock_guard<std::mutex> hold(g_openMutex);
+    g_open.erase(file);
+}
+
+// "<what> <file name> (error <n>)\n" under "FILE I/O", once for an open file (the name is
+// left out for a handle that is no open file).
+void ShowFileError(const char* what, plat::KFile* file, int error) {
+    std::string name;
+    if (file) {
+        std::lock_guard<std::mutex> hold(g_openMutex);
+        auto found = g_open.find(file);
+        if (found != g_open.end()) {
+            if (found->second.told) return;
+            found->second.told = true;
+            name = " " + found->second.name;
+        }
+    }
+    const std::string text =
+        std::string(what) + name + " (error " + std::to_string(plat::SystemErrorNumber(error)) + ")\n";
+    plat::SystemMessageBox(text.c_str(), kCaption);
 }
 
 FileHandle ToHandle(plat::KFile* file) { return reinterpret_cast<FileHandle>(file); }
+
+plat::KFile* Opened(plat::KFile* file, const char* name) {
+    NoteOpen(file, name);
+    return file;
+}
 
 }  // namespace
 
@@ -35,8 +76,9 @@ FileHandle FileOpen(const char* name, const char* mode) {
         plat::SystemMessageBox("Open file MODE error! \n", kCaption);
         return 0;
     }
-    if (std::strstr(mode, "rb")) return ToHandle(plat::KFileOpen(name, Access::Read, Creation::OpenExisting));
-    if (std::strstr(mode, "r+")) return ToHandle(plat::KFileOpen(name, Access::ReadWrite, Creation::OpenExisting));
+    if (std::strstr(mode, "rb")) return ToHandle(Opened(plat::KFileOpen(name, Access::Read, Creation::OpenExisting), name));
+    if (std::strstr(mode, "r+"))
+        return ToHandle(Opened(plat::KFileOpen(name, Access::ReadWrite, Creation::OpenExisting), name));
     bool write = std::strstr(mode, "wb") != nullptr;
     if (write || std::strstr(mode, "w+b")) {
         // "x": the file is made only when no file has the name (a second run's file is never
@@ -48,11 +90,11 @@ FileHandle FileOpen(const char* name, const char* mode) {
         if (!file && exclusive && plat::LastError() == EEXIST) return 0;  // the caller says why
         if (!file) {
             // The box names the file: "error 2" alone does not tell the operator which one.
-            char text[400];
-            std::snprintf(text, sizeof text, "Could not open file %s (error %d)\n", name, plat::LastError());
-            plat::SystemMessageBox(text, kCaption);
+            const std::string text = std::string("Could not open file ") + name + " (error " +
+                                     std::to_string(plat::SystemErrorNumber(plat::LastError())) + ")\n";
+            plat::SystemMessageBox(text.c_str(), kCaption);
         }
-        return ToHandle(file);
+        return ToHandle(Opened(file, name));
     }
     if (std::strstr(mode, "ab")) {
         // Appending writes land at the end even when another handle appends too.
@@ -61,7 +103,7 @@ FileHandle FileOpen(const char* name, const char* mode) {
             plat::KFileClose(file);
             return 0;
         }
-        return ToHandle(file);
+        return ToHandle(Opened(file, name));
     }
     plat::SystemMessageBox("Open file MODE error! \n", kCaption);
     return 0;
@@ -70,12 +112,12 @@ FileHandle FileOpen(const char* name, const char* mode) {
 std::size_t FileRead(void* buffer, std::size_t size, std::size_t count, FileHandle handle) {
     plat::KFile* file = FileKernelHandle(handle);
     if (!file) {
-        ShowFileError("Could not read from file (error %d)\n", EBADF);
+        ShowFileError("Could not read from file", nullptr, EBADF);
         return 0;
     }
     std::int64_t bytes = plat::KFileRead(file, buffer, static_cast<std::int64_t>(size * count));
     if (bytes < 0) {
-        ShowFileError("Could not read from file (error %d)\n", plat::LastError());
+        ShowFileError("Could not read from file", file, plat::LastError());
         return 0;
     }
     return size == 0 ? 0 : static_cast<std::size_t>(bytes) / size;
@@ -84,12 +126,12 @@ std::size_t FileRead(void* buffer, std::size_t size, std::size_t count, FileHand
 std::size_t FileWrite(const void* buffer, std::size_t size, std::size_t count, FileHandle handle) {
     plat::KFile* file = FileKernelHandle(handle);
     if (!file) {
-        ShowFileError("Could not write to file (error %d)\n", EBADF);
+        ShowFileError("Could not write to file", nullptr, EBADF);
         return 0;
     }
     std::int64_t bytes = plat::KFileWrite(file, buffer, static_cast<std::int64_t>(size * count));
     if (bytes < 0) {
-        ShowFileError("Could not write to file (error %d)\n", plat::LastError());
+        ShowFileError("Could not write to file", file, plat::LastError());
         return 0;
     }
     return size == 0 ? 0 : static_cast<std::size_t>(bytes) / size;
@@ -115,7 +157,10 @@ long FileTell(FileHandle handle) {
 }
 
 int FileClose(FileHandle handle) {
-    if (plat::KFile* file = FileKernelHandle(handle)) plat::KFileClose(file);
+    if (plat::KFile* file = FileKernelHandle(handle)) {
+        NoteClosed(file);
+        plat::KFileClose(file);
+    }
     return 0;
 }
 
@@ -143,11 +188,11 @@ char* FileReadLine(char* buffer, int length, FileHandle handle) {
 int FileGetInfo(FileHandle handle, plat::KFileInformation* information) {
     plat::KFile* file = FileKernelHandle(handle);
     if (!file || !information) {
-        ShowFileError("GetFileInformationByHandle (error %d)\n", EBADF);
+        ShowFileError("GetFileInformationByHandle", nullptr, EBADF);
         return 0;
     }
     if (!plat::KFileInfo(file, information)) {
-        ShowFileError("GetFileInformationByHandle (error %d)\n", plat::LastError());
+        ShowFileError("GetFileInformationByHandle", file, plat::LastError());
         return 0;
     }
     return 1;

@@ -119,8 +119,16 @@ int LoadEcgRecord(plat::HWND window) {
         if (claim.held) cutShort = RestoreWorkingFileSet(path);
     }
     if (!cutShort.empty()) ShowMessageBox(window, cutShort.c_str(), "WARNING", 0);
-    const std::string leftovers = CheckResultFilesAtLoad(path);
+    bool withoutMix = false;
+    const std::string leftovers = CheckResultFilesAtLoad(path, &withoutMix);
     if (!leftovers.empty()) ShowMessageBox(window, leftovers.c_str(), "WARNING", 0);
+    if (withoutMix) {
+        // Only a full analysis makes the QRS-mix file again (it keeps the labels the recording
+        // holds): asked for as an edit asks for its re-analysis, so that the open runs it and
+        // a run ended before it leaves the mark for the next open.
+        FullAnalysisNeeded[0] = 1;
+        NotePendingReanalysis();
+    }
     const std::string damaged = SetAsideDamagedResult(path);
     if (!damaged.empty()) ShowMessageBox(window, damaged.c_str(), "WARNING", 0);
     {

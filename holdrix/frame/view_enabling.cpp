@@ -300,13 +300,7 @@ int PrepareAnalysisParams() {
             if (holds && Settings) {
                 // A settings folder that cannot be written keeps the file as it was: said,
                 // for the analysis then runs with that file's criteria.
-                bool written = false;
-                if (FileHandle parms = FileOpen(Settings->ProgPath(kPathParms), "w+b")) {
-                    written = FileWrite(block + kRecordParamsRecordAt, kAnalParmsSize, 1, parms) == 1 &&
-                              FileWriteError(parms) == 0;
-                    FileClose(parms);
-                }
-                if (!written) ShowMessageBox(MainWindow, "Params file can't created!", "ERROR", 0);
+                CopyRecordParamsToFile(block + kRecordParamsRecordAt);
             } else if (!holds) {
                 CreateParamsFile();
             }

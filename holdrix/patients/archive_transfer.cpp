@@ -267,6 +267,7 @@ std::uint32_t ExaminationCodeOfHeader(const std::uint8_t* header) {
 }
 
 namespace {
+constexpr std::size_t kSerialFileLimit = 64;  // the longest patient serial file read
 std::mutex g_serialMutex;
 std::set<std::string> g_serialFailuresTold;  // idle-pass notices of a serial that could not be had
 }  // namespace
@@ -281,15 +282,17 @@ std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why) {
     unsigned long long last = 0;
     std::string text;
     if (plat::KFileExists(path)) {
-        if (!plat::KReadSmallFile(path, &text, 64)) {
+        // One byte past the longest serial file: a longer file is refused whole, never read
+        // by its first part.
+        if (!plat::KReadSmallFile(path, &text, kSerialFileLimit + 1)) {
             *why = "the station's patient serial \"" + path + "\" can't be read";
             return 0;
         }
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         char* end = nullptr;
         last = text.empty() ? 0 : std::strtoull(text.c_str(), &end, 10);
-        if (text.empty() || *end != 0 || std::strspn(text.c_str(), "0123456789") != text.size() ||
-            last >= kArchiveSerialLimit) {
+        if (text.size() > kSerialFileLimit || text.empty() || *end != 0 ||
+            std::strspn(text.c_str(), "0123456789") != text.size() || last >= kArchiveSerialLimit) {
             *why = "the station's patient serial \"" + path + "\" holds no serial number (\"" + text + "\")";
             return 0;
         }

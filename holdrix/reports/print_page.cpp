@@ -115,9 +115,12 @@ int BeginReportJob(REPORT_JOB* job, const char* name) {
         job->dpiY = plat::GetDeviceCaps(job->dc, plat::LOGPIXELSY);
         return 1;
     }
-    if (job->dc) plat::DeleteDC(job->dc);
+    // A printer whose folder would not take the job is told by the caller, naming the folder.
+    if (job->dc)
+        plat::DeleteDC(job->dc);
+    else
+        ShowNoPrinter();
     job->dc = nullptr;
-    ShowNoPrinter();
     return 0;
 }
 
@@ -162,9 +165,9 @@ int OpenPrinterDC(PRINT_PAGE_TYPE* page, int startJob) {
         plat::DOCINFO info;
         info.lpszDocName = page->docName;
         if (plat::StartDoc(dc, &info) <= 0 || plat::StartPage(dc) <= 0) {
+            // The printer is there; its folder would not take the job (told by the caller).
             plat::DeleteDC(dc);
             page->printerDc = nullptr;
-            ShowNoPrinter();
             return 0;
         }
     }

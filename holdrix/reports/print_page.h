@@ -54,7 +54,8 @@ struct DEFAULT_PRINTER {
 // False when the profile names no printer (no device line, or a part of it missing).
 bool ReadDefaultPrinter(DEFAULT_PRINTER* out);
 
-// name: the job's document name (the recording's). 1, or 0 after "Printer DC".
+// name: the job's document name (the recording's). 1, or 0: after "Printer DC" when the
+// profile names no printer, silently when the printer's folder would not take the job.
 int BeginReportJob(REPORT_JOB* job, const char* name);
 // keep: end the job and keep its PDF; else abort it. Returns 1 when a PDF was kept.
 int EndReportJob(REPORT_JOB* job, bool keep);

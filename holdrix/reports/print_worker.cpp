@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
@@ -23,6 +24,7 @@
 #include "holdrix/reports/report_services.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/review/painter_lock.h"
+#include "platform/gdi/printer.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "platform/ui/dialog.h"
@@ -90,7 +92,10 @@ std::uint32_t PrintWorker(plat::Thread& self) {
 // A print that left no PDF: said in a box and the journal, and the run did not do its job.
 void SayPrintFailed() {
     WriteJournal("  -> REPORT_PRINT <FAILED>");
-    ShowMessageBox(MainWindow, "The report could not be printed: no PDF was written to the print folder.", "ERROR", 0);
+    const std::string folder = plat::GetPrintOutputFolder();
+    const std::string text = "The report could not be printed: no PDF was written to the print folder" +
+                             (folder.empty() ? std::string() : " \"" + folder + "\"") + ".";
+    ShowMessageBox(MainWindow, text.c_str(), "ERROR", 0);
     NoteRunFailure();
 }
 

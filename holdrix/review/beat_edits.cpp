@@ -171,7 +171,7 @@ int InsertBeatAtCursor(RECORD_DOC_TYPE* doc, int label) {
             added[kSpikeCount] = 0;
             PutU32(added + kMixItem, static_cast<std::uint32_t>(-2));
             const bool written = WriteBlock(edit.file, at, b);
-            if (EndResultEdit(&edit, written) && written) EditDone(pane);
+            if (EndResultEdit(&edit, written, kEditAsksClass) && written) EditDone(pane);
             return 1;
         }
     }
@@ -258,7 +258,7 @@ int RelabelBeatsInRange(RECORD_DOC_TYPE* doc, int label) {
             anyChanged = true;
         }
     }
-    const int ended = EndResultEdit(&edit, anyChanged && ok);
+    const int ended = EndResultEdit(&edit, anyChanged && ok, kEditAsksClass);
     if (anyChanged && ok && ended) {
         EditDone(pane);
         if (doc->screenMode == 37 && IsQrsMixOpen()) ReloadQrsMix();

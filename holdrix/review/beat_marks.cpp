@@ -19,10 +19,10 @@ enum class Match { kAtOrAfter, kExactly };
 
 // Walks the beat blocks (positions as the strip loaders count them) to the first beat that
 // matches, changes its first word by `change` and writes its block back through a result
-// edit, on the disk at once. -1 without file or memory, else 1 when a beat was changed, 0
+// edit, on the disk at once (with the re-analysis `marks` of EndResultEdit). -1 without file or memory, else 1 when a beat was changed, 0
 // when none matched.
 template <typename Change>
-int WalkToBeat(RECORD_DOC_TYPE* doc, long position, Match match, Change change) {
+int WalkToBeat(RECORD_DOC_TYPE* doc, long position, Match match, Change change, int marks) {
     if (!doc || doc->form != kDocFormX || !OpenDocFile(doc) || !doc->file) return -1;
     long listStart = 0, listEnd = 0;
     if (!BeatListSpan(doc, &listStart, &listEnd)) return -1;
@@ -50,7 +50,7 @@ int WalkToBeat(RECORD_DOC_TYPE* doc, long position, Match match, Change change) 
         }
         if (done || count < 100) break;
     }
-    if (!EndResultEdit(&edit, result == 1)) return 0;
+    if (!EndResultEdit(&edit, result == 1, marks)) return 0;
     return result;
 }
 
@@ -63,7 +63,7 @@ std::uint32_t SecondsOfTheClock() {
 
 int MarkUserEvent(RECORD_DOC_TYPE* doc, long position) {
     const int marked = WalkToBeat(doc, position, Match::kAtOrAfter,
-                                  [](std::uint16_t w) { return static_cast<std::uint16_t>(w | 0xC000); });
+                                  [](std::uint16_t w) { return static_cast<std::uint16_t>(w | 0xC000); }, kEditAsksEvent);
     if (marked < 0) return 0;
     if (marked == 1) {
         EventReanalysisNeeded = 1;
@@ -76,6 +76,6 @@ int MarkUserEvent(RECORD_DOC_TYPE* doc, long position) {
 int SetBeatPrintMark(RECORD_DOC_TYPE* doc, long position, int on) {
     WalkToBeat(doc, position, Match::kExactly, [on](std::uint16_t w) {
         return static_cast<std::uint16_t>(on == 1 ? (w | 0x8000) : (w & ~0x8000));
-    });
+    }, 0);
     return 1;
 }

@@ -245,7 +245,7 @@ int RelabelMarkedClassesInFile(RECORD_DOC_TYPE* doc, int classCode) {
     if (!BeginResultEdit(&edit, doc, 'Y')) return 0;
     const bool written = xFileSeek(edit.file, static_cast<long>(at), 0) == 0 &&
                          f_FileWrite(table.data(), table.size(), 1, edit.file) == 1;
-    if (!EndResultEdit(&edit, written) || !written) return 0;
+    if (!EndResultEdit(&edit, written, changed ? kEditAsksClass | kEditAsksQrs : 0) || !written) return 0;
     if (changed) {
         MarkClassEdit();
         QrsReanalysisNeeded = 1;

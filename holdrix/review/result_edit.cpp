@@ -11,6 +11,7 @@
 #include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
+#include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
@@ -61,6 +62,26 @@ FileHandle CopyToTemporary(const std::string& from, const std::string& to, bool 
     return out;
 }
 
+struct MARKS {
+    int classMark, eventMark, qrsMark;
+};
+
+MARKS SetEditMarks(int marks) {
+    const MARKS before{ClassReanalysisNeeded, EventReanalysisNeeded, QrsReanalysisNeeded};
+    if (marks & kEditAsksClass) MarkClassEdit();
+    if (marks & kEditAsksEvent) EventReanalysisNeeded = 1;
+    if (marks & kEditAsksQrs) QrsReanalysisNeeded = 1;
+    NotePendingReanalysis();
+    return before;
+}
+
+void PutMarksBack(const MARKS& before) {
+    ClassReanalysisNeeded = before.classMark;
+    EventReanalysisNeeded = before.eventMark;
+    QrsReanalysisNeeded = before.qrsMark;
+    NotePendingReanalysis();
+}
+
 }  // namespace
 
 std::string RecordFileName(const RECORD_DOC_TYPE* doc, char letter) {
@@ -92,8 +113,9 @@ bool BeginResultEdit(RESULT_EDIT* edit, const RECORD_DOC_TYPE* doc, char letter,
     return edit->file != 0;
 }
 
-int EndResultEdit(RESULT_EDIT* edit, bool changed) {
+int EndResultEdit(RESULT_EDIT* edit, bool changed, int marks) {
     if (!edit->file) return 0;
+    const MARKS before = changed && marks ? SetEditMarks(marks) : MARKS{};
     if (edit->memory) {
         xFileClose(edit->file);
         edit->file = 0;
@@ -117,6 +139,7 @@ int EndResultEdit(RESULT_EDIT* edit, bool changed) {
     if (ok) ok = plat::KFileReplace(edit->temporary, edit->target);
     if (ok) return 1;
     FileDelete(edit->temporary.c_str());
+    if (marks) PutMarksBack(before);
     ShowMessageBox(MainWindow, ("The change of " + edit->target + " could not be written; the file is as it was.").c_str(),
                    "Error!", 0);
     return 0;

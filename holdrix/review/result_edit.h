@@ -31,9 +31,14 @@ std::string RecordFileName(const RECORD_DOC_TYPE* doc, char letter);
 // create: the file is made anew (its old contents are not copied). False after a message
 // when the file cannot be opened, or another run analyses the recording.
 bool BeginResultEdit(RESULT_EDIT* edit, const RECORD_DOC_TYPE* doc, char letter, bool create = false);
+// The re-analysis an edit asks for (bits of `marks` below).
+constexpr int kEditAsksClass = 1, kEditAsksEvent = 2, kEditAsksQrs = 4;
 // 1 when the edit's changes are on disk (or nothing changed); 0 after a message when they
 // are not (in the working files they stay in the buffer and are written again later).
-int EndResultEdit(RESULT_EDIT* edit, bool changed);
+// A change's re-analysis marks are set and noted beside the recording before its
+// write-back: a run ended between the two still leaves the mark for the next open. A change
+// that could not be written at all takes its marks back.
+int EndResultEdit(RESULT_EDIT* edit, bool changed, int marks = 0);
 
 // Reads the result file's beat blocks in order (header words 1 and 5; whole blocks inside
 // the file, up to a block whose count exceeds its 108 places); visit(block) returns true

@@ -16,7 +16,8 @@
     X(fuzz_admission) X(fuzz_brevel_import) X(fuzz_code_lists) X(fuzz_db_rows) X(fuzz_ezusb_image)           \
     X(fuzz_hrt_reference) X(fuzz_ini_files) X(fuzz_oka_block) X(fuzz_plain_recording) X(fuzz_prg_file)      \
     X(fuzz_print_options) X(fuzz_rk450_import) X(fuzz_stream_frame) X(fuzz_table_desc)                      \
-    X(fuzz_ventrix_import) X(fuzz_wfdb_reader)
+    X(fuzz_ventrix_import) X(fuzz_wfdb_reader) X(fuzz_check_list) X(fuzz_selection_files) X(fuzz_parms_file)    \
+    X(fuzz_writeback_files) X(fuzz_archive_serial) X(fuzz_logo_bitmap) X(fuzz_win_ini) X(fuzz_recorder_directory)
 
 #define HX_DECLARE(name) extern "C" int Fuzz_##name(const std::uint8_t* data, std::size_t size);
 HX_FUZZ_ENTRIES(HX_DECLARE)

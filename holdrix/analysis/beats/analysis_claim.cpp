@@ -75,7 +75,8 @@ int RemoveLeftoverTemps(const char* recordName) {
     return removed;
 }
 
-std::string CheckResultFilesAtLoad(const char* recordName) {
+std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix) {
+    if (withoutMix) *withoutMix = false;
     const std::string yName = MakeResultFileName(recordName ? recordName : "", 'Y');
     if (yName.empty()) return std::string();
     const std::string qName = MakeResultFileName(recordName, 'Q');
@@ -109,9 +110,11 @@ std::string CheckResultFilesAtLoad(const char* recordName) {
                        removed + ".";
     text += restored;
     // Killed between the renames of the result and the QRS-mix file.
-    if (mixLeft && plat::KFileExists(yName) && !plat::KFileExists(qName))
+    if (mixLeft && plat::KFileExists(yName) && !plat::KFileExists(qName)) {
         text += "\nThe recording \"" + std::string(recordName) + "\" has a result file without its QRS-mix file \"" +
-                qName + "\": analyse the recording again.";
+                qName + "\": it is analysed again, which makes it anew.";
+        if (withoutMix) *withoutMix = true;
+    }
     return text;
 }
 

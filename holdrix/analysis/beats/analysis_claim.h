@@ -37,8 +37,9 @@ int RemoveLeftoverTemps(const char* recordName);
 // file ('Q') - a run killed between the two renames - that is told too, and an earlier
 // result kept under "<Y name>.old" is put back beside its own QRS-mix file. The message to
 // show (naming what was removed; the journal has it too), or an empty text when nothing was
-// left.
-std::string CheckResultFilesAtLoad(const char* recordName);
+// left. *withoutMix (when given) tells the caller that the result is left without its
+// QRS-mix file, which only an analysis of the recording makes again.
+std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix = nullptr);
 
 // Takes the claim unless this process holds it already, and releases only what it took.
 struct CLAIM_SCOPE {

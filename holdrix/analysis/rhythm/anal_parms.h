@@ -95,9 +95,14 @@ constexpr std::uint32_t kNoPendingPacemaker = 0xFFFFFFFFu;
 extern std::uint32_t PendingPacemakerValue;
 
 // Writes the default record to "PARAMS\parms.dat" (created or emptied). On failure shows
-// "Params file can't created!" under "ERROR" and leaves the file as it is. Returns the
+// "Params file can't created!" under "ERROR" with the file's name and error, once a run (the
+// journal takes every failure), and leaves the file as it is. Returns the
 // result of the last file call (the close), 0 when the open failed.
 int CreateParamsFile();
+
+// Writes a recording's stored record into "PARAMS\parms.dat" (through a temporary file). A
+// failure is told as CreateParamsFile tells it; false then, and the file is as it was.
+bool CopyRecordParamsToFile(const std::uint8_t record[kAnalParmsSize]);
 
 // Copies parms.dat into the recording's parameter block at offset 161, after storing a
 // pending pacemaker value into parms.dat (once). First resets the analysis phase display,

@@ -1,14 +1,16 @@
 // The parameter file "PARAMS\parms.dat" and its copy into a recording.
-//   PendingPacemakerValue, CreateParamsFile, WriteAnalysisParamFile
+//   PendingPacemakerValue, CreateParamsFile, CopyRecordParamsToFile, WriteAnalysisParamFile
 #include <cstring>
 #include <string>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/base/file_layer.h"
+#include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
+#include "platform/kernel/error_number.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
 
@@ -18,23 +20,29 @@ namespace {
 
 const char* ParmsPath() { return Settings ? Settings->ProgPath(kPathParms) : "..\\PARAMS\\parms.dat"; }
 
+bool g_failureTold = false;  // the operator was told that parms.dat cannot be written
+
+// A parms.dat that cannot be written (a settings folder without write access) fails every
+// start, read-out and open alike: the operator is told once, naming the file and why, and
+// each failure goes to the journal.
+void TellParmsNotWritten(int error) {
+    const std::string why =
+        "\"" + std::string(ParmsPath()) + "\" (error " + std::to_string(plat::SystemErrorNumber(error)) + ")";
+    WriteJournal(("  ->-> !!! parms.dat not written: " + why).c_str());
+    if (g_failureTold) return;
+    g_failureTold = true;
+    plat::SystemMessageBox(("Params file can't created!\n" + why).c_str(), "ERROR");
+}
+
 // parms.dat is replaced whole: the record goes into a temporary file beside it, which then
 // takes its name, so a failed write never leaves a half-written or empty parameter file.
-// Returns the result of the temporary file's close, or 0 when it could not be made.
+// A failure is told (TellParmsNotWritten). Returns 0, the result of the file layer's close.
 int ReplaceParmsFile(const std::uint8_t bytes[kAnalParmsSize], bool* ok) {
-    std::string path = ParmsPath();
-    std::string temp = path + ".tmp";
-    *ok = false;
-    FileHandle file = FileOpen(temp.c_str(), "w+b");
-    if (!file) return 0;
-    bool written = FileWrite(bytes, kAnalParmsSize, 1, file) == 1;
-    if (written) written = plat::KFileFlush(FileKernelHandle(file)) == 0;
-    int closed = FileClose(file);
-    if (written && plat::KFileReplace(temp, path)) {
-        *ok = true;
-        return closed;
-    }
-    FileDelete(temp.c_str());
+    *ok = plat::KWriteSmallFile(ParmsPath(), std::string(reinterpret_cast<const char*>(bytes), kAnalParmsSize));
+    if (*ok)
+        g_failureTold = false;
+    else
+        TellParmsNotWritten(plat::LastError());
     return 0;
 }
 
@@ -44,9 +52,13 @@ int CreateParamsFile() {
     std::uint8_t bytes[kAnalParmsSize];
     EncodeAnalParms(DefaultAnalParms(), bytes);
     bool ok = false;
-    int result = ReplaceParmsFile(bytes, &ok);
-    if (!ok) plat::SystemMessageBox("Params file can't created!", "ERROR");
-    return result;
+    return ReplaceParmsFile(bytes, &ok);
+}
+
+bool CopyRecordParamsToFile(const std::uint8_t record[kAnalParmsSize]) {
+    bool ok = false;
+    ReplaceParmsFile(record, &ok);
+    return ok;
 }
 
 int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
@@ -75,11 +87,9 @@ int WriteAnalysisParamFile(const char* recordPath, std::uint32_t mainWindow) {
         ANAL_PARMS_TYPE decoded = DecodeAnalParms(record);
         decoded.pacemakerAnalysis = PendingPacemakerValue;
         EncodeAnalParms(decoded, record);
-        bool ok = false;
-        ReplaceParmsFile(record, &ok);
-        PendingPacemakerValue = kNoPendingPacemaker;
         // The recording still gets the value; only the file keeps the old one, and says so.
-        if (!ok) ShowMessageBox(nullptr, "Params file can't created!", "ERROR", 0);
+        CopyRecordParamsToFile(record);
+        PendingPacemakerValue = kNoPendingPacemaker;
     }
 
     FileHandle recording = xFileOpen(recordPath, "r+b");

@@ -10,6 +10,7 @@
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"
 
+namespace fs = std::filesystem;
 using testsupport::ReadWholeFile;
 using testsupport::ScratchDir;
 using testsupport::WriteWholeFile;
@@ -54,7 +55,7 @@ TEST_F(FileLayer, OpenModes) {
     auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "FILE I/O");
-    EXPECT_EQ(shown[0].text.rfind("Could not write to file (error ", 0), 0u);
+    EXPECT_EQ(shown[0].text, "Could not write to file " + Path("log") + " (error 6)\n");
 
     EXPECT_EQ(FileOpen(Path("x").c_str(), "w"), 0);
     shown = Shown();
@@ -65,6 +66,35 @@ TEST_F(FileLayer, OpenModes) {
     shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Could not open file " + Path("no/such/folder/f") + " (error 2)\n");
+}
+
+// A failure of the file layer is shown once for the file it befell, naming it, with the
+// system's error number: a writer that goes on writing to a full disk gets one box, and the
+// next open of the file may fail anew.
+TEST_F(FileLayer, AFailureIsShownOnceForItsFileWithTheSystemErrorNumber) {
+    fs::create_directory(Path("folder"));
+    const struct {
+        const char* what;
+        std::string path, mode, text;
+        int writes;
+    } cases[] = {
+        {"a full disk", "/dev/full", "r+b", "Could not write to file /dev/full (error 112)\n", 3},
+        {"a folder made as a file", Path("folder"), "w+b", "Could not open file " + Path("folder") + " (error 5)\n", 0},
+        {"a folder that is not there", Path("none/f"), "wb", "Could not open file " + Path("none/f") + " (error 2)\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int open = 0; open < 2; ++open) {
+            FileHandle h = FileOpen(c.path.c_str(), c.mode.c_str());
+            for (int i = 0; i < c.writes; ++i) EXPECT_EQ(FileWrite("abcd", 1, 4, h), 0u);
+            FileClose(h);
+            const auto shown = Shown();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, "FILE I/O");
+            EXPECT_EQ(shown[0].text, c.text);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(Path("folder")));
 }
 
 TEST_F(FileLayer, ReadsCountWholeItems) {

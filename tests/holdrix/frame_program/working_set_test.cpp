@@ -6,6 +6,8 @@
 //     next open finds X, Y and Q as one set (all earlier or all new), says so and leaves
 //     no second names or temporary files.
 //   - An edit whose re-analysis did not run before a kill is re-analysed at the next open.
+//   - A result left without its QRS-mix file by a kill is analysed again at the next open,
+//     which makes the QRS-mix file anew.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -203,6 +205,23 @@ TEST_F(WorkingSetRun, AnEditWhoseReanalysisWasCutShortIsReanalysedAtTheNextOpen)
     EXPECT_NE(taken, std::string::npos) << journal;
     EXPECT_NE(journal.find("  ->-> reanal_2:<", taken), std::string::npos) << journal;
     EXPECT_FALSE(fs::exists(pending));
+    EXPECT_EQ(Others(), "");
+}
+
+// A run killed between the renames of the result and the QRS-mix file leaves the new result
+// and the QRS-mix file under its temporary name. The next open says so, analyses the
+// recording again (as a re-analysis an edit asked for) and leaves the set whole.
+TEST_F(WorkingSetRun, AResultLeftWithoutItsMixFileIsAnalysedAgainAtTheNextOpen) {
+    MakeAnalysedRecording("");
+    const std::string mix = testsupport::ReadWholeFile(q);
+    fs::rename(q, q.string() + ".tmp");
+    const std::size_t before = Journal().size();
+    ASSERT_EQ(Run(OpenData("dialog 277\nclick 1\ndialog 101\nended 101\nwait 500\ncommand 4093\n")), 0)
+        << Output() << Record();
+    EXPECT_NE(Record().find("has a result file without its QRS-mix file"), std::string::npos) << Record();
+    EXPECT_NE(Journal().substr(before).find("  ->-> anal_need (earlier session)"), std::string::npos) << Journal();
+    ASSERT_TRUE(fs::exists(q)) << Journal();
+    EXPECT_EQ(testsupport::ReadWholeFile(q).size(), mix.size());
     EXPECT_EQ(Others(), "");
 }
 

@@ -393,6 +393,13 @@ TEST_F(ArchiveRoadsTest, TheStationSerialGoesOnFromItsFile) {
     EXPECT_EQ(NextArchivePatientSerial(0, &why), 0u);
     EXPECT_NE(why.find("are used up"), std::string::npos) << why;
     EXPECT_EQ(ReadWholeFile(dir.path() / "params" / "archive.serial"), "99999999\n");
+    // A file longer than any serial is refused whole: its first 64 zeros once read as serial 0.
+    const std::string padded = std::string(64, '0') + "41\n";
+    WriteWholeFile((dir.path() / "params" / "archive.serial").string(), padded);
+    why.clear();
+    EXPECT_EQ(NextArchivePatientSerial(0, &why), 0u);
+    EXPECT_NE(why.find("holds no serial number"), std::string::npos) << why;
+    EXPECT_EQ(ReadWholeFile(dir.path() / "params" / "archive.serial"), padded);
 }
 
 // A zero patient or examination code would store the examination where no list finds it:

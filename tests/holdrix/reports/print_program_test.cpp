@@ -161,10 +161,13 @@ TEST_F(PrintProgramTest, APrintThatLeavesNoPdfIsSaidAndFailsTheRun) {
         const std::string out = testsupport::ReadWholeFile(release / "program.out");
         EXPECT_EQ(status, 1) << c.name << "\n" << out;
         const std::string record = testsupport::ReadWholeFile(release / "record.txt");
+        // One box, naming the folder (a bare "Printer DC" came first for the folder not writable).
         EXPECT_NE(record.find("message-box 277 ERROR | The report could not be printed: no PDF was written to the print "
-                              "folder.\nend 277 1\ncommand 4093"),
+                              "folder \"" + print.lexically_normal().string() + "\".\nend 277 1\ncommand 4093"),
                   std::string::npos)
             << c.name << "\n" << record;
+        EXPECT_EQ(record.find("Printer DC"), std::string::npos) << c.name << "\n" << record;
+        EXPECT_EQ(out.find("Printer DC"), std::string::npos) << c.name << "\n" << out;
         EXPECT_EQ(record.find("Printing done."), std::string::npos) << c.name << "\n" << record;
         EXPECT_NE(testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt").find("-> REPORT_PRINT <FAILED>"),
                   std::string::npos)

@@ -2,10 +2,16 @@
 // insertion, the refusals, the range in either order, the re-analysis mark and its journal
 // line, the ST trend's own list in mode 10, and every edit on the disk at once (through
 // the working files too).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -252,6 +258,61 @@ TEST_F(BeatEditsTest, TwoSessionsOneAfterAnotherKeepBothEditsAndTheirReanalysisM
     EXPECT_FALSE(TakePendingReanalysis(recording_.c_str()));
     CloseRecordDocument();
     FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    CurrentRecordPath[0] = 0;
+}
+
+// An edit's write-back and the note of its re-analysis are two steps: a run killed right after
+// the write-back (the last rename of the set) still leaves the mark for the next open.
+TEST_F(BeatEditsTest, AnEditKilledRightAfterItsWriteBackLeavesItsReanalysisMark) {
+    SetMemoryFileSizes(1 << 20, 1 << 20, 1 << 20);
+    const struct {
+        const char* what;
+        std::function<void(RECORD_DOC_TYPE*)> edit;
+        int beat, stored;  // the beat of the first block the edit changes, and its label
+        const char* marks;
+    } cases[] = {
+        {"a range relabelled",
+         [this](RECORD_DOC_TYPE* doc) {
+             Pane(0)->rangeStart = 190;
+             Pane(0)->rangeEnd = 210;
+             RelabelBeatsInRange(doc, kLabelV);
+         },
+         1, 8, "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n"},
+        {"a beat inserted",
+         [this](RECORD_DOC_TYPE* doc) {
+             Pane(0)->rangeStart = 160;
+             InsertBeatAtCursor(doc, kLabelV);
+         },
+         1, 8, "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDispatchState();
+        RECORD_DOC_TYPE* doc = Open(ResultFile({{100, 100, 100}}));
+        const fs::path pending = recording_.string() + ".pending";
+        fs::remove(pending);
+        std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", recording_.c_str());
+        AllocMemoryFiles();
+        ASSERT_EQ(LoadMemoryFiles(recording_.c_str()), 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("HOLDRIX_WRITEBACK_KILL_STEP", "2", 1);  // after the rename of the only file
+            c.edit(doc);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // The next open keeps the written set and finds the mark.
+        RestoreWorkingFileSet(recording_.c_str());
+        EXPECT_EQ(GetU16(Beat(OnDisk(), 0, c.beat) + 4), c.stored);
+        EXPECT_EQ(fs::exists(pending) ? testsupport::ReadWholeFile(pending) : "(none)", c.marks);
+        fs::remove(pending);
+        CloseRecordDocument();
+        FreeMemoryFiles();
+    }
     SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
     CurrentRecordPath[0] = 0;
 }

@@ -139,17 +139,36 @@ TEST(ParamsFile, CreateWritesTheDefaultsOverWhateverWasSaved) {
     EXPECT_FALSE(std::filesystem::exists(f.Parms().string() + ".tmp"));
 }
 
-TEST(ParamsFile, CreateFailureShowsTheMessageAndKeepsTheFile) {
+// A parms.dat that cannot be written fails every start, read-out and open: one box names the
+// file and the error, the failures after it go to the journal only, and a write that
+// succeeds again lets the next failure be told.
+TEST(ParamsFile, CreateFailureShowsTheMessageOnceAndKeepsTheFile) {
     ProgramFolder f;
     WriteWholeFile(f.Parms(), "old");
     // The temporary file beside it cannot be made: a folder holds its name.
     std::filesystem::create_directory(f.Parms().string() + ".tmp");
-    CreateParamsFile();
-    auto boxes = plat::TakeShownMessageBoxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().caption, "ERROR");
-    EXPECT_EQ(boxes.back().text, "Params file can't created!");
-    EXPECT_EQ(ReadWholeFile(f.Parms()), "old");
+    const std::string told = "Params file can't created!\n\"" + std::string(Settings->ProgPath(kPathParms)) + "\" (error 5)";
+    for (int round = 0; round < 2; ++round) {
+        CreateParamsFile();
+        std::uint8_t record[kAnalParmsSize] = {};
+        EXPECT_FALSE(CopyRecordParamsToFile(record));
+        CreateParamsFile();
+        auto boxes = plat::TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "ERROR");
+        EXPECT_EQ(boxes[0].text, told);
+        EXPECT_EQ(ReadWholeFile(f.Parms()), "old");
+        // Written again, then failing again.
+        std::filesystem::remove(f.Parms().string() + ".tmp");
+        CreateParamsFile();
+        EXPECT_EQ(ReadWholeFile(f.Parms()), DefaultRecordBytes());
+        WriteWholeFile(f.Parms(), "old");
+        std::filesystem::create_directory(f.Parms().string() + ".tmp");
+    }
+    const std::string journal = ReadWholeFile(f.dir.path() / "params" / "journal.txt");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = journal.find("parms.dat not written", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 6u) << journal;
 }
 
 TEST(ParamsFile, WriteAnalysisParamFileFillsTheBlockAt161) {

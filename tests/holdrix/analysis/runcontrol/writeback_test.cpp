@@ -466,12 +466,14 @@ TEST_F(WriteBackTest, ALoadRemovesTheLeftoversOfAKilledRunAndTellsAResultWithout
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "wb.Q00.tmp wb.Y00.tmp");
     plat::KFileClose(other);
 
-    const std::string text = CheckResultFilesAtLoad(rec_.c_str());
+    bool withoutMix = false;
+    const std::string text = CheckResultFilesAtLoad(rec_.c_str(), &withoutMix);
+    EXPECT_TRUE(withoutMix);
     EXPECT_NE(text.find("was cut short; its temporary files were removed: \"" + y +
                         ".tmp\" \"" + q + ".tmp\"."),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q + "\": analyse the recording again."),
+    EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q + "\": it is analysed again, which makes it anew."),
               std::string::npos)
         << text;
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
