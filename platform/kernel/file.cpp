@@ -10,6 +10,7 @@
 #include <new>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,16 +38,50 @@ thread_local int t_lastError = 0;
 
 void Remember() { t_lastError = errno; }
 
-// Room for `size` bytes; grown by at least a quarter so that a file written piece by piece
-// is not moved for every piece (realloc moves a large block by remapping it).
+constexpr std::int64_t kPage = 4096;
+
+std::int64_t WholePages(std::int64_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+// Room for `size` bytes, in pages of their own: a larger room is the same pages remapped
+// (never copied), and pages not yet written read as zeros and take no memory. Grown by at
+// least a quarter so that a file written piece by piece is not remapped for every piece.
 bool Reserve(FileImage* image, std::int64_t size) {
     if (size <= image->capacity) return true;
-    std::int64_t capacity = std::max<std::int64_t>(size, image->capacity + image->capacity / 4 + 65536);
-    char* grown = static_cast<char*>(std::realloc(image->bytes, static_cast<std::size_t>(capacity)));
-    if (!grown) return false;
-    image->bytes = grown;
+    const std::int64_t capacity =
+        WholePages(std::max<std::int64_t>(size, image->capacity + image->capacity / 4 + 65536));
+    void* grown = image->bytes ? mremap(image->bytes, static_cast<std::size_t>(image->capacity),
+                                        static_cast<std::size_t>(capacity), MREMAP_MAYMOVE)
+                               : mmap(nullptr, static_cast<std::size_t>(capacity), PROT_READ | PROT_WRITE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED) return false;
+    image->bytes = static_cast<char*>(grown);
     image->capacity = capacity;
     return true;
+}
+
+void FreeImage(FileImage* image) {
+    if (image->bytes) munmap(image->bytes, static_cast<std::size_t>(image->capacity));
+    delete image;
+}
+
+// Whether a page of the image holds only zeros.
+bool ZeroPage(const char* page, std::int64_t bytes) {
+    static const char kZeros[kPage] = {};
+    return std::memcmp(page, kZeros, static_cast<std::size_t>(bytes)) == 0;
+}
+
+// The bytes [from, to) onto the descriptor: 0, or -1 with errno set.
+int WriteRange(int fd, const char* bytes, std::int64_t from, std::int64_t to) {
+    for (std::int64_t at = from; at < to;) {
+        const ssize_t n = pwrite(fd, bytes + at, static_cast<size_t>(to - at), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return -1;
+        }
+        at += n;
+    }
+    return 0;
 }
 
 void MarkDirty(FileImage* image, std::int64_t from, std::int64_t to) {
@@ -63,16 +98,26 @@ void MarkDirty(FileImage* image, std::int64_t from, std::int64_t to) {
 // as the file's write error.
 int WriteImageBack(KFile* file) {
     FileImage* image = file->image;
-    for (std::int64_t at = image->dirtyFrom; at < image->dirtyTo;) {
-        const ssize_t n = pwrite(file->fd, image->bytes + at, static_cast<size_t>(image->dirtyTo - at), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            Remember();
-            if (!file->writeError) file->writeError = errno;
-            return -1;
+    // Behind the disk's length the file is extended by the length set below, which reads
+    // back as zeros: whole pages of zeros there are not written (a new result file has many).
+    const std::int64_t zerosFrom = std::max(image->dirtyFrom, WholePages(image->diskSize));
+    int rc = 0;
+    if (image->dirtyTo <= zerosFrom) {
+        rc = WriteRange(file->fd, image->bytes, image->dirtyFrom, image->dirtyTo);
+    } else {
+        std::int64_t from = image->dirtyFrom;  // the start of the range not yet written
+        for (std::int64_t page = zerosFrom; rc == 0 && page < image->dirtyTo; page += kPage) {
+            const std::int64_t end = std::min(page + kPage, image->dirtyTo);
+            if (end - page != kPage || !ZeroPage(image->bytes + page, kPage)) continue;
+            rc = WriteRange(file->fd, image->bytes, from, page);
+            from = end;
         }
-        at += n;
+        if (rc == 0) rc = WriteRange(file->fd, image->bytes, from, image->dirtyTo);
+    }
+    if (rc != 0) {
+        Remember();
+        if (!file->writeError) file->writeError = errno;
+        return -1;
     }
     image->dirtyFrom = image->dirtyTo = 0;
     if (image->diskSize != image->size) {
@@ -99,7 +144,7 @@ bool KFileHold(KFile* file) {
     auto* image = new (std::nothrow) FileImage;
     if (!image) return false;
     if (!Reserve(image, std::max<std::int64_t>(st.st_size, 1))) {
-        delete image;
+        FreeImage(image);
         return false;
     }
     for (std::int64_t done = 0; done < st.st_size;) {
@@ -108,8 +153,7 @@ bool KFileHold(KFile* file) {
         if (n <= 0) {
             // Unreadable (a write-only descriptor): the file stays on the disk alone.
             if (n < 0) Remember();
-            std::free(image->bytes);
-            delete image;
+            FreeImage(image);
             return false;
         }
         done += n;
@@ -124,8 +168,7 @@ int KFileRelease(KFile* file) {
     if (!file || !file->image) return 0;
     const int rc = WriteImageBack(file);
     if (rc == 0 && lseek(file->fd, static_cast<off_t>(file->image->position), SEEK_SET) < 0) Remember();
-    std::free(file->image->bytes);
-    delete file->image;
+    FreeImage(file->image);
     file->image = nullptr;
     return rc;
 }

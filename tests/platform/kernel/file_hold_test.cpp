@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/kernel/file.h"
 #include "scratch_dir.h"
 
@@ -121,6 +123,42 @@ TEST(FileHoldTest, ChangesReachTheDiskAtAFlushAReleaseOrTheClose) {
     ASSERT_EQ(plat::KFileTruncate(f, 5), 0);
     EXPECT_EQ(plat::KFileClose(f), 0);
     EXPECT_EQ(Disk(path), "AFTER");
+}
+
+// A held file written piece by piece through many enlargements, with pages of zeros over
+// the old contents and behind them, reads back from the disk as it was written; the pages
+// of zeros past the old length take no room on the disk.
+TEST(FileHoldTest, ALargeFileWithPagesOfZerosReadsBackWhole) {
+    constexpr std::size_t kPage = 4096;
+    testsupport::ScratchDir dir;
+    const auto path = dir.path() / "large";
+    std::string expected(3 * kPage + 100, 'x');
+    Put(path, expected);
+    KFile* f = plat::KFileOpen(path.string(), plat::Access::ReadWrite, plat::Creation::OpenExisting);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(plat::KFileHold(f));
+    // Zeros over the second page and over the old tail's page, then 3 MB in pieces of 1000
+    // bytes: a page of text every 64 pages, zeros between.
+    const std::string zeros(kPage + 50, '\0');
+    plat::KFileSeek(f, kPage, SeekFrom::Begin);
+    Write(f, zeros);
+    expected.replace(kPage, zeros.size(), zeros);
+    plat::KFileSeek(f, 0, SeekFrom::End);
+    std::string rest(3u << 20, '\0');
+    for (std::size_t at = 0; at < rest.size(); at += 64 * kPage) rest.replace(at, kPage, kPage, 'y');
+    for (std::size_t at = 0; at < rest.size(); at += 1000) Write(f, rest.substr(at, 1000));
+    expected += rest;
+    EXPECT_EQ(plat::KFileFlush(f), 0);
+    EXPECT_EQ(plat::KFileWriteError(f), 0);
+    EXPECT_TRUE(Disk(path) == expected) << "the disk file differs from what was written";
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_LT(static_cast<std::size_t>(st.st_blocks) * 512, expected.size() / 4);
+    // The image read back whole from the start, as held.
+    plat::KFileSeek(f, 0, SeekFrom::Begin);
+    EXPECT_TRUE(Read(f, static_cast<std::int64_t>(expected.size()) + 10) == expected);
+    EXPECT_EQ(plat::KFileClose(f), 0);
+    EXPECT_TRUE(Disk(path) == expected);
 }
 
 TEST(FileHoldTest, AWriteBackThatFailsIsTheFilesWriteError) {
