@@ -2,6 +2,8 @@
 // per-minute mean QT and the sliding rows, the grid edges, the straight-line fit against a
 // closed-form regression, the "part" and "man+" sets, the display series and the failures.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
