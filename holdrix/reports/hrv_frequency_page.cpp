@@ -2,7 +2,9 @@
 // recording, the awake and the asleep period, 25 hourly spectra, the heart rate and the
 // spectromap.
 //   AwakeAsleepBounds / HourCellWindow / DrawHrvFrequencyPage
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +15,8 @@
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/trend_painters.h"
 #include "holdrix/review/view_readers.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/text.h"
 
 namespace {
 
@@ -37,24 +41,49 @@ const SPECTRUM kSpectra[] = {
 };
 
 // Axes, the window's average (into the shared averaged spectrum) and its curve in the plot
-// (page units); the four band powers.
-void Spectrum(plat::HDC dc, BorrowedPane& pane, int viewType, int l, int t, int r, int b, const std::uint16_t* spectra,
+// (page units); the four band powers. False when no minute of the window holds a spectrum.
+bool Spectrum(plat::HDC dc, BorrowedPane& pane, int viewType, int l, int t, int r, int b, const std::uint16_t* spectra,
               int start, int end, int power[4]) {
     SetPaperGeometry(1);
     pane->viewType = viewType;
     SelectPoolFont(dc, kFontPrnHead2);
     DrawSpectrumAxes(nullptr, dc, l, t, r, b, kSpectrumScale);
-    AverageSpectra(RecordDoc, spectra, &start, &end, power, AveragedSpectrum);
+    const bool averaged = AverageSpectra(RecordDoc, spectra, &start, &end, power, AveragedSpectrum) > 0;
     DrawSpectrumCurve(dc, l, t, r, b);
+    return averaged;
 }
 
-void Text(plat::HDC dc, int font, double x, double y, const std::string& text) {
+void Text(plat::HDC dc, int font, double x, double y, const std::string& text, unsigned align = kLeftTop) {
     SelectPoolFont(dc, font);
     const int ux = static_cast<int>(x * 100 + (x >= 0 ? 0.5 : -0.5)), uy = static_cast<int>(y * 100 + 0.5);
-    DrawBoxTextFUnits(dc, ux, uy, ux, uy, kLeftTop, "%s", text.c_str());
+    DrawBoxTextFUnits(dc, ux, uy, ux, uy, align, "%s", text.c_str());
 }
 
 const char* const kBands[] = {"Pow:", "VLF:", "LF:", "HF:"};
+
+// A band's line: its value, or "-" when the window holds no spectrum.
+std::string BandText(int k, bool averaged, const int power[4]) {
+    return kBands[k] + (averaged ? std::to_string(power[k]) : std::string("-"));
+}
+
+// The width of a text in the selected font, in mm.
+double WidthMm(plat::HDC dc, const char* text) {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    return size.cx / 100.0;
+}
+
+// "Hz" on the frequency labels' line, in the middle of the gap between the last two labels
+// ("0.4" and "0.5", centred on their ticks; the last on the plot's right edge), so that it
+// runs into neither: in the axis font where it fits with room to spare, else in the small
+// print font.
+void HzLabel(plat::HDC dc, double plotLeft, double plotRight, double y) {
+    SelectPoolFont(dc, kFontPrnHead2);
+    const double from = plotRight - (plotRight - plotLeft) / 5 + WidthMm(dc, "0.4") / 2;
+    const double to = plotRight - WidthMm(dc, "0.5") / 2;
+    const int font = WidthMm(dc, "Hz") + 1.0 <= to - from ? kFontPrnHead2 : kFontPrnEe;
+    Text(dc, font, (from + to) / 2, y, "Hz", plat::TA_CENTER | plat::TA_TOP);
+}
 
 }  // namespace
 
@@ -84,6 +113,9 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     DrawBodyHeader(page, dc);
     DrawTitleBox(dc, 19, kStrHrvFrequency);
     BorrowedPane pane;
+    // Texts on paper leave what lies under them: the unit's background would cut into the
+    // value label above it.
+    plat::SetBkMode(dc, plat::TRANSPARENT);
 
     const int startHour = RecordStartHour(doc), startMinute = RecordStartMinute(doc);
     int a6 = 0, a22 = 0;
@@ -93,33 +125,38 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
         const SPECTRUM& s = kSpectra[i];
         DrawFrameRect(dc, s.boxLeft, 27, s.boxRight, 65);
         int power[4] = {};
-        Spectrum(dc, pane, s.viewType, s.plotLeft * 100, 2900, s.plotRight * 100, 6200, spectra.get(), windows[i][0],
-                 windows[i][1], power);
+        const bool averaged = Spectrum(dc, pane, s.viewType, s.plotLeft * 100, 2900, s.plotRight * 100, 6200,
+                                       spectra.get(), windows[i][0], windows[i][1], power);
         SelectPoolFont(dc, kFontPrnHead1);
         DrawStringIdAt(dc, s.titleX * 100, 3100, kLeftTop, s.titleId);
-        for (int k = 0; k < 4; ++k)
-            Text(dc, kFontPrnHead1, s.valueX, 34 + 2.5 * k, kBands[k] + std::to_string(power[k]));
+        for (int k = 0; k < 4; ++k) Text(dc, kFontPrnHead1, s.valueX, 34 + 2.5 * k, BandText(k, averaged, power));
         Text(dc, kFontPrnHead2, s.boxLeft + 3, 30, "ms2");
-        Text(dc, kFontPrnHead2, s.plotRight - 3, 62.8, "Hz");
+        HzLabel(dc, s.plotLeft, s.plotRight, 62.8);
     }
 
-    // The hourly grid: cell n covers the n-th clock hour from the start.
+    // The hourly grid: cell n covers the n-th clock hour from the start. The hour and the four
+    // values stand one under the other, a line apart: at least 1.5 mm, and no less than the
+    // font's line, so that no text (nor its background) lies on the one above.
     DrawFrameRect(dc, 14, 67, 194, 197);
+    SelectPoolFont(dc, kFontPrnHead2);
+    plat::SIZE cell{};
+    plat::GetTextExtentPoint32(dc, "0", 1, &cell);
+    const double step = std::max(1.5, cell.cy / 100.0);
     for (int n = 0; n < kCells; ++n) {
         const int x = 14 + 36 * (n % 5), y = 67 + 26 * (n / 5);
         const int pl = x + 5, pt = y + 2, pr = x + 36 - 2, pb = y + 26 - 3;
         int from = 0, to = 0;
         HourCellWindow(startMinute, n, &from, &to);
         int power[4] = {};
-        Spectrum(dc, pane, 22, pl * 100, pt * 100, pr * 100, pb * 100, spectra.get(), from, to, power);
+        const bool averaged = Spectrum(dc, pane, 22, pl * 100, pt * 100, pr * 100, pb * 100, spectra.get(), from, to, power);
         SelectPoolFont(dc, kFontPrnHead2);
         const int hour = (startHour + n) % 24;
         DrawBoxTextFUnits(dc, (pl + 16) * 100, pt * 100 + 150, (pl + 16) * 100, pt * 100 + 150, kLeftTop, "%dh-%dh",
                           hour, (hour + 1) % 24);
         for (int k = 0; k < 4; ++k)
-            Text(dc, kFontPrnHead2, pl + 18, pt + 3.5 + 1.5 * k, kBands[k] + std::to_string(power[k]));
+            Text(dc, kFontPrnHead2, pl + 18, pt + 1.5 + step * (k + 1), BandText(k, averaged, power));
         Text(dc, kFontPrnHead2, pl - 4, pt + 1.2, "ms2");
-        Text(dc, kFontPrnHead2, pr - 3, pb + 0.8, "Hz");
+        HzLabel(dc, pl, pr, pb + 0.8);
     }
 
     static const TREND_PANEL kHeartRate = {199, 223, 30, 201, 190, 220, 6, false};

@@ -214,7 +214,8 @@ std::string HoursMinutes(int minutes) {
     return text;
 }
 
-void FindingsBox(plat::HDC dc, const RECORD_DOC_TYPE* doc, const SUMMARY& s, const std::uint8_t* hrv, const int power[4]) {
+// `power` is null when no minute of the recording holds a spectrum.
+void FindingsBox(plat::HDC dc, const RECORD_DOC_TYPE* doc, const SUMMARY& s, const std::uint8_t* hrv, const int* power) {
     TitleAndBody(dc, 194, 258, kStrFindings);
     Findings f(dc, doc, s);
     SelectPoolFont(dc, kFontPrnEe);
@@ -292,7 +293,7 @@ void FindingsBox(plat::HDC dc, const RECORD_DOC_TYPE* doc, const SUMMARY& s, con
     const char* kBands[] = {"Power:", "VLF:", "LF:", "HF:"};
     for (int k = 0; k < 4; ++k) {
         f.Label(52, 236 + 3 * k, kBands[k]);
-        f.Value(65, 236 + 3 * k, hrvShown ? Format("%d ms2", power[k]) : "-");
+        f.Value(65, 236 + 3 * k, hrvShown && power ? Format("%d ms2", power[k]) : "-");
     }
     f.Head(88, 232, "SFIBR:");
     f.LabelId(88, 236, kStrLength);
@@ -342,7 +343,7 @@ int DrawSummaryPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     int power[4] = {};
     std::unique_ptr<int[]> averaged(new (std::nothrow) int[kSpectrumBins]);
     if (!averaged) return 0;
-    AverageSpectra(doc, spectra.get(), &start, &end, power, averaged.get());
+    const bool spectrum = AverageSpectra(doc, spectra.get(), &start, &end, power, averaged.get()) > 0;
 
     std::uint8_t values[kSummaryValuesSize];
     ReadSummaryValues(doc, values);
@@ -358,6 +359,6 @@ int DrawSummaryPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     if (doc) EventTotalsBox(dc, doc);
     static const RECORD_DOC_TYPE kNoDocument{};
     const SUMMARY summary{values};
-    FindingsBox(dc, doc ? doc : &kNoDocument, summary, hrv.get(), power);
+    FindingsBox(dc, doc ? doc : &kNoDocument, summary, hrv.get(), spectrum ? power : nullptr);
     return 1;
 }

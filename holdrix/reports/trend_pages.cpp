@@ -4,9 +4,12 @@
 //   DrawTrendPage / DrawPacemakerTrendPage
 #include "holdrix/reports/trend_pages.h"
 
+#include <string>
+
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"
+#include "platform/gdi/dc.h"
 
 namespace {
 
@@ -19,11 +22,25 @@ void DrawPanels(PRINT_PAGE_TYPE* page, plat::HDC dc, int titleId, const PAGE_TRE
     DrawTitleBox(dc, 20, titleId);
     BorrowedPane pane;
     PanelGeom.textHeight = 200;
+    // Texts on paper leave what lies under them: a label's background would cut into the
+    // label above it where the logarithmic axis sets its labels close.
+    plat::SetBkMode(dc, plat::TRANSPARENT);
     for (int i = 0; i < count; ++i) {
         const PAGE_TREND_PANEL& p = panels[i];
         DrawTrendPanel(dc, pane, p.panel);
-        DrawCaption(dc, kFontPrnHead1, 16, p.panel.plotTop, p.caption);
-        if (secondLine) DrawCaption(dc, kFontPrnHead1, 16, p.panel.plotTop + 2.8, secondLine);
+        if (secondLine) {
+            DrawCaption(dc, kFontPrnHead1, 16, p.panel.plotTop, p.caption);
+            DrawCaption(dc, kFontPrnHead1, 16, p.panel.plotTop + 2.8, secondLine);
+        } else {
+            // The name and its unit on two lines, so that the caption stays clear of the
+            // value labels at the plot's top left.
+            const std::string caption = p.caption;
+            const std::size_t unit = caption.find('[');
+            const std::size_t nameEnd = caption.find_last_not_of(' ', unit == 0 ? 0 : unit - 1);
+            DrawCaption(dc, kFontPrnHead1, 16, p.panel.plotTop, caption.substr(0, nameEnd + 1).c_str());
+            if (unit != std::string::npos)
+                DrawCaption(dc, kFontPrnHead1, 16, p.panel.plotTop + 2.8, caption.substr(unit).c_str());
+        }
     }
 }
 

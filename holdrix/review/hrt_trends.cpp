@@ -210,7 +210,7 @@ void DrawTurbulenceSlopeTrend(plat::HWND window, plat::HDC dc) {
         PlotRow(dc, c, r->svesSlope, 0, 3000, 32, NoValue);
     }
     if (c.paper)
-        Captions(dc, c, {{"slope [ms/RR]", 7}, {"VPB", 31}, {"SVES", 32}, {WindowHours("w: %2.1f [h]"), 7},
+        Captions(dc, c, {{"slope", 7}, {"[ms/RR]", 7}, {"VPB", 31}, {"SVES", 32}, {WindowHours("w: %2.1f [h]"), 7},
                          {MinCount("n: %d [#]"), 7}});
     else
         Captions(dc, c, {{"slope", 7}, {"[ms/RR]", 7}, {"VPB", 31}, {"SVES", 32}, {WindowHours("%2.1f [h]"), 7},
@@ -231,9 +231,10 @@ void DrawSpectralPowerTrend(plat::HWND window, plat::HDC dc) {
     if (c.paper) {
         UseFont(dc, HrtPaperLayout.captionFont);
         const int top = c.bandTop * 100;
-        HrtText(dc, 1500, top, 7, "power [ms2]");
-        HrtText(dc, 1500, top + 400, lf, "LF");
-        HrtText(dc, 1500, top + 800, hf, "HF");
+        HrtText(dc, 1500, top, 7, "power");
+        HrtText(dc, 1500, top + 400, 7, "[ms2]");
+        HrtText(dc, 1500, top + 800, lf, "LF");
+        HrtText(dc, 1500, top + 1200, hf, "HF");
         HrtText(dc, 1500, top + 2000, 7, "w: 0.5 [h]");
     } else {
         Captions(dc, c, {{"pow.", 7}, {"[ms2]", 7}, {"LF", lf}, {"HF", hf}}, &axis);
@@ -248,7 +249,7 @@ void DrawSpectromap(plat::HWND window, plat::HDC dc) {
     DrawHrtTrendAxes(dc, c, axis);
     if (const HRT2_TYPE* r = Record()) PlotSpectromap(dc, c, *r);
     if (c.paper)
-        Captions(dc, c, {{"spectromap", 7}, {"[Hz]", 7}});
+        Captions(dc, c, {{"spectro-", 7}, {"map", 7}, {"[Hz]", 7}});
     else
         Captions(dc, c, {{"spectro-", 7}, {"map", 7}, {"[Hz]", 7}}, &axis);
     EndHrtChart(c);

@@ -108,6 +108,14 @@ void FittedLine(plat::HDC dc, const QT_PLOT& p, const QT_FIT& fit) {
     }
 }
 
+// A set's grid without a qualified beat has no fit: its figures are no value.
+bool GridHoldsBeats(const std::uint32_t grid[kQtRows][kQtColumns]) {
+    for (int j = 0; j < kQtRows; ++j)
+        for (int k = 0; k < kQtColumns; ++k)
+            if (grid[j][k] > 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int QtScaleOf(std::uint32_t points) {
@@ -129,9 +137,17 @@ void DrawQtScatter(plat::HDC dc, const plat::RECT& c, int set) {
     const QT_G_FIT& g = q->gFits[set][lead];
     char text[120];
     plat::SetTextColor(dc, SettingsColour(6));
-    std::snprintf(text, sizeof text, "L: r=%.2f  slp=%.2f  err=%.2f  QTc=%.0f    ", fit.r, fit.slope, fit.error, fit.qtc);
+    const bool beats = GridHoldsBeats(q->grids[set][lead]);
+    if (beats)
+        std::snprintf(text, sizeof text, "L: r=%.2f  slp=%.2f  err=%.2f  QTc=%.0f    ", fit.r, fit.slope, fit.error,
+                      fit.qtc);
+    else
+        std::snprintf(text, sizeof text, "L: r=-  slp=-  err=-  QTc=-    ");
     FigureLine(dc, c, p.left, p.top - kLineRoom + 2, text);
-    std::snprintf(text, sizeof text, "G: r_min=%.5f  a=%.3f  err=%.2f  QTc=%.0f    ", g.rMin, g.a, g.error, g.qtc);
+    if (beats)
+        std::snprintf(text, sizeof text, "G: r_min=%.5f  a=%.3f  err=%.2f  QTc=%.0f    ", g.rMin, g.a, g.error, g.qtc);
+    else
+        std::snprintf(text, sizeof text, "G: r_min=-  a=-  err=-  QTc=-    ");
     FigureLine(dc, c, p.left, p.bottom + kGLine, text);
 }
 

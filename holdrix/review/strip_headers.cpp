@@ -148,7 +148,8 @@ std::string HeaderLine(const RECORD_DOC_TYPE* doc, const DRAW_WIN_TYPE* pane, in
         line += "   ";
         line += name;
     }
-    if (doc->form == kDocFormX) line += "  HR:" + std::to_string(heartRate);
+    // No beat in the strip (one past the recording's end): no rate to show.
+    if (doc->form == kDocFormX) line += "  HR:" + (heartRate > 0 ? std::to_string(heartRate) : std::string("-"));
     return line;
 }
 

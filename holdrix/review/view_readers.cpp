@@ -160,8 +160,8 @@ int ReadSpectrumBlock(RECORD_DOC_TYPE* doc, std::uint16_t* buffer) {
     return 1;
 }
 
-void AverageSpectra(const RECORD_DOC_TYPE* doc, const std::uint16_t* spectra, int* start, int* end, int sums[4],
-                    int result[kSpectrumBins]) {
+int AverageSpectra(const RECORD_DOC_TYPE* doc, const std::uint16_t* spectra, int* start, int* end, int sums[4],
+                   int result[kSpectrumBins]) {
     for (int b = 0; b < kSpectrumBins; ++b) result[b] = 0;
     for (int k = 0; k < 4; ++k) sums[k] = 0;
     const long lmax = doc ? static_cast<long>(doc->recordingLength) * 125 : 0;
@@ -182,13 +182,13 @@ void AverageSpectra(const RECORD_DOC_TYPE* doc, const std::uint16_t* spectra, in
         }
     };
     if (s <= e) {
-        if (Row(doc, s) > Row(doc, e)) return;
+        if (Row(doc, s) > Row(doc, e)) return 0;
         add(Row(doc, s), Row(doc, e));
     } else {
         add(Row(doc, s), Row(doc, lmax));
         add(std::clamp(StartOffset(doc), 0, kSpectrumRows - 1), Row(doc, e));
     }
-    if (valid == 0) return;
+    if (valid == 0) return 0;
     std::int64_t band[4] = {};
     for (int b = 0; b < kSpectrumBins; ++b) {
         result[b] = static_cast<int>(total[b] / static_cast<std::uint64_t>(valid));
@@ -198,6 +198,7 @@ void AverageSpectra(const RECORD_DOC_TYPE* doc, const std::uint16_t* spectra, in
         else if (b <= 205) band[3] += result[b];
     }
     for (int k = 0; k < 4; ++k) sums[k] = static_cast<int>(band[k] / 10);
+    return valid;
 }
 
 int ReadMinuteRecord(RECORD_DOC_TYPE* doc, int kind, int halfHour, int minuteOrHour, std::uint8_t* record) {

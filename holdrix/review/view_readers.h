@@ -34,8 +34,9 @@ static_assert(kSpectrumBlockSize == 768000);
 int ReadHrvTimeBlock(RECORD_DOC_TYPE* doc, std::uint8_t* buffer);
 int ReadSpectrumBlock(RECORD_DOC_TYPE* doc, std::uint16_t* buffer);
 // Times in samples, clamped and written back; sums: total, bins 0..21, 22..77, 78..205, each
-// divided by 10.
-void AverageSpectra(const RECORD_DOC_TYPE* doc, const std::uint16_t* spectra, int* start, int* end, int sums[4],
+// divided by 10. Gives the number of minutes averaged: 0 when no minute of the window holds a
+// spectrum (the sums are 0 then and stand for no value).
+int AverageSpectra(const RECORD_DOC_TYPE* doc, const std::uint16_t* spectra, int* start, int* end, int sums[4],
                     int result[kSpectrumBins]);
 // kind 1: the hour `minuteOrHour` summed onto the caller's record (the number of minutes with
 // beats, 0 when none); any other kind: the record halfHour x 30 + minuteOrHour (1 when it

@@ -1,6 +1,7 @@
 // Text through pango on cairo.
 //   MeasureDeviceText / DrawDeviceText / TextFontMetrics   device-unit work for one DC
-//   TextOut / ExtTextOut / GetTextExtentPoint32 / GetTextMetrics / WatchDrawnTexts
+//   TextOut / ExtTextOut / GetTextExtentPoint32 / GetTextMetrics / WatchDrawnTexts /
+//   CollectDrawnTexts
 // A font's height follows the usual rule: positive is the cell (ascent + descent),
 // negative the character size (the em); a width other than 0 stretches the face so that
 // its average character is that wide. Sizes are taken at the DC's scale, so a report page
@@ -24,7 +25,24 @@
 
 namespace plat {
 namespace gdi {
+
+thread_local std::vector<INKED_TEXT>* DrawnTexts = nullptr;
+
 namespace {
+
+// Adds the ink of a layout drawn with its baseline's left end at (x, y) to the collection.
+void NoteDrawnText(PangoLayout* layout, double x, double y, double baseline, double stretch, const std::string& utf8) {
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) return;
+    const double left = x + ink.x / static_cast<double>(PANGO_SCALE) * stretch;
+    const double top = y - baseline + ink.y / static_cast<double>(PANGO_SCALE);
+    const double right = left + ink.width / static_cast<double>(PANGO_SCALE) * stretch;
+    const double bottom = top + ink.height / static_cast<double>(PANGO_SCALE);
+    const RECT box{static_cast<std::int32_t>(std::floor(left)), static_cast<std::int32_t>(std::floor(top)),
+                   static_cast<std::int32_t>(std::ceil(right)), static_cast<std::int32_t>(std::ceil(bottom))};
+    DrawnTexts->push_back({box, box, utf8});
+}
 
 // The face's proportions at an em of 1: ascent, descent, average and widest character.
 struct FaceRatios {
@@ -211,6 +229,7 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
     pango_cairo_update_layout(cr, layout);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
+    if (DrawnTexts) NoteDrawnText(layout, x, y, baseline, stretch, utf8);
     const LOGFONT& lf = dc->s.fontData.font;
     if (lf.lfUnderline || lf.lfStrikeOut) {
         PangoRectangle logical;
@@ -227,6 +246,8 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
 }
 
 }  // namespace gdi
+
+void CollectDrawnTexts(std::vector<INKED_TEXT>* into) { gdi::DrawnTexts = into; }
 
 namespace {
 
@@ -286,8 +307,17 @@ bool DrawAligned(HDC dc, int x, int y, unsigned options, const RECT* rect, const
                   static_cast<int>(std::ceil(left + box.width)), static_cast<int>(std::ceil(top + box.ascent + box.descent))};
         gdi::DevFillRect(dc, cell, dc->s.bkColor);
     }
+    const std::size_t collected = gdi::DrawnTexts ? gdi::DrawnTexts->size() : 0;
     gdi::DrawDeviceText(dc, left, top + box.ascent, text, length, dc->s.textColor);
     NoteDrawnText(dc, left, top, box, text, length);
+    if (gdi::DrawnTexts && gdi::DrawnTexts->size() > collected && dc->s.bkMode == OPAQUE) {
+        // An opaque text paints its whole cell.
+        RECT& cell = gdi::DrawnTexts->back().covered;
+        cell.left = std::min(cell.left, static_cast<std::int32_t>(std::floor(left)));
+        cell.top = std::min(cell.top, static_cast<std::int32_t>(std::floor(top)));
+        cell.right = std::max(cell.right, static_cast<std::int32_t>(std::ceil(left + box.width)));
+        cell.bottom = std::max(cell.bottom, static_cast<std::int32_t>(std::ceil(top + box.ascent + box.descent)));
+    }
     dc->s.hasClip = savedClip;
     dc->s.clip = savedRect;
     if (useCurrent) {

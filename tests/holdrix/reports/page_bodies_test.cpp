@@ -217,7 +217,9 @@ TEST_F(PageBodiesTest, AwakeAndAsleepWindowsAndTheHourCells) {
     EXPECT_EQ(TextAt(calls, 5400, 3100), "24 Hours");
     EXPECT_EQ(TextAt(calls, 11400, 3100), "Awake (06-22)");
     EXPECT_EQ(TextAt(calls, 17500, 3100), "Asleep (22-06)");
-    EXPECT_EQ(TextAt(calls, 5600, 3400), "Pow:0");
+    // The file holds no minute with a spectrum: no value, not 0.
+    EXPECT_EQ(TextAt(calls, 5600, 3400), "Pow:-");
+    EXPECT_EQ(CountStarting(Texts(calls), "Pow:-"), 28);
     EXPECT_EQ(TextAt(calls, 1600, 22800), "spectromap");
     ExpectPaneAsBefore();
 }

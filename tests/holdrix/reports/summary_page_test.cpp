@@ -154,6 +154,12 @@ TEST_F(SummaryPageTest, HrvValuesShowOnlyFromAnalysisLevelFive) {
     HrvWord(79, 0xFFFFFFFFu);
     Install();
     EXPECT_EQ(TextAt(Draw(), 3450, 23800), "-");
+    // No minute with a spectrum: the four band values are no value, not 0 ms2.
+    for (int m = 0; m < 60; ++m) Put16(kSpectraAt + (m * 256 + 255) * 2, 0);
+    Install();
+    calls = Draw();
+    for (int y : bandY) EXPECT_EQ(TextAt(calls, 6500, y), "-") << y;
+    EXPECT_EQ(TextAt(calls, 3450, valueY[0]), "53 ms");
     // Gate 4: the nine values are "-" although the blocks hold them.
     result_[246 + 12] = 4;
     Install();

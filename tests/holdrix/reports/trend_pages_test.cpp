@@ -84,10 +84,15 @@ TEST_F(TrendPagesTest, PagesDrawTheirFramesAndCaptionsAndGiveThePaneBack) {
     PanelGeom.lineMode = 0;
     const auto trends = PageCalls([](PRINT_PAGE_TYPE* page, plat::HDC dc) { DrawTrendPage(page, nullptr, dc); });
     EXPECT_EQ(TextAt(trends, 10400, 2400), "T r e n d s");
-    for (const PAGE_TREND_PANEL& p : kTrendPagePanels) {
+    // The name at the plot's top, its unit 2.8 mm lower.
+    const char* const names[] = {"HR", "VES", "SVES", "Pacem.", "SDNN", "ST1", "ST2", "ST3"};
+    const char* const units[] = {"[BPM]", "[BPM]", "[BPM]", "[BPM]", "[ms]", "[uV]", "[uV]", "[uV]"};
+    for (int i = 0; i < kTrendPagePanelCount; ++i) {
+        const PAGE_TREND_PANEL& p = kTrendPagePanels[i];
         EXPECT_TRUE(HasBox(trends, 14, p.panel.outerTop, 194, p.panel.outerBottom)) << p.caption;
         EXPECT_TRUE(HasBox(trends, 34, p.panel.plotTop, 190, p.panel.plotBottom)) << p.caption;
-        EXPECT_EQ(TextAt(trends, 1600, p.panel.plotTop * 100), p.caption);
+        EXPECT_EQ(TextAt(trends, 1600, p.panel.plotTop * 100), names[i]);
+        EXPECT_EQ(TextAt(trends, 1600, p.panel.plotTop * 100 + 280), units[i]);
     }
     EXPECT_EQ(pane.viewType, 44);
     EXPECT_EQ(PanelGeom.lineMode, 1);

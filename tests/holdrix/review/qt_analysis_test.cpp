@@ -225,6 +225,25 @@ TEST_F(QtAnalysisTest, TheFitEqualsAClosedFormRegressionOfQtOnRr) {
     for (const std::string& c : calls) pixels += c.rfind("SetPixel ", 0) == 0;
     EXPECT_GE(pixels, cells);
     EXPECT_GT(cells, 20);
+    // The fit figures of a set with beats are numbers; of a set without a qualified beat, "-".
+    auto figures = [&]() {
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        DrawQtScatter(dc, plat::RECT{0, 0, 400, 300}, kQtAll);
+        std::vector<std::string> lines = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        std::string texts;
+        for (const std::string& line : lines)
+            if (line.find("\"L: ") != std::string::npos || line.find("\"G: ") != std::string::npos) texts += line;
+        return texts;
+    };
+    const std::string shown = figures();
+    EXPECT_NE(shown.find("QTc="), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("=-"), std::string::npos) << shown;
+    for (auto& row : QtAnalysis->grids[kQtAll][QtLeadShown()])
+        for (std::uint32_t& c : row) c = 0;
+    const std::string empty = figures();
+    EXPECT_NE(empty.find("\"L: r=-  slp=-  err=-  QTc=-    \""), std::string::npos) << empty;
+    EXPECT_NE(empty.find("\"G: r_min=-  a=-  err=-  QTc=-    \""), std::string::npos) << empty;
     FreeGdiPool();
     FreeLanguageLibrary();
 }

@@ -367,6 +367,11 @@ TEST_F(StripPainterTest, TheStripHeaderNamesTheKindExceptInTheScreensWithoutOne)
         ASSERT_EQ(t.size(), 2u);
         EXPECT_EQ(t[0].find("VES"), std::string::npos) << mode;
     }
+    // A strip without a beat (past the recording's end) has no rate: "-", not 0.
+    p->heartRate = 0;
+    const std::vector<std::string> none = header(6);
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_NE(none[0].find("  HR:-\""), std::string::npos) << none[0];
     // Nothing without a loaded strip.
     p->stripLoaded = 0;
     EXPECT_TRUE(header(6).empty());

@@ -182,7 +182,7 @@ TEST_F(ViewReaderTest, AverageSpectraWrapsAndSkipsInvalidRows) {
         row[255] = r == 3 ? 0 : 1;  // row 3 takes no part
     }
     int start = 10 * 7500, end = 5 * 7500, sums[4] = {}, result[kSpectrumBins] = {};
-    AverageSpectra(RecordDoc, spectra.data(), &start, &end, sums, result);
+    EXPECT_EQ(AverageSpectra(RecordDoc, spectra.data(), &start, &end, sums, result), 16);
     // Rows 10..20 and 0..5 without 3: (11 + ... + 21 + 1 + 2 + 3 + 5 + 6) / 16 = 193 / 16.
     EXPECT_EQ(result[0], 12);
     EXPECT_EQ(result[254], 12);
@@ -203,13 +203,13 @@ TEST_F(ViewReaderTest, AverageSpectraWrapsAndSkipsInvalidRows) {
     RecordDoc->recordingLength = 25 * 3600;
     start = 0;
     end = 25 * 3600 * 125;
-    AverageSpectra(RecordDoc, spectra.data(), &start, &end, sums, result);
+    EXPECT_EQ(AverageSpectra(RecordDoc, spectra.data(), &start, &end, sums, result), 0);
     EXPECT_EQ(result[255], 0);  // only rows 59.. (all without spectra)
     // Nothing valid: all zero.
     std::vector<std::uint16_t> empty(kSpectrumBlockSize / 2, 0);
     start = 0;
     end = 7500;
-    AverageSpectra(RecordDoc, empty.data(), &start, &end, sums, result);
+    EXPECT_EQ(AverageSpectra(RecordDoc, empty.data(), &start, &end, sums, result), 0);
     EXPECT_EQ(result[0], 0);
     EXPECT_EQ(sums[0], 0);
 }
