@@ -17,7 +17,7 @@
 #include "holdrix/base/toolbar.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/view_enabling.h"
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/review/qt_analysis.h"
 #include "holdrix/review/view_services.h"
