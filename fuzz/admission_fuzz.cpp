@@ -15,9 +15,9 @@
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/admission_roads.h"
-#include "holdrix/patients/service_info.h"
+#include "holdrix/patients/ventrix_export.h"
 #include "holdrix/recordings/record_convert.h"
-#include "holdrix/recordings/ventrix_export.h"
+#include "holdrix/recordings/service_info.h"
 #include "holdrix_fuzz_support.h"
 
 namespace fs = std::filesystem;

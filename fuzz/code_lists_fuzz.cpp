@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/drug_lists.h"
+#include "holdrix/recordings/code_lists.h"
 #include "holdrix_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

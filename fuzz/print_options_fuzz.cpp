@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/recordings/print_page_list.h"
 #include "holdrix/reports/print_options.h"
-#include "holdrix/reports/print_page_list.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix_fuzz_support.h"
 

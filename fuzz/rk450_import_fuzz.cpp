@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/patients/service_info.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "holdrix/recordings/service_info.h"
 #include "holdrix_fuzz_support.h"
 #include "import_road_fuzz.h"
 #include "wavrec_walk.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/ecg_samples.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/sd91_convert.h"

@@ -11,7 +11,6 @@
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
-#include "holdrix/recordings/record_doc.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/message_loop.h"
@@ -31,6 +30,7 @@ int ArtefactSettingsChanged = 0;
 int QrsMixInUse = 0;
 int ImportFolderMode = 0;
 char ImportFolder[kImportFolderSize] = {};
+char CurrentRecordPath[kRecordPathSize] = {};
 std::uint8_t RecordIntakeActive = 0;
 int RecordListMode = 0;
 std::uint32_t ClassEditTime = 0;

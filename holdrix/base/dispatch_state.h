@@ -9,6 +9,7 @@
 //   QrsMixInUse            the open record uses the QRS-mix classification
 //   ImportFolderMode / ImportFolder   the folder of the last chosen file starts the next dialog
 //   RecordIntakeActive     1 while Read Recorder or Import takes in a new record
+//   CurrentRecordPath      the record the next open takes (dialogs and roads set it)
 //   RecordListMode         1 for Browse, Open Data, Read Recorder and AC, 0 for the file import
 //   ClassEditTime          when the last class edit was marked (seconds of the clock)
 //   ResetDispatchState     the start values (start-up)
@@ -22,6 +23,7 @@
 
 #include <string>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "holdrix/base/command_ids.h"
@@ -29,6 +31,7 @@
 
 constexpr int kStartViewCommand = kCmdTrend;
 constexpr int kImportFolderSize = 100;
+constexpr std::size_t kRecordPathSize = 260;
 
 extern int PendingViewCommand;
 extern int LastViewCommand;
@@ -44,6 +47,7 @@ extern int ArtefactSettingsChanged;
 extern int QrsMixInUse;
 extern int ImportFolderMode;
 extern char ImportFolder[kImportFolderSize];
+extern char CurrentRecordPath[kRecordPathSize];
 extern std::uint8_t RecordIntakeActive;
 extern int RecordListMode;
 extern std::uint32_t ClassEditTime;

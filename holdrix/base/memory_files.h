@@ -9,6 +9,8 @@
 //   EmptyMemoryFile, ShortenMemoryFile
 //   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles / RestoreWorkingFileSet
 //                                   (memory_files_load.cpp)
+//   CloseDocumentFile               the open document's hold on the recording, let go before
+//                                   another record's files are loaded (the document sets it)
 // A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
 // The table has no lock: the command gate keeps it to one thread at a time.
 #pragma once
@@ -82,6 +84,11 @@ std::size_t xFileRead(void* buffer, std::size_t size, std::size_t count, FileHan
 std::size_t f_FileWrite(const void* buffer, std::size_t size, std::size_t count, FileHandle handle);
 long xFileTell(FileHandle handle);
 int xFileClose(FileHandle handle);
+
+// Set by the record document, which lies above the working files: closes its open file
+// handles (none when there is no document). Empty in a program without a document.
+using CLOSE_DOCUMENT_FILE = void (*)();
+inline constinit CLOSE_DOCUMENT_FILE CloseDocumentFile = nullptr;
 
 // 1 when loaded (or the buffers are not available), 0 when RAM mode stays off.
 int LoadMemoryFiles(const char* xPath);

@@ -19,10 +19,9 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/copy_progress.h"
 #include "holdrix/base/journal.h"
-#include "holdrix/recordings/record_doc.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
@@ -136,7 +135,7 @@ int LoadMemoryFiles(const char* xPath) {
         // every later record out of the working files for as long as the write fails.
         if (FlushMemoryFiles() < 0) ReportLostChanges();
     }
-    if (RecordDoc) CloseDocFile(RecordDoc);
+    if (CloseDocumentFile) CloseDocumentFile();
     ClearMemFileHandles();
     std::size_t cut = path.find_last_of("\\/");
     CopyPath(MemFiles.folder, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));

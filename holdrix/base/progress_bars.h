@@ -1,4 +1,4 @@
-// The owner-drawn percentage bars and the print-progress dialog.
+// The owner-drawn percentage bars and the progress dialogs' colours.
 //   SharedPercent           the program-wide percentage (0-100) that workers write and the
 //                           bar of control 1039 shows
 //   PercentBarLastWidth     that bar's last drawn width (each dialog with the bar resets it)
@@ -8,7 +8,6 @@
 //   DrawCopyBar             control 1230 of dialog 357: width x the copy job's percentage / 100
 //   CopyBarLastWidth        the copy bar's last drawn width
 //   ProgressDialogColors    the background colour answer of dialogs 357 and 272
-//   PrintProgressDlgProc    dialog 272, run by the print worker
 //   kBarColorId / kBarBackgroundColorId   the settings colours 63 and 79
 #pragma once
 
@@ -30,4 +29,3 @@ void DrawPercentBar(plat::HWND dialog, int controlId, const plat::DRAWITEMSTRUCT
 void DrawCopyBar(plat::HWND dialog, int controlId, const plat::DRAWITEMSTRUCT* item);
 // Dialog and static backgrounds of the progress dialogs: settings colour 79 (0 for other messages).
 plat::INT_PTR ProgressDialogColors(plat::UINT message, plat::WPARAM wParam);
-plat::INT_PTR PrintProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

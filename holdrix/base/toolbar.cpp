@@ -11,15 +11,12 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/hover_labels.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/toolbar_bitmap_cache.h"
-#include "holdrix/recordings/record_doc.h"
-#include "holdrix/review/review_services.h"
-#include "holdrix/review/view_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/message_loop.h"
@@ -406,18 +403,16 @@ plat::LRESULT ToolbarWndProc(plat::HWND window, plat::UINT message, plat::WPARAM
             plat::PAINTSTRUCT ps;
             plat::HDC dc = plat::BeginPaint(window, &ps);
             // A pane's toolbar paints through the review screens (menu check marks first).
-            if (RecordDoc != nullptr && IsPaneToolbarWindow(window))
-                PaintPaneToolbar(window, dc);
-            else
+            if (!ToolbarHooks.paintPaneToolbar || !ToolbarHooks.paintPaneToolbar(window, dc))
                 PaintToolbar(FindToolbarByWindow(window), dc);
             plat::EndPaint(window, &ps);
             return 0;
         }
         case plat::WM_COMMAND:
             // The event-kind combo: its choice is the kind the event panes step through.
-            if (plat::HIWORD(wParam) == plat::CBN_SELCHANGE && AnalysisMode == 0 && RecordDoc != nullptr) {
+            if (plat::HIWORD(wParam) == plat::CBN_SELCHANGE && AnalysisMode == 0 && ToolbarHooks.eventKindChosen) {
                 plat::LRESULT kind = plat::SendMessage(reinterpret_cast<plat::HWND>(lParam), plat::CB_GETCURSEL, 0, 0);
-                ShowEventKind(static_cast<int>(kind));
+                ToolbarHooks.eventKindChosen(static_cast<int>(kind));
             }
             break;
         case plat::WM_MOUSEMOVE:
@@ -430,9 +425,7 @@ plat::LRESULT ToolbarWndProc(plat::HWND window, plat::UINT message, plat::WPARAM
             {
                 const int x = static_cast<std::int16_t>(plat::LOWORD(static_cast<std::uintptr_t>(lParam)));
                 const int y = static_cast<std::int16_t>(plat::HIWORD(static_cast<std::uintptr_t>(lParam)));
-                if (RecordDoc != nullptr && IsPaneToolbarWindow(window))
-                    PaneToolbarMouse(window, x, y, message);
-                else
+                if (!ToolbarHooks.paneToolbarMouse || !ToolbarHooks.paneToolbarMouse(window, x, y, message))
                     ToolbarMouse(FindToolbarByWindow(window), x, y, message);
             }
             break;

@@ -6,6 +6,8 @@
 //   SetButtonImageSet / SetButtonState / GetButtonState / ClearButtonOffsets / SetButtonOffset
 //   AttachToolbarCombo / FillToolbarCombo / GetToolbarComboSel / SetToolbarComboSel
 //   PaintToolbar / ToolbarMouse / FindToolbarByWindow / ToolbarWndProc
+//   TOOLBAR_HOOKS / ToolbarHooks   what the toolbars of the open document's panes and the
+//                                  event-kind combo do, handed down by the review screens
 // Button kinds: 3 push button, 4 two-state button (others are drawn but do not react).
 // States: 2 disabled, 3 up, 4 down, 5 hidden.
 #pragma once
@@ -93,4 +95,16 @@ int ToolbarMouse(TOOLBAR_TYPE* toolbar, int x, int y, plat::UINT message);
 
 TOOLBAR_TYPE* FindToolbarByWindow(plat::HWND window);
 // Paints its toolbar and passes mouse moves and left button messages to ToolbarMouse.
+// The review screens fill these in: a pane's toolbar paints and takes the mouse through
+// them (with menu check marks of its own), and the event-kind combo's choice goes to the
+// event panes. Empty (a program without the review screens): every toolbar is its own.
+struct TOOLBAR_HOOKS {
+    // 1 when the window is the toolbar of one of the open document's panes (it was handled).
+    int (*paintPaneToolbar)(plat::HWND window, plat::HDC dc) = nullptr;
+    int (*paneToolbarMouse)(plat::HWND window, int x, int y, plat::UINT message) = nullptr;
+    // The kind chosen in the event-kind combo, while a document is open.
+    void (*eventKindChosen)(int kind) = nullptr;
+};
+inline constinit TOOLBAR_HOOKS ToolbarHooks{};
+
 plat::LRESULT ToolbarWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -2,11 +2,12 @@
 //   PrintWndProc, DrawWndProc
 #include "holdrix/frame/child_windows.h"
 
-#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/base/frame_state.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_preview.h"
+#include "holdrix/review/hrt_screen.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/script/prg_editor.h"
 #include "platform/gdi/window_paint.h"

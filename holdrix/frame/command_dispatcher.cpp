@@ -11,13 +11,13 @@
 
 #include <cstring>
 
-#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/status_line.h"
 #include "holdrix/frame/main_toolbar.h"

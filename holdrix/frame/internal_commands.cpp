@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/analysis/beats/run_start.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/frame_state.h"
@@ -33,6 +33,7 @@
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"
+#include "holdrix/review/hrt_screen.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/script/prg_commands.h"
 #include "platform/kernel/find.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/base/status_line.h"
 #include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/frame/command_dispatcher.h"

@@ -8,10 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/beat_list_reader.h"
-#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
@@ -19,6 +18,7 @@
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/base/status_line.h"
 #include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/base/year_code.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/analysis/beats/run_start.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/file_layer.h"

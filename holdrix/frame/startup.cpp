@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/base/dispatch_state.h"

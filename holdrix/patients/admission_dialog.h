@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "holdrix/patients/ih_tab.h"
 #include "holdrix/patients/tmp_events.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "platform/ui/ui_types.h"
 
 enum ADMISSION_MODE {

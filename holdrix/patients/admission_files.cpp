@@ -14,7 +14,7 @@
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/db_params.h"
+#include "holdrix/recordings/db_params.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"

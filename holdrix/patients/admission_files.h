@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 
 constexpr std::size_t kAdmissionHeadSize = 16;
 constexpr std::size_t kAdmissionFileSize = kAdmissionHeadSize + kIhTabSize;  // 6,119

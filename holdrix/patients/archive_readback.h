@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "platform/ui/ui_types.h"
 
 constexpr int kArchiveMostRows = 1000;

@@ -20,7 +20,7 @@
 #include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_upload.h"
 #include "holdrix/patients/db_journal.h"
-#include "holdrix/patients/db_params.h"
+#include "holdrix/recordings/db_params.h"
 #include "holdrix/patients/db_setup.h"
 #include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/record_file.h"

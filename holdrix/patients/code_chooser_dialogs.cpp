@@ -10,8 +10,8 @@
 
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/code_lists.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"

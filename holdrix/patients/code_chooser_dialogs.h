@@ -5,7 +5,7 @@
 //   MultiCodeListDlgProc   edits ChooserTarget[0 .. ChooserMaxItems - 1] in place
 #pragma once
 
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "platform/ui/ui_types.h"
 
 extern int ChooserList;             // the code-list number

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 
 // false with "line N: reason" when the text is not a whole, well-formed set of 21 lists.
 bool ParseCodeListText(const std::string& text, CODE_LISTS* lists, std::string* error);

@@ -9,7 +9,7 @@
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_dialog.h"
-#include "holdrix/patients/identity_items.h"
+#include "holdrix/recordings/identity_items.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi.h"

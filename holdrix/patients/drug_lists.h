@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 
 enum SELECT_MODE { kTotalToSystem = 1, kSystemToFirstPage = 2 };
 

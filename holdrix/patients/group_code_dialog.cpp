@@ -4,7 +4,7 @@
 
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/patients/admission_dialog.h"
-#include "holdrix/patients/identity_items.h"
+#include "holdrix/recordings/identity_items.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"

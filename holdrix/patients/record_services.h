@@ -13,7 +13,7 @@
 #include "holdrix/patients/admission_roads.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/service_dialogs.h"
-#include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/service_info.h"
 #include "platform/ui/ui_types.h"
 
 constexpr int kDlgRecordBrowser = 744;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 
 constexpr int kRecorderPatientEntrySize = 72;
 

@@ -17,7 +17,7 @@
 
 #include <mysql.h>
 
-#include "holdrix/patients/ansi_text.h"
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/patients/table_desc.h"
 
 extern std::atomic<int> DBUseUtf8;

@@ -7,7 +7,7 @@
 //   kCheckListBox             the box of a switch: kCheckListBox + switch number
 #pragma once
 
-#include "holdrix/patients/check_list.h"
+#include "holdrix/recordings/check_list.h"
 #include "platform/ui/ui_types.h"
 
 constexpr int kCheckListBox = 1800;

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "holdrix/patients/code_lists.h"
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/code_lists.h"
+#include "holdrix/recordings/ih_tab.h"
 
 constexpr int kEventCount = 11;
 constexpr std::size_t kEventCaptionSize = 200;

@@ -2,7 +2,7 @@
 // is compared with the station's check list once, and the summary head's admission-check
 // mark (byte 6) records that it was done.
 //   ADMISSION_CHECK             what one comparison found and changed
-//   AdmissionFieldGiven         (holdrix/patients/admission_fields.h)
+//   AdmissionFieldGiven         (holdrix/recordings/admission_fields.h)
 //   CompareAdmissionFields      the comparison and the table's update, in memory (the codes
 //                               looked up in the code lists when they are given)
 //   CheckRecordInfoHeader       the whole check on a recording file
@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "holdrix/patients/admission_fields.h"
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/admission_fields.h"
+#include "holdrix/recordings/code_lists.h"
 
 struct ADMISSION_CHECK {
     int missing[kCheckSwitchCount];  // switch numbers of required fields that are empty, ascending

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/service_info.h"
 
 char DownloadTargetPath[kDownloadPathSize];
 char DownloadRecoveryPath[kDownloadPathSize];

@@ -7,9 +7,9 @@
 
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/patients/ih_tab.h"
-#include "holdrix/patients/patient_id_dialog.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/info_block.h"
+#include "holdrix/recordings/patient_id_dialog.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/byte_order.h"

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
-#include "holdrix/patients/ansi_text.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/print_page_list.h"
 #include "holdrix/recordings/read_flow_common.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
-#include "holdrix/reports/print_page_list.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"

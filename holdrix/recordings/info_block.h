@@ -10,7 +10,7 @@
 //   1104          u32           data end (0 = not recorded)
 //   1108          u32           number of 870-byte compact beat-list blocks
 //   1112          20            carried unchanged
-//   1132          6,103         IH_TAB (holdrix/patients/ih_tab.h)
+//   1132          6,103         IH_TAB (holdrix/recordings/ih_tab.h)
 //   7235          u32           1 when the class summaries come from a QRSMIX file
 //   7239          20            carried unchanged
 //   7259          256 x 416     class summaries (CLASS_SUMMARY)

@@ -147,7 +147,13 @@ int LoadDForm(RECORD_DOC_TYPE* doc, const char* path) {
 }  // namespace
 
 RECORD_DOC_TYPE* RecordDoc = nullptr;
-char CurrentRecordPath[kRecordPathSize] = {};
+
+namespace {
+// The working files close the document's handles before they load another record.
+[[maybe_unused]] const bool kDocumentFileHook = (CloseDocumentFile = [] {
+    if (RecordDoc) CloseDocFile(RecordDoc);
+}, true);
+}  // namespace
 
 bool IsDForm(const RECORD_DOC_TYPE* doc) { return doc && doc->storageForm == 'D'; }
 

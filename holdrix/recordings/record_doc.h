@@ -5,7 +5,7 @@
 // form (one paged record file with a 515-byte header).
 //
 //   RECORD_DOC_TYPE / RecordDoc   the document and the program's one instance
-//   CurrentRecordPath    the record the next open takes (dialogs and roads set it)
+//   (CurrentRecordPath, the record the next open takes: base/dispatch_state.h)
 //   IsDForm              the record is of the older single-file form ('D')
 //   SCREEN_METRICS      what the display tells the document about the screen
 //   EVENT_ITEM          one entry of the event index (22 bytes as the program keeps it)
@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/file_layer.h"
 
 struct DRAW_WIN_TYPE;  // a review pane (review screens)
@@ -32,7 +33,6 @@ constexpr int kDiagnosisLines = 10;
 constexpr int kDiagnosisLineSize = 91;    // 90 characters and a spare place
 constexpr int kDiagnosisColumns = 90;
 constexpr int kDiagnosisShortSize = 20;
-constexpr std::size_t kRecordPathSize = 260;
 constexpr int kEventKinds = 21;
 constexpr std::size_t kDocPathSize = 200;
 constexpr std::size_t kDHeaderSize = 515;
@@ -253,7 +253,6 @@ struct RECORD_DOC_TYPE {
 
 // The program's one document: null until the first successful open.
 extern RECORD_DOC_TYPE* RecordDoc;
-extern char CurrentRecordPath[kRecordPathSize];
 
 bool IsDForm(const RECORD_DOC_TYPE* doc);
 

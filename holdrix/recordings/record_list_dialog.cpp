@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/patients/ansi_text.h"
 #include "holdrix/recordings/cvr4_link.h"
 #include "holdrix/recordings/cvr5_link.h"
 #include "holdrix/recordings/download_state.h"

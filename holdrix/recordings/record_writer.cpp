@@ -24,7 +24,7 @@
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"

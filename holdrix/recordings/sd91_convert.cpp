@@ -9,8 +9,8 @@
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/z_block.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/frame_state.h"
@@ -18,11 +19,10 @@
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/ansi_text.h"
-#include "holdrix/patients/service_info.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/read_flow_common.h"
+#include "holdrix/recordings/service_info.h"
 #include "holdrix/recordings/ventrix_stream.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/gdi/dc.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/lang_strings.h"
-#include "holdrix/patients/ansi_text.h"
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/base/page_primitives.h"
+#include "holdrix/recordings/code_lists.h"
 #include "holdrix/reports/form_primitives.h"
 #include "holdrix/reports/page_header.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_pages.h"
 #include "platform/gdi/dc.h"
 

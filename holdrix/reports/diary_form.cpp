@@ -4,9 +4,9 @@
 //   DrawDiaryForm
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/lang_strings.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/form_primitives.h"
 #include "holdrix/reports/page_header.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_pages.h"
 #include "platform/gdi/dc.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/draw_pane.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "holdrix/reports/page_primitives.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"

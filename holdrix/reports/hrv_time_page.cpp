@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/reports/page_primitives.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"

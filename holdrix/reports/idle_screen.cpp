@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "holdrix/base/gdi_pool.h"
-#include "holdrix/reports/page_primitives.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/print_preview.h"
 #include "platform/gdi/gdi.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "holdrix/reports/print_page_list.h"
+#include "holdrix/recordings/print_page_list.h"
 
 struct PAGE_PRESET {
     const char* text;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/lang_strings.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/ansi_text.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/review/view_services.h"
 #include "platform/gdi/dc.h"

@@ -13,7 +13,7 @@
 //   PageListCommand      the buttons and the edits' incremental search; false for any other
 #pragma once
 
-#include "holdrix/reports/print_page_list.h"
+#include "holdrix/recordings/print_page_list.h"
 #include "platform/ui/ui_types.h"
 
 void StartPageListFields(plat::HWND dialog);

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/ansi_text.h"
-#include "holdrix/reports/print_page_list.h"
+#include "holdrix/recordings/print_page_list.h"
 #include "platform/ui/system_message_box.h"
 
 PRINT_OPTION_TYPE PrintOptions;

@@ -17,7 +17,7 @@
 #include <atomic>
 #include <string>
 
-#include "holdrix/reports/print_page_list.h"
+#include "holdrix/recordings/print_page_list.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 

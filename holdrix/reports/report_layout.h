@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "holdrix/recordings/print_page_list.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
-#include "holdrix/reports/print_page_list.h"
 
 enum ReportSlot {
     kSlotSummary = 0,

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/lang_strings.h"
-#include "holdrix/patients/ansi_text.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/page_header.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/rr_strip.h"

@@ -5,8 +5,8 @@
 #include "holdrix/reports/report_pages.h"
 
 #include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/page_header.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/full_disclosure.h"

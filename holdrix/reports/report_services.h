@@ -9,8 +9,8 @@
 //   the print dialogs are in print_dialogs.h
 #pragma once
 
+#include "holdrix/recordings/print_page_list.h"
 #include "holdrix/reports/print_options.h"
-#include "holdrix/reports/print_page_list.h"
 #include "holdrix/reports/report_layout.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "holdrix/analysis/rhythm/st_trend.h"
-#include "holdrix/reports/page_primitives.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/table_panes.h"

@@ -8,10 +8,10 @@
 #include <new>
 #include <string>
 
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/year_code.h"
 #include "holdrix/reports/page_header.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/doc_panes.h"

@@ -9,8 +9,8 @@
 
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/base/axis_labels.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/recordings/record_doc.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"

@@ -1,6 +1,6 @@
 // Painting a pane and its toolbar.
 //   PaneToolbarSetters, PaintDrawPanel, PickedBeatPosition, PaintPane, FindPaneToolbar,
-//   PaintPaneToolbar, PaneToolbarMouse
+//   PaintPaneToolbar, PaneToolbarMouse, the toolbar hooks of the ground (ToolbarHooks)
 #include "holdrix/review/paint_dispatch.h"
 
 #include <algorithm>
@@ -139,3 +139,21 @@ void PaintPaneToolbar(plat::HWND window, plat::HDC dc) {
 void PaneToolbarMouse(plat::HWND window, int x, int y, plat::UINT message) {
     if (TOOLBAR_TYPE* toolbar = FindPaneToolbar(window)) ToolbarMouse(toolbar, x, y, message);
 }
+
+namespace {
+// The ground's toolbar window hands its panes' toolbars and the event-kind combo up here.
+[[maybe_unused]] const bool kToolbarHooks = (ToolbarHooks = TOOLBAR_HOOKS{
+    [](plat::HWND window, plat::HDC dc) {
+        if (RecordDoc == nullptr || !IsPaneToolbarWindow(window)) return 0;
+        PaintPaneToolbar(window, dc);
+        return 1;
+    },
+    [](plat::HWND window, int x, int y, plat::UINT message) {
+        if (RecordDoc == nullptr || !IsPaneToolbarWindow(window)) return 0;
+        PaneToolbarMouse(window, x, y, message);
+        return 1;
+    },
+    [](int kind) {
+        if (RecordDoc != nullptr) ShowEventKind(kind);
+    }}, true);
+}  // namespace

@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/memory_files.h"

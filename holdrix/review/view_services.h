@@ -3,7 +3,7 @@
 // view.
 //   OpenRecordDocument / SetViewMode / HideAllPanes / RestoreRememberedScreenMode
 //   ScrollPaneByButton / StepPanes / StepPanesForward / StepPanesBack / ResetPanePositions
-//   OpenStripSaveDialog / PrintFromPane / SetPaneDoubleScale / JumpToEventAtPoint /
+//   SetPaneDoubleScale / JumpToEventAtPoint /
 //   EventKindOrder / SetStripClassButtons
 //   PaintPaneToolbar / RepaintAllPanes / RepaintDiagnosisField
 //   SelectEventKind / AnyClassMarked / ChangeMarkedClasses / InsertBeatAtCursor /
@@ -12,6 +12,7 @@
 //   MergeMixClasses / NextMixBeatPage / PrevMixBeatPage / NextMixClassPage / PrevMixClassPage
 //   RebuildBeatMarks / MarkArtefactBeats
 //   ReadPatientIdBlock / ClassPageReturn
+//   (the pane's save and print buttons: reports/pane_print_buttons.h)
 //   (the QT view's LoadQtAnalysis, SelectQtPlot, RebuildQtScatter, BuildQtPartGrids: qt_analysis.h)
 //   WritePatientIdBlock             the 102-byte patient block into the record's header
 //   ReadTrendSeries                 a new 1,500-byte trend series (delete[]), null when none
@@ -49,9 +50,6 @@ int StepPanes(RECORD_DOC_TYPE* doc, int direction);
 int StepPanesForward();
 int StepPanesBack();
 int ResetPanePositions();
-int OpenStripSaveDialog(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
-// The command's high word 1: the pane's print button went down.
-int PrintFromPane(RECORD_DOC_TYPE* doc, int command, plat::HWND pane);
 int SetPaneDoubleScale(RECORD_DOC_TYPE* doc, plat::WPARAM command, plat::HWND pane);
 // The event-bar click at a recording position: the row's kind and its nearest event.
 int JumpToEventAtPoint(RECORD_DOC_TYPE* doc, long time, plat::POINT point);

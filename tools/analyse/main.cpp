@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"

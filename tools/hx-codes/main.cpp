@@ -14,8 +14,8 @@
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/patients/code_list_text.h"
-#include "holdrix/patients/code_lists.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/code_lists.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 

@@ -32,7 +32,7 @@
 
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/service_info.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"

@@ -11,8 +11,8 @@
 
 #include "holdrix/analysis/rhythm/rr_buffer.h"
 #include "holdrix/base/file_layer.h"
-#include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/block_index.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/patients/ansi_text.h"
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/recordings/ventrix_select.h"
 #include "holdrix/recordings/ventrix_stream.h"
 #include "platform/kernel/byte_order.h"

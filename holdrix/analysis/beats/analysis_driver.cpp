@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/beats/class_merging.h"
@@ -25,6 +24,7 @@
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/beats/template_ranking.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"

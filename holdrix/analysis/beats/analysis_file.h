@@ -3,7 +3,7 @@
 //   ANALYSIS_FILE_HEADER                     the header as a plain record
 //   EncodeAnalysisHeader / DecodeAnalysisHeader   its little-endian codec
 //   NewAnalysisHeader                        the header image written at creation
-//   MakeResultFileName                       'Y' / 'Q' names from the recording's name
+//   (MakeResultFileName, the 'Y' / 'Q' names from the recording's name: base/analysis_claim.h)
 //
 // Layout of a file written by a full analysis:
 //   offset   size     content
@@ -34,6 +34,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "holdrix/base/analysis_claim.h"
 
 constexpr std::size_t kAnalysisHeaderSize = 338;
 constexpr long kCreationBlockAt = 338;
@@ -78,7 +80,3 @@ ANALYSIS_FILE_HEADER DecodeAnalysisHeader(const std::uint8_t in[kAnalysisHeaderS
 // at 726, the creation block at 338, everything else zero.
 ANALYSIS_FILE_HEADER NewAnalysisHeader();
 
-// The recording's name with the first letter of its three-letter extension (the character
-// three places before the end) replaced by letter ('Y' result file, 'Q' QRS-mix list).
-// An empty string when the name is too short to have such an extension.
-std::string MakeResultFileName(const std::string& recordName, char letter);

@@ -1,5 +1,5 @@
-// The analysis result file's header: codec, creation image and the result file names.
-//   EncodeAnalysisHeader / DecodeAnalysisHeader, NewAnalysisHeader, MakeResultFileName
+// The analysis result file's header: codec and creation image.
+//   EncodeAnalysisHeader / DecodeAnalysisHeader, NewAnalysisHeader
 #include <cstring>
 
 #include "holdrix/analysis/beats/analysis_file.h"
@@ -47,12 +47,4 @@ ANALYSIS_FILE_HEADER NewAnalysisHeader() {
     h.minuteRecordsOffset = kMinuteRecordsAt;
     h.creationBlockOffset = kCreationBlockAt;
     return h;
-}
-
-std::string MakeResultFileName(const std::string& recordName, char letter) {
-    // "a.X26": the letter three places before the end must follow the dot of a 3-letter extension.
-    if (recordName.size() < 5 || recordName[recordName.size() - 4] != '.') return {};
-    std::string name = recordName;
-    name[name.size() - 3] = letter;
-    return name;
 }

@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/class_merging.h"
@@ -18,6 +17,7 @@
 #include "holdrix/analysis/beats/result_writeback.h"
 #include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"

@@ -9,7 +9,7 @@
 //   QualifyPrematureBeats, ComputeOnsetSlope, HrtStoredSlope / HrtStoredOnset, ComputeHrtTrends
 //   ComputeHrtSpectra                 the record's own RR spectra, band-weighted (rr_spectra.cpp)
 //   WidenHrtWindow / NarrowHrtWindow / RaiseHrtMinCount / LowerHrtMinCount   steps 2447 .. 2450
-//   HandleHrtPaneMouse                the navigators' mouse (hrt_screen.cpp)
+//   (HandleHrtPaneMouse, the navigators' mouse: review/hrt_screen.h)
 //
 // Times are ticks of 1/125 s (7,500 a minute); RR of the list in 4-ms units (word & 0x7FF).
 // Rows are indexed by the minute from the full hour at or before the recording's start;
@@ -97,5 +97,3 @@ void NarrowHrtWindow();
 void RaiseHrtMinCount();
 void LowerHrtMinCount();
 
-// A left press or release on a navigator of screen mode 24: 1 when handled, else 0.
-int HandleHrtPaneMouse(plat::HWND pane, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"

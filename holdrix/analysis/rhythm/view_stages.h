@@ -1,7 +1,6 @@
 // What the command dispatcher reaches of the ST trend (st_trend.h), the turbulence view and
 // the criterion dialogs.
-//   SetHrtPaneMode / StepHrtCursor   the turbulence screen (hrt_screen.cpp; its record and steps
-//                                   in hrt.h)
+//   (SetHrtPaneMode / StepHrtCursor, the turbulence screen: review/hrt_screen.h)
 //   CriterionDlgProc / SaveCriteria   dialogs 745 and 359 (criterion_dialog.cpp)
 //   StWrites               how often WriteStTrend was called (the dispatcher's tests)
 #pragma once
@@ -16,11 +15,6 @@ constexpr int kDlgCriterion = 745;
 constexpr int kDlgCriterionMix = 359;
 
 extern int StWrites;
-// 1 SVES, 7 VES: which class the tachograms show.
-void SetHrtPaneMode(int mode);
-// 4013 forward, 4014 backward on the focused turbulence pane: the RR strip four minutes on or
-// back, a navigator to its next or previous qualifying beat.
-void StepHrtCursor(int command, plat::HWND pane);
 
 plat::INT_PTR CriterionDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 // OK of the criterion dialog: the dialog's choices into parms.dat; 1 when written (a change

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/base/file_layer.h"
 #include "result_file_builder.h"
 #include "holdrix/analysis/beats/analysis_run.h"
-#include "holdrix/analysis/beats/run_start.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"

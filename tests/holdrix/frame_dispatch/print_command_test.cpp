@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dispatch_fixture.h"
+#include "holdrix/recordings/print_page_list.h"
 #include "holdrix/reports/print_options.h"
-#include "holdrix/reports/print_page_list.h"
 #include "holdrix/reports/print_preview.h"
 
 namespace dispatchtest {

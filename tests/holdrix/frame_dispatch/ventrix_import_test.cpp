@@ -13,7 +13,7 @@
 
 #include "dispatch_fixture.h"
 #include "holdrix/base/memory_files.h"
-#include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/service_info.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix/recordings/block_index.h"

@@ -14,6 +14,7 @@
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/progress_bars.h"
+#include "holdrix/reports/print_progress_dialog.h"
 #include "holdrix/base/settings.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/surface.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/frame/command_dispatcher.h"
 #include "../frame_gdi/settings_fixture.h"
 #include "holdrix/base/frame_state.h"

@@ -14,7 +14,7 @@
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/admission_roads.h"
-#include "holdrix/patients/check_list.h"
+#include "holdrix/recordings/check_list.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_state.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/admission_fields.h"
-#include "holdrix/patients/db_params.h"
+#include "holdrix/recordings/admission_fields.h"
+#include "holdrix/recordings/db_params.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/system_message_box.h"

@@ -1,5 +1,5 @@
 // The admission check list: its stored bytes, the file a new station gets, and the load.
-#include "holdrix/patients/check_list.h"
+#include "holdrix/recordings/check_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The code lists: the stored file, its text, the choosers' lines, the diary captions, and the
 // drug and diagnosis catalogues narrowed to the station's lists.
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/check_list.h"
 #include "holdrix/patients/code_list_text.h"
 #include "holdrix/patients/drug_lists.h"
 #include "holdrix/patients/tmp_events.h"
+#include "holdrix/recordings/check_list.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"

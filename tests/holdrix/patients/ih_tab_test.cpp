@@ -1,5 +1,5 @@
 // The admission-table codec: every byte in its place.
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 
 #include <gtest/gtest.h>
 

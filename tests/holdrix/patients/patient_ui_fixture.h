@@ -18,7 +18,7 @@
 #include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/code_list_text.h"
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "holdrix/base/gdi_pool.h"
-#include "holdrix/patients/db_params.h"
 #include "holdrix/patients/service_dialogs.h"
-#include "holdrix/patients/service_info.h"
 #include "holdrix/patients/station_params_dialogs.h"
+#include "holdrix/recordings/db_params.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/service_info.h"
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/check_list.h"
 #include "holdrix/patients/service_dialogs.h"
+#include "holdrix/recordings/check_list.h"
 #include "png_image.h"
 #include "program_run.h"
 #include "recorder_facts_fixture.h"

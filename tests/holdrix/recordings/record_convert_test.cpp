@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "holdrix/base/memory_files.h"
-#include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/admission_table_convert.h"
 #include "holdrix/recordings/first_open.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_file.h"

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/service_info.h"
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix/recordings/rk450_import.h"
+#include "holdrix/recordings/service_info.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/messages.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <random>
 
-#include "holdrix/patients/ih_tab.h"
 #include "holdrix/recordings/ecg_samples.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/sd91_convert.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/logo_bitmap.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/print_preview.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 #include "holdrix/reports/form_primitives.h"
 #include "holdrix/reports/print_worker.h"
 #include "holdrix/reports/report_pages.h"

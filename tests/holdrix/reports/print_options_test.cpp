@@ -11,7 +11,7 @@
 
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/reports/print_page_list.h"
+#include "holdrix/recordings/print_page_list.h"
 #include "holdrix/resources/program_resources.h"
 #include "platform/ui/system_message_box.h"
 #include "scratch_dir.h"

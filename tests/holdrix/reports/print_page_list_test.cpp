@@ -1,6 +1,6 @@
 // The print page list: the entry image, the list operations on the current chain, the
 // three heads and the default entry over the whole recording.
-#include "holdrix/reports/print_page_list.h"
+#include "holdrix/recordings/print_page_list.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "holdrix/base/frame_state.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/print_preview.h"
-#include "holdrix/reports/page_primitives.h"
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/report_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/page_header.h"
-#include "holdrix/reports/page_primitives.h"
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/report_services.h"
 #include "platform/gdi/gdi.h"

@@ -13,6 +13,7 @@
 
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/memory_files.h"
+#include "holdrix/reports/pane_print_buttons.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/strip_headers.h"
 #include "holdrix/review/strip_painter.h"

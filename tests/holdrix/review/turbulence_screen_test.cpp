@@ -20,6 +20,7 @@
 #include "holdrix/frame/main_window.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_charts.h"
+#include "holdrix/review/hrt_screen.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/screen_modes.h"
 #include "holdrix/review/trend_painters.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/info_block.h"

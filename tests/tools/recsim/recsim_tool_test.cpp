@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 #include "holdrix/reports/print_options.h"
 #include "analysed_record.h"
 #include "scratch_dir.h"

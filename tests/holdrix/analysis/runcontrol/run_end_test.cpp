@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/patients/record_tag.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/reanalysis.h"

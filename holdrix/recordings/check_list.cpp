@@ -1,7 +1,7 @@
 // The admission check list.
 //   DefaultCheckList, DecodeCheckList, EncodeCheckList, CheckListPath, ReadCheckList,
 //   AdmissCheckList, LoadCheckList, SaveCheckList, FreeCheckList
-#include "holdrix/patients/check_list.h"
+#include "holdrix/recordings/check_list.h"
 
 #include <cstring>
 #include <new>

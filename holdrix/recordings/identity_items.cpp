@@ -1,14 +1,13 @@
 // The shared identity items.
 //   kIdentityItems, SetItemStoredText, GetItemStoredText, StoreItemText, GetItemNumber, ShowIdentityItems,
 //   ReadIdentityItems, CheckIdentity, UnstorableItemText, UnstorableIdentityText
-#include "holdrix/patients/identity_items.h"
+#include "holdrix/recordings/identity_items.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "holdrix/patients/ansi_text.h"
-#include "holdrix/patients/ih_tab.h"
-#include "holdrix/patients/sql_literal.h"
+#include "holdrix/base/ansi_text.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/dialog.h"

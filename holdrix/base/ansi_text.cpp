@@ -1,5 +1,5 @@
 // AnsiToUtf8, Utf8ToAnsi
-#include "holdrix/patients/ansi_text.h"
+#include "holdrix/base/ansi_text.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
 // The phase display of the analysis run control (message 2424 of the main window).
 //   AnalysisMode, AnalysisPhase, AnalysisValue, ShowAnalysisPhase, ResetAnalysisPhaseDisplay
-#include "holdrix/analysis/beats/run_control.h"
+#include "holdrix/base/run_control.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // The "PATIENT ID" dialog.
 //   PatientIdBlock, PatientIdDlgProc
-#include "holdrix/patients/patient_id_dialog.h"
+#include "holdrix/recordings/patient_id_dialog.h"
 
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/patients/identity_items.h"
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/identity_items.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 

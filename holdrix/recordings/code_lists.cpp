@@ -2,7 +2,7 @@
 //   kCodeListNames, DecodeCodeListHead, EncodeCodeListHead, DecodeCodeEntry, EncodeCodeEntry,
 //   ParseCodeLists, EncodeCodeLists, CodeListsPath, LoadCodeLists, GetCodeListHead,
 //   GetCodeList, FreeCodeLists, CodeListLine, ListedEntryIndex, ListedLineCount, FindCodeEntry
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 
 #include <cstring>
 #include <memory>
@@ -10,8 +10,8 @@
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/check_list.h"
-#include "holdrix/patients/db_params.h"
+#include "holdrix/recordings/check_list.h"
+#include "holdrix/recordings/db_params.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"

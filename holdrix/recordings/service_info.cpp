@@ -1,7 +1,7 @@
 // The service information record.
 //   DefaultServiceInfo, ServiceInfoPath, ServiceInfo, LoadServiceInfo, SaveServiceInfo,
 //   FreeServiceInfo
-#include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/service_info.h"
 
 #include <cstring>
 #include <new>

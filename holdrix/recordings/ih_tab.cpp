@@ -3,7 +3,7 @@
 //   WalkIhTab      visits every field with its offset
 //   DecodeIhTab, EncodeIhTab, ClearAdmissionTable, IhTabDiaryMinuteSet, SetIhTabDiaryMinute,
 //   DiaryMinuteClock, ListDiaryTimes, DiaryStripMinute, PacemakerSwitchFromTable
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/ih_tab.h"
 
 #include <cassert>
 #include <cstdio>

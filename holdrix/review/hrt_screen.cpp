@@ -3,6 +3,8 @@
 // the part between the selected beat and the one released on, move the strip to the
 // selected beat), and the forward and backward steps of the strip and the navigators.
 //   SetHrtPaneMode, HandleHrtPaneMouse, StepHrtCursor
+#include "holdrix/review/hrt_screen.h"
+
 #include <algorithm>
 
 #include "holdrix/analysis/rhythm/hrt.h"

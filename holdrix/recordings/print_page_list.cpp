@@ -3,7 +3,7 @@
 //   PrintListInsert, PrintListUpdate, PrintListRemove, PrintListClear, PrintListGet,
 //   PrintListGetPage, PrintListPageCount, PrintListEntryCount, the head moves,
 //   ClearPrintListEdited, IsPrintListEdited, DefaultPrintEntry, BuildDefaultPrintList
-#include "holdrix/reports/print_page_list.h"
+#include "holdrix/recordings/print_page_list.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Which admission fields hold a value.
 //   AnyItemSet, CodedItemsOfSwitch, AdmissionFieldGiven, IsAdmissionIncomplete
-#include "holdrix/patients/admission_fields.h"
+#include "holdrix/recordings/admission_fields.h"
 
 namespace {
 

@@ -3,25 +3,25 @@
 // command 9006 or with 2378 and command 9007.
 //   AnalysisRunning, AnalysisRuns, AnalysisRunner, KeepAnalysedRecordCopies, StartAnalysis,
 //   StartReanalysis, FinishAnalysis, CloseAbortedAnalysis
-#include "holdrix/analysis/beats/run_start.h"
+#include "holdrix/frame/run_start.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/analysis/beats/analysis_claim.h"
 #include "holdrix/analysis/beats/analysis_run.h"
-#include "holdrix/analysis/beats/run_control.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/status_line.h"
-#include "holdrix/patients/record_services.h"
+#include "holdrix/patients/admission_roads.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/recording_check.h"
 #include "holdrix/review/view_services.h"

@@ -1,13 +1,12 @@
 // The recording lock of an analysis run and its temporary names.
-//   ClaimRecording, ReleaseRecording, RecordingClaimed, ResultTempName, ResultKeepName,
+//   MakeResultFileName, ClaimRecording, ReleaseRecording, RecordingClaimed, ResultTempName, ResultKeepName,
 //   RemoveLeftoverTemps,
 //   CheckResultFilesAtLoad, CLAIM_SCOPE
-#include "holdrix/analysis/beats/analysis_claim.h"
+#include "holdrix/base/analysis_claim.h"
 
 #include <mutex>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/base/journal.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
@@ -54,6 +53,14 @@ void ReleaseRecording() {
 bool RecordingClaimed(const char* recordName) {
     std::lock_guard<std::mutex> hold(g_mutex);
     return g_lock && plat::NativePath(recordName ? recordName : "") == g_lockedPath;
+}
+
+std::string MakeResultFileName(const std::string& recordName, char letter) {
+    // "a.X26": the letter three places before the end must follow the dot of a 3-letter extension.
+    if (recordName.size() < 5 || recordName[recordName.size() - 4] != '.') return {};
+    std::string name = recordName;
+    name[name.size() - 3] = letter;
+    return name;
 }
 
 std::string ResultTempName(const char* recordName, char letter) {

@@ -1,5 +1,5 @@
 // MmToPageUnits, ReportColor, DrawFrameRect, BoxTextAnchor and the box-text family.
-#include "holdrix/reports/page_primitives.h"
+#include "holdrix/base/page_primitives.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 // were. The index is built whole in memory and written through a temporary file renamed over
 // it, so its count always equals its entries (0 when no export is left) and a failure leaves
 // the earlier index as it was.
-#include "holdrix/recordings/ventrix_export.h"
+#include "holdrix/patients/ventrix_export.h"
 
 #include <cstring>
 #include <string>
@@ -23,8 +23,8 @@
 #include "holdrix/patients/admission_dialog.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/admission_roads.h"
-#include "holdrix/patients/ih_tab.h"
-#include "holdrix/patients/service_info.h"
+#include "holdrix/recordings/ih_tab.h"
+#include "holdrix/recordings/service_info.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"

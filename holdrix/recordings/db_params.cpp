@@ -1,7 +1,7 @@
 // The database parameters.
 //   DefaultDbParams, DbParamsPath, DbParams, LoadDbParams, SaveDbParams, FreeDbParams,
 //   GetHoldingDays
-#include "holdrix/patients/db_params.h"
+#include "holdrix/recordings/db_params.h"
 
 #include <cstring>
 #include <new>

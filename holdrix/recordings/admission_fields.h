@@ -4,8 +4,8 @@
 //   IsAdmissionIncomplete   whether a required field is empty
 #pragma once
 
-#include "holdrix/patients/check_list.h"
-#include "holdrix/patients/ih_tab.h"
+#include "holdrix/recordings/check_list.h"
+#include "holdrix/recordings/ih_tab.h"
 
 // Switches 0-3, 5, 6 and 9-20 test their field's code items (any item of a multi-valued
 // field with its set flag), 48 the Group ID item, 49 the checked flag of diary slot 0.

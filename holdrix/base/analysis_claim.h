@@ -4,6 +4,7 @@
 // instead of racing. The lock dies with its process, so a killed run blocks nothing. The
 // run's temporary files are named after the recording ("100.Y00.tmp"): unique per run
 // while the lock is held, and any such file found under the lock was left by a killed run.
+//   MakeResultFileName    the result ('Y') and QRS-mix ('Q') names from the recording's name
 //   ClaimRecording        takes the lock (kept when this process holds it already)
 //   ReleaseRecording      gives it up
 //   RecordingClaimed      whether this process holds the lock of that recording
@@ -22,6 +23,10 @@ int ClaimRecording(const char* recordName, std::string* refusal);
 void ReleaseRecording();
 bool RecordingClaimed(const char* recordName);
 
+// The recording's name with the first letter of its three-letter extension (the character
+// three places before the end) replaced by letter ('Y' result file, 'Q' QRS-mix list).
+// An empty string when the name is too short to have such an extension.
+std::string MakeResultFileName(const std::string& recordName, char letter);
 std::string ResultTempName(const char* recordName, char letter);
 // The second name the earlier result file ('Y', "100.Y00.old") or QRS-mix file ('Q') keeps
 // while a run replaces the pair and writes its result into the recording.
