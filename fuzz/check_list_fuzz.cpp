@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "holdrix/patients/check_list.h"
+#include "holdrix/recordings/check_list.h"
 #include "holdrix_fuzz_support.h"
 #include "platform/kernel/paths.h"
 

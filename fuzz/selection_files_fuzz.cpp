@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "holdrix/patients/code_lists.h"
+#include "holdrix/recordings/code_lists.h"
 #include "holdrix/patients/drug_lists.h"
 #include "holdrix_fuzz_support.h"
 #include "platform/kernel/paths.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "holdrix/patients/ansi_text.h"
+#include "holdrix/base/ansi_text.h"
 
 // True with `ansi` the stored form; false after a message on stderr ("TOOL: WHAT ...").
 inline bool StorableText(const char* tool, const std::string& what, const std::string& utf8, std::string* ansi) {
