@@ -244,6 +244,17 @@ bool ArchiveConfigured() { return Exists(ArchiveIniPath()); }
 
 bool TakeArchiveConnection() {
     if (!ArchiveConfigured()) return false;
+    {
+        // A fault is said once until the file is mended: the idle pass comes back every minute.
+        static std::mutex toldMutex;
+        static std::string told;
+        const std::string damage = ArchiveSettingsDamage(ArchiveIniPath());
+        std::lock_guard<std::mutex> lock(toldMutex);
+        if (!damage.empty() && damage != told)
+            QueueTransferNotice(damage + " Nothing is sent to the archive or read from it until they are mended.");
+        told = damage;
+        if (!damage.empty()) return false;
+    }
     std::string working = WorkingDirectory;
     if (working.empty()) {
         char cwd[512];

@@ -224,4 +224,39 @@ TEST(ArchiveTools, AStationSerialBehindTheDatabaseDrawsAFreeKey) {
     }
 }
 
+// The tools name a damaged archive.ini and its fault, exit 1 and touch nothing.
+TEST(ArchiveTools, ADamagedArchiveIniIsNamed) {
+    REQUIRE_TEST_SERVER();
+    testsupport::ScratchDir dir;
+    testsupport::InstallRuntimeTree(dir.path());
+    const std::string tree = "--runtime '" + dir.str() + "' ";
+    ASSERT_NO_FATAL_FAILURE(SetUpStationSeven(tree));
+    const fs::path ini = dir.path() / "params" / "archive.ini", errors = dir.path() / "stderr.txt";
+    const fs::path path = dir.path() / "data" / "DAMG0001.X00";
+    int code = -1;
+    std::string out = Tool("hx-synthrec --minutes 2 --leads 2 '" + path.parent_path().string() + "' DAMG0001", &code);
+    ASSERT_EQ(code, 0) << out;
+    out = Tool("hx-admission set '" + path.string() + "' completion=1 'name=Hibas Beallitas'", &code);
+    ASSERT_EQ(code, 0) << out;
+    std::string text = ReadWholeFile(ini);
+    const std::size_t port = text.find("Port=");
+    ASSERT_NE(port, std::string::npos);
+    text.replace(port, text.find('\n', port) - port, "Port=abc");
+    testsupport::WriteWholeFile(ini.string(), text);
+    const std::string fault = "are damaged: Port=abc is not a number from 1 to 65535.\n";
+    out = RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-archive " + tree + "send '" + path.string() + "'",
+                     &code, errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "");
+    std::string told = ReadWholeFile(errors);
+    EXPECT_EQ(told.rfind("hx-archive: The archive settings \""), 0u) << told;
+    EXPECT_NE(told.find("archive.ini\" " + fault), std::string::npos) << told;
+    EXPECT_TRUE(fs::exists(path));
+    out = RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-db " + tree + "check", &code, errors);
+    EXPECT_EQ(code, 1) << out;
+    told = ReadWholeFile(errors);
+    EXPECT_EQ(told.rfind("hx-db: The archive settings \""), 0u) << told;
+    EXPECT_NE(told.find("archive.ini\" " + fault), std::string::npos) << told;
+}
+
 }  // namespace
