@@ -129,7 +129,7 @@ void ReleaseArchive() {
 void RemoveTransferLeftovers() {
     const std::string folder = ArchiveLockFolder() + "\\";
     std::string removed;
-    for (const char* pattern : {"*.x??", "*.i??", "readback\\*"})
+    for (const char* pattern : {"*.x??", "*.i??", "*.tmp", "readback\\*"})
         for (const plat::FoundFile& f : plat::FindFiles(Native(folder + pattern))) {
             if (f.isDirectory) continue;
             const std::string sub = std::string(pattern).rfind("readback", 0) == 0 ? "readback\\" : "";
@@ -463,9 +463,66 @@ void WaitDBTransferEnd() {
 
 int LastTransferResult() { return g_job.lastResult; }
 
+namespace {
+
+// A key drawn from the station's serials that the archive holds for another examination (a
+// serial file behind the database: a runtime tree copied or restored) is drawn again past
+// the station's highest stored serial, in the recording and in its safety copy, anonymous
+// copy and identity file; false (the operator told, the recording left in the data folder)
+// when that fails. A typed patient code keeps its key: its collision is the upload's to
+// tell, and so is a key the database can't check.
+bool RedrawTakenKey() {
+    const std::string copy = RecordingPathOfIdent(g_job.identPath);
+    EXAM_IDENT_TYPE ident{};
+    if (!KeyFromStationSerial(g_dataPath) || !ReadIdentRecord(g_job.identPath, &ident)) return true;
+    const UPLOAD_KEY key{ident.patientCode, ident.examinationCode, ident.stationCode};
+    if (KeyHeldByAnother(key, copy.c_str()) != 1) return true;
+    const long long highest = HighestStationSerial(key.stationCode, kArchiveSerialLimit);
+    char line[200];
+    std::snprintf(line, sizeof line, "\t__ DB_WR > the key (patient %u, station %u) is another examination's: "
+                  "drawn again past serial %lld", key.patientCode, static_cast<unsigned>(key.stationCode), highest);
+    Line(line);
+    std::string why = highest < 0 ? "the archive database can't tell the station's serials" : "";
+    bool ok = highest >= 0 && RedrawExaminationKey(g_dataPath, static_cast<std::uint32_t>(highest), &why) == 1;
+    if (ok) {
+        std::vector<std::uint8_t> table(6103);
+        if (std::FILE* file = std::fopen(Native(g_dataPath).c_str(), "rb")) {
+            ok = ReadAt(file, 1264, table.data(), table.size());
+            std::fclose(file);
+        } else {
+            ok = false;
+        }
+        ident.patientCode = GetU32(table.data() + 182);
+        std::uint8_t bytes[kIdentFileSize];
+        EncodeIdentRecord(ident, bytes);
+        Delete(g_savePath);
+        Delete(copy);
+        ok = ok && CopyFileWithShortProgress(g_dataPath, g_savePath, &TransferPercent) == 1 &&
+             CopyFileWithShortProgress(g_dataPath, copy.c_str(), &TransferPercent) == 1 &&
+             AnonymiseRecordingCopy(copy.c_str(), nullptr) == 1 &&
+             plat::KWriteSmallFile(g_job.identPath, std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        if (!ok && why.empty()) why = "the copies under its new key can't be made";
+        g_job.patientCode = ident.patientCode;
+    }
+    if (ok) return true;
+    Delete(g_job.identPath);
+    Delete(copy);
+    QueueTransferNotice(std::string("The recording \"") + g_dataPath + "\" was not sent to the archive: another "
+                        "examination is stored under its key, and a new key could not be given (" + why +
+                        "). It stays in the data folder.");
+    return false;
+}
+
+}  // namespace
+
 std::uint32_t FillToCvrDBThread() {
     TransferRunning = 1;
     UploadCancel = 0;
+    if (!RedrawTakenKey()) {
+        g_job.lastResult = kDbStepFailed;
+        EndWorker();
+        return 0;
+    }
     bool storedWhole = false;
     int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel, &storedWhole);
     g_job.lastResult = result;
@@ -730,39 +787,6 @@ bool MakeIdentity(FILE_CHECK& k) {
     return true;
 }
 
-// A key drawn from the station's serials that the archive holds for another examination (a
-// serial file behind the database: a runtime tree copied or restored) is drawn again past
-// the station's highest stored serial, and the copies are made anew under it; false (the
-// operator told) when that fails. A typed patient code keeps its key: its collision is the
-// upload's to tell. A key the database can't check is left to the upload too.
-bool RedrawTakenKey(FILE_CHECK& k) {
-    if (k.sendAgain) return true;
-    for (int tries = 0; tries < 3; ++tries) {
-        if (!KeyFromStationSerial(g_dataPath)) return true;
-        const UPLOAD_KEY key{k.ident.patientCode, k.ident.examinationCode, k.ident.stationCode};
-        if (KeyHeldByAnother(key, k.copyPath.c_str()) != 1) return true;
-        Delete(k.identPath);
-        Delete(k.copyPath);
-        const long long highest = HighestStationSerial(key.stationCode, kArchiveSerialLimit);
-        std::string why = highest < 0 ? "the archive database can't tell the station's serials" : "";
-        char line[200];
-        std::snprintf(line, sizeof line, "\t__ DB_WR > the key (patient %u, station %u) is another examination's: "
-                      "drawn again past serial %lld", key.patientCode, static_cast<unsigned>(key.stationCode), highest);
-        Line(line);
-        if (highest < 0 || RedrawExaminationKey(g_dataPath, static_cast<std::uint32_t>(highest), &why) != 1) {
-            const std::string text = std::string("The recording \"") + k.path + "\" was not sent to the archive: "
-                                     "another examination is stored under its key, and a new key could not be drawn (" +
-                                     why + "). It stays in the data folder.";
-            Line("\t__ DB_WR >ERROR< " + text);
-            if (!k.byTimer) ShowMessageBox(nullptr, text.c_str(), LangText(150, "Warning").c_str(), 0);
-            else QueueTransferNotice(text);
-            return false;
-        }
-        if (!MakeCopies(k) || !MakeIdentity(k)) return false;
-    }
-    return true;
-}
-
 // The job and its worker, which owns the archive's claim from here on.
 void StartTransferWorker(const FILE_CHECK& k) {
     const bool sendAgain = k.sendAgain;
@@ -793,7 +817,6 @@ int CheckTheFileClaimed(const char* path, int byTimer, plat::HWND) {
     if (!PrepareNames(k)) return kCheckFailed;
     if (!MakeCopies(k)) return kCheckFailed;
     if (!MakeIdentity(k)) return kCheckFailed;
-    if (!RedrawTakenKey(k)) return kCheckFailed;
     StartTransferWorker(k);
     return kCheckStarted;
 }

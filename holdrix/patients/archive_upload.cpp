@@ -733,8 +733,18 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
     return result;
 }
 
+// The probes of a key and of a station's serials connect without a box: a server that can't
+// be reached is the upload's to tell.
+static MYSQL* OpenPublicQuietly() {
+    const DB_CONN_SETTINGS& s = DbSettings;
+    MYSQL* connection = nullptr;
+    if (DBOpen(&connection, s.publicHost, s.user.c_str(), s.password.c_str(), s.publicDatabase, s.port, 0) != 0)
+        return nullptr;
+    return connection;
+}
+
 int KeyHeldByAnother(const UPLOAD_KEY& key, const char* copyPath) {
-    MYSQL* connection = OpenPublic();
+    MYSQL* connection = OpenPublicQuietly();
     if (!connection) return -1;
     TABLE_DESC_TYPE desc;
     ReadTableDesc("TAB", &desc);
@@ -750,7 +760,7 @@ int KeyHeldByAnother(const UPLOAD_KEY& key, const char* copyPath) {
 }
 
 long long HighestStationSerial(std::uint16_t stationCode, std::uint32_t limit) {
-    MYSQL* connection = OpenPublic();
+    MYSQL* connection = OpenPublicQuietly();
     if (!connection) return -1;
     TABLE_DESC_TYPE desc;
     ReadTableDesc("TAB", &desc);
