@@ -175,26 +175,23 @@ struct DATA_FOLDER_SCOPE {
     DATA_FOLDER_SCOPE() {
         // A data folder that is not there holds nothing to keep apart; the reads that need it
         // say so.
-        if (access(plat::NativePath(Settings->DataPath).c_str(), F_OK) != 0) {
-            held = true;
-            return;
-        }
+        if (access(plat::NativePath(Settings->DataPath).c_str(), F_OK) != 0) return;
         std::string refusal;
-        held = ClaimFolder(Settings->DataPath, "a copy of the program on another runtime tree, a download or an import",
-                           &refusal) == 1;
-        if (held) {
+        if (ClaimFolder(Settings->DataPath, "a copy of the program on another runtime tree, a download or an import",
+                        &refusal) == 1) {
             folder = Settings->DataPath;
             return;
         }
+        stopped = true;
         plat::SystemMessageBox(refusal.c_str(), "Figyelem!");
         WriteStartLine();
         WriteJournal(("    | | | | | W8 stop (data folder taken) " + refusal).c_str());
     }
     ~DATA_FOLDER_SCOPE() {
-        if (held) ReleaseFolder(folder);
+        if (!folder.empty()) ReleaseFolder(folder);
     }
-    bool held = false;
-    std::string folder;
+    bool stopped = false;
+    std::string folder;  // the claimed folder as the settings named it
 };
 
 // The recorder interface, the analysis parameters, the language library, the print
@@ -294,7 +291,7 @@ int WinMain(void*, void*, const char*, int) {
     } lockScope;
     if (const int stopped = AnotherCopyRuns(locked)) return stopped;
     DATA_FOLDER_SCOPE dataFolder;
-    if (!dataFolder.held) return -1;
+    if (dataFolder.stopped) return -1;
     NormaliseIni();
     OpenJournal();
     if (!PrepareServices()) return 1;
