@@ -29,6 +29,7 @@
 #include "holdrix/patients/db_connect.h"
 #include "holdrix/recordings/ezusb_link.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_preview.h"
@@ -41,6 +42,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
@@ -96,11 +98,12 @@ int RunMessageLoop(plat::HWND main, plat::HACCEL accelerators) {
     return static_cast<int>(msg.wParam);
 }
 
-// The ini file must exist; the settings record is made from it and written straight back so
-// that every start normalises the file. An empty or damaged file, or one whose base folder
-// does not exist, stops the start before the write-back: running on default paths would
-// lose the journal and the parameter files, and rewriting would lose the operator's paths.
-bool LoadSettings() {
+// The ini file must exist; the settings record is made from it (NormaliseIni writes it
+// straight back once the run holds its tree, so that every start normalises the file). An
+// empty or damaged file, or one whose base folder does not exist, stops the start before any
+// write: running on default paths would lose the journal and the parameter files, and
+// rewriting would lose the operator's paths.
+bool ReadSettings() {
     FileHandle ini = FileOpen(kIniPath, "rb");
     if (!ini) {
         plat::SystemMessageBox("Corventa.ini file can't loaded !", "ERROR");
@@ -118,38 +121,78 @@ bool LoadSettings() {
         plat::SystemMessageBox(refusal.c_str(), "ERROR");
         return false;
     }
+    return true;
+}
+
+void NormaliseIni() {
     WriteAllIniKeys(kIniPath);
     // Whether a downloaded recording takes its patient from the admissions: fixed for the run.
     AdmissionMode = plat::GetProfileInt("Main", "AdmissionMode", 0, kIniPath) != 0 ? 1 : 0;
-    return true;
+}
+
+void WriteStartLine() {
+    char line[400];
+    std::snprintf(line, sizeof line, "    | | | | | W8 start (4.57)  <%s> | | |   ", WorkingDirectory);
+    WriteJournal(line);
 }
 
 // The info-window record, the journal and its start line.
 void OpenJournal() {
     InfoWindow = INFO_WINDOW_TYPE{};
     RotateJournal();
-    char line[400];
-    std::snprintf(line, sizeof line, "    | | | | | W8 start (4.57)  <%s> | | |   ", WorkingDirectory);
-    WriteJournal(line);
+    WriteStartLine();
 }
 
-// Another copy running? The probe asks a service on this machine; the lock file (`locked`,
-// as TakeInstanceLock gave it) finds a copy on this runtime tree that no service answers
-// for. Either stops the start, before anything of the tree is written further.
-bool AnotherCopyRuns(int locked) {
-    if (ProbeRunningInstance("127.0.0.1", ProbePort) || locked == 0) {
-        plat::SystemMessageBox("W8 már fut a számítógépen!", "Figyelem!");
-        WriteJournal("    | | | | | W8 stop (already run) | | | | |   ");
-        return true;
-    }
+// Another copy running? The lock file (`locked`, as TakeInstanceLock gave it) finds a copy
+// on this runtime tree; the probe asks a service on this machine. Either stops the start
+// before anything of the tree is written but the two journal lines that say so, and so does
+// a lock file that can be neither created nor opened: without it a second copy could not be
+// told. The exit code of a stopped start; 0 when the start goes on.
+int AnotherCopyRuns(int locked) {
     if (locked < 0) {
-        char line[400];
-        std::snprintf(line, sizeof line, "    | | | | | W8 lock file not usable (error %d): a second copy is not stopped",
-                      plat::LastError());
-        WriteJournal(line);
+        const int error = plat::LastError();
+        const std::string text = std::string("The lock file \"") + kInstanceLockPath + "\" can't be created or opened "
+                                 "(error " + std::to_string(error) + "): another copy of the program on this runtime "
+                                 "tree could not be found, so this one does not start.";
+        plat::SystemMessageBox(text.c_str(), "ERROR");
+        WriteStartLine();
+        WriteJournal(("    | | | | | W8 stop (lock file not usable, error " + std::to_string(error) + ") | | | | |   ").c_str());
+        return 1;
     }
-    return false;
+    if (locked == 0 || ProbeRunningInstance("127.0.0.1", ProbePort)) {
+        plat::SystemMessageBox("W8 már fut a számítógépen!", "Figyelem!");
+        WriteStartLine();
+        WriteJournal("    | | | | | W8 stop (already run) | | | | |   ");
+        return -1;
+    }
+    return 0;
 }
+
+// The data folder is this run's for its whole life, as a download or an import holds it for
+// theirs: a copy on another runtime tree whose settings name the same folder, or a tool's
+// import into it, is refused meanwhile, and so is this start while one of them runs.
+struct DATA_FOLDER_SCOPE {
+    DATA_FOLDER_SCOPE() {
+        // A data folder that is not there holds nothing to keep apart; the reads that need it
+        // say so.
+        if (access(plat::NativePath(Settings->DataPath).c_str(), F_OK) != 0) return;
+        std::string refusal;
+        if (ClaimFolder(Settings->DataPath, "a copy of the program on another runtime tree, a download or an import",
+                        &refusal) == 1) {
+            folder = Settings->DataPath;
+            return;
+        }
+        stopped = true;
+        plat::SystemMessageBox(refusal.c_str(), "Figyelem!");
+        WriteStartLine();
+        WriteJournal(("    | | | | | W8 stop (data folder taken) " + refusal).c_str());
+    }
+    ~DATA_FOLDER_SCOPE() {
+        if (!folder.empty()) ReleaseFolder(folder);
+    }
+    bool stopped = false;
+    std::string folder;  // the claimed folder as the settings named it
+};
 
 // The recorder interface, the analysis parameters, the language library, the print
 // options, the menus, the window classes, the view state of the review screens and the
@@ -240,13 +283,17 @@ int WinMain(void*, void*, const char*, int) {
     InstallFrameHooks();
     SetStartState();
     // A start that fails returns 1: a failure to whoever started the program.
-    if (!LoadSettings()) return 1;
-    OpenJournal();
+    if (!ReadSettings()) return 1;
+    // The tree is this run's before its ini is rewritten or its journal turned over.
     const int locked = TakeInstanceLock(kInstanceLockPath);
     struct LOCK_SCOPE {
         ~LOCK_SCOPE() { ReleaseInstanceLock(); }
     } lockScope;
-    if (AnotherCopyRuns(locked)) return -1;
+    if (const int stopped = AnotherCopyRuns(locked)) return stopped;
+    DATA_FOLDER_SCOPE dataFolder;
+    if (dataFolder.stopped) return -1;
+    NormaliseIni();
+    OpenJournal();
     if (!PrepareServices()) return 1;
     plat::HWND main = CreateMainWindows();
     if (!main) return 1;

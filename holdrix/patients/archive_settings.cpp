@@ -82,6 +82,64 @@ ARCHIVE_SETTINGS ReadArchiveSettings(const std::string& iniPath) {
     return s;
 }
 
+std::string ArchiveSettingsDamage(const std::string& iniPath) {
+    const std::string file = plat::NativePath(iniPath);
+    const std::string damaged = "The archive settings \"" + iniPath + "\" are damaged: ";
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return "The archive settings \"" + iniPath + "\" can't be read (error " + std::to_string(errno) + ").";
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() < 65536;) text.append(buffer, n);
+    std::fclose(in);
+    if (text.empty()) return damaged + "the file is empty.";
+    for (unsigned char c : text)
+        if ((c < 32 && c != '\n' && c != '\r' && c != '\t') || c == 127)
+            return damaged + "it holds bytes that are not text.";
+    bool section = false;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == ';') continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+        if (line[0] == '[') {
+            const std::size_t close = line.find(']');
+            std::string name = close == std::string::npos ? "" : line.substr(1, close - 1);
+            section = strcasecmp(name.c_str(), kSection) == 0;
+            continue;
+        }
+        if (!section) continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) return damaged + "line " + std::to_string(lineNumber) + " (\"" + line + "\") is no setting.";
+    }
+    const struct {
+        const char* key;
+        long low, high;
+    } numbers[] = {{"Station", 0, 65535}, {"Port", 1, 65535}, {"ChunkSize", 1, 16000000}};
+    bool any = false;
+    for (const char* key : {"Station", "PrivateHost", "PublicHost", "Port", "UserBase", "PasswordBase", "AdminUser",
+                            "AdminPassword", "PrivateDB", "PublicDB", "ChunkSize"})
+        if (Get(file, key, "\x01") != "\x01") any = true;
+    if (!any) return damaged + "it holds no setting of section [" + kSection + "].";
+    long number = 0;
+    for (const auto& n : numbers) {
+        const std::string value = Get(file, n.key, "");
+        if (!value.empty() && !ParseInt(value, n.low, n.high, &number))
+            return damaged + n.key + "=" + value + " is not a number from " + std::to_string(n.low) + " to " +
+                   std::to_string(n.high) + ".";
+    }
+    for (const char* key : {"PasswordBase", "AdminPassword"}) {
+        const std::string value = Get(file, key, "");
+        if (!value.empty() && UnscrambleText(value).empty()) return damaged + key + " is not a stored password.";
+    }
+    return "";
+}
+
 bool WriteArchiveSettings(const std::string& iniPath, const ARCHIVE_SETTINGS& s) {
     std::string text = "[ArchiveDB]\n";
     auto line = [&text](const char* key, const std::string& value) { text += std::string(key) + "=" + value + "\n"; };

@@ -6,6 +6,7 @@
 //   ChunkSize      bytes per recording chunk of an upload
 // The two passwords are stored scrambled (ScrambleText / UnscrambleText, one reversible pair).
 //   ARCHIVE_SETTINGS, ReadArchiveSettings, WriteArchiveSettings, SetArchiveSetting
+//   ArchiveSettingsDamage   what makes the file unusable, said for the operator
 //   ArchiveFirstOfAll   FirstOfAll with the settings (and their port)
 #pragma once
 
@@ -31,6 +32,10 @@ std::string UnscrambleText(const std::string& scrambled);
 
 // A missing file or key keeps the default.
 ARCHIVE_SETTINGS ReadArchiveSettings(const std::string& iniPath);
+// What is wrong with the file, naming it and the fault (empty, not text, no setting of the
+// section, a line that is no setting, a number out of its range, a password that was not
+// stored by WriteArchiveSettings); empty when it reads as settings.
+std::string ArchiveSettingsDamage(const std::string& iniPath);
 // Every key, through a temporary file of mode 0600 renamed over the old one.
 bool WriteArchiveSettings(const std::string& iniPath, const ARCHIVE_SETTINGS& settings);
 // Sets one key by name (ignoring case; passwords given plain); false for an unknown key or

@@ -129,7 +129,7 @@ void ReleaseArchive() {
 void RemoveTransferLeftovers() {
     const std::string folder = ArchiveLockFolder() + "\\";
     std::string removed;
-    for (const char* pattern : {"*.x??", "*.i??", "readback\\*"})
+    for (const char* pattern : {"*.x??", "*.i??", "*.tmp", "readback\\*"})
         for (const plat::FoundFile& f : plat::FindFiles(Native(folder + pattern))) {
             if (f.isDirectory) continue;
             const std::string sub = std::string(pattern).rfind("readback", 0) == 0 ? "readback\\" : "";
@@ -155,15 +155,20 @@ std::mutex g_noticeMutex;
 std::vector<std::string> g_notices;
 
 // Moves the recording with its analysis files to the trouble folder; true when it went.
+// The analysis result and beat list go first and the recording last: a run stopped between
+// leaves the recording in the data folder, whose next send moves it after them, never a
+// result without its recording where a later recording of the name would meet it.
 bool MoveToTrouble(const char* suffix) {
-    bool moved = std::rename(Native(g_dataPath).c_str(), Native(g_troublePath).c_str()) == 0;
-    if (moved) {
-        // The analysis result and beat list go with the recording.
-        for (char letter : {'Y', 'Q'}) {
-            std::string from = Sibling(g_dataPath, letter);
-            if (Exists(from)) std::rename(Native(from).c_str(), Native(Sibling(g_troublePath, letter)).c_str());
-        }
+    std::vector<char> went;
+    for (char letter : {'Y', 'Q'}) {
+        const std::string from = Sibling(g_dataPath, letter);
+        if (Exists(from) && std::rename(Native(from).c_str(), Native(Sibling(g_troublePath, letter)).c_str()) == 0)
+            went.push_back(letter);
     }
+    const bool moved = std::rename(Native(g_dataPath).c_str(), Native(g_troublePath).c_str()) == 0;
+    if (!moved)
+        for (char letter : went)
+            std::rename(Native(Sibling(g_troublePath, letter)).c_str(), Native(Sibling(g_dataPath, letter)).c_str());
     Line(std::string(moved ? "\t__ DB_WR >OK< the MOVE to trouble dir " : "\t__ DB_WR >ERROR< the MOVE to trouble dir ") +
          suffix);
     return moved;
@@ -185,21 +190,20 @@ std::string TroubleNotice(int result, bool moved) {
                                "\": it stays in the data folder.");
 }
 
-void DeleteRecording() {
-    Delete(g_dataPath);
-    for (char letter : {'Y', 'Q'}) Delete(Sibling(g_dataPath, letter));
+// The analysis files first and the recording last: a run stopped between leaves the
+// recording, which the next send finds stored and removes, never its results alone.
+void DeleteRecordingFiles(const std::string& path) {
+    for (char letter : {'Y', 'Q'}) Delete(Sibling(path, letter));
+    UploadKillStep(4);
+    Delete(path);
 }
 
 // What a worker does with FillToCvrDB's result.
 int AfterFill(int result, bool storedWhole, const char* suffix, bool boxes) {
     char line[200];
-    if (result == 0) {
-        DeleteRecording();
+    if (result == 0 && storedWhole) {
+        DeleteRecordingFiles(g_dataPath);
         Line(std::string("\t__ DB_WR > ready ") + suffix);
-    } else if (result == kDbAlreadyStored && storedWhole) {
-        // An earlier run stored this very recording and was stopped before it removed it.
-        DeleteRecording();
-        Line(std::string("\t__ DB_WR > already stored whole, removed from the data folder ") + suffix);
     } else if (result == kDbNotReachable) {
         Line(std::string("\t__ DB_WR > DB_ERROR_OPEN! ") + suffix);
     } else if (result == kDbUploadBroken) {
@@ -240,6 +244,17 @@ bool ArchiveConfigured() { return Exists(ArchiveIniPath()); }
 
 bool TakeArchiveConnection() {
     if (!ArchiveConfigured()) return false;
+    {
+        // A fault is said once until the file is mended: the idle pass comes back every minute.
+        static std::mutex toldMutex;
+        static std::string told;
+        const std::string damage = ArchiveSettingsDamage(ArchiveIniPath());
+        std::lock_guard<std::mutex> lock(toldMutex);
+        if (!damage.empty() && damage != told)
+            QueueTransferNotice(damage + " Nothing is sent to the archive or read from it until they are mended.");
+        told = damage;
+        if (!damage.empty()) return false;
+    }
     std::string working = WorkingDirectory;
     if (working.empty()) {
         char cwd[512];
@@ -277,7 +292,7 @@ std::string ArchiveSerialPath() {
     return ini.substr(0, ini.size() - std::strlen("archive.ini")) + "archive.serial";
 }
 
-std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why) {
+std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why, std::uint32_t floor) {
     const std::string path = ArchiveSerialPath();
     unsigned long long last = 0;
     std::string text;
@@ -297,7 +312,7 @@ std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why) {
             return 0;
         }
     }
-    std::uint32_t next = static_cast<std::uint32_t>(last) + 1;
+    std::uint32_t next = static_cast<std::uint32_t>(last > floor ? last : floor) + 1;
     if (next == avoid) ++next;
     if (next >= kArchiveSerialLimit) {
         *why = "the station's patient serials (\"" + path + "\") are used up";
@@ -312,32 +327,53 @@ std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why) {
     return next;
 }
 
-int SetExaminationKey(const char* path, std::uint16_t stationCode, std::string* why) {
-    std::vector<std::uint8_t> header(kRecordHeaderSize), head(kSummaryHeadSize), table(6103);
-    {
-        std::FILE* file = std::fopen(Native(path).c_str(), "rb");
+namespace {
+
+// The recording's header and admission table; false when either can't be read.
+bool ReadKeyParts(const char* path, std::vector<std::uint8_t>* header, std::vector<std::uint8_t>* table) {
+    header->assign(kRecordHeaderSize, 0);
+    table->assign(6103, 0);
+    std::FILE* file = std::fopen(Native(path).c_str(), "rb");
+    if (!file) return false;
+    const bool ok = ReadAt(file, 0, header->data(), header->size()) && ReadAt(file, 1264, table->data(), table->size());
+    std::fclose(file);
+    return ok;
+}
+
+// The typed patient code when it is a number that fits in the key.
+bool TypedPatientCode(const std::vector<std::uint8_t>& table, std::uint32_t* code) {
+    const char* typed = reinterpret_cast<const char*>(table.data() + 5905);
+    const std::size_t length = strnlen(typed, 13);
+    if (length == 0 || length > 10 || std::strspn(typed, "0123456789") != length) return false;
+    const unsigned long long value = std::strtoull(std::string(typed, length).c_str(), nullptr, 10);
+    if (value > 0xFFFFFFFFull) return false;
+    *code = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// The admission table written back through a rewritten copy: 1, or -1.
+int WriteKeyTable(const char* path, const std::vector<std::uint8_t>& table) {
+    return RewriteRecordThroughCopy(path, "xkey.tmp", [&](const char* copy) {
+        std::FILE* file = std::fopen(Native(copy).c_str(), "r+b");
         if (!file) return -1;
-        bool ok = ReadAt(file, 0, header.data(), header.size()) && ReadAt(file, 1264, table.data(), table.size());
-        std::fclose(file);
-        if (!ok) return -1;
-    }
+        bool ok = std::fseek(file, 1264, SEEK_SET) == 0 && std::fwrite(table.data(), table.size(), 1, file) == 1;
+        ok = std::fclose(file) == 0 && ok;
+        return ok ? 1 : -1;
+    }) == 1 ? 1 : -1;
+}
+
+}  // namespace
+
+int SetExaminationKey(const char* path, std::uint16_t stationCode, std::string* why) {
+    std::vector<std::uint8_t> header, table;
+    if (!ReadKeyParts(path, &header, &table)) return -1;
     if (table[181] != 0) return 0;
     const std::uint32_t examination = ExaminationCodeOfHeader(header.data());
     // The typed patient code when it is a number that fits. Else the station's next serial:
     // two patients recorded in the same minute at one station must not share the key (the
     // examination code is the start minute), so the serial is never given twice.
     std::uint32_t patient = 0;
-    bool typedNumber = false;
-    const char* typed = reinterpret_cast<const char*>(table.data() + 5905);
-    std::size_t length = strnlen(typed, 13);
-    if (length > 0 && length <= 10 && std::strspn(typed, "0123456789") == length) {
-        unsigned long long value = std::strtoull(std::string(typed, length).c_str(), nullptr, 10);
-        if (value <= 0xFFFFFFFFull) {
-            patient = static_cast<std::uint32_t>(value);
-            typedNumber = true;
-        }
-    }
-    if (!typedNumber) {
+    if (!TypedPatientCode(table, &patient)) {
         std::string reason;
         patient = NextArchivePatientSerial(examination, why ? why : &reason);
         if (patient == 0) return -1;
@@ -346,13 +382,28 @@ int SetExaminationKey(const char* path, std::uint16_t stationCode, std::string* 
     PutU32(table.data() + 182, patient);
     PutU32(table.data() + 186, examination);
     PutU16(table.data() + 190, stationCode);
-    return RewriteRecordThroughCopy(path, "xkey.tmp", [&](const char* copy) {
-        std::FILE* file = std::fopen(Native(copy).c_str(), "r+b");
-        if (!file) return -1;
-        bool ok = std::fseek(file, 1264, SEEK_SET) == 0 && std::fwrite(table.data(), table.size(), 1, file) == 1;
-        ok = std::fclose(file) == 0 && ok;
-        return ok ? 1 : -1;
-    }) == 1 ? 1 : -1;
+    return WriteKeyTable(path, table);
+}
+
+bool KeyFromStationSerial(const char* path) {
+    std::vector<std::uint8_t> header, table;
+    if (!ReadKeyParts(path, &header, &table) || table[181] == 0) return false;
+    std::uint32_t typed = 0;
+    return !(TypedPatientCode(table, &typed) && typed == GetU32(table.data() + 182));
+}
+
+int RedrawExaminationKey(const char* path, std::uint32_t serialFloor, std::string* why) {
+    std::vector<std::uint8_t> header, table;
+    if (!ReadKeyParts(path, &header, &table) || table[181] == 0) {
+        *why = "its examination key can't be read";
+        return -1;
+    }
+    const std::uint32_t patient = NextArchivePatientSerial(GetU32(table.data() + 186), why, serialFloor);
+    if (patient == 0) return -1;
+    PutU32(table.data() + 182, patient);
+    if (WriteKeyTable(path, table) == 1) return 1;
+    *why = "its new examination key can't be written";
+    return -1;
 }
 
 int AnonymiseRecordingCopy(const char* path, std::uint8_t* identity) {
@@ -415,9 +466,66 @@ void WaitDBTransferEnd() {
 
 int LastTransferResult() { return g_job.lastResult; }
 
+namespace {
+
+// A key drawn from the station's serials that the archive holds for another examination (a
+// serial file behind the database: a runtime tree copied or restored) is drawn again past
+// the station's highest stored serial, in the recording and in its safety copy, anonymous
+// copy and identity file; false (the operator told, the recording left in the data folder)
+// when that fails. A typed patient code keeps its key: its collision is the upload's to
+// tell, and so is a key the database can't check.
+bool RedrawTakenKey() {
+    const std::string copy = RecordingPathOfIdent(g_job.identPath);
+    EXAM_IDENT_TYPE ident{};
+    if (!KeyFromStationSerial(g_dataPath) || !ReadIdentRecord(g_job.identPath, &ident)) return true;
+    const UPLOAD_KEY key{ident.patientCode, ident.examinationCode, ident.stationCode};
+    if (KeyHeldByAnother(key, copy.c_str()) != 1) return true;
+    const long long highest = HighestStationSerial(key.stationCode, kArchiveSerialLimit);
+    char line[200];
+    std::snprintf(line, sizeof line, "\t__ DB_WR > the key (patient %u, station %u) is another examination's: "
+                  "drawn again past serial %lld", key.patientCode, static_cast<unsigned>(key.stationCode), highest);
+    Line(line);
+    std::string why = highest < 0 ? "the archive database can't tell the station's serials" : "";
+    bool ok = highest >= 0 && RedrawExaminationKey(g_dataPath, static_cast<std::uint32_t>(highest), &why) == 1;
+    if (ok) {
+        std::vector<std::uint8_t> table(6103);
+        if (std::FILE* file = std::fopen(Native(g_dataPath).c_str(), "rb")) {
+            ok = ReadAt(file, 1264, table.data(), table.size());
+            std::fclose(file);
+        } else {
+            ok = false;
+        }
+        ident.patientCode = GetU32(table.data() + 182);
+        std::uint8_t bytes[kIdentFileSize];
+        EncodeIdentRecord(ident, bytes);
+        Delete(g_savePath);
+        Delete(copy);
+        ok = ok && CopyFileWithShortProgress(g_dataPath, g_savePath, &TransferPercent) == 1 &&
+             CopyFileWithShortProgress(g_dataPath, copy.c_str(), &TransferPercent) == 1 &&
+             AnonymiseRecordingCopy(copy.c_str(), nullptr) == 1 &&
+             plat::KWriteSmallFile(g_job.identPath, std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        if (!ok && why.empty()) why = "the copies under its new key can't be made";
+        g_job.patientCode = ident.patientCode;
+    }
+    if (ok) return true;
+    Delete(g_job.identPath);
+    Delete(copy);
+    QueueTransferNotice(std::string("The recording \"") + g_dataPath + "\" was not sent to the archive: another "
+                        "examination is stored under its key, and a new key could not be given (" + why +
+                        "). It stays in the data folder.");
+    return false;
+}
+
+}  // namespace
+
 std::uint32_t FillToCvrDBThread() {
     TransferRunning = 1;
     UploadCancel = 0;
+    if (!RedrawTakenKey()) {
+        g_job.lastResult = kDbStepFailed;
+        EndWorker();
+        return 0;
+    }
     bool storedWhole = false;
     int result = FillToCvrDB(g_job.identPath, &TransferPercent, &UploadCancel, &storedWhole);
     g_job.lastResult = result;
@@ -535,8 +643,7 @@ int TimerRoad(FILE_CHECK& k, long today, int holdingDays) {
         return kCheckNotDue;
     }
     if (k.databaseCopy) {
-        Delete(k.path);
-        for (char letter : {'Y', 'Q'}) Delete(Sibling(k.path, letter));
+        DeleteRecordingFiles(k.path);
         Line(std::string("\t__ DB_WR > Del from current dir /day:<") + k.path + ">");
         return kCheckStarted;
     }

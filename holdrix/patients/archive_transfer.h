@@ -12,6 +12,7 @@
 //   TakeArchiveConnection the connection values of params\archive.ini without connecting
 //   AnonymiseRecordingCopy the changes that make a copy anonymous (in place)
 //   SetExaminationKey     the admission table's database codes of a recording (+181 to +190)
+//   KeyFromStationSerial / RedrawExaminationKey   a serial key that collided, drawn again
 //   NextArchivePatientSerial   the station's patient serial for a recording without a typed code
 //   QueueTransferNotice / TakeTransferNotices   what the operator must be told of a transfer
 //   RecordingDayNumber / TodayDayNumber   calendar days since 1970
@@ -64,14 +65,20 @@ int AnonymiseRecordingCopy(const char* path, std::uint8_t* identity);
 // set, -1 failed (`why`, when given, says why the serial could not be had). The patient code is
 // the typed one when it is a number that fits, else the station's next patient serial.
 int SetExaminationKey(const char* path, std::uint16_t stationCode, std::string* why = nullptr);
+// Whether the recording's key was drawn from the station's serials (not a typed patient code).
+bool KeyFromStationSerial(const char* path);
+// A key drawn from the station's serials drawn again, past `serialFloor` as well as past the
+// serial file: 1, or -1 with `why`. Only the patient code (+182) changes.
+int RedrawExaminationKey(const char* path, std::uint32_t serialFloor, std::string* why);
 // The station's patient serials: "archive.serial" beside archive.ini holds the last one given
-// (none: 0). The next one (skipping `avoid`) is written back through a temporary file before it
-// is returned; 0 with `why` set when the file can't be read or written or holds no number.
+// (none: 0). The next one (past `floor` too, skipping `avoid`) is written back through a
+// temporary file before it is returned; 0 with `why` set when the file can't be read or
+// written or holds no number.
 // Serials stay below the examination codes of the years from 2001 (YYMMDDhhmm), which stored
 // examinations without a typed code carry as their patient code.
 constexpr std::uint32_t kArchiveSerialLimit = 100000000u;
 std::string ArchiveSerialPath();
-std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why);
+std::uint32_t NextArchivePatientSerial(std::uint32_t avoid, std::string* why, std::uint32_t floor = 0);
 // Notices for the operator that a worker or an idle pass left (an upload moved to
 // cvr_db_trouble, a recording that could not be keyed), oldest first; taking them empties the
 // list. The main window's timer shows them; the tools print them.

@@ -1,7 +1,9 @@
 // Examination upload and removal (see archive_upload.h).
 #include "holdrix/patients/archive_upload.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +17,11 @@
 #include "platform/kernel/paths.h"
 
 std::atomic<int> UploadMinuteCount{0};
+
+void UploadKillStep(int step) {
+    const char* killStep = std::getenv("HOLDRIX_UPLOAD_KILL_STEP");
+    if (killStep && std::atoi(killStep) == step) raise(SIGKILL);
+}
 
 namespace {
 
@@ -395,8 +402,9 @@ int UploadXFile(MYSQL* connection, const UPLOAD_KEY& key, const char* path, std:
             return static_cast<int>(mysql_errno(connection));
         }
         if (rows > 0) {
+            // Told by the caller once it knows whether the stored examination is this one.
             std::fclose(file);
-            Journal("*** XFILE error", "duplicate entry", 1);
+            Journal("*** XFILE error", "duplicate entry", 0);
             return kDbDuplicate;
         }
     }
@@ -681,12 +689,14 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
         if (result != 0 && result != kDbUploadBroken && result != kDbReadFailed)
             result = result == kDbDuplicate ? kDbAlreadyStored : kDbStepFailed;
         DBCloseLogged(connection);
+        if (result == 0) UploadKillStep(1);
         SetPercent(percent, 97);
         // The key is taken. When it is this very examination's (its copy reads back byte for
-        // byte) and a run killed after the commit left it without its hidden row, which makes
-        // it visible, that row is added and the send is done; a whole examination, or another
-        // one under the key, stays as it is and the send is refused.
+        // byte), a run killed after the commit stored it: its hidden row is added when that run
+        // left it out, and the send is done. Another examination under the key stays as it is
+        // and the send is refused.
         const bool finishing = result == kDbAlreadyStored && StoredCopyReadsBack(key, recordingPath, false);
+        if (result == kDbAlreadyStored && !finishing) Journal("*** XFILE error", "duplicate entry", 1);
         if (result == 0 || finishing) {
             MYSQL* hidden = OpenPrivate();
             if (!hidden) {
@@ -694,18 +704,21 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
             } else {
                 SetPercent(percent, 98);
                 int stored = UploadHidden(hidden, ident, ihTab.data());
+                // This examination's own hidden row, when the killed run got as far as it.
+                if (finishing && stored == kDbDuplicate) stored = 0;
                 result = stored == 0 ? 0 : stored == kDbDuplicate ? kDbAlreadyStored : kDbStepFailed;
                 DBCloseLogged(hidden);
             }
-            if (finishing && result == 0) Journal("--- stored by an earlier run without its hidden row: finished", "", 0);
-            if (finishing && result == kDbAlreadyStored) Journal("--- stored whole by an earlier run", "", 0);
-            readBack = finishing && (result == 0 || result == kDbAlreadyStored);
+            if (finishing && result == 0) Journal("--- stored by an earlier run that was stopped: finished", "", 0);
+            readBack = finishing && result == 0;
         }
     }
+    if (result == 0) UploadKillStep(2);
     // Nothing leaves the data folder on the strength of an upload alone.
     if (result == 0 && !readBack && !StoredCopyReadsBack(key, recordingPath, true)) result = kDbStepFailed;
     else if (result == 0) readBack = true;
-    if (storedWhole) *storedWhole = readBack && (result == 0 || result == kDbAlreadyStored);
+    if (storedWhole) *storedWhole = readBack && result == 0;
+    if (result == 0) UploadKillStep(3);
     SetPercent(percent, 99);
     if (result != kDbReadFailed) {
         std::remove(plat::NativePath(identPath).c_str());
@@ -718,6 +731,48 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
     Journal("--- -----------------", "", 0);
     SetPercent(percent, 100);
     return result;
+}
+
+// The probes of a key and of a station's serials connect without a box: a server that can't
+// be reached is the upload's to tell.
+static MYSQL* OpenPublicQuietly() {
+    const DB_CONN_SETTINGS& s = DbSettings;
+    MYSQL* connection = nullptr;
+    if (DBOpen(&connection, s.publicHost, s.user.c_str(), s.password.c_str(), s.publicDatabase, s.port, 0) != 0)
+        return nullptr;
+    return connection;
+}
+
+int KeyHeldByAnother(const UPLOAD_KEY& key, const char* copyPath) {
+    MYSQL* connection = OpenPublicQuietly();
+    if (!connection) return -1;
+    TABLE_DESC_TYPE desc;
+    ReadTableDesc("TAB", &desc);
+    std::string p, t, s;
+    KeyLiterals(connection, &desc, key.patientCode, key.examinationCode, key.stationCode, &p, &t, &s);
+    const std::string query = "SELECT DB_P_CODE FROM TAB WHERE " + ExamTableCondition(p, t, s);
+    const int rows = DBSelectNr(connection, query.c_str());
+    const bool failed = rows == 0 && mysql_errno(connection) != 0;
+    DBCloseLogged(connection);
+    if (failed) return -1;
+    if (rows == 0) return 0;
+    return StoredCopyReadsBack(key, copyPath, false) ? 0 : 1;
+}
+
+long long HighestStationSerial(std::uint16_t stationCode, std::uint32_t limit) {
+    MYSQL* connection = OpenPublicQuietly();
+    if (!connection) return -1;
+    TABLE_DESC_TYPE desc;
+    ReadTableDesc("TAB", &desc);
+    std::string p, t, s;
+    KeyLiterals(connection, &desc, 0, 0, stationCode, &p, &t, &s);
+    long long highest = 0;
+    const bool read = SelectCount(connection,
+                                  "SELECT MAX(DB_P_CODE) FROM TAB WHERE DB_S_CODE = " + s + " AND DB_P_CODE < " +
+                                      Number(limit),
+                                  &highest);
+    DBCloseLogged(connection);
+    return read ? highest : -1;
 }
 
 int RemoveFromCvrDB(std::uint32_t patientCode, std::uint32_t examinationCode, std::uint16_t stationCode,

@@ -4,11 +4,13 @@
 //   FillToCvrDB            the recording in chunks into XFILE (resumed after a break), the
 //                          admission, diary, trends and RR data into TAB … MIN_RR as one
 //                          transaction, the identity into HIDDEN; 0, 10000, 10001, 20000, 20001.
-//                          0 only once the stored recording was fetched back byte for byte;
-//                          `storedWhole` tells whether it is stored and reads back (with 0, or
-//                          with 10001 when a run killed before it could remove the recording
-//                          had stored this very copy)
+//                          0 only once the stored recording was fetched back byte for byte
+//                          (also when a run killed before it could remove the recording had
+//                          stored this very copy: the next one finishes it); 10001 only for
+//                          another examination under the key; `storedWhole` tells whether it
+//                          is stored and reads back
 //   RemoveFromCvrDB        deletes an examination from the ten tables: 0, 20000, 20002
+//   KeyHeldByAnother, HighestStationSerial   what the archive holds under a key and a station
 //   UploadXFile, UploadTab, UploadTabCode, UploadEvent, UploadTrend, UploadRRBuff,
 //   UploadRRMin, UploadMinRR, UploadHidden   the table steps: 0, 1062 or an error number
 //   RecordingPathOfIdent, ReadIdentRecord, ReadRecordingParts, DecodeRRBlocks, BuildExamWhere, KeyLiterals
@@ -69,6 +71,12 @@ struct RR_BUFFERS {
 
 extern std::atomic<int> UploadMinuteCount;
 
+// Tests stop the process at one step of an upload (HOLDRIX_UPLOAD_KILL_STEP=N), as a power
+// cut or a kill would: 1 the tables committed, before the hidden row; 2 the hidden row in,
+// before the read-back; 3 read back, before the data folder's files go; 4 the analysis files
+// gone, before the recording goes.
+void UploadKillStep(int step);
+
 // Reads and writes the 187 bytes (little-endian).
 void DecodeIdentRecord(const std::uint8_t* bytes, EXAM_IDENT_TYPE* ident);
 void EncodeIdentRecord(const EXAM_IDENT_TYPE& ident, std::uint8_t* bytes);
@@ -125,3 +133,10 @@ int FillToCvrDB(const char* identPath, std::atomic<std::int16_t>* percent, const
                 bool* storedWhole = nullptr);
 int RemoveFromCvrDB(std::uint32_t patientCode, std::uint32_t examinationCode, std::uint16_t stationCode,
                     std::atomic<std::int16_t>* percent);
+// Whether the archive holds another examination under `key` than the one whose anonymous
+// copy is `copyPath` (its stored recording differs from the copy): 1 another, 0 none or this
+// one, -1 when the database can't tell.
+int KeyHeldByAnother(const UPLOAD_KEY& key, const char* copyPath);
+// The highest patient code below `limit` stored for `stationCode` (0 for none), or -1 when
+// the database can't tell.
+long long HighestStationSerial(std::uint16_t stationCode, std::uint32_t limit);

@@ -90,6 +90,11 @@ int ConnectArchiveDB() {
         WriteJournalEntry("  -> DB connect: no archive database (params\\archive.ini)");
         return kDbNotReachable;
     }
+    if (const std::string damage = ArchiveSettingsDamage(ArchiveIniPath()); !damage.empty()) {
+        WriteJournalEntry(("  -> DB connect: " + damage).c_str());
+        ShowMessageBox(nullptr, damage.c_str(), "HIBA!", 0);
+        return kDbNotReachable;
+    }
     ARCHIVE_SETTINGS settings = ReadArchiveSettings(ArchiveIniPath());
     plat::HCURSOR old = plat::SetCursor(WaitCursor);
     // The wait box comes up on its own thread while the link is tried; one that is asked to go

@@ -51,5 +51,5 @@ void LogUsbPhaseError();
 int LastCancelDeleteTries();
 int LastCancelStopMs();
 int RecoverLeftDownload(int type, bool* memoryImage, std::string* told);
-constexpr const char* kDataFolderWriters = "a download or an import";
+constexpr const char* kDataFolderWriters = "the program, a download or an import";
 std::string DownloadDataFolder();

@@ -3,6 +3,8 @@
 #include "holdrix/recordings/folder_claim.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -19,9 +21,15 @@ struct HELD_LOCK {
 std::mutex g_mutex;
 std::map<std::string, HELD_LOCK> g_held;  // by the folder's native path, without a last slash
 
+// Two spellings of one folder ("../data/", an absolute path, a link) are one claim: the
+// folder's own lock would refuse a second descriptor of the same process.
 std::string FolderKey(const std::string& folder) {
     std::string native = plat::NativePath(folder);
     while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (char* resolved = realpath(native.c_str(), nullptr)) {
+        native = resolved;
+        std::free(resolved);
+    }
     return native;
 }
 

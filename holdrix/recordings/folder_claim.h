@@ -1,5 +1,6 @@
 // The lock of a folder that runs write into: one download or import at a time in a data
-// folder, one archive transfer at a time in a runtime tree. The lock is the folder's own
+// folder, which the program holds for its whole run (its own downloads and imports claim it
+// again within the process), one archive transfer at a time in a runtime tree. The lock is the folder's own
 // exclusive lock, which the system drops when the holding process ends however it ends, so
 // a killed run never blocks the next one; what a killed run left behind is the next
 // holder's to recover or remove.

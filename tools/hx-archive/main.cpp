@@ -30,6 +30,7 @@
 #include "holdrix/base/settings.h"
 #include "holdrix/patients/archive_queries.h"
 #include "holdrix/patients/archive_readback.h"
+#include "holdrix/patients/archive_settings.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/archive_upload.h"
 #include "holdrix/patients/db_journal.h"
@@ -120,6 +121,11 @@ static int ToolMain(int argc, char** argv) {
     int exitCode = 0;
     if (!ArchiveConfigured()) {
         std::fprintf(stderr, "hx-archive: no archive database: %s is missing\n", ArchiveIniPath().c_str());
+        Settings = nullptr;
+        return 1;
+    }
+    if (const std::string damage = ArchiveSettingsDamage(ArchiveIniPath()); !damage.empty()) {
+        std::fprintf(stderr, "hx-archive: %s\n", AnsiToUtf8(damage).c_str());
         Settings = nullptr;
         return 1;
     }

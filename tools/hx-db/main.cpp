@@ -160,6 +160,12 @@ static int ToolMain(int argc, char** argv) {
         PrintSettings(settings);
         return 0;
     }
+    // Only config writes a file that is missing or damaged; the rest would work on defaults.
+    if (const std::string damage = access(ini.c_str(), F_OK) == 0 ? ArchiveSettingsDamage(ini) : std::string();
+        !damage.empty()) {
+        std::fprintf(stderr, "hx-db: %s\n", damage.c_str());
+        return 1;
+    }
     if (command == "setup" || command == "check") {
         if (arg != argc) return Usage();
         int result = ArchiveFirstOfAll(settings, workingDir, command == "setup" ? 1 : 0);

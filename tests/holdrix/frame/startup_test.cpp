@@ -15,6 +15,7 @@
 #include "headless_ui.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/hover_labels.h"
+#include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/frame/instance_probe.h"
@@ -127,9 +128,8 @@ TEST_F(StartupTest, AnsweredProbeStopsAfterTheStartLine) {
     testsupport::ProbeListener listener(12);
     ProbePort = listener.port();
     ExpectStoppedAsARunningCopy(release);
-    // The ini file was normalised before the probe.
-    EXPECT_NE(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini").find("DispMMY=210"),
-              std::string::npos);
+    // The running copy's ini file is left as it was: it is normalised only by the copy that runs.
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini"), ini);
 }
 
 TEST_F(StartupTest, ProbeWithoutTheExpectedAnswerLetsTheProgramStart) {
@@ -146,13 +146,24 @@ TEST_F(StartupTest, ProbeWithoutTheExpectedAnswerLetsTheProgramStart) {
 // stops as for an answered probe. The lock of a run goes with its end, so that the next run
 // of this process starts.
 TEST_F(StartupTest, ALockedRuntimeTreeStopsTheStartAsARunningCopy) {
-    fs::path release = Install();
+    std::string ini = "[Main]\r\nCorventaPath=..\\\r\n";
+    fs::path release = Install(&ini);
     testsupport::WorkingDir cwd(release);
     const fs::path lock = dir.path() / "params" / "holdrix.lock";
     {
         testsupport::WriteWholeFile(lock, "");
         testsupport::FOREIGN_LOCK other(lock.string());
         ASSERT_TRUE(other.held());
+        // The running copy's journal is long enough to be turned over at a start.
+        const fs::path journal = dir.path() / "params" / "journal.txt";
+        testsupport::WriteWholeFile(journal, std::string(kJournalRotateBytes, 'j'));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
+        EXPECT_EQ(plat::TakeShownMessageBoxes().size(), 1u);
+        // Neither the ini file nor the journal of the running copy was rewritten or turned over.
+        EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini"), ini);
+        EXPECT_FALSE(fs::exists(dir.path() / "params" / "journal.prv"));
+        EXPECT_EQ(testsupport::ReadWholeFile(journal).rfind(std::string(kJournalRotateBytes, 'j'), 0), 0u);
+        fs::remove(journal);
         ExpectStoppedAsARunningCopy(release);
     }
     for (int run = 0; run < 2; ++run) {
@@ -164,6 +175,55 @@ TEST_F(StartupTest, ALockedRuntimeTreeStopsTheStartAsARunningCopy) {
         EXPECT_EQ(JournalTexts().back(), kStopLine);
     }
     EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
+}
+
+// A lock file that can be neither created nor opened (here a link into a folder that is not
+// there, as a read-only settings folder without the file is for a user) stops the start:
+// without it a second copy could not be found. Nothing of the tree is written but the
+// journal's two lines.
+TEST_F(StartupTest, ALockFileThatCannotBeMadeStopsTheStart) {
+    std::string ini = "[Main]\r\nCorventaPath=..\\\r\n";
+    fs::path release = Install(&ini);
+    testsupport::WorkingDir cwd(release);
+    fs::create_symlink(dir.path() / "gone" / "holdrix.lock", dir.path() / "params" / "holdrix.lock");
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 1);
+    const auto shown = plat::TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "ERROR");
+    EXPECT_EQ(shown[0].text, "The lock file \"..\\params\\holdrix.lock\" can't be created or opened (error 2): another "
+                             "copy of the program on this runtime tree could not be found, so this one does not start.");
+    EXPECT_EQ(JournalTexts(), (std::vector<std::string>{StartLine(release),
+                                                        "    | | | | | W8 stop (lock file not usable, error 2) | | | | |   "}));
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini"), ini);
+    EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
+    EXPECT_EQ(MainWindow, nullptr);
+}
+
+// The data folder held by another run (a copy on another runtime tree whose settings name
+// it, or an import into it) stops the start before anything is written; once it is free
+// the program starts and holds the folder itself until its end.
+TEST_F(StartupTest, ADataFolderHeldElsewhereStopsTheStart) {
+    std::string ini = "[Main]\r\nCorventaPath=..\\\r\nDataPath=..\\data\\\r\n";
+    fs::path release = Install(&ini);
+    testsupport::WorkingDir cwd(release);
+    {
+        testsupport::FOREIGN_LOCK other((dir.path() / "data").string());
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
+        const auto shown = plat::TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Another run (a copy of the program on another runtime tree, a download or an import) is "
+                                 "writing into the folder \"..\\data\\\" now; this one was not started and nothing was "
+                                 "changed. Try again when it has ended.");
+        EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini"), ini);
+        EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
+        EXPECT_EQ(MainWindow, nullptr);
+    }
+    ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+    // Given back at the end: another run takes it.
+    testsupport::FOREIGN_LOCK next((dir.path() / "data").string());
+    EXPECT_TRUE(next.held());
 }
 
 TEST_F(StartupTest, LanguageOutsideOneToThreeLoadsNoLibraryAndSaysNothing) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -130,6 +131,31 @@ TEST_F(WorkingSetRun, ASecondCopyOnTheSameTreeRefusesUntilTheFirstIsGone) {
     ASSERT_EQ(kill(first, SIGKILL), 0);
     ASSERT_TRUE(WaitFor([&] { return !LockedElsewhere(lock); }, 30000));
     EXPECT_EQ(Run("command 4093\n"), 0) << Output();
+}
+
+// A copy on another runtime tree whose settings name the first copy's data folder refuses,
+// naming the folder, while the first runs; the folder goes with the first copy however it
+// ends.
+TEST_F(WorkingSetRun, ACopyOnAnotherTreeWithTheSameDataFolderRefusesUntilTheFirstIsGone) {
+    const pid_t first = Start("timeout 120000\nwait 100000\ncommand 4093\n", "first.out");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(data); }, 60000)) << Journal();
+    testsupport::ScratchDir other;
+    const fs::path otherRelease = testsupport::InstallRuntimeTree(other.path());
+    const fs::path otherIni = other.path() / "params" / "Corventa.ini";
+    std::string ini = testsupport::ReadWholeFile(otherIni);
+    const std::size_t at = ini.find("DataPath=..\\data\\");
+    ASSERT_NE(at, std::string::npos) << ini;
+    ini.replace(at, std::strlen("DataPath=..\\data\\"), "DataPath=" + data.string() + "/");
+    testsupport::WriteWholeFile(otherIni, ini);
+    testsupport::WriteWholeFile(otherRelease / "run.script", "command 4093\n");
+    EXPECT_EQ(testsupport::RunProgram(otherRelease, "--script run.script"), 255);
+    const std::string told = testsupport::ReadWholeFile(otherRelease / "program.out");
+    EXPECT_NE(told.find("is writing into the folder \"" + data.string() + "/\" now"), std::string::npos) << told;
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return !LockedElsewhere(data); }, 30000));
+    EXPECT_EQ(testsupport::RunProgram(otherRelease, "--script run.script"), 0)
+        << testsupport::ReadWholeFile(otherRelease / "program.out");
 }
 
 TEST_F(WorkingSetRun, AKillInsideTheWriteBackLeavesOneWholeSetAndTheNextOpenSaysSo) {

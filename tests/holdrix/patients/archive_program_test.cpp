@@ -4,6 +4,7 @@
 // runs while it is fetched, and the fetched recording opens and is analysed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -164,6 +165,98 @@ TEST(ArchiveTools, SameMinuteRecordingsAndATroubleUploadAreTold) {
         // Past the header, info block and admission table the signal is the recording's own.
         EXPECT_TRUE(back.substr(147817) == saved.substr(147817)) << name;
     }
+}
+
+// A runtime tree restored without its station serial file draws serial 1 again for a
+// recording of the same start minute as one stored under it: the send finds the key held by
+// another examination, draws a key past the station's stored serials and archives the
+// recording; both are listed and fetched back as their own.
+TEST(ArchiveTools, AStationSerialBehindTheDatabaseDrawsAFreeKey) {
+    REQUIRE_TEST_SERVER();
+    testsupport::ScratchDir dir;
+    testsupport::InstallRuntimeTree(dir.path());
+    const std::string tree = "--runtime '" + dir.str() + "' ";
+    ASSERT_NO_FATAL_FAILURE(SetUpStationSeven(tree));
+    const fs::path data = dir.path() / "data", serial = dir.path() / "params" / "archive.serial";
+    const fs::path errors = dir.path() / "stderr.txt";
+    int code = -1;
+    std::string out;
+    const struct {
+        const char* name;
+        const char* every;
+        const char* patient;
+    } recordings[] = {{"REST0001", "7", "Elso Beteg"}, {"REST0002", "9", "Masodik Beteg"}};
+    for (const auto& r : recordings) {
+        SCOPED_TRACE(r.name);
+        out = Tool(std::string("hx-synthrec --minutes 2 --leads 2 --start 09:00 --v-every ") + r.every + " '" +
+                       data.string() + "' " + r.name,
+                   &code);
+        ASSERT_EQ(code, 0) << out;
+        const std::string path = (data / (std::string(r.name) + ".X00")).string();
+        out = Tool("hx-admission set '" + path + "' completion=1 'name=" + r.patient + "'", &code);
+        ASSERT_EQ(code, 0) << out;
+        fs::remove(serial);  // the tree as restored from before its first send
+        out = RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-archive " + tree + "send '" + path + "'", &code,
+                         errors);
+        EXPECT_EQ(code, 0) << out << ReadWholeFile(errors);
+        EXPECT_EQ(out, "check=1 upload=0\n");
+        EXPECT_EQ(ReadWholeFile(errors), "");
+        EXPECT_FALSE(fs::exists(path));
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "cvr_db_trouble" / "REST0002.X00"));
+    EXPECT_EQ(ReadWholeFile(serial), "2\n");
+
+    out = Tool("hx-archive " + tree + "list", &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    const fs::path fetched = dir.path() / "fetched";
+    fs::create_directories(fetched);
+    for (const char* line : {"1", "2"}) {
+        out = Tool("hx-archive " + tree + "fetch " + line + " '" + fetched.string() + "'", &code);
+        EXPECT_EQ(code, 0) << out;
+    }
+    for (const auto& r : recordings) {
+        const std::string back = ReadWholeFile(fetched / (std::string(r.name) + "-0007.X00"));
+        const std::string saved = ReadWholeFile(dir.path() / "cvr_db_save" / (std::string(r.name) + ".X00"));
+        ASSERT_FALSE(back.empty()) << r.name;
+        EXPECT_EQ(back.size(), saved.size()) << r.name;
+        EXPECT_TRUE(back.substr(147817) == saved.substr(147817)) << r.name;
+    }
+}
+
+// The tools name a damaged archive.ini and its fault, exit 1 and touch nothing.
+TEST(ArchiveTools, ADamagedArchiveIniIsNamed) {
+    REQUIRE_TEST_SERVER();
+    testsupport::ScratchDir dir;
+    testsupport::InstallRuntimeTree(dir.path());
+    const std::string tree = "--runtime '" + dir.str() + "' ";
+    ASSERT_NO_FATAL_FAILURE(SetUpStationSeven(tree));
+    const fs::path ini = dir.path() / "params" / "archive.ini", errors = dir.path() / "stderr.txt";
+    const fs::path path = dir.path() / "data" / "DAMG0001.X00";
+    int code = -1;
+    std::string out = Tool("hx-synthrec --minutes 2 --leads 2 '" + path.parent_path().string() + "' DAMG0001", &code);
+    ASSERT_EQ(code, 0) << out;
+    out = Tool("hx-admission set '" + path.string() + "' completion=1 'name=Hibas Beallitas'", &code);
+    ASSERT_EQ(code, 0) << out;
+    std::string text = ReadWholeFile(ini);
+    const std::size_t port = text.find("Port=");
+    ASSERT_NE(port, std::string::npos);
+    text.replace(port, text.find('\n', port) - port, "Port=abc");
+    testsupport::WriteWholeFile(ini.string(), text);
+    const std::string fault = "are damaged: Port=abc is not a number from 1 to 65535.\n";
+    out = RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-archive " + tree + "send '" + path.string() + "'",
+                     &code, errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "");
+    std::string told = ReadWholeFile(errors);
+    EXPECT_EQ(told.rfind("hx-archive: The archive settings \""), 0u) << told;
+    EXPECT_NE(told.find("archive.ini\" " + fault), std::string::npos) << told;
+    EXPECT_TRUE(fs::exists(path));
+    out = RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-db " + tree + "check", &code, errors);
+    EXPECT_EQ(code, 1) << out;
+    told = ReadWholeFile(errors);
+    EXPECT_EQ(told.rfind("hx-db: The archive settings \""), 0u) << told;
+    EXPECT_NE(told.find("archive.ini\" " + fault), std::string::npos) << told;
 }
 
 }  // namespace

@@ -589,3 +589,54 @@ TEST_F(ArchiveRoadsTest, AFailedConnectShowsOneBoxAndTheWatchdogSkipsDuringTrans
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged params/archive.ini is named with its fault: the idle pass sends nothing and tells
+// it once, the connect command shows it in its box and does not try the defaults, and the
+// recording stays with its files.
+TEST_F(ArchiveRoadsTest, ADamagedArchiveIniIsNamedAndNothingIsSent) {
+    const std::string good = ReadWholeFile(dir.path() / "params" / "archive.ini");
+    std::string noise;
+    unsigned state = 12345;
+    for (int i = 0; i < 300; ++i) noise += static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    std::string badPort = good;
+    badPort.replace(badPort.find("Port="), badPort.find('\n', badPort.find("Port=")) - badPort.find("Port="),
+                    "Port=abc");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"empty", "", "the file is empty"},
+        {"random bytes", noise, "it holds bytes that are not text"},
+        {"a port that is no number", badPort, "Port=abc is not a number from 1 to 65535"},
+        {"no section", "Station=7\nPort=3306\n", "it holds no setting of section [ArchiveDB]"},
+        {"a line that is no setting", "[ArchiveDB]\nStation 7\nPort=3306\n", "line 2 (\"Station 7\") is no setting"},
+        {"a password not stored", "[ArchiveDB]\nStation=7\nPasswordBase=secret\n", "PasswordBase is not a stored password"},
+    };
+    const std::string path = Put("REC00001.X00", spec);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile((dir.path() / "params" / "archive.ini").string(), c.text);
+        const std::string named = std::string("The archive settings \"..\\params\\archive.ini\" are damaged: ") + c.fault;
+        EXPECT_EQ(ArchiveSettingsDamage(ArchiveIniPath()), named + ".");
+        EXPECT_EQ(CheckAndSendToDB(nullptr), 0);
+        EXPECT_EQ(CheckAndSendToDB(nullptr), 0);
+        const std::vector<std::string> notices = TakeTransferNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].rfind(named, 0), 0u) << notices[0];
+        EXPECT_EQ(Files("data"), (std::vector<std::string>{"REC00001.Q00", "REC00001.X00", "REC00001.Y00"}));
+        EXPECT_EQ(ConnectArchiveDB(), kDbNotReachable);
+        const std::vector<plat::ShownMessageBox> boxes = plat::TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(named, 0), 0u) << boxes[0].text;
+    }
+    // Mended, the recording is sent.
+    WriteWholeFile((dir.path() / "params" / "archive.ini").string(), good);
+    EXPECT_EQ(ArchiveSettingsDamage(ArchiveIniPath()), "");
+    EXPECT_EQ(Send(path, 0), kCheckStarted);
+    EXPECT_EQ(LastTransferResult(), 0);
+}
+
+}  // namespace

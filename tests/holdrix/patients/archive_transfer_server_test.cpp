@@ -134,11 +134,15 @@ TEST_F(ArchiveTransferServerTest, AnExaminationFillsEveryTable) {
     EXPECT_EQ(g_boxes, 0);
 }
 
+// The same examination sent again is found stored whole: the send is done (0) and writes
+// nothing.
 TEST_F(ArchiveTransferServerTest, ASecondSendIsAlreadyStoredAndWritesNothing) {
     ASSERT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel), 0);
     const int rows = ExamRows();
     const std::string checksum = One("CHECKSUM TABLE hx_public.TAB");
-    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel), kDbAlreadyStored);
+    bool whole = false;
+    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), 0);
+    EXPECT_TRUE(whole);
     EXPECT_EQ(ExamRows(), rows);
     EXPECT_EQ(One("CHECKSUM TABLE hx_public.TAB"), checksum);
 }
@@ -156,8 +160,9 @@ TEST_F(ArchiveTransferServerTest, ASendKilledBeforeTheHiddenRowIsFinishedByTheNe
     EXPECT_TRUE(whole);
     EXPECT_EQ(ExamRows(), rows + 1);
     EXPECT_EQ(One("SELECT DB_P_CODE, DB_ID_NAME2 FROM hx_private7.HIDDEN"), "4711|Kovacs Janos");
-    // Killed after the hidden row, before the recording went: stored whole, nothing written.
-    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), kDbAlreadyStored);
+    // Killed after the hidden row, before the recording went: stored whole, nothing written,
+    // and the send is done.
+    EXPECT_EQ(FillToCvrDB(Stage().c_str(), &percent, &cancel, &whole), 0);
     EXPECT_TRUE(whole);
     EXPECT_EQ(ExamRows(), rows + 1);
     ASSERT_TRUE(testsupport::RootQuery(root, "DELETE FROM hx_private7.HIDDEN"));

@@ -194,7 +194,7 @@ TEST_F(DownloadWorkerTest, AReadIntoAFolderAnotherRunWritesIsRefusedAndChangesNo
             EXPECT_EQ(testsupport::ReadWholeFile(DataFolder() + "x.tr"), "another run's download");
             int refusals = 0;
             for (const auto& b : plat::TakeShownMessageBoxes())
-                refusals += b.text.find("Another run (a download or an import) is writing into the folder") !=
+                refusals += b.text.find("Another run (the program, a download or an import) is writing into the folder") !=
                             std::string::npos;
             EXPECT_EQ(refusals, 1);
         }

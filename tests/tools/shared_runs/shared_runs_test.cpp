@@ -409,17 +409,53 @@ TEST_F(SharedArchiveTest, AKilledSendLosesNothingAndTheNextOneGoesOn) {
         const std::string path = Examination(file, name, 60 + n, "05:1" + std::to_string(n - 1));
         KilledAtChange(Send(path), data_, moment.change, static_cast<int>(ms * moment.ofSpan));
         // The recording is in the data folder until it is stored and read back; the next send
-        // stores it, or finds it stored whole by the killed one and removes it.
+        // stores it, or finds it stored whole by the killed one and removes it: done either way.
         if (fs::exists(path)) {
             const RUN next = Shell(Send(path));
-            EXPECT_TRUE(next.out == "check=1 upload=0\n" || next.out == "check=1 upload=10001\n") << next.out << next.err;
+            EXPECT_EQ(next.out, "check=1 upload=0\n") << next.err;
+            EXPECT_EQ(next.code, 0) << next.err;
+            EXPECT_EQ(next.err, "");
         }
+        // Nothing of the recording is left in the data folder: no result without its recording.
+        for (const char* letter : {".Y00", ".Q00"})
+            EXPECT_FALSE(fs::exists(data_ + "/" + file + letter)) << letter;
         EXPECT_FALSE(fs::exists(path));
         for (const std::string& name : Files(dir_.str() + "/cvr_db_trouble"))
             EXPECT_EQ(name, ".keep") << "a recording went to the trouble folder";
         ExpectStored(file, name);
     }
     ExpectStored("KILL0000", "Kilo Zero");
+}
+
+// A send killed at each step after its tables are committed (HOLDRIX_UPLOAD_KILL_STEP): the
+// next send finds its own examination, finishes it and says so with exit 0; the examination
+// is stored once, and the recording's analysis files never stay without it.
+TEST_F(SharedArchiveTest, ASendKilledAfterItsCommitIsFinishedByTheNext) {
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        char file[16];
+        std::snprintf(file, sizeof file, "STEP%04d", step);
+        const std::string name = std::string("Step ") + static_cast<char>('A' + step);
+        const std::string path = Examination(file, name, 64 + step, "06:1" + std::to_string(step));
+        // The analysis files the send removes (or moves) by name with the recording.
+        const std::string result = data_ + "/" + file + ".Y00", mix = data_ + "/" + file + ".Q00";
+        WriteWholeFile(result, "result of " + name);
+        WriteWholeFile(mix, "QRS mix of " + name);
+        const RUN killed = Shell("HOLDRIX_UPLOAD_KILL_STEP=" + std::to_string(step) + " " + Send(path));
+        EXPECT_EQ(killed.code, 128 + SIGKILL) << killed.out << killed.err;
+        EXPECT_TRUE(fs::exists(path)) << "the killed send removed the recording";
+        if (step == 4) {
+            EXPECT_FALSE(fs::exists(result));
+            EXPECT_FALSE(fs::exists(mix));
+        }
+        const RUN next = Shell(Send(path));
+        EXPECT_EQ(next.code, 0) << next.out << next.err;
+        EXPECT_EQ(next.out, "check=1 upload=0\n");
+        EXPECT_EQ(next.err, "");
+        for (const std::string& gone : {path, result, mix}) EXPECT_FALSE(fs::exists(gone)) << gone;
+        for (const std::string& left : Files(dir_.str() + "/cvr_db_trouble")) EXPECT_EQ(left, ".keep");
+        ExpectStored(file, name);
+    }
 }
 
 }  // namespace
