@@ -298,9 +298,9 @@ TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
     };
     for (double moment : kKillMoments) killAndRecover(static_cast<int>(changes * moment));
     // The inotify events of a busy machine come together, so the moments above may all fall
-    // before the second minute or after the recording's end: kills in the download's middle
-    // then show a partial recovery.
-    for (int k = changes / 10; partial == 0 && k < changes / 2; k += std::max(1, changes / 20)) killAndRecover(k);
+    // before the second minute or after the recording's end: kills through the rest of the
+    // download then show a partial recovery.
+    for (int k = changes / 10; partial == 0 && k < changes; k += std::max(1, changes / 20)) killAndRecover(k);
     EXPECT_GT(partial, 0);
 }
 
