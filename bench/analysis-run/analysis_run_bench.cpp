@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_driver.h"
-#include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/run/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_progress.h"
 #include "holdrix/base/settings.h"
 #include "tools/analyse/default_parameters.h"
 #include "tools/synthrec/synthetic_recording.h"

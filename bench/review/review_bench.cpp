@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_driver.h"
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/frame/record_load.h"

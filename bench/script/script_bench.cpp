@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_driver.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"

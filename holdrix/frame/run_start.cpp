@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "holdrix/analysis/beats/analysis_run.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/run/analysis_run.h"
 #include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_hooks.h"

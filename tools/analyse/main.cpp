@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_driver.h"
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/beat_list_reader.h"
-#include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/analysis/run/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_progress.h"
+#include "holdrix/analysis/run/reanalysis.h"
 #include "holdrix/base/analysis_claim.h"
 #include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/event_section.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 #include "holdrix/resources/language_texts.h"
 
 std::string EventKindName(int kind) {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "holdrix/analysis/beats/trend_layout.h"
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/analysis/rhythm/hrv_spectra.h"
 #include "holdrix/analysis/rhythm/hrv_time_domain.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
 #include "platform/kernel/byte_order.h"
 
 namespace {

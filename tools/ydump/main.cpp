@@ -38,13 +38,13 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
-#include "tools/ydump/af_stretches.h"
-#include "tools/ydump/hrv_dump.h"
-#include "tools/ydump/event_listing.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
+#include "tools/ydump/af_stretches.h"
+#include "tools/ydump/event_listing.h"
+#include "tools/ydump/hrv_dump.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "holdrix/analysis/rhythm/trend_layout.h"
+#include "holdrix/analysis/beats/trend_layout.h"
 #include "platform/kernel/file.h"
 
 bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::vector<BEAT_LIST_ENTRY>* beats,

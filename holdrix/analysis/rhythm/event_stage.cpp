@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "holdrix/analysis/beats/trend_layout.h"
 #include "holdrix/analysis/rhythm/event_state.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/base/memory_files.h"
 #include "platform/kernel/byte_order.h"
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "holdrix/analysis/beats/beat_block.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/event_section.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 #include "holdrix/base/file_layer.h"
 
 namespace EventLabel {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "holdrix/analysis/beats/trend_layout.h"
 #include "holdrix/analysis/rhythm/event_section.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/base/memory_files.h"
 #include "platform/kernel/file.h"
 

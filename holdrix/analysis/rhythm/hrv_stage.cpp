@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
+#include "holdrix/analysis/beats/trend_layout.h"
 #include "holdrix/analysis/rhythm/hrv_time_domain.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/hrv_spectra.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 
 constexpr std::uint16_t kNoMinuteValue = 55555;
 constexpr int kHrvHours = 25;

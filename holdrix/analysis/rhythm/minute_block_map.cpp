@@ -5,15 +5,15 @@
 #include <memory>
 #include <new>
 
-#include "holdrix/base/memory_files.h"
-#include "platform/kernel/byte_order.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/ecg_samples.h"
+#include "platform/kernel/byte_order.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
-#include "holdrix/base/memory_files.h"
-#include "platform/kernel/byte_order.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
+#include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_index.h"
+#include "platform/kernel/byte_order.h"
 
 std::uint32_t StDepressionMinutes = 0;
 

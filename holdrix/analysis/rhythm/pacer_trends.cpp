@@ -6,12 +6,12 @@
 #include <new>
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
+#include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "platform/kernel/byte_order.h"
-#include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 
 namespace {
 

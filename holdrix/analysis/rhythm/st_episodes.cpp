@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/st_trend.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 
 namespace {
 

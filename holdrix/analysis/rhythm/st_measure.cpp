@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/st_trend.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/recordings/ecg_samples.h"
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "holdrix/analysis/beats/trend_records.h"
+#include "holdrix/analysis/rhythm/st_trend.h"
 #include "holdrix/base/message_box.h"
 #include "platform/kernel/byte_order.h"
-#include "holdrix/analysis/rhythm/st_trend.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <new>
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
-#include "holdrix/base/memory_files.h"
-#include "holdrix/base/settings.h"
-#include "platform/kernel/byte_order.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/st_trend.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
+#include "holdrix/base/memory_files.h"
+#include "holdrix/base/settings.h"
+#include "platform/kernel/byte_order.h"
 
 int StWrites = 0;
 

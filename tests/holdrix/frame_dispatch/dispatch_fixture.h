@@ -11,18 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/base/run_control.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/base/file_layer.h"
-#include "result_file_builder.h"
-#include "holdrix/analysis/beats/analysis_run.h"
-#include "holdrix/frame/run_start.h"
+#include "holdrix/analysis/run/analysis_run.h"
 #include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/file_layer.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"
+#include "holdrix/base/run_control.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/status_line.h"
 #include "holdrix/frame/main_window.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/recordings/download_state.h"
@@ -37,6 +36,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
+#include "result_file_builder.h"
 #include "scratch_dir.h"
 #include "tools/synthrec/synthetic_recording.h"
 

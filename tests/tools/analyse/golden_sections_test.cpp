@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/rhythm/trend_layout.h"
+#include "holdrix/analysis/beats/trend_layout.h"
 #include "scratch_dir.h"
 #include "sha256.h"
 

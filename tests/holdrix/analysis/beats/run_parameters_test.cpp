@@ -1,4 +1,4 @@
-#include "holdrix/analysis/beats/run_parameters.h"
+#include "holdrix/analysis/run/run_parameters.h"
 
 #include <gtest/gtest.h>
 

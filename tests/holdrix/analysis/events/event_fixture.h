@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/rhythm/event_section.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 #include "result_file_builder.h"
 
 constexpr std::uint16_t kLabelN = 0x0002, kLabelS = 0x0004, kLabelV = 0x0008, kLabelArtefact = 0x1000,

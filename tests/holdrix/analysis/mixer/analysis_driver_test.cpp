@@ -1,4 +1,4 @@
-#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/run/analysis_progress.h"
 #include "holdrix/base/settings.h"
 #include "mixer_fixture.h"
 #include "record_params_fixture.h"

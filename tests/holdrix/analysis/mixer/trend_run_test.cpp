@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "holdrix/analysis/beats/analysis_driver.h"
-#include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/beat_context.h"
-#include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/beats/class_table_file.h"
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
 #include "holdrix/analysis/rhythm/st_trend.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
+#include "holdrix/analysis/run/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_progress.h"
+#include "holdrix/analysis/run/reanalysis.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "mixer_fixture.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/beats/trend_layout.h"
 #include "holdrix/analysis/rhythm/hrv_time_domain.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
 #include "result_file_builder.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
-#include "holdrix/analysis/rhythm/trend_layout.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 #include "holdrix/base/file_layer.h"
 #include "result_file_builder.h"
 #include "scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "holdrix/analysis/beats/analysis_run.h"
+#include "holdrix/analysis/run/analysis_run.h"
 
 #include <gtest/gtest.h>
 

@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "holdrix/base/analysis_claim.h"
-#include "holdrix/analysis/beats/analysis_driver.h"
-#include "holdrix/analysis/beats/analysis_progress.h"
-#include "holdrix/analysis/beats/reanalysis.h"
+#include "foreign_lock.h"
 #include "holdrix/analysis/beats/result_writeback.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
+#include "holdrix/analysis/run/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_progress.h"
+#include "holdrix/analysis/run/reanalysis.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/block_index.h"
 #include "platform/kernel/file.h"
-#include "foreign_lock.h"
 #include "tests/holdrix/analysis/mixer/mixer_fixture.h"
 #include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tools/synthrec/synthetic_recording.h"

@@ -2,14 +2,14 @@
 //   TrendSectionSize, TrendRowInitial, TrendRowOffset, HeaderWord, SetHeaderWord,
 //   ReadResultHeader, WriteResultHeader, LayTrendSections, TrendSectionInFile,
 //   ListResultSections
-#include "holdrix/analysis/rhythm/trend_layout.h"
+#include "holdrix/analysis/beats/trend_layout.h"
 
 #include <algorithm>
 
 #include "holdrix/analysis/beats/template_table.h"
+#include "holdrix/analysis/beats/trend_records.h"
 #include "holdrix/base/memory_files.h"
 #include "platform/kernel/byte_order.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 
 namespace {
 

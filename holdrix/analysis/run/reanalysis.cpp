@@ -1,7 +1,7 @@
 // Re-analysis drivers.
 //   ReanalyseClasses, ReanalyseMisc, ReanalyseEvents, PrepareReanalysis, ReleaseReanalysis
 //   (inside: REANALYSIS, Claimed, CommonStart, RefreshParameterCopy)
-#include "holdrix/analysis/beats/reanalysis.h"
+#include "holdrix/analysis/run/reanalysis.h"
 
 #include <cstring>
 #include <memory>
@@ -9,14 +9,14 @@
 #include <string>
 
 #include "holdrix/analysis/beats/analysis_file.h"
-#include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/class_merging.h"
 #include "holdrix/analysis/beats/class_table_file.h"
 #include "holdrix/analysis/beats/detection_channel.h"
 #include "holdrix/analysis/beats/label_copy.h"
 #include "holdrix/analysis/beats/result_writeback.h"
-#include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/analysis/run/analysis_progress.h"
+#include "holdrix/analysis/run/run_parameters.h"
 #include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"

@@ -1,9 +1,9 @@
 // Loading a run's parameters from the recording: LoadRunParameters.
 #include <cstring>
 
-#include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/rhythm/rhythm_run.h"
+#include "holdrix/analysis/run/run_parameters.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/recordings/block_index.h"

@@ -1,7 +1,7 @@
 // The full analysis driver.
 //   LastAnalysisRun, RunAnalysis
 //   (inside: RUN_FILES, ResultIsLoaded, StoreTables, the burst loop MoveMinute, StoreSpikes)
-#include "holdrix/analysis/beats/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_driver.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_progress.h"
 #include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/beats/class_merging.h"
 #include "holdrix/analysis/beats/class_table_file.h"
@@ -21,9 +20,10 @@
 #include "holdrix/analysis/beats/qrs_mixer.h"
 #include "holdrix/analysis/beats/recording_reader.h"
 #include "holdrix/analysis/beats/result_writeback.h"
-#include "holdrix/analysis/beats/run_parameters.h"
 #include "holdrix/analysis/beats/template_ranking.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/analysis/run/analysis_progress.h"
+#include "holdrix/analysis/run/run_parameters.h"
 #include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"

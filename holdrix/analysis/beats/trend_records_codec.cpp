@@ -4,8 +4,8 @@
 //   EncodeExtremesBlock / DecodeExtremesBlock
 #include <cstring>
 
+#include "holdrix/analysis/beats/trend_records.h"
 #include "platform/kernel/byte_order.h"
-#include "holdrix/analysis/rhythm/trend_records.h"
 
 void EncodeMinuteRecord(const MINUTE_RECORD& r, std::uint8_t out[kMinuteRecordSize]) {
     PutU16(out + 0, r.beats);

@@ -1,7 +1,7 @@
 // Stage reports: SetAnalysisProgressHook, AnalysisProgress.
-#include "holdrix/analysis/beats/analysis_progress.h"
+#include "holdrix/analysis/run/analysis_progress.h"
 
-#include "holdrix/analysis/beats/analysis_run.h"
+#include "holdrix/analysis/run/analysis_run.h"
 
 namespace {
 ANALYSIS_PROGRESS_HOOK progressHook = nullptr;

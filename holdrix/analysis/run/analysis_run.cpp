@@ -2,17 +2,17 @@
 //   AnalysisRun, RunAnalysisThread, AnalysisThreadProc, AnalysisDialogProc,
 //   ReportAnalysisStage, KeepRecordCopy
 //   (inside: SplitRequest, StageText, WaitForStarted)
-#include "holdrix/analysis/beats/analysis_run.h"
+#include "holdrix/analysis/run/analysis_run.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "holdrix/analysis/beats/analysis_driver.h"
-#include "holdrix/analysis/beats/analysis_progress.h"
-#include "holdrix/analysis/beats/reanalysis.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
+#include "holdrix/analysis/run/analysis_driver.h"
+#include "holdrix/analysis/run/analysis_progress.h"
+#include "holdrix/analysis/run/reanalysis.h"
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/file_copy.h"
 #include "holdrix/base/file_layer.h"
