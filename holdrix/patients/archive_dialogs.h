@@ -12,7 +12,7 @@
 //   ArchiveToDatabase       the archive transfer's check that ">> CVR-DB" runs (CheckTheFile)
 #pragma once
 
-#include "holdrix/patients/record_list.h"
+#include "holdrix/recordings/record_list.h"
 #include "platform/ui/ui_types.h"
 
 plat::INT_PTR RecordBrowserDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

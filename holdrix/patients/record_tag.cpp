@@ -8,9 +8,9 @@
 
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/file_layer.h"
-#include "holdrix/patients/record_list.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/record_list.h"
 #include "holdrix/review/view_services.h"
 
 namespace {

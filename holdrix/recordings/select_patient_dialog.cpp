@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/record_list.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/read_flow_common.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
+#include "holdrix/recordings/record_list.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"

@@ -16,9 +16,9 @@
 
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/settings.h"
-#include "holdrix/patients/record_list.h"
 #include "holdrix/patients/record_tag.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/record_list.h"
 #include "tools/stored_text.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"

@@ -1,5 +1,5 @@
 // CollationWeight, CompareCollated, CollatedPrefix
-#include "holdrix/patients/record_collation.h"
+#include "holdrix/recordings/record_collation.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // orders, and the combo boxes that show them.
 //   RecordListFamily, BuildRecordList, FreeRecordList, FillRecordCombos, SelectRecordInCombos,
 //   GetSelectedRecordPath, TypeAheadInCombo, SortRecordList, EntryText, EntryTextUtf8, RecordListCombos
-#include "holdrix/patients/record_list.h"
+#include "holdrix/recordings/record_list.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/base/ansi_text.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/year_code.h"
-#include "holdrix/patients/record_collation.h"
-#include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/record_collation.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
 
 namespace {
 
