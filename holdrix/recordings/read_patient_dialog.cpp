@@ -13,12 +13,12 @@
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/patient_block.h"
 #include "holdrix/recordings/print_page_list.h"
 #include "holdrix/recordings/read_flow_common.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/resources/resource_ids.h"
-#include "holdrix/review/view_services.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 

@@ -5,7 +5,6 @@
 #include "holdrix/review/view_readers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +17,9 @@
 #include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/analysis_summary.h"
 #include "holdrix/recordings/doc_stored.h"
+#include "holdrix/recordings/patient_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/stored_bytes.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/byte_order.h"
 
@@ -30,12 +31,6 @@ constexpr std::uint8_t kLargestTrendValue = 253;
 
 // The file behind the document's header offsets (the analysis file, or the D file).
 FileHandle DocFile(RECORD_DOC_TYPE* doc) { return doc && OpenDocFile(doc) ? doc->file : 0; }
-
-// size bytes at offset when they lie wholly within the file.
-bool ReadWithin(FileHandle file, long offset, void* out, std::size_t size) {
-    if (!file || offset <= 0 || offset + static_cast<long>(size) > WorkingFileLength(file)) return false;
-    return xFileSeek(file, offset, 0) == 0 && xFileRead(out, size, 1, file) == 1;
-}
 
 bool ReadSection(RECORD_DOC_TYPE* doc, std::size_t headerWord, void* out, std::size_t size) {
     FileHandle file = DocFile(doc);
@@ -101,41 +96,6 @@ void FibrillationMinutes(RECORD_DOC_TYPE* doc, std::uint8_t* series) {
             if (place < static_cast<std::uint64_t>(kTrendPlaces) && (word & 0x2000)) series[place] = 1;
         }
     }
-}
-
-// A stored file patched at an offset: through the working file when the file is loaded,
-// else the whole file rewritten through a temporary copy renamed over it.
-bool PatchStoredFile(const char* path, long offset, const void* bytes, std::size_t size) {
-    FileHandle file = xFileOpen(path, "r+b");
-    if (!file) return false;
-    if (IsMemoryFileHandle(file)) {
-        const bool ok = xFileSeek(file, offset, 0) == 0 && f_FileWrite(bytes, size, 1, file) == 1;
-        xFileClose(file);
-        return ok;
-    }
-    const long length = WorkingFileLength(file);
-    std::vector<std::uint8_t> whole(static_cast<std::size_t>(std::max(length, 0L)));
-    const bool read = length >= offset + static_cast<long>(size) && xFileSeek(file, 0, 0) == 0 &&
-                      (whole.empty() || xFileRead(whole.data(), whole.size(), 1, file) == 1);
-    xFileClose(file);
-    if (!read) return false;
-    std::memcpy(whole.data() + offset, bytes, size);
-    return FileReplaceWhole(path, whole.data(), whole.size()) == 1;
-}
-
-bool ReadStoredBytes(const char* path, long offset, void* out, std::size_t size) {
-    FileHandle file = xFileOpen(path, "rb");
-    if (!file) return false;
-    const bool ok = ReadWithin(file, offset, out, size) || (offset == 0 && xFileSeek(file, 0, 0) == 0 &&
-                                                           xFileRead(out, size, 1, file) == 1);
-    xFileClose(file);
-    return ok;
-}
-
-// The first letter of a path's three-letter extension.
-char ExtensionLetter(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    return dot && std::strlen(dot) == 4 ? static_cast<char>(std::toupper(static_cast<unsigned char>(dot[1]))) : 0;
 }
 
 const char* DataFilePath() {
@@ -317,56 +277,6 @@ std::uint8_t* ReadLogTrend(RECORD_DOC_TYPE* doc) {
         series[i] = v == kNoU16Value ? kNoTrendValue : v == 0 ? 0 : TrendByte(std::trunc(80 * std::log10(v)));
     }
     return series;
-}
-
-void ReadPatientIdBlock(RECORD_DOC_TYPE* doc, std::uint8_t out[102]) {
-    std::memset(out, 0, kPatientIdBlockSize);
-    if (!doc) return;
-    if (!IsDForm(doc)) {
-        std::memcpy(out, doc->recordingHeader + 24, kPatientIdBlockSize);
-    } else {
-        FileHandle file = DocFile(doc);
-        if (!file || !ReadWithin(file, kDFormPatientBlockOffset, out, kPatientIdBlockSize)) {
-            std::memset(out, 0, kPatientIdBlockSize);
-            return;
-        }
-    }
-    const bool first = out[0] == 255, second = out[65] == 255;
-    if (first && second) {
-        std::memset(out, 0, kPatientIdBlockSize);
-    } else if (first) {
-        for (int at : {1, 22, 35}) out[at] = 0;
-    } else if (second) {
-        for (int at : {66, 83, 87, 94, 98}) out[at] = 0;
-    }
-}
-
-int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t* block) {
-    std::uint8_t written[kPatientIdBlockSize];
-    std::memcpy(written, block, sizeof written);
-    written[0] = 0;
-    // The record that the patient dialogs chose while a new record is taken in.
-    if (RecordIntakeActive && CurrentRecordPath[0]) {
-        const char* path = CurrentRecordPath;
-        if (ExtensionLetter(path) != 'X')
-            return PatchStoredFile(path, kDFormPatientBlockOffset, written, sizeof written) ? 1 : 0;
-        std::uint8_t header[kDocRecordingHeaderSize];
-        if (!ReadStoredBytes(path, 0, header, sizeof header)) return 0;
-        std::memcpy(header + 24, written, sizeof written);
-        return PatchStoredFile(path, 0, header, sizeof header) ? 1 : 0;
-    }
-    if (!doc) return 0;
-    if (!IsDForm(doc)) {
-        std::uint8_t header[kDocRecordingHeaderSize];
-        std::memcpy(header, doc->recordingHeader, sizeof header);
-        std::memcpy(header + 24, written, sizeof written);
-        if (!PatchStoredFile(doc->recordingPath, 0, header, sizeof header)) return 0;
-        std::memcpy(doc->recordingHeader, header, sizeof header);
-        return 1;
-    }
-    // The document's own handle would keep reading the file the rewrite replaces.
-    CloseDocFile(doc);
-    return PatchStoredFile(doc->ownPath, kDFormPatientBlockOffset, written, sizeof written) ? 1 : 0;
 }
 
 int ReadDiagnosisRecord(std::uint8_t* record) {

@@ -4,7 +4,7 @@
 //   ReadHrvTimeBlock / ReadSpectrumBlock / AverageSpectra / ReadMinuteRecord
 //   ReadSectionBlock / ReadSummaryValues
 //   ReadTrendSeries / ReadScaledTrend / ReadLogTrend    new 1,500-byte series (caller frees: delete[])
-//   ReadPatientIdBlock (view_services.h) / WritePatientIdBlock
+//   (the patient identity block: recordings/patient_block.h)
 //   ReadDiagnosisRecord / WriteDiagnosisRecord
 //   LoadDiagnosisForm / StoreDiagnosisForm   the Diagnosis page's texts from and into the record
 //   GetEventKindName
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "holdrix/analysis/rhythm/hrv_spectra.h"
+#include "holdrix/recordings/patient_block.h"
 #include "holdrix/recordings/record_doc.h"
 
 constexpr std::size_t kHrvTimeBlockSize = 127836;
@@ -27,7 +28,6 @@ constexpr int kTrendPlaces = 1500;
 constexpr std::size_t kPatientIdBlockSize = 102;
 constexpr std::size_t kDiagnosisRecordSize = 935;
 constexpr long kDiagnosisRecordOffset = 297;
-constexpr long kDFormPatientBlockOffset = 15872;
 constexpr std::uint8_t kNoTrendValue = 254;
 static_assert(kSpectrumBlockSize == 768000);
 
@@ -48,9 +48,6 @@ std::uint8_t* ReadTrendSeries(RECORD_DOC_TYPE* doc, int kind);
 std::uint8_t* ReadScaledTrend(RECORD_DOC_TYPE* doc, int which);
 std::uint8_t* ReadLogTrend(RECORD_DOC_TYPE* doc);
 
-// 1 when written (the record of the patient dialogs while a record is taken in, else the
-// open document), 0 when nothing could be opened or written.
-int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t* block);
 int ReadDiagnosisRecord(std::uint8_t* record);
 int WriteDiagnosisRecord(const std::uint8_t* record);
 // The record keeps the page's ten lines of 91 bytes from byte 4 and the short line (the

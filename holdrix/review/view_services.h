@@ -11,10 +11,10 @@
 //   OpenQrsMix / GetDominantMixClass / SelectMixClassKind / RelabelMixClasses / SplitMixClass /
 //   MergeMixClasses / NextMixBeatPage / PrevMixBeatPage / NextMixClassPage / PrevMixClassPage
 //   RebuildBeatMarks / MarkArtefactBeats
-//   ReadPatientIdBlock / ClassPageReturn
+//   ClassPageReturn
 //   (the pane's save and print buttons: reports/pane_print_buttons.h)
 //   (the QT view's LoadQtAnalysis, SelectQtPlot, RebuildQtScatter, BuildQtPartGrids: qt_analysis.h)
-//   WritePatientIdBlock             the 102-byte patient block into the record's header
+//   (ReadPatientIdBlock / WritePatientIdBlock: recordings/patient_block.h)
 //   ReadTrendSeries                 a new 1,500-byte trend series (delete[]), null when none
 //   PaneCalls                       how often each pane service ran (the dispatcher's tests)
 #pragma once
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "holdrix/base/toolbar.h"
+#include "holdrix/recordings/patient_block.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/qt_analysis.h"
@@ -81,7 +82,4 @@ void PrevMixClassPage();
 void RebuildBeatMarks();
 void MarkArtefactBeats();
 
-void ReadPatientIdBlock(RECORD_DOC_TYPE* doc, std::uint8_t out[102]);
-// Defined with the view-side readers (view_readers.h).
-int WritePatientIdBlock(RECORD_DOC_TYPE* doc, const std::uint8_t block[102]);
 std::uint8_t* ReadTrendSeries(RECORD_DOC_TYPE* doc, int kind);

@@ -23,7 +23,6 @@ set(known "")
 if(NOT ROOT STREQUAL "${CMAKE_CURRENT_LIST_DIR}/fixture")
   list(APPEND known
     "holdrix/recordings/download_worker.cpp|holdrix/patients/admission_roads.h"
-    "holdrix/recordings/read_patient_dialog.cpp|holdrix/review/view_services.h"
     "holdrix/review/table_panes.cpp|holdrix/script/prg_panes.h"
     "holdrix/review/screen_modes.cpp|holdrix/script/prg_program.h")
 endif()
