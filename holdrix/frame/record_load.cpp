@@ -25,6 +25,7 @@
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/view_enabling.h"
+#include "holdrix/patients/admission_roads.h"
 #include "holdrix/recordings/admission_check.h"
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/record_convert.h"
@@ -32,6 +33,7 @@
 #include "holdrix/recordings/recording_check.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/review/view_services.h"
+#include "holdrix/script/prg_program.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
@@ -218,6 +220,8 @@ void InstallFrameHooks() {
     FrameHooks.prepareAnalysisParams = PrepareAnalysisParams;
     FrameHooks.browseRecordFile = BrowseRecordFile;
     FrameHooks.mainToolbar = [] { return MainToolbar; };
+    InstallPatientHooks();
+    InstallScriptHooks();
 }
 
 namespace {

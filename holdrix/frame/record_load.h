@@ -3,8 +3,10 @@
 //   LoadEcgRecord    converts an older record, first-open processing, the working files,
 //                    the document, the toolbar and menus; 1 when the record was opened
 //   SetMainTitle     patient and date in status item 3 and the window title
-//   InstallFrameHooks   fills in FrameHooks (frame_hooks.h) with the frame's calls; done when
-//                    the frame is part of the program and again by WinMain
+//   InstallFrameHooks   fills in FrameHooks (frame_hooks.h) with the frame's calls, and has the
+//                    patients and the script fill in the hooks of the floors below them
+//                    (InstallPatientHooks, InstallScriptHooks); done when the frame is part of
+//                    the program and again by WinMain
 #pragma once
 
 #include "platform/ui/ui_types.h"

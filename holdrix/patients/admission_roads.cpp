@@ -11,6 +11,7 @@
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/file_layer.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
@@ -22,6 +23,7 @@
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/patient_hooks.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/patients/ventrix_export.h"
@@ -232,6 +234,17 @@ int AdmitVtx4Record(plat::HWND owner) {
 }
 
 int AdmitRecordFromList(plat::HWND owner) { return AdmitWith(owner, nullptr, true); }
+
+int AdmitRecordOfRoad(int type) {
+    switch (type) {
+    case 64:
+    case 65: return AdmitDownloadedRecord(MainWindow);
+    case 45: return AdmitVtx4Record(MainWindow);
+    default: return AdmitRecordFromList(MainWindow);
+    }
+}
+
+void InstallPatientHooks() { PatientHooks.admitRecordOfRoad = AdmitRecordOfRoad; }
 
 int InfoHeaderDialog(plat::HWND owner) {
     ROAD_BUFFERS b;

@@ -9,6 +9,9 @@
 //   InfoHeaderDialog          the open recording's info header (742 or, read-only, 749); 1 or -1
 //   ConfirmInfoHeaderForAnalysis   before an analysis: 1 go on, 0 stop, -1 on failure
 //   ReadRecordingAdmission    the table, summary head and year of a recording
+//   AdmitRecordOfRoad         the admission of a recording being read on a recorder road
+//   InstallPatientHooks       hands AdmitRecordOfRoad to the recorder reads (PatientHooks,
+//                             recordings/patient_hooks.h); the frame calls it at start-up
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,10 @@ int AdmitVtx4Record(plat::HWND owner);
 int AdmitRecordFromList(plat::HWND owner);
 int InfoHeaderDialog(plat::HWND owner);
 int ConfirmInfoHeaderForAnalysis(plat::HWND owner);
+// Roads 64 and 65 AdmitDownloadedRecord, 45 AdmitVtx4Record, any other AdmitRecordFromList,
+// over the main window: -1 cancelled, else the admission's result.
+int AdmitRecordOfRoad(int type);
+void InstallPatientHooks();
 
 // Reads the admission table at 1264 of a recording through the working files, with the
 // 29-byte summary head at 132 and the header's year (u16 at 126) when asked; 1, or 0 when

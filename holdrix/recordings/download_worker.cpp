@@ -2,7 +2,7 @@
 //   g_worker               the worker's thread object, joined on the UI thread
 //   RecoveryFound          a regular recovery file at DownloadRecoveryPath, opened
 //   WaitForReadDialog      the worker's wait for the admission dialog
-//   RunImportDataDialog / RunReadFlowDialogs / RunAdmissionStep   the patient steps
+//   RunImportDataDialog / RunReadFlowDialogs   the patient steps (the admission: patient_hooks.h)
 //   ReadOkaRoad, ReadBrevelMemoryRoad, StartRecorderRead, DownloadThreadProc, RunDownload, DownloadRecorder,
 //   CancelRecorderRead, WaitForDownloadWorker, ShowReadProgress, LogUsbPhaseError,
 //   LastCancelDeleteTries, LastCancelStopMs, RecoverLeftDownload, DownloadDataFolder
@@ -21,7 +21,6 @@
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/patients/admission_roads.h"
 #include "holdrix/recordings/cvr4_link.h"
 #include "holdrix/recordings/cvr5_link.h"
 #include "holdrix/recordings/dated_name.h"
@@ -29,6 +28,7 @@
 #include "holdrix/recordings/ezusb_link.h"
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/folder_claim.h"
+#include "holdrix/recordings/patient_hooks.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/recorder_download.h"
@@ -99,16 +99,6 @@ int RunReadFlowDialogs() {
         return 0;
     }
     return RunDialog(ProgramInstance, IDD_READ_PATIENT_DATA, MainWindow, ReadPatientDataDlgProc) == 1 ? 1 : 0;
-}
-
-// -1 cancelled, else the admission step's result.
-int RunAdmissionStep(int type) {
-    switch (type) {
-    case 64:
-    case 65: return AdmitDownloadedRecord(MainWindow);
-    case 45: return AdmitVtx4Record(MainWindow);
-    default: return AdmitRecordFromList(MainWindow);
-    }
 }
 
 bool RoadExists(int type) {
@@ -182,7 +172,7 @@ int StartRecorderRead(int type) {
     NewPatientFlag = 1;
     if (!RoadExists(type)) return ReadGoesOn();
     if (AdmissionMode) {
-        const int r = RunAdmissionStep(type);
+        const int r = PatientAdmissionStep(type);
         if (r == -1) {
             CancelRecorderRead();  // returns once the worker has ended
             return 0;

@@ -11,8 +11,8 @@
 #include "holdrix/review/pane_toolbar_states.h"
 #include "holdrix/review/panel_geometry.h"
 #include "holdrix/review/review_services.h"
+#include "holdrix/review/script_hooks.h"
 #include "holdrix/review/view_services.h"
-#include "holdrix/script/prg_program.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void LeaveMode(RECORD_DOC_TYPE* doc, int mode) {
     if (leaving == 37) CloseQrsMix();
     if (leaving == 28 && RecordDoc) FreeQtAnalysis();
     if (leaving == 24 && RecordDoc) FreeHrt2();
-    if (leaving == 29 && RecordDoc) ClosePrgProgram();
+    if (leaving == 29 && RecordDoc) CloseScriptProgram();
     // The reference screen says a missing "hrt.__d" once each time it is entered.
     if (mode == 25) ResetHrtdMessage();
 }

@@ -17,9 +17,9 @@
 #include "holdrix/recordings/doc_stored.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/panel_geometry.h"
+#include "holdrix/review/script_hooks.h"
 #include "holdrix/review/trend_painters.h"
 #include "holdrix/review/view_readers.h"
-#include "holdrix/script/prg_panes.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/byte_order.h"
 
@@ -331,14 +331,6 @@ int DrawHrvTimeTable(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
 int DrawScriptPaneFrame(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (!pane) return 0;
     const plat::RECT c = BeginWrappedPane(window, dc, 2);
-    switch (pane->viewType) {
-    case 106: DrawSysVarPane(dc, c); break;
-    case 107: DrawSysDefPane(dc, c); break;
-    case 108: DrawUserVarPane(dc, c); break;
-    case 109: DrawSysOutPane(dc, c); break;
-    case 110: DrawFunctionPane(dc, c); break;
-    case 111: DrawPrgMainPane(pane, dc, c); break;
-    default: break;
-    }
+    DrawScriptPaneContents(pane, dc, c);
     return 0;
 }

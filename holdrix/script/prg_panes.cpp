@@ -10,6 +10,7 @@
 #include <string>
 
 #include "holdrix/review/chart_draw.h"
+#include "holdrix/review/draw_pane.h"
 #include "holdrix/script/prg_commands.h"
 #include "holdrix/script/prg_editor.h"
 #include "holdrix/script/prg_environment.h"
@@ -130,6 +131,18 @@ void DrawUserVarPane(plat::HDC dc, const plat::RECT& r) { DrawList(dc, r, kListU
 void DrawSysOutPane(plat::HDC dc, const plat::RECT& r) { DrawList(dc, r, kListOutputs, "System Output"); }
 
 void DrawRunPane(plat::HDC dc, const plat::RECT& r) { DrawPrgPaneTitle(dc, r, TitleWithName("R U N").c_str()); }
+
+void DrawScriptPane(DRAW_WIN_TYPE* pane, plat::HDC dc, const plat::RECT& rect) {
+    switch (pane->viewType) {
+    case 106: DrawSysVarPane(dc, rect); break;
+    case 107: DrawSysDefPane(dc, rect); break;
+    case 108: DrawUserVarPane(dc, rect); break;
+    case 109: DrawSysOutPane(dc, rect); break;
+    case 110: DrawFunctionPane(dc, rect); break;
+    case 111: DrawPrgMainPane(pane, dc, rect); break;
+    default: break;
+    }
+}
 
 void DrawPrgMainPane(DRAW_WIN_TYPE* pane, plat::HDC dc, const plat::RECT& r) {
     switch (PrgScreenMode) {

@@ -2,6 +2,7 @@
 // wrapper of the review screens, which draws the pane's outer frame. Each paints its title
 // bar and content in the pane's client pixels from its top-left corner (the mode's margin
 // does not shift them).
+//   DrawScriptPane     the pane of its view type (the review screens' hook, script_hooks.h)
 //   DrawSysVarPane / DrawSysDefPane / DrawUserVarPane / DrawSysOutPane   the four lists
 //   DrawFunctionPane   the instruction being edited (prg_function_pane.cpp)
 //   DrawPrgMainPane    by the screen mode: 5 DrawPrgGrid, 6 DrawDisplayPane, 8 DrawRunPane
@@ -23,6 +24,7 @@ constexpr int kPrgListTop = 25;
 constexpr int kPrgListStep = 14;
 constexpr int kPrgListX = 6;
 
+void DrawScriptPane(DRAW_WIN_TYPE* pane, plat::HDC dc, const plat::RECT& rect);
 void DrawSysVarPane(plat::HDC dc, const plat::RECT& rect);
 void DrawSysDefPane(plat::HDC dc, const plat::RECT& rect);
 void DrawUserVarPane(plat::HDC dc, const plat::RECT& rect);

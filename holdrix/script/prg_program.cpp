@@ -13,9 +13,11 @@
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/script_hooks.h"
 #include "holdrix/script/prg_commands.h"
 #include "holdrix/script/prg_editor.h"
 #include "holdrix/script/prg_environment.h"
+#include "holdrix/script/prg_panes.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/system_message_box.h"
@@ -356,4 +358,9 @@ int ConvertPrgVersion1(const char* path) {
         return 0;
     }
     return 1;
+}
+
+void InstallScriptHooks() {
+    ScriptHooks.drawPane = DrawScriptPane;
+    ScriptHooks.closeProgram = ClosePrgProgram;
 }

@@ -10,6 +10,8 @@
 //   ConvertPrgVersion1  turns a version-1 file into version 2 in place; 1, or 0
 //   ReadPrgFile / WritePrgFile / FreePrgProgram   a program file into and out of a record
 //   ShowPrgError      a message under "ERROR"
+//   InstallScriptHooks   hands the pane painter and ClosePrgProgram to the review screens
+//                     (ScriptHooks, review/script_hooks.h); the frame calls it at start-up
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,7 @@ std::string PrgFilePath(const char* name);
 int LoadPrgProgram();
 int SavePrgProgram();
 int ClosePrgProgram();
+void InstallScriptHooks();
 int ConvertPrgVersion1(const char* path);
 
 void ShowPrgError(const std::string& text);

@@ -1,6 +1,7 @@
 // The table through which the subsystems reach the frame: filled in wherever the frame is part
 // of the program, before any start-up step, and harmless where it is empty (a tool without
-// the frame).
+// the frame). The same holds for the tables through which the recorder reads reach the
+// patients and the review screens reach the script.
 #include "holdrix/base/frame_hooks.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,11 @@
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/view_enabling.h"
+#include "holdrix/patients/admission_roads.h"
+#include "holdrix/recordings/patient_hooks.h"
+#include "holdrix/review/script_hooks.h"
+#include "holdrix/script/prg_panes.h"
+#include "holdrix/script/prg_program.h"
 
 namespace {
 
@@ -33,6 +39,31 @@ TEST(FrameHooksTest, TheFrameFillsInEveryHookWithoutWinMain) {
     MainToolbar = nullptr;
     EXPECT_EQ(FrameMainToolbar(), nullptr);
     MainToolbar = before;
+}
+
+TEST(FrameHooksTest, ThePatientsAndTheScriptFillInTheHooksOfTheFloorsBelow) {
+    EXPECT_EQ(PatientHooks.admitRecordOfRoad, &AdmitRecordOfRoad);
+    EXPECT_EQ(ScriptHooks.drawPane, &DrawScriptPane);
+    EXPECT_EQ(ScriptHooks.closeProgram, &ClosePrgProgram);
+}
+
+TEST(FrameHooksTest, EmptyHooksOfTheLowerFloorsDoNothing) {
+    const PATIENT_HOOKS patients = PatientHooks;
+    const SCRIPT_HOOKS script = ScriptHooks;
+    PatientHooks = PATIENT_HOOKS{};
+    ScriptHooks = SCRIPT_HOOKS{};
+    EXPECT_EQ(PatientAdmissionStep(64), -1);  // no admission: the read is cancelled
+    DrawScriptPaneContents(nullptr, nullptr, plat::RECT{});
+    CloseScriptProgram();
+    static int roads[2];
+    PatientHooks.admitRecordOfRoad = [](int type) { return roads[0] = type, 1; };
+    ScriptHooks.closeProgram = [] { return ++roads[1]; };
+    EXPECT_EQ(PatientAdmissionStep(45), 1);
+    CloseScriptProgram();
+    EXPECT_EQ(roads[0], 45);
+    EXPECT_EQ(roads[1], 1);
+    PatientHooks = patients;
+    ScriptHooks = script;
 }
 
 TEST(FrameHooksTest, AnEmptyTableAnswersNothingDone) {

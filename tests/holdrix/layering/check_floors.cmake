@@ -20,12 +20,6 @@ set(floors resources base recordings analysis review script reports patients fra
 # Includes against the order that are still to be taken apart ("<file>|<header>"). Each
 # one must still be there: one that is gone is taken off this list.
 set(known "")
-if(NOT ROOT STREQUAL "${CMAKE_CURRENT_LIST_DIR}/fixture")
-  list(APPEND known
-    "holdrix/recordings/download_worker.cpp|holdrix/patients/admission_roads.h"
-    "holdrix/review/table_panes.cpp|holdrix/script/prg_panes.h"
-    "holdrix/review/screen_modes.cpp|holdrix/script/prg_program.h")
-endif()
 
 function(floor_rank folder out)
   list(FIND floors "${folder}" rank)

@@ -1,9 +1,11 @@
 // The program file: a new program's bytes, the version-1 conversion, save and close, and
-// the header limits that refuse a file before anything is allocated for it.
+// the header limits that refuse a file before anything is allocated for it, and the close
+// when the script screen is left.
 #include <algorithm>
 #include <filesystem>
 
 #include "holdrix/resources/program_resources.h"
+#include "holdrix/review/view_services.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "script_fixture.h"
@@ -247,6 +249,20 @@ TEST_F(PrgFileTest, ANameThatIsNoPlainFileNameIsRefused) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "prg.prg"));
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "cs"));
+}
+
+// The screens close the program through the hook the script hands them at start-up: leaving
+// the script screen (mode 29) closes it, leaving any other screen keeps it.
+TEST_F(PrgFileTest, LeavingTheScriptScreenClosesTheProgram) {
+    for (const int leaving : {29, 6}) {
+        ASSERT_EQ(Open("prg001"), 1);
+        PrgChanged = 0;
+        doc()->screenMode = leaving;
+        SetViewMode(doc(), 36);  // leaves the old mode and shows nothing new
+        EXPECT_EQ(PrgLoaded, leaving == 29 ? 0 : 1) << leaving;
+        if (PrgLoaded) ClosePrgProgram();
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace
