@@ -1,43 +1,53 @@
 # Fails when a file of holdrix/ includes a header of a folder on a higher floor. The floors,
 # from the ground up (a folder includes only its own floor and the floors below it):
-#   resources  the compiled dialogs, menus and strings
-#   base       the ground: file layer, working files, journal, settings, toolbars, dialogs
-#   recordings the recording, its document, its patient block and admission table, the
-#              station's code records, the imports and downloads
-#   analysis   the beat and rhythm analysis (beats/ and rhythm/ are one floor)
-#   review     the screens and their panes
-#   script     the automation script screen
-#   reports    the report pages, the preview and printing
-#   patients   admissions, the archive, the record browser, the recorder programming
-#   frame      the roof: start-up, the main window, the dispatcher
+#   resources        the compiled dialogs, menus and strings
+#   base             the ground: file layer, working files, journal, settings, toolbars, dialogs
+#   recordings       the recording, its document, its patient block and admission table, the
+#                    station's code records, the record lists, the imports and downloads
+#   analysis/beats   the beat analysis and the analysis result file's layout
+#   analysis/rhythm  the rhythm stages over the beats
+#   analysis/run     the runs that drive both: the analysis, the reanalysis, their parameters
+#   review           the screens and their panes
+#   script           the automation script screen
+#   reports          the report pages, the preview and printing
+#   patients         admissions, the archive, the record browser, the recorder programming
+#   frame            the roof: start-up, the main window, the dispatcher
+# The folders of analysis/ are floors of their own. A file in a folder that is no floor fails
+# too, so that a new folder is given its place in the order.
 #   cmake -DROOT=<source tree> -P check_floors.cmake
-# Every offending line is named as "<file>:<line>: <floor> includes <header>".
+# Every offending line is named as "<file>:<line>: includes <header>".
 cmake_minimum_required(VERSION 3.16)
 if(NOT ROOT)
   message(FATAL_ERROR "check_floors: ROOT is not set")
 endif()
-set(floors resources base recordings analysis review script reports patients frame)
-# Includes against the order that are still to be taken apart ("<file>|<header>"). Each
-# one must still be there: one that is gone is taken off this list.
-set(known "")
-
-function(floor_rank folder out)
-  list(FIND floors "${folder}" rank)
-  set(${out} ${rank} PARENT_SCOPE)
+set(floors resources base recordings analysis/beats analysis/rhythm analysis/run review script reports patients
+  frame)
+# The floor of a path under holdrix/ ("" for a file of holdrix/ itself) and its place in the
+# order (-1 when the folder is no floor).
+function(floor_of path floor rank)
+  if(path MATCHES "^holdrix/analysis/([^/]+)/")
+    set(folder "analysis/${CMAKE_MATCH_1}")
+  elseif(path MATCHES "^holdrix/([^/]+)/")
+    set(folder "${CMAKE_MATCH_1}")
+  else()
+    set(folder "")
+  endif()
+  list(FIND floors "${folder}" place)
+  set(${floor} "${folder}" PARENT_SCOPE)
+  set(${rank} ${place} PARENT_SCOPE)
 endfunction()
 
 set(checked 0)
 set(offences "")
-set(seen "")
 file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/holdrix/*.h" "${ROOT}/holdrix/*.cpp" "${ROOT}/holdrix/*.inc")
 list(SORT files)
 foreach(file IN LISTS files)
-  string(REGEX MATCH "^holdrix/([^/]+)/" top "${file}")
-  if(NOT top)
+  floor_of("${file}" folder own)
+  if(folder STREQUAL "")
     continue()
   endif()
-  floor_rank("${CMAKE_MATCH_1}" own)
   if(own EQUAL -1)
+    string(APPEND offences "${file}: ${folder} is no floor of the order\n")
     continue()
   endif()
   math(EXPR checked "${checked} + 1")
@@ -58,29 +68,16 @@ foreach(file IN LISTS files)
     else()
       continue()
     endif()
-    if(NOT target MATCHES "^holdrix/([^/]+)/")
-      continue()
-    endif()
-    floor_rank("${CMAKE_MATCH_1}" theirs)
+    floor_of("${target}" unused theirs)
     if(theirs GREATER own)
-      if("${file}|${target}" IN_LIST known)
-        list(APPEND seen "${file}|${target}")
-      else()
-        string(APPEND offences "${file}:${number}: includes ${target}\n")
-      endif()
+      string(APPEND offences "${file}:${number}: includes ${target}\n")
     endif()
   endforeach()
 endforeach()
 if(checked EQUAL 0)
   message(FATAL_ERROR "check_floors: no source files under ${ROOT}/holdrix")
 endif()
-foreach(entry IN LISTS known)
-  if(NOT entry IN_LIST seen)
-    string(APPEND offences "known include no longer there, take it off the list: ${entry}\n")
-  endif()
-endforeach()
 if(offences)
   message(FATAL_ERROR "check_floors: includes against the floors' order:\n${offences}")
 endif()
-list(LENGTH known left)
-message(STATUS "check_floors: ${checked} files in order (${left} known includes left to take apart)")
+message(STATUS "check_floors: ${checked} files in order")
