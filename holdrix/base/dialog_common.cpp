@@ -18,7 +18,8 @@ plat::INT_PTR DialogColorAnswer(plat::UINT message, plat::WPARAM wParam, int col
 
 bool HandleDialogActivity(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (message == plat::WM_CHAR || message == plat::WM_MOUSEMOVE) {
-        MarkUserActivity(lParam);
+        // Not the toolbar's window: a hover label goes.
+        MarkUserActivity(nullptr, lParam);
         return true;
     }
     if (message == kFocusRequestMessage) {

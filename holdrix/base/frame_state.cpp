@@ -17,10 +17,11 @@ VIEW_STEP EventStep;
 VIEW_STEP TrendRepaint;
 VIEW_STEP DisclosureStep;
 
-void MarkUserActivity(plat::LPARAM position) {
+void MarkUserActivity(plat::HWND window, plat::LPARAM position) {
+    // The hover is judged first: the same numbers on another window are another place.
+    CancelHoverAt(window, position);
     if (position == LastInputPosition) return;
     LastActivityTime = plat::GetTickCount();
     ActivityFlag = 1;
     LastInputPosition = position;
-    CancelHoverAt(position);
 }

@@ -4,8 +4,8 @@
 //   LastActivityTime / ActivityFlag / LastInputPosition   what MarkUserActivity keeps for
 //                         the idle timer: tick of the last input, 1 after input since the
 //                         last idle write-back, the packed position last seen
-//   MarkUserActivity      every window procedure calls it with the lParam of its mouse and
-//                         key messages
+//   MarkUserActivity      every window procedure calls it with its window and the lParam of
+//                         its mouse and key messages
 //   WorkingDirectory      the working directory stored at start-up (up to 250 characters)
 //   WaitCursor            the preview host's wait cursor (program cursor 167), loaded at start-up
 //   kMainClassName / kDrawClassName / kPrintClassName / kToolbarClassName   window classes;
@@ -27,7 +27,7 @@ extern std::atomic<std::uint32_t> LastActivityTime;
 extern std::atomic<std::int16_t> ActivityFlag;
 extern plat::LPARAM LastInputPosition;
 
-void MarkUserActivity(plat::LPARAM position);
+void MarkUserActivity(plat::HWND window, plat::LPARAM position);
 
 extern char WorkingDirectory[251];
 extern plat::HCURSOR WaitCursor;

@@ -255,13 +255,13 @@ void HoverButton(TOOLBAR_BUTTON* button) {
     if (button->state == kButtonUp && button->pressedMark == 0) s.enabled = 1;
 }
 
-void CancelHoverAt(plat::LPARAM position) {
+void CancelHoverAt(plat::HWND window, plat::LPARAM position) {
     std::lock_guard<plat::Mutex> lock(HoverMutex());
     HoverState& s = State();
     if (!s.active || s.hovered == nullptr) return;
     const int x = static_cast<std::int16_t>(plat::LOWORD(static_cast<std::uintptr_t>(position)));
     const int y = static_cast<std::int16_t>(plat::HIWORD(static_cast<std::uintptr_t>(position)));
-    if (Inside(ButtonRect(s.hovered), x, y)) return;
+    if (window == s.hovered->toolbarWindow && Inside(ButtonRect(s.hovered), x, y)) return;
     s.active = 0;
     s.lastShown = nullptr;
     s.hovered = nullptr;

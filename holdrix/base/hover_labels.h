@@ -31,7 +31,9 @@ void StopHoverLabels();
 bool HoverLabelsRunning();
 
 void HoverButton(TOOLBAR_BUTTON* button);
-void CancelHoverAt(plat::LPARAM position);
+// The pointer at `position` in `window`'s client coordinates: the hover ends unless it is
+// still over the hovered button of that button's own toolbar window.
+void CancelHoverAt(plat::HWND window, plat::LPARAM position);
 void HoverOff();
 void PressHoverButton(TOOLBAR_BUTTON* button);
 void EnableHoverLabels();

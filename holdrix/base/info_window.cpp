@@ -100,7 +100,7 @@ plat::LRESULT InfoWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         case plat::WM_MOUSEMOVE:
         case plat::WM_LBUTTONDOWN:
         case plat::WM_LBUTTONUP:
-            MarkUserActivity(lParam);
+            MarkUserActivity(window, lParam);
             HideInfoWindow();
             break;
         default: break;

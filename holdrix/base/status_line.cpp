@@ -233,7 +233,7 @@ plat::LRESULT StatusLineWndProc(plat::HWND window, plat::UINT message, plat::WPA
             plat::EndPaint(window, &ps);
             return 0;
         }
-        case plat::WM_MOUSEMOVE: MarkUserActivity(lParam); break;
+        case plat::WM_MOUSEMOVE: MarkUserActivity(window, lParam); break;
         // A worker thread's text for an item (wParam its id): sent, so that the item is
         // changed and repainted on the thread that paints the line.
         case plat::WM_SETTEXT:

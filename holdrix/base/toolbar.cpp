@@ -421,7 +421,7 @@ plat::LRESULT ToolbarWndProc(plat::HWND window, plat::UINT message, plat::WPARAM
             // While an analysis runs the buttons do not react. Without a record they do: the
             // start screen's toolbar is how a record gets opened.
             if (AnalysisMode != 0) break;
-            MarkUserActivity(lParam);
+            MarkUserActivity(window, lParam);
             {
                 const int x = static_cast<std::int16_t>(plat::LOWORD(static_cast<std::uintptr_t>(lParam)));
                 const int y = static_cast<std::int16_t>(plat::HIWORD(static_cast<std::uintptr_t>(lParam)));

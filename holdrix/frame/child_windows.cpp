@@ -35,11 +35,11 @@ plat::LRESULT PrintWndProc(plat::HWND window, plat::UINT message, plat::WPARAM w
         return 0;
     }
     if (message == WM_MOUSEMOVE) {
-        MarkUserActivity(lParam);
+        MarkUserActivity(window, lParam);
         HCURSOR wait = LoadCursor(GetModuleHandle(nullptr), kWaitCursorId);
         if (GetCursor() != wait) SetCursor(wait);
     } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
-        MarkUserActivity(lParam);
+        MarkUserActivity(window, lParam);
         PreviewClick(window, MouseX(lParam), MouseY(lParam), message);
     }
     return DefWindowProc(window, message, wParam, lParam);
@@ -63,7 +63,7 @@ plat::LRESULT DrawWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-        MarkUserActivity(lParam);
+        MarkUserActivity(window, lParam);
         HandlePanelMouse(window, message, wParam, lParam);
         HandleHrtPaneMouse(window, message, wParam, lParam);
         HandlePrgMouse(window, message, wParam, lParam);

@@ -243,7 +243,7 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         ActivityFlag = 1;
         return 0;
     case WM_MOUSEMOVE:
-        MarkUserActivity(lParam);
+        MarkUserActivity(window, lParam);
         return 0;
     case WM_TIMER:
         if (wParam == kMainTimerId) MainTimerTick(window);

@@ -34,6 +34,10 @@ namespace {
 // Colours: indices into the settings record's 80 colours.
 constexpr int kBackColor = 15, kTextColor = 6, kFrameColor = 12, kGridColor = 5;
 constexpr int kMarkedStColor = 29;
+// The pool's font of the settings' display text (settings font 89): the charts' texts look
+// the same on the item's own device context and on the one a WM_DRAWITEM hands over, which
+// holds the dialog's font.
+constexpr int kTextFont = 1;
 constexpr int kLeft = 34, kRightGap = 10, kTop = 14, kBottomGap = 17;
 constexpr int kItems[] = {IDC_PREVIEW_HR,    IDC_PREVIEW_ST,    IDC_PREVIEW_SVES,  IDC_PREVIEW_VES,
                           IDC_PREVIEW_QRS_N, IDC_PREVIEW_QRS_S, IDC_PREVIEW_QRS_V, IDC_PREVIEW_QRS_P};
@@ -80,7 +84,7 @@ void ChartFrame(plat::HDC dc, int w, int h, const PREVIEW_SOURCE& s, const char*
     Line(dc, kLeft, PlotBottom(h), w - kRightGap, PlotBottom(h));
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetTextColor(dc, Colour(kTextColor));
-    if (plat::HFONT font = GetFontById(kFirstFontId)) plat::SelectObject(dc, font);
+    if (plat::HFONT font = GetFontById(kTextFont)) plat::SelectObject(dc, font);
     plat::SetTextAlign(dc, plat::TA_LEFT | plat::TA_TOP);
     Text(dc, 2, 1, unit);
     const int startHour = s.header.size() > 13 ? s.header[13] % 24 : 0;
@@ -161,7 +165,9 @@ void DrawItemNow(plat::HWND dialog, int item, const PREVIEW_SOURCE* source) {
     plat::GetClientRect(window, &r);
     plat::HDC dc = plat::GetDC(window);
     if (!dc) return;
+    const int saved = plat::SaveDC(dc);
     DrawPreviewFrame(dc, item, r.right - r.left, r.bottom - r.top, source);
+    plat::RestoreDC(dc, saved);
     plat::ReleaseDC(window, dc);
 }
 
@@ -321,7 +327,7 @@ void DrawQrsClassPreview(plat::HDC dc, int item, int w, int h, const PREVIEW_SOU
     const int n = PickQrsClasses(s, item, classes, beats);
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetTextColor(dc, Colour(kTextColor));
-    if (plat::HFONT font = GetFontById(kFirstFontId)) plat::SelectObject(dc, font);
+    if (plat::HFONT font = GetFontById(kTextFont)) plat::SelectObject(dc, font);
     plat::SetTextAlign(dc, plat::TA_CENTER | plat::TA_TOP);
     for (int i = 0; i < n; ++i) {
         const std::uint8_t* r = s.block.data() + kIbClassSummaries + static_cast<std::size_t>(classes[i]) * kClassSummarySize;

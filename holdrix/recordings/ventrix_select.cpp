@@ -40,6 +40,7 @@ namespace {
 constexpr std::uint32_t kPathTestValue = 123456;
 constexpr int kGraphTextColor = 6;   // settings colour indices, as the record browser's graphs
 constexpr int kGraphAxisColor = 12;
+constexpr int kGraphTextFont = 1;    // the pool's font of the settings' display text (font 89)
 constexpr int kGraphCurveColor = 9;
 constexpr int kGraphLeft = 36, kGraphRight = 10, kGraphTop = 24, kGraphBottom = 18;
 constexpr int kGraphMaxRate = 250;   // beats a minute at the top of the curve
@@ -124,7 +125,7 @@ void DrawDayHeartRate(plat::HDC dc, const plat::RECT& area, const VENTRIX_DAY& d
     if (plat::HBRUSH back = GetBrushByColor(SettingsColor(kReadDialogColor))) plat::FillRect(dc, &area, back);
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::SetTextColor(dc, Colour(kGraphTextColor));
-    if (plat::HFONT font = GetFontById(kFirstFontId)) plat::SelectObject(dc, font);
+    if (plat::HFONT font = GetFontById(kGraphTextFont)) plat::SelectObject(dc, font);
     plat::TextOut(dc, area.left + 2, area.top + 1, "[BPM]", 5);
     const int x0 = area.left + kGraphLeft, x1 = area.left + w - kGraphRight;
     const int y0 = area.top + kGraphTop, y1 = area.top + h - kGraphBottom;

@@ -41,11 +41,13 @@ const RES_DIALOG_ITEM kProgramName[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 170, 36, 60, 16, 0, 0},
 };
 
+// The box's caption stands on its first line, as the message boxes show theirs.
 const RES_DIALOG_ITEM kSaveChoice[] = {
-    {kResStatic, IDC_LABEL, "Save the program under its name, or under a new one?", 0, 10, 10, 230, 12, 0, 0},
-    {kResButton, IDOK, "Save", kResDefault, 10, 30, 70, 16, 0, 0},
-    {kResButton, IDC_PRG_SAVE_AS, "Save As", 0, 90, 30, 70, 16, 0, 0},
-    {kResButton, IDCANCEL, "Cancel", 0, 170, 30, 70, 16, 0, 0},
+    {kResStatic, IDC_CAPTION_TEXT, "Saveing", 0, 10, 8, 300, 14, 0, 0},
+    {kResStatic, IDC_LABEL, "Save the program under its name, or under a new one?", 0, 10, 26, 300, 14, 0, 0},
+    {kResButton, IDOK, "Save", kResDefault, 45, 48, 70, 16, 0, 0},
+    {kResButton, IDC_PRG_SAVE_AS, "Save As", 0, 125, 48, 70, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 205, 48, 70, 16, 0, 0},
 };
 
 const RES_DIALOG_ITEM kUserVariable[] = {
@@ -131,7 +133,7 @@ const RES_DIALOG_ITEM kTrend[] = {
 const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PRG_LIST, "Program List", 272, 170, kProgramList),
     HOLDRIX_DIALOG(IDD_PRG_NAME, "Program Name", 294, 62, kProgramName),
-    HOLDRIX_DIALOG(IDD_PRG_SAVE, "Saveing", 250, 56, kSaveChoice),
+    HOLDRIX_DIALOG(IDD_PRG_SAVE, "Saveing", 320, 74, kSaveChoice),
     HOLDRIX_DIALOG(IDD_PRG_VARIABLE, "Insert User Variable", 244, 106, kUserVariable),
     HOLDRIX_DIALOG(IDD_PRG_TITLES, "Save the Function", 244, 84, kFunctionTitles),
     HOLDRIX_DIALOG(IDD_PRG_CONST, "(i)Const value", 244, 62, kConstValue),

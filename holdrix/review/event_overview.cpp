@@ -20,7 +20,10 @@
 
 namespace {
 
-constexpr int kPlotLeft = 50;
+// The marks' time axis is the one a click on the overview picks its minute on (x 100 to the
+// right edge - 20), and the one its shaded bands span: from x 50 the first hours' marks stood
+// on the rows' captions, and a click on a mark picked another minute.
+constexpr int kPlotLeft = 100;
 constexpr int kPlotRightGap = 20;
 constexpr int kMinutes = 1500;
 

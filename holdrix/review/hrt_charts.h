@@ -45,6 +45,9 @@ void DrawSpectromap(plat::HWND window, plat::HDC dc);
 void DrawPrematureCountTrend(plat::HWND window, plat::HDC dc);
 void DrawHrtdMap(plat::HWND window, plat::HDC dc);
 void DrawSlopeLfChart(plat::HWND window, plat::HDC dc);
+// The pane height the reference screen's two panes need whole: the colour scale's labels a
+// row apart, and the slope axis' labels under the chart's caption.
+int HrtdScreenHeight();
 void DrawHrtRateTrend(plat::HWND window, plat::HDC dc);
 
 // Reads the 7,200 bytes of "hrt.__d" (of the folder chosen in the record browser when one was

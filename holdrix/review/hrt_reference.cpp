@@ -1,13 +1,14 @@
 // The slope/LF reference screen (screen mode 25): the reference map of "hrt.__d" (30 slope
 // classes of 1 ms/RR by 60 LF classes of 20 ms2, counts of pairs) as coloured blocks with
 // each LF column's balancing slope as a dot (view 95), and its colour scale (view 94).
-//   HrtdMaxCount, ReadHrtdFile, ResetHrtdMessage, DrawHrtdMap, DrawSlopeLfChart
+//   HrtdMaxCount, ReadHrtdFile, ResetHrtdMessage, DrawHrtdMap, DrawSlopeLfChart, HrtdScreenHeight
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "holdrix/base/axis_labels.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/message_box.h"
@@ -25,6 +26,10 @@ namespace {
 
 constexpr int kBlockWidth = 4, kBlockHeight = 6;
 constexpr plat::COLORREF kGridGrey = 0xC0C0C0;
+constexpr int kTextRow = 12;                     // a line of the charts' font with its gap
+constexpr int kTopMargin = 13, kBottomMargin = 19;  // the chart frame's, on the screen
+constexpr int kCaptionBottom = 5 + 2 * kTextRow;    // "slope" and "[ms/RR]" under the top margin
+constexpr int kSlopeTop = 15 * 10 + 6;           // the top slope label above the LF axis
 
 bool told = false;  // "HRTD file is needed!" was shown since the screen was entered
 
@@ -124,7 +129,11 @@ void DrawSlopeLfChart(plat::HWND window, plat::HDC dc) {
     PanelGeom.rightMargin = 20;
     std::uint32_t counts[kHrtdRows][kHrtdColumns];
     const bool read = ReadHrtdFile(counts);
-    const int x0 = c.left, y0 = c.bottom;
+    // The LF caption stands right of the map; on a pane too narrow for it, under the LF
+    // labels at the map's right end, the map a text row higher.
+    const int mapRight = c.left + kHrtdColumns * kBlockWidth;
+    const bool captionRight = c.paper || mapRight + 6 + LabelWidth(dc, "LF[ms2]") <= c.width - 3;
+    const int x0 = c.left, y0 = captionRight ? c.bottom : c.bottom - kTextRow;
     // Grid, ticks and captions.
     UsePen(dc, kGridGrey);
     for (int i = 0; i <= 10; ++i) Line(dc, x0, y0 - 15 * i, x0 + kHrtdColumns * kBlockWidth, y0 - 15 * i);
@@ -147,7 +156,13 @@ void DrawSlopeLfChart(plat::HWND window, plat::HDC dc) {
     }
     HrtText(dc, 5, c.top + 5, 7, "slope");
     HrtText(dc, 5, c.top + 17, 7, "[ms/RR]");
-    HrtText(dc, x0 + kHrtdColumns * kBlockWidth + 6, y0 - 6, 7, "LF[ms2]");
+    if (captionRight) {
+        HrtText(dc, mapRight + 6, y0 - 6, 7, "LF[ms2]");
+    } else {
+        plat::SetTextAlign(dc, plat::TA_RIGHT | plat::TA_TOP);
+        HrtText(dc, mapRight, y0 + 3 + kTextRow, 7, "LF[ms2]");
+        plat::SetTextAlign(dc, 0);
+    }
     if (!read) return;
     HrtdMaxCount = Largest(counts);
     const int m = HrtdMaxCount > 0 ? static_cast<int>(100 * std::log10(static_cast<double>(HrtdMaxCount))) : 0;
@@ -169,4 +184,14 @@ void DrawSlopeLfChart(plat::HWND window, plat::HDC dc) {
         if (k < 0) continue;
         Dot(dc, x0 + col * kBlockWidth + kBlockWidth / 2, y0 - k * kBlockHeight - kBlockHeight / 2, SettingsColour(33));
     }
+}
+
+int HrtdScreenHeight() {
+    // The colour scale: a factor of 2 (its closest labels) a text row high over the 200,000
+    // its scale spans.
+    const int scale = static_cast<int>(std::ceil(kTextRow * std::log10(200000.0) / std::log10(2.0)));
+    // The chart: its captions, the slope labels and the LF labels under the map, and a row for
+    // the LF caption when it goes under them.
+    const int chart = kCaptionBottom + kSlopeTop + kTextRow;
+    return kTopMargin + kBottomMargin + std::max(scale, chart);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "holdrix/review/doc_panes.h"
+#include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/pane_toolbar_states.h"
 #include "holdrix/review/qt_plots.h"
 #include "holdrix/review/review_services.h"
@@ -235,8 +236,11 @@ void Mode24(Layout& x, const AREA& a) {
 
 void Mode25(Layout& x, const AREA& a) {
     const double u = a.H() / 64.0;
-    x.Put(0, a.L + 40, a.T, a.L + 120, At(a.T, 20, u), true);
-    x.Put(1, a.L + 120, a.T, a.L + 120 + (a.W() - 120) / 3, At(a.T, 20, u), true);
+    // On a short screen 20/64 of the height is less than the reference charts need whole: the
+    // band then takes what they need, at most half the height.
+    const int band = std::max(At(a.T, 20, u), std::min(a.T + HrtdScreenHeight(), At(a.T, 32, u)));
+    x.Put(0, a.L + 40, a.T, a.L + 120, band, true);
+    x.Put(1, a.L + 120, a.T, a.L + 120 + (a.W() - 120) / 3, band, true);
 }
 
 void Mode28(Layout& x, const AREA& a) {

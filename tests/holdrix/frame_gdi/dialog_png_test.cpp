@@ -1,12 +1,16 @@
 // The program's dialogs as the operator sees them: the "PATIENT ID" dialog drawn in the loop
 // and saved by the automation's snapshot shows every label (they all share id -1), its
-// heading and the identity in its edits; the read-flow dialogs show their language texts.
+// heading and the identity in its edits; the read-flow dialogs show their language texts; the
+// script's save box shows its caption and its whole question.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
@@ -18,10 +22,12 @@
 #include "holdrix/resources/dialog_templates.h"
 #include "holdrix/resources/program_resources.h"
 #include "holdrix/resources/resource_ids.h"
+#include "platform/gdi/text_watch.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
 
 namespace {
@@ -130,6 +136,43 @@ TEST(DialogPng, TheReadFlowDialogsShowTheirLanguageTexts) {
     FreeLanguageLibrary();
     delete Settings;
     Settings = nullptr;
+}
+
+// The save box of the script editor, its own texts on it: the caption on the first line,
+// the question under it and the three buttons, each text whole inside its item.
+TEST(DialogPng, TheScriptSaveBoxShowsItsCaptionAndItsWholeQuestion) {
+    ResetThreadUi();
+    ForgetWindowSurfaces();
+    InstallProgramResources();
+    const std::filesystem::path folder = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    const std::string png = (folder / "script_save_box.png").string();
+    std::filesystem::remove(png);
+    std::string error;
+    ASSERT_TRUE(SetAutomationScript("dialog " + std::to_string(IDD_PRG_SAVE) + "\nsnapshot " + png + "\nclick 2\n", &error))
+        << error;
+    std::vector<DRAWN_TEXT> texts;
+    WatchDrawnTexts(&texts);
+    RunDialog(GetModuleHandle(nullptr), IDD_PRG_SAVE, nullptr, [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_INITDIALOG) return 1;
+        if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
+        return 0;
+    });
+    WatchDrawnTexts(nullptr);
+    ClearAutomationScript();
+    ASSERT_TRUE(std::filesystem::exists(png));
+    std::vector<std::string> shown;
+    for (const DRAWN_TEXT& t : texts) {
+        shown.push_back(t.text);
+        const RECT& b = t.box;
+        const RECT& v = t.visible;
+        EXPECT_TRUE(b.left >= v.left && b.top >= v.top && b.right <= v.right && t.baseline < v.bottom)
+            << "\"" << t.text << "\" at " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
+            << " is cut by its item " << v.left << "," << v.top << "-" << v.right << "," << v.bottom;
+    }
+    for (const char* want : {"Saveing", "Save the program under its name, or under a new one?", "Save", "Save As", "Cancel"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), want), shown.end()) << want;
+    ResetThreadUi();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "frame_window_fixture.h"
+#include "holdrix/base/frame_state.h"
+#include "holdrix/base/info_window.h"
 #include "holdrix/base/hover_labels.h"
 #include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/resources/toolbar_pictures.h"
@@ -148,6 +150,30 @@ TEST_F(HoverTest, AClickErasesTheLabelAndTheSameButtonDoesNotShowItAgain) {
     plat::AdvanceTestClock(1000);
     Pass();
     EXPECT_TRUE(HoverLabelShown());
+}
+
+// The pointer moving off the toolbar onto another window (on the script screen the buttons
+// stand in strips beside the panes) erases the label, whatever its position's numbers: they
+// count in that window, not in the toolbar, even where they fall inside the button's rectangle
+// there or repeat the last position seen.
+TEST_F(HoverTest, MovingOntoAnotherWindowErasesTheLabel) {
+    plat::HWND beside = plat::CreateWindow(kInfoWindowClass, "", plat::WS_CHILD | plat::WS_VISIBLE, 300, 100, 200, 60,
+                                           main_, nullptr, nullptr, nullptr);
+    ASSERT_NE(beside, nullptr);
+    const plat::RECT r = toolbar_->buttons[0].rect;
+    for (const bool sameNumbers : {false, true}) {
+        SCOPED_TRACE(sameNumbers ? "the toolbar's last position" : "inside the button's rectangle");
+        Move(0);
+        plat::AdvanceTestClock(1000);
+        Pass();
+        ASSERT_TRUE(HoverLabelShown());
+        const plat::LPARAM at = sameNumbers ? LastInputPosition : At(r.left + 1, r.top + 1);
+        plat::SendMessage(beside, plat::WM_MOUSEMOVE, 0, at);
+        EXPECT_EQ(HoverLabelPass(Now()), HoverAction::kErase);
+        Pass();
+        EXPECT_FALSE(HoverLabelShown());
+    }
+    plat::DestroyWindow(beside);
 }
 
 TEST_F(HoverTest, DestroyingTheToolbarUnderALabelErasesItAndForgetsItsButtons) {

@@ -80,15 +80,15 @@ TEST_F(InfoWindowTest, MarkUserActivityNotesOnlyANewPosition) {
     t.year = 2026;
     plat::SetTestClock(t, 5000);
     ActivityFlag = 0;
-    MarkUserActivity(At(10, 10));
+    MarkUserActivity(main_, At(10, 10));
     EXPECT_EQ(ActivityFlag.load(), 1);
     EXPECT_EQ(LastActivityTime.load(), 5000u);
     ActivityFlag = 0;
     plat::AdvanceTestClock(700);
-    MarkUserActivity(At(10, 10));  // the same position: nothing new
+    MarkUserActivity(main_, At(10, 10));  // the same position: nothing new
     EXPECT_EQ(ActivityFlag.load(), 0);
     EXPECT_EQ(LastActivityTime.load(), 5000u);
-    MarkUserActivity(At(11, 10));
+    MarkUserActivity(main_, At(11, 10));
     EXPECT_EQ(ActivityFlag.load(), 1);
     EXPECT_EQ(LastActivityTime.load(), 5700u);
 }

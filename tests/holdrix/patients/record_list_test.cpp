@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/gdi_pool.h"
 #include "holdrix/patients/archive_dialogs.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/sql_literal.h"
@@ -19,6 +20,7 @@
 #include "holdrix/recordings/record_list.h"
 #include "holdrix/resources/resource_ids.h"
 #include "patient_ui_fixture.h"
+#include "png_image.h"
 #include "record_list_fixture.h"
 
 namespace {
@@ -307,6 +309,39 @@ TEST_F(RecordListTest, BrowserShowsTheChosenRecordAndLoadsIt) {
     CurrentRecordPath[0] = 0;
     EXPECT_EQ(Run(IDD_RECORD_BROWSER, RecordBrowserDlgProc, "dialog 744\nselect 1016 1\nclick 2\n"), 0);
     EXPECT_EQ(CurrentRecordPath[0], 0);
+}
+
+// The preview graphs of a recording look the same when it is chosen again after another one:
+// picking a name redraws them with the fonts and pens they were first drawn with.
+TEST_F(RecordListTest, PreviewLooksTheSameWhenItsRecordIsChosenAgain) {
+    WriteListRecording(folder_ / "01020304.X01", RecordingSpec{"Kiss Anna", "111"});
+    RecordingSpec b{"Nagy Béla", "222"};
+    b.hour = 22;
+    WriteListRecording(folder_ / "01020305.X01", b);
+    const fs::path out = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(out);
+    const fs::path first = out / "record-browser-first.png", again = out / "record-browser-again.png",
+                   other = out / "record-browser-other.png";
+    for (const fs::path& f : {first, again, other}) fs::remove(f);
+    // The pens, brushes and fonts of the settings, as the main window makes them.
+    CreateGdiPool();
+    Show("wait 200\nsnapshot " + first.string() + "\nselect 1016 1\nwait 200\nsnapshot " + other.string() +
+         "\nselect 1016 0\nwait 200\nsnapshot " + again.string() + "\n");
+    FreeGdiPool();
+    const testsupport::PngImage a(first), b2(again), o(other);
+    ASSERT_TRUE(a.ok() && b2.ok() && o.ok());
+    ASSERT_EQ(a.width(), b2.width());
+    ASSERT_EQ(a.height(), b2.height());
+    // The other recording starts at another hour: its hour labels differ, so the snapshots
+    // can tell a redraw from none.
+    int otherDiffers = 0, differs = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.at(x, y) != o.at(x, y)) ++otherDiffers;
+            if (a.at(x, y) != b2.at(x, y) && differs++ == 0) firstX = x, firstY = y;
+        }
+    EXPECT_GT(otherDiffers, 0);
+    EXPECT_EQ(differs, 0) << "first at " << firstX << "," << firstY;
 }
 
 // An empty folder: empty combos, and Load asks for a selection.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "holdrix/review/event_overview.h"
+#include "holdrix/review/pane_mouse.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/window.h"
@@ -71,7 +72,8 @@ TEST_F(EventOverviewTest, AnEventIsATickInItsRowAtItsMinuteAndTheCursorLineStays
     RECORD_DOC_TYPE* doc = MakeDocument(true);
     doc->screenMode = 18;
     plat::ShowWindow(Pane(0)->hwnd, plat::SW_SHOW);
-    // 1000 x 223: ten rows of 20 pixels; 634/1024 pixel a minute from x 50.
+    // 1000 x 223: ten rows of 20 pixels; 600/1024 pixel a minute from x 100, the left end of
+    // the axis a click on the overview picks its minute on.
     plat::MoveWindow(Pane(0)->hwnd, 0, 0, 1000, 223, false);
     EVENT_ITEM e{};
     const std::uint32_t position = 100 * 7500 + 10;  // minute 100
@@ -84,8 +86,12 @@ TEST_F(EventOverviewTest, AnEventIsATickInItsRowAtItsMinuteAndTheCursorLineStays
     std::vector<std::string> calls = PaintOverview();
     EXPECT_EQ(doc->barRowCount, 10);
     EXPECT_EQ(doc->barHasLastKindRow, 1);
-    const int x = 50 + 100 * 634 / 1024;
+    const int x = 100 + 100 * 600 / 1024;
     EXPECT_EQ(OverviewMinuteX(doc, 1000, 100), x);
+    // A click on the tick picks its minute, to the pixel (a pixel is 1.7 minutes).
+    int picked = -1;
+    ASSERT_TRUE(MinuteAtX(x, 100, 1000, &picked));
+    EXPECT_NEAR(picked, 100 + doc->recordingHeader[12], 2);
     EXPECT_TRUE(Has(calls, "MoveToEx " + std::to_string(x) + " 46")) << "from row 2's top + 6";
     EXPECT_TRUE(Has(calls, "LineTo " + std::to_string(x) + " 62"));
     // The strip's move draws the cursor line (XOR) and keeps its x; the overview's repaint

@@ -173,7 +173,8 @@ const LAYOUT_ROW kLayouts[] = {
     {24, 5, {0, 575, 660, 742}, {0, 351, 420, 448}},
     {24, 9, {660, 332, 1280, 468}, {420, 208, 800, 288}},
     {24, 6, {0, 742, 1280, 1000}, {0, 448, 800, 600}},
-    {25, 1, {120, 29, 506, 332}, {120, 31, 346, 208}},
+    // At 600 the reference band grows to the 244 pixels its colour scale and chart need whole.
+    {25, 1, {120, 29, 506, 332}, {120, 31, 346, 275}},
     // At 600 the top band grows to the 239 pixels a QT scatter needs whole; the rows below
     // share the rest in their proportions.
     {28, 2, {506, 29, 894, 332}, {346, 31, 574, 270}},

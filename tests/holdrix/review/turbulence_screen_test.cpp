@@ -417,27 +417,49 @@ TEST_F(TurbulenceScreenTest, TheReferenceMapDrawsItsBalancingDotsOrSaysTheFileIs
     put(8, 9, 1);
     put(29, 59, 500);
     testsupport::WriteWholeFile(dir_.path() / "data" / "hrt.__d", std::string(bytes.begin(), bytes.end()));
-    const std::vector<std::string> lines = Listing([&](plat::HDC dc) { DrawSlopeLfChart(Pane(1)->hwnd, dc); });
-    plat::RECT c{};
-    plat::GetClientRect(Pane(1)->hwnd, &c);
-    const int x0 = 55, y0 = c.bottom - 19;
-    const unsigned dot = SettingsColour(33);
-    auto dotAt = [&](int col, int row) {
-        std::ostringstream s;
-        s << "SetPixel " << x0 + col * 4 + 2 << " " << y0 - row * 6 - 3 << " " << dot;
-        return Has(lines, s.str());
-    };
-    EXPECT_TRUE(dotAt(5, 4));
-    EXPECT_TRUE(dotAt(9, 2));
-    EXPECT_TRUE(dotAt(59, 29));
-    EXPECT_EQ(HrtdMaxCount, 500u);
-    int dots = 0;
-    const std::string suffix = " " + std::to_string(dot);
-    for (const std::string& l : lines)
-        if (l.rfind("SetPixel ", 0) == 0 && l.size() > suffix.size() &&
-            l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
-            ++dots;
-    EXPECT_EQ(dots, 3) << "one dot a column with counts";
+    // The LF caption stands right of the map on a pane wide enough for it (the screen's at
+    // 1280 pixels); on a narrower one (the turbulence screen's pane) it goes under the LF
+    // labels and the map stands a text row higher. Either way it ends inside the pane.
+    plat::HDC measure = plat::CreateCompatibleDC(nullptr);
+    plat::SelectObject(measure, GetFontById(2));
+    plat::SIZE caption{};
+    plat::GetTextExtentPoint32(measure, "LF[ms2]", 7, &caption);
+    plat::DeleteDC(measure);
+    for (int width : {390, 310}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        plat::MoveWindow(Pane(1)->hwnd, 120, 29, width, 240, false);
+        const std::vector<std::string> lines = Listing([&](plat::HDC dc) { DrawSlopeLfChart(Pane(1)->hwnd, dc); });
+        plat::RECT c{};
+        plat::GetClientRect(Pane(1)->hwnd, &c);
+        const int x0 = 55, mapRight = x0 + 60 * 4;
+        const bool right = mapRight + 6 + caption.cx <= c.right - 3;
+        EXPECT_EQ(right, width == 390);
+        const int y0 = c.bottom - 19 - (right ? 0 : 12);
+        const unsigned dot = SettingsColour(33);
+        auto dotAt = [&](int col, int row) {
+            std::ostringstream s;
+            s << "SetPixel " << x0 + col * 4 + 2 << " " << y0 - row * 6 - 3 << " " << dot;
+            return Has(lines, s.str());
+        };
+        EXPECT_TRUE(dotAt(5, 4));
+        EXPECT_TRUE(dotAt(9, 2));
+        EXPECT_TRUE(dotAt(59, 29));
+        EXPECT_EQ(HrtdMaxCount, 500u);
+        int dots = 0;
+        const std::string suffix = " " + std::to_string(dot);
+        for (const std::string& l : lines)
+            if (l.rfind("SetPixel ", 0) == 0 && l.size() > suffix.size() &&
+                l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
+                ++dots;
+        EXPECT_EQ(dots, 3) << "one dot a column with counts";
+        int x = -1, y = -1;
+        for (const std::string& l : lines)
+            if (l.find("\"LF[ms2]\"") != std::string::npos) ASSERT_EQ(std::sscanf(l.c_str(), "TextOut %d %d", &x, &y), 2);
+        // Right of the map beside the LF axis, or ending at the map's right end under the labels.
+        EXPECT_EQ(x, right ? mapRight + 6 : mapRight);
+        EXPECT_EQ(y, right ? y0 - 6 : y0 + 3 + 12);
+        EXPECT_LE(y + caption.cy, c.bottom);
+    }
     bytes.resize(kHrtdBytes - 4);
     testsupport::WriteWholeFile(dir_.path() / "data" / "hrt.__d", std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(plat::SetAutomationScript("timeout 3000\ndialog 277\nclick 1\n", nullptr));

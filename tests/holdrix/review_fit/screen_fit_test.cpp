@@ -3,12 +3,17 @@
 // another one, and none is cut by the pane it is drawn in. hx-screen notes each text of one
 // whole paint of the main window with its cell, its baseline and the window it was drawn in;
 // a text's letters stand from the cell's top to the baseline (the line below may share the
-// descent, as the axes space their labels). Modes 7 and 16 have no command; mode 25 needs the
-// turbulence reference file beside the recording. The screens are saved under test-output/
-// for a person to look at.
+// descent, as the axes space their labels). The slope/LF reference screen (mode 25) draws a
+// reference file put beside the recording. Modes 7 and 16 are left out: they are the extreme
+// and the time-domain HRV screens of a recording of the older single-file form ('D'), which
+// the program opens but which nothing here writes (the recorders, the converters and the
+// analysis all make the 'X' form), and hx-screen enters a mode through the record's own
+// commands, which give modes 8 and 14 on an 'X' record. The screens are saved under
+// test-output/ for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,7 +27,21 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
-const int kModes[] = {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 28, 29, 30, 31, 34, 37};
+const int kModes[] = {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 24, 25, 28, 29, 30, 31, 34, 37};
+
+// A reference file of a made-up spread of slope and LF pairs over the whole count scale: 30
+// slope rows by 60 LF columns of little-endian counts.
+std::string ReferenceFile() {
+    std::string bytes(7200, '\0');
+    for (int row = 0; row < 30; ++row)
+        for (int col = 0; col < 60; ++col) {
+            const int d = (row - col / 3) * (row - col / 3);
+            const std::uint32_t n = d < 40 ? static_cast<std::uint32_t>(200000 / (1 + d * 50)) : 0;
+            for (int k = 0; k < 4; ++k)
+                bytes[static_cast<std::size_t>(4 * (row * 60 + col) + k)] = static_cast<char>(n >> (8 * k));
+        }
+    return bytes;
+}
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -100,6 +119,7 @@ protected:
         const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
         fs::create_directories(output);
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        testsupport::WriteWholeFile(fs::path(Record()).parent_path() / "hrt.__d", ReferenceFile());
         for (int mode : kModes) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " at " + size);
             const std::string texts = Path("texts.txt");
