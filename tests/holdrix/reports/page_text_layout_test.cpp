@@ -214,6 +214,26 @@ TEST_F(PageTextLayoutTest, ExtremesPageKeepsItsTextsApart) {
                        "extremes");
 }
 
+TEST_F(PageTextLayoutTest, HrvTimeChartCaptionsMissTheirValueLabelsAndTheTableHeadsStayWhole) {
+    const DRAWN_PAGE page = DrawPage("hrv_time_201", [](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+        EXPECT_EQ(DrawHrvTimePage(p, nullptr, dc), 1);
+    });
+    // The row of charts (box y 27-57 mm): the Lorenz plots' "RRn-1" and "[msec]" stood on
+    // their "2000" and "1600".
+    std::vector<plat::INKED_TEXT> charts, heads;
+    for (const plat::INKED_TEXT& t : page.texts) {
+        if (t.ink.top >= 27 * kPxPerMm && t.ink.bottom <= 57 * kPxPerMm) charts.push_back(t);
+        if (t.ink.top >= 59 * kPxPerMm && t.ink.bottom <= 66 * kPxPerMm) heads.push_back(t);
+    }
+    EXPECT_GE(charts.size(), 40u);
+    for (const std::string& overlap : TextsOnTexts(charts)) ADD_FAILURE() << "charts: " << overlap;
+    // The table's two head lines stand 2.2 mm apart: a unit line drawn with its background
+    // cut the foot off the name above it.
+    ASSERT_EQ(heads.size(), 26u);
+    for (const plat::INKED_TEXT& t : heads)
+        EXPECT_TRUE(t.covered.top == t.ink.top && t.covered.bottom == t.ink.bottom) << Describe(t) << " has a background";
+}
+
 // Set B's pages as the Print command lays them out, each drawn on paper (all of them into
 // test-output/); the pages whose layout has been put right are checked: nothing on top of
 // another text, no line through a text.
