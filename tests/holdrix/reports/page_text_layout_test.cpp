@@ -234,6 +234,22 @@ TEST_F(PageTextLayoutTest, HrvTimeChartCaptionsMissTheirValueLabelsAndTheTableHe
         EXPECT_TRUE(t.covered.top == t.ink.top && t.covered.bottom == t.ink.bottom) << Describe(t) << " has a background";
 }
 
+TEST_F(PageTextLayoutTest, StPageTableHeadsStayWhole) {
+    for (int lead : {1, 2}) {
+        const DRAWN_PAGE page = DrawPage("st_" + std::to_string(lead) + "_201", [lead](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+            EXPECT_EQ(DrawStPage(p, nullptr, dc, lead), 1);
+        });
+        // The episode table's two head lines (box y 27-67 mm, heads down to 37 mm): the unit
+        // line drawn with its background cut the foot off the line above it.
+        std::vector<plat::INKED_TEXT> heads;
+        for (const plat::INKED_TEXT& t : page.texts)
+            if (t.ink.top >= 27 * kPxPerMm && t.ink.bottom <= 37 * kPxPerMm && t.ink.left >= 75 * kPxPerMm)
+                heads.push_back(t);
+        EXPECT_EQ(heads.size(), 12u) << "lead " << lead;
+        for (const std::string& overlap : TextsOnTexts(heads)) ADD_FAILURE() << "lead " << lead << ": " << overlap;
+    }
+}
+
 // Set B's pages as the Print command lays them out, each drawn on paper (all of them into
 // test-output/); the pages whose layout has been put right are checked: nothing on top of
 // another text, no line through a text.
