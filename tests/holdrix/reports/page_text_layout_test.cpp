@@ -114,17 +114,22 @@ std::vector<std::string> TextsOnTexts(const std::vector<plat::INKED_TEXT>& texts
 }
 
 // Every text of the page's body whose ink box holds dark pixels of the page drawn without its
-// texts: a line, a trace or a frame runs through it or touches its letters.
+// texts: a line, a trace or a frame runs through it or touches its letters. A dark pixel
+// without a dark neighbour is a dot of a dotted grid, which a text may stand on.
 std::vector<std::string> LinesThroughTexts(const DRAWN_PAGE& page) {
     constexpr int kBodyTop = 19 * kPxPerMm;
+    auto dark = [&page](int x, int y) {
+        return x >= 0 && y >= 0 && x < kPaperWidth && y < kPaperHeight &&
+               page.dark[static_cast<std::size_t>(y) * kPaperWidth + x];
+    };
     std::vector<std::string> found;
     for (const plat::INKED_TEXT& t : page.texts) {
         if (t.ink.top < kBodyTop) continue;
-        int dark = 0;
-        for (int y = std::max(0, t.ink.top); y < std::min(kPaperHeight, t.ink.bottom); ++y)
-            for (int x = std::max(0, t.ink.left); x < std::min(kPaperWidth, t.ink.right); ++x)
-                dark += page.dark[static_cast<std::size_t>(y) * kPaperWidth + x];
-        if (dark > 0) found.push_back(Describe(t) + " crossed by " + std::to_string(dark) + " dark pixels");
+        int lined = 0;
+        for (int y = t.ink.top; y < t.ink.bottom; ++y)
+            for (int x = t.ink.left; x < t.ink.right; ++x)
+                lined += dark(x, y) && (dark(x - 1, y) || dark(x + 1, y) || dark(x, y - 1) || dark(x, y + 1));
+        if (lined > 0) found.push_back(Describe(t) + " crossed by " + std::to_string(lined) + " dark pixels");
     }
     return found;
 }
@@ -192,6 +197,16 @@ TEST_F(PageTextLayoutTest, HrvFrequencyPageKeepsItsTextsApartAndShowsDashesForHo
     EXPECT_EQ(zeros, 0);
     EXPECT_GE(dashes, 24);
     EXPECT_GE(values, 2);  // the whole recording and its first hour
+    // The spectra's titles ("Awake (06-22)" ran into its plot's right edge) and the
+    // spectromap's caption (on one line it reached the plot's value axis) are clear of lines.
+    std::vector<plat::INKED_TEXT> captions;
+    for (const plat::INKED_TEXT& t : page.texts)
+        for (const char* caption : {"24 Hours", "Awake (06-22)", "Asleep (22-06)", "spectro-", "map", "[Hz]"})
+            if (t.text == caption) captions.push_back(t);
+    EXPECT_EQ(captions.size(), 6u);
+    DRAWN_PAGE only = page;
+    only.texts = captions;
+    for (const std::string& crossing : LinesThroughTexts(only)) ADD_FAILURE() << crossing;
 }
 
 TEST_F(PageTextLayoutTest, TrendPageCaptionsStayClearOfTheValueLabels) {
