@@ -110,10 +110,17 @@ void DrawExtremeItem(plat::HDC dc, int x1, int y1, int x2, int y2, int item) {
     if (RecordDoc) RecordDoc->extremeIndex = item;
     const STRIP_ITEM_SCALES s = StripItemScales(RecordDoc, true, y2 - y1);
     if (!PrepareStrip(pane, s, x1, y1, y2)) return;
+    // The strip keeps below its header (one line, or two where the speed line goes under a
+    // long extreme text); the painter keeps the traces above the beat marks.
+    SelectPoolFont(dc, kFontPrnHead1);
+    const int headerBottom = ExtremeHeaderBottom(pane.get(), dc, x1, y1, x2);
     {
         BoxClip clip(dc, x1, y1, x2, y2);
-        SelectPoolFont(dc, kFontPrnDd);
-        DrawExtremeStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
+        {
+            BoxClip belowHeader(dc, x1, headerBottom, x2, y2);
+            SelectPoolFont(dc, kFontPrnDd);
+            DrawExtremeStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
+        }
         SelectPoolFont(dc, kFontPrnHead1);
         DrawExtremeHeader(pane.get(), nullptr, dc, x1, y1, x2, y2, 1);
         DrawStripGrid(pane.get(), nullptr, dc, x1, y1, x2, y2, kGridStep, kGridStep);

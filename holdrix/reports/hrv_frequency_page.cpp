@@ -10,6 +10,7 @@
 #include <string>
 
 #include "holdrix/base/page_primitives.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"
@@ -127,8 +128,11 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
         int power[4] = {};
         const bool averaged = Spectrum(dc, pane, s.viewType, s.plotLeft * 100, 2900, s.plotRight * 100, 6200,
                                        spectra.get(), windows[i][0], windows[i][1], power);
+        // A title too wide for its place ends half a millimetre inside the plot's right edge.
         SelectPoolFont(dc, kFontPrnHead1);
-        DrawStringIdAt(dc, s.titleX * 100, 3100, kLeftTop, s.titleId);
+        const char* title = LoadLangString(s.titleId);
+        const double titleX = std::min(static_cast<double>(s.titleX), s.plotRight - 0.5 - WidthMm(dc, title ? title : ""));
+        DrawStringIdAt(dc, static_cast<int>(titleX * 100), 3100, kLeftTop, s.titleId);
         for (int k = 0; k < 4; ++k) Text(dc, kFontPrnHead1, s.valueX, 34 + 2.5 * k, BandText(k, averaged, power));
         Text(dc, kFontPrnHead2, s.boxLeft + 3, 30, "ms2");
         HzLabel(dc, s.plotLeft, s.plotRight, 62.8);
@@ -155,7 +159,8 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
                           hour, (hour + 1) % 24);
         for (int k = 0; k < 4; ++k)
             Text(dc, kFontPrnHead2, pl + 18, pt + 1.5 + step * (k + 1), BandText(k, averaged, power));
-        Text(dc, kFontPrnHead2, pl - 4, pt + 1.2, "ms2");
+        // The unit left of the value axis, clear of its line.
+        Text(dc, kFontPrnHead2, pl - 4.6, pt + 1.2, "ms2");
         HzLabel(dc, pl, pr, pb + 0.8);
     }
 
@@ -171,7 +176,10 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     SelectPoolFont(dc, kFontPrnHead2);
     DrawHourAxis(pane.get(), nullptr, dc, 3000, 22700, 19000, 25600);
     DrawSpectromapPrint(dc, 3000, 22700, 19000, 25600);
-    DrawCaption(dc, kFontPrnHead1, 16, 228, "spectromap");
-    DrawCaption(dc, kFontPrnEe, 16, 228 + 3.8, "[Hz]");
+    // The name on two lines, as the turbulence page writes it: on one it reaches the plot's
+    // value axis.
+    DrawCaption(dc, kFontPrnHead1, 16, 228, "spectro-");
+    DrawCaption(dc, kFontPrnHead1, 16, 228 + 2.8, "map");
+    DrawCaption(dc, kFontPrnEe, 16, 228 + 5.6, "[Hz]");
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "holdrix/review/rr_strip.h"
 #include "holdrix/review/trend_painters.h"
 #include "holdrix/review/view_readers.h"
+#include "platform/gdi/dc.h"
 #include "platform/kernel/byte_order.h"
 
 namespace {
@@ -58,10 +59,13 @@ void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t*
         DrawLorenzAxes(nullptr, dc, l, t, r, b);
         DrawLorenzPoints(pane.get(), nullptr, dc, l, t, r, b);
     }
+    // The Lorenz plots' names are wider than the margin left of their value labels: their
+    // upper caption goes into the gaps under the 2000 and the 1600 label.
     const double x = c.boxLeft + 1;
-    DrawCaption(dc, kFontPrnHead1, x, kPlotTop - 0.4, c.captions[0]);
+    const bool lorenz = c.histogramWord == 0;
+    DrawCaption(dc, kFontPrnHead1, x, lorenz ? kPlotTop + 0.8 : kPlotTop - 0.4, c.captions[0]);
     DrawCaption(dc, kFontPrnHead1, x, kPlotBottom - 2, c.captions[1]);
-    DrawCaption(dc, kFontPrnHead2, x, kPlotTop + 2, c.captions[2]);
+    DrawCaption(dc, kFontPrnHead2, x, lorenz ? kPlotTop + 5.9 : kPlotTop + 2, c.captions[2]);
     DrawCaption(dc, kFontPrnHead2, x, kPlotBottom + 0.4, c.captions[3]);
 }
 
@@ -185,6 +189,9 @@ int DrawHrvTimePage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     RECORD_DOC_TYPE* doc = RecordDoc;
     DrawBodyHeader(page, dc);
     DrawTitleBox(dc, 19, kStrHrvTime);
+    // Texts on paper leave what lies under them: a second head line's background would cut
+    // the foot off the line above it.
+    plat::SetBkMode(dc, plat::TRANSPARENT);
     BorrowedPane pane;
     {
         std::unique_ptr<std::uint8_t[]> block = ReadBlock(doc);

@@ -12,6 +12,7 @@
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/table_panes.h"
 #include "holdrix/review/trend_painters.h"
+#include "platform/gdi/dc.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -34,6 +35,9 @@ void Cell(plat::HDC dc, int x, int y, const char* text) {
 void EpisodeTable(plat::HDC dc, const ST_TREND_TYPE* st, bool measured) {
     DrawFrameRect(dc, 75, 27, 194, 67);
     SelectPoolFont(dc, kFontPrnHead1);
+    // Texts on paper leave what lies under them: a second head line's background would cut
+    // the foot off the line above it.
+    plat::SetBkMode(dc, plat::TRANSPARENT);
     DrawStringIdAt(dc, 9000, kHeadBaselines[0], kRightBaseline, kStrDeviation);
     Cell(dc, 90, kHeadBaselines[1], "[uV]");
     const char* classes[] = {"100-199", "200-299", "300+"};

@@ -1,6 +1,6 @@
 // The strip header lines.
 //   SpeedGainText, ExtremeHeaderText, StExtremeText, StripHeaderSpan, DrawStripHeader,
-//   DrawExtremeHeader, DrawStExtremeHeader
+//   DrawExtremeHeader, ExtremeHeaderBottom, DrawStExtremeHeader
 #include "holdrix/review/strip_headers.h"
 
 #include <cstdio>
@@ -209,6 +209,18 @@ void DrawExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND, plat::HDC dc, int left, 
     plat::SetTextAlign(dc, 0);
     Text(dc, left + t, top + t, line);
     if (doc->previewState != 0 || speedLine) SpeedLine(pane, dc, right, top, t, left + t + Width(dc, line));
+}
+
+int ExtremeHeaderBottom(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right) {
+    const RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!doc || !pane || !dc || !FontPool()) return top;
+    const std::string line = ExtremeHeaderText(doc, doc->extremeIndex);
+    if (line.empty()) return top;
+    const int t = PanelGeom.textHeight / 3;
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    const std::string speed = SpeedGainText(pane->speed, pane->gain[0]);
+    return SpeedLineTop(dc, speed, left + t + Width(dc, line), right, top, t) + tm.tmHeight;
 }
 
 void DrawStExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int, int bottom) {

@@ -3,6 +3,7 @@
 // single-file record.
 //   DrawStripHeader / DrawExtremeHeader / DrawStExtremeHeader
 //   STRIP_HEADER_SPAN / StripHeaderSpan   where the header's texts stand on the top line
+//   ExtremeHeaderBottom  where the printed extreme header's lines end
 //   SpeedGainText / ExtremeHeaderText / StExtremeText   the texts (tests read them too)
 #pragma once
 
@@ -24,6 +25,10 @@ STRIP_HEADER_SPAN StripHeaderSpan(const DRAW_WIN_TYPE* pane, plat::HDC dc, int l
 void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
 void DrawExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
                        int speedLine);
+// The y below which the extreme header of the document's current extreme, as DrawExtremeHeader
+// draws it on paper (with its speed line) in the DC's font, leaves the strip free: one line, or
+// two where the speed line goes under a long extreme text. `top` when there is no header.
+int ExtremeHeaderBottom(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right);
 void DrawStExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right,
                          int bottom);
 

@@ -158,6 +158,18 @@ struct BEAT_PASS {
     int rrSum = 0, rrCount = 0;
 };
 
+// The beat ticks of a printed extreme strip: this tall, up to the line of its letters.
+int ExtremeTickHeight(int h) { return h / 40; }
+
+// The line of the beat letters and RR values of a printed extreme strip (their tops): h / 15
+// above the bottom, or higher where the letters in the DC's font would pass the bottom.
+int ExtremeLetterLine(plat::HDC dc, int top, int bottom) {
+    const int h = bottom - top;
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    return std::min(top + h - h / 15, bottom - static_cast<int>(tm.tmHeight));
+}
+
 int TextWidth(plat::HDC dc, const char* text) {
     plat::SIZE size{};
     plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
@@ -168,8 +180,9 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
     const int textHeight = PanelGeom.textHeight;
     int y0 = p.top + p.h - p.h / 10;
     if (p.report || p.printPlace) y0 = p.top + p.h - p.h / 15;
+    if (p.report && p.extreme) y0 = ExtremeLetterLine(p.dc, p.top, p.bottom);
     if (p.eventStrip) y0 = p.bottom - 14;
-    const int tickHeight = p.extreme ? p.h / 40 : p.h / 20;
+    const int tickHeight = p.extreme ? ExtremeTickHeight(p.h) : p.h / 20;
     const int letterShift = p.extreme ? textHeight / 8 : textHeight / 4;
     int letterRight = p.left - (1 << 20);  // where the last beat letter ends
     // Where beat j's letter stands: a little left of the beat; on the screen a letter that
@@ -629,6 +642,10 @@ void DrawLoadedStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int l
     FinishHeartRate(pane, pass);
 }
 
+int ExtremeMarksTop(plat::HDC dc, int top, int bottom) {
+    return ExtremeLetterLine(dc, top, bottom) - ExtremeTickHeight(bottom - top);
+}
+
 void DrawExtremeStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
                       int hs, int vs, int base) {
     RECORD_DOC_TYPE* doc = RecordDoc;
@@ -654,7 +671,11 @@ void DrawExtremeStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int 
         pass.report = true;
         pass.extreme = true;
         RunBeatPass(pass, beats);
+        // The traces keep above the beat ticks and letters.
+        plat::SaveDC(dc);
+        plat::IntersectClipRect(dc, left, top, right, ExtremeMarksTop(dc, top, bottom));
         DrawTraces(traces, beats);
+        plat::RestoreDC(dc, -1);
     } else {
         // The screen shows the traces only; the pass still measures the window it covers.
         pass.level = -1;

@@ -6,6 +6,7 @@
 //   DrawEcgStrip         view 1 and the report's strip pages
 //   DrawLoadedStrip      DrawEcgStrip's drawing of a loaded window
 //   DrawExtremeStrip     view 4 and the report's extremes page
+//   ExtremeMarksTop      where the beat marks of a printed extreme strip begin
 //   DrawEventStrip       views 44 and 82: one channel, centred
 //   DrawStStrip          view 3: the ST section of a single-file record
 //   DrawStripGrid        lines (form 2) or dots (forms 3 and 4)
@@ -55,6 +56,9 @@ void DrawEcgStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left
 // windows of their own). storedForm: the window came from LoadPaneStrip.
 void DrawLoadedStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
                      int hs, int vs, int base, const STRIP_WINDOW& loaded, bool storedForm);
+// The top of the beat ticks (and of the letters and RR values under them) of an extreme strip
+// printed into top..bottom with the letters in the DC's font: its traces stay above it.
+int ExtremeMarksTop(plat::HDC dc, int top, int bottom);
 void DrawExtremeStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
                       int hs, int vs, int base);
 void DrawEventStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,

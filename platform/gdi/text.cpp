@@ -27,6 +27,7 @@ namespace plat {
 namespace gdi {
 
 thread_local std::vector<INKED_TEXT>* DrawnTexts = nullptr;
+thread_local bool InkTexts = true;
 
 namespace {
 
@@ -227,11 +228,11 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
     cairo_move_to(cr, 0, -baseline);
     DevSetCairoColor(cr, color);
     pango_cairo_update_layout(cr, layout);
-    pango_cairo_show_layout(cr, layout);
+    if (InkTexts) pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     if (DrawnTexts) NoteDrawnText(layout, x, y, baseline, stretch, utf8);
     const LOGFONT& lf = dc->s.fontData.font;
-    if (lf.lfUnderline || lf.lfStrikeOut) {
+    if (InkTexts && (lf.lfUnderline || lf.lfStrikeOut)) {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         const double width = logical.width / static_cast<double>(PANGO_SCALE) * stretch;
@@ -247,7 +248,10 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
 
 }  // namespace gdi
 
-void CollectDrawnTexts(std::vector<INKED_TEXT>* into) { gdi::DrawnTexts = into; }
+void CollectDrawnTexts(std::vector<INKED_TEXT>* into, bool ink) {
+    gdi::DrawnTexts = into;
+    gdi::InkTexts = into == nullptr || ink;
+}
 
 namespace {
 

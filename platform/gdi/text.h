@@ -30,7 +30,9 @@ struct INKED_TEXT {
     std::string text;
 };
 // While `into` is set, every text the calling thread draws on a device (not on a metafile
-// being recorded) adds its drawn box to it; null stops the collection.
-void CollectDrawnTexts(std::vector<INKED_TEXT>* into);
+// being recorded) adds its drawn box to it; null stops the collection. With `ink` false the
+// texts are collected without their letters being drawn (an opaque background still is), so
+// that what else lies inside a text's box shows alone.
+void CollectDrawnTexts(std::vector<INKED_TEXT>* into, bool ink = true);
 
 }  // namespace plat

@@ -1,15 +1,20 @@
-// The report pages on MIT-BIH record 201 (half an hour of it, so that most hours of the
-// hourly spectra stay empty), converted and analysed and opened as the document, drawn onto
-// paper: no text on any of them runs into another, and a spectrum without data shows "-",
-// not 0.
+// The report pages on MIT-BIH records 201 and 119 (half an hour each, so that most hours of
+// the hourly spectra stay empty), converted and analysed and opened as the document, drawn
+// onto paper: on every page of set B no text runs into another and no line (a trace, a
+// frame, an axis) runs through a text; a spectrum without data shows "-", not 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "holdrix/recordings/print_page_list.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/reports/print_options.h"
+#include "holdrix/reports/report_layout.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/draw_pane.h"
@@ -25,11 +30,22 @@ namespace fs = std::filesystem;
 constexpr int kPxPerMm = 10;
 
 // A page drawn by `body` onto a metafile, played onto paper at 10 pixels a millimetre with
-// the texts collected; the paper is saved as test-output/NAME.png.
+// the texts collected; the paper is saved as test-output/NAME.png. The metafile is played a
+// second time with the texts left out (their boxes still collected): `lines` holds what else
+// the page draws.
 struct DRAWN_PAGE {
     std::vector<plat::INKED_TEXT> texts;
     std::vector<std::string> calls;
+    std::vector<bool> dark;  // the paper without its texts, 2100 x 2970: a dark pixel
 };
+constexpr int kPaperWidth = 210 * kPxPerMm, kPaperHeight = 297 * kPxPerMm;
+
+void PlayOnPaper(plat::HDC dc, plat::HMETAFILE mf) {
+    plat::SetMapMode(dc, plat::MM_ANISOTROPIC);
+    plat::SetViewportExtEx(dc, kPxPerMm, kPxPerMm, nullptr);
+    plat::SetWindowExtEx(dc, 100, 100, nullptr);
+    plat::PlayMetaFile(dc, mf);
+}
 
 template <typename Body>
 DRAWN_PAGE DrawPage(const std::string& name, Body body) {
@@ -40,20 +56,35 @@ DRAWN_PAGE DrawPage(const std::string& name, Body body) {
     body(&page, meta);
     plat::HMETAFILE mf = plat::CloseMetaFile(meta);
     drawn.calls = plat::MetaFileListing(mf);
-    plat::HBITMAP paper = plat::CreateBitmapOfSize(210 * kPxPerMm, 297 * kPxPerMm, plat::RGB(255, 255, 255));
+    plat::HBITMAP paper = plat::CreateBitmapOfSize(kPaperWidth, kPaperHeight, plat::RGB(255, 255, 255));
     plat::HDC dc = plat::CreateCompatibleDC(nullptr);
     plat::SelectObject(dc, paper);
-    plat::SetMapMode(dc, plat::MM_ANISOTROPIC);
-    plat::SetViewportExtEx(dc, kPxPerMm, kPxPerMm, nullptr);
-    plat::SetWindowExtEx(dc, 100, 100, nullptr);
     plat::CollectDrawnTexts(&drawn.texts);
-    plat::PlayMetaFile(dc, mf);
+    PlayOnPaper(dc, mf);
     plat::CollectDrawnTexts(nullptr);
     const fs::path out = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
     fs::create_directories(out);
     plat::SaveBitmapPng(paper, (out / (name + ".png")).string());
     plat::DeleteDC(dc);
     plat::DeleteObject(paper);
+
+    plat::HSURFACE bare = plat::CreateImageSurface(kPaperWidth, kPaperHeight, plat::RGB(255, 255, 255));
+    plat::HDC bareDc = plat::CreateSurfaceDC(bare, 0, 0, plat::RECT{0, 0, kPaperWidth, kPaperHeight});
+    std::vector<plat::INKED_TEXT> unused;
+    plat::CollectDrawnTexts(&unused, false);
+    PlayOnPaper(bareDc, mf);
+    plat::CollectDrawnTexts(nullptr);
+    plat::ReleaseSurfaceDC(bareDc);
+    drawn.dark.resize(static_cast<std::size_t>(kPaperWidth) * kPaperHeight);
+    for (int y = 0; y < kPaperHeight; ++y)
+        for (int x = 0; x < kPaperWidth; ++x) {
+            const plat::COLORREF c = plat::SurfacePixel(bare, x, y);
+            // The grid's light dots and lines are no ink that hides a letter.
+            drawn.dark[static_cast<std::size_t>(y) * kPaperWidth + x] =
+                plat::GetRValue(c) + plat::GetGValue(c) + plat::GetBValue(c) < 3 * 128;
+        }
+    plat::SaveSurfacePng(bare, (out / (name + "-lines.png")).string());
+    plat::DestroyImageSurface(bare);
     plat::DeleteMetaFile(mf);
     return drawn;
 }
@@ -82,26 +113,50 @@ std::vector<std::string> TextsOnTexts(const std::vector<plat::INKED_TEXT>& texts
     return found;
 }
 
-class PageTextLayoutTest : public ReportFixture {
+// Every text of the page's body whose ink box holds dark pixels of the page drawn without its
+// texts: a line, a trace or a frame runs through it or touches its letters. A dark pixel
+// without a dark neighbour is a dot of a dotted grid, which a text may stand on.
+std::vector<std::string> LinesThroughTexts(const DRAWN_PAGE& page) {
+    constexpr int kBodyTop = 19 * kPxPerMm;
+    auto dark = [&page](int x, int y) {
+        return x >= 0 && y >= 0 && x < kPaperWidth && y < kPaperHeight &&
+               page.dark[static_cast<std::size_t>(y) * kPaperWidth + x];
+    };
+    std::vector<std::string> found;
+    for (const plat::INKED_TEXT& t : page.texts) {
+        if (t.ink.top < kBodyTop) continue;
+        int lined = 0;
+        for (int y = t.ink.top; y < t.ink.bottom; ++y)
+            for (int x = t.ink.left; x < t.ink.right; ++x)
+                lined += dark(x, y) && (dark(x - 1, y) || dark(x + 1, y) || dark(x, y - 1) || dark(x, y + 1));
+        if (lined > 0) found.push_back(Describe(t) + " crossed by " + std::to_string(lined) + " dark pixels");
+    }
+    return found;
+}
+
+// A record of the shared MIT-BIH data converted and analysed once for the whole program, then
+// opened as the document of each case.
+class RecordPagesFixture : public ReportFixture {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new testsupport::ScratchDir;
-        ready_ = testsupport::AnalyseMitdbRecord("201", folder_->path());
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-        ready_ = false;
-    }
+    static void TearDownTestSuite() { folders_.clear(); }
+    virtual std::string Record() const = 0;
     void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "no MIT-BIH record 201, or it did not convert and analyse";
+        const std::string record = Record();
+        auto found = folders_.find(record);
+        if (found == folders_.end()) {
+            auto folder = std::make_unique<testsupport::ScratchDir>();
+            if (!testsupport::AnalyseMitdbRecord(record, folder->path())) folder.reset();
+            found = folders_.emplace(record, std::move(folder)).first;
+        }
+        if (!found->second) GTEST_SKIP() << "no MIT-BIH record " << record << ", or it did not convert and analyse";
+        ready_ = true;
         ReportFixture::SetUp();
-        for (const fs::directory_entry& file : fs::directory_iterator(folder_->path()))
+        for (const fs::directory_entry& file : fs::directory_iterator(found->second->path()))
             if (file.path().extension() == ".X00" || file.path().extension() == ".Y00" ||
                 file.path().extension() == ".Q00")
                 fs::copy_file(file.path(), Root() / "data" / file.path().filename());
         ConstructRecordDoc(&doc_, {1024, 768, 340, 270});
-        ASSERT_EQ(LoadRecordDoc(&doc_, "..\\data\\201.X00"), 1);
+        ASSERT_EQ(LoadRecordDoc(&doc_, ("..\\data\\" + record + ".X00").c_str()), 1);
         doc_.previewState = 1;  // printing
         doc_.panes[0] = &pane_;
     }
@@ -116,12 +171,16 @@ protected:
         for (const std::string& overlap : TextsOnTexts(page.texts)) ADD_FAILURE() << name << ": " << overlap;
     }
 
-    static testsupport::ScratchDir* folder_;
-    static bool ready_;
+    static std::map<std::string, std::unique_ptr<testsupport::ScratchDir>> folders_;
+    bool ready_ = false;
     DRAW_WIN_TYPE pane_;
 };
-testsupport::ScratchDir* PageTextLayoutTest::folder_ = nullptr;
-bool PageTextLayoutTest::ready_ = false;
+std::map<std::string, std::unique_ptr<testsupport::ScratchDir>> RecordPagesFixture::folders_;
+
+class PageTextLayoutTest : public RecordPagesFixture {
+protected:
+    std::string Record() const override { return "201"; }
+};
 
 TEST_F(PageTextLayoutTest, HrvFrequencyPageKeepsItsTextsApartAndShowsDashesForHoursWithoutData) {
     const DRAWN_PAGE page = DrawPage("hrv_frequency_201", [](PRINT_PAGE_TYPE* p, plat::HDC dc) {
@@ -138,6 +197,16 @@ TEST_F(PageTextLayoutTest, HrvFrequencyPageKeepsItsTextsApartAndShowsDashesForHo
     EXPECT_EQ(zeros, 0);
     EXPECT_GE(dashes, 24);
     EXPECT_GE(values, 2);  // the whole recording and its first hour
+    // The spectra's titles ("Awake (06-22)" ran into its plot's right edge) and the
+    // spectromap's caption (on one line it reached the plot's value axis) are clear of lines.
+    std::vector<plat::INKED_TEXT> captions;
+    for (const plat::INKED_TEXT& t : page.texts)
+        for (const char* caption : {"24 Hours", "Awake (06-22)", "Asleep (22-06)", "spectro-", "map", "[Hz]"})
+            if (t.text == caption) captions.push_back(t);
+    EXPECT_EQ(captions.size(), 6u);
+    DRAWN_PAGE only = page;
+    only.texts = captions;
+    for (const std::string& crossing : LinesThroughTexts(only)) ADD_FAILURE() << crossing;
 }
 
 TEST_F(PageTextLayoutTest, TrendPageCaptionsStayClearOfTheValueLabels) {
@@ -159,5 +228,83 @@ TEST_F(PageTextLayoutTest, ExtremesPageKeepsItsTextsApart) {
                                 }),
                        "extremes");
 }
+
+TEST_F(PageTextLayoutTest, HrvTimeChartCaptionsMissTheirValueLabelsAndTheTableHeadsStayWhole) {
+    const DRAWN_PAGE page = DrawPage("hrv_time_201", [](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+        EXPECT_EQ(DrawHrvTimePage(p, nullptr, dc), 1);
+    });
+    // The row of charts (box y 27-57 mm): the Lorenz plots' "RRn-1" and "[msec]" stood on
+    // their "2000" and "1600".
+    std::vector<plat::INKED_TEXT> charts, heads;
+    for (const plat::INKED_TEXT& t : page.texts) {
+        if (t.ink.top >= 27 * kPxPerMm && t.ink.bottom <= 57 * kPxPerMm) charts.push_back(t);
+        if (t.ink.top >= 59 * kPxPerMm && t.ink.bottom <= 66 * kPxPerMm) heads.push_back(t);
+    }
+    EXPECT_GE(charts.size(), 40u);
+    for (const std::string& overlap : TextsOnTexts(charts)) ADD_FAILURE() << "charts: " << overlap;
+    // The table's two head lines stand 2.2 mm apart: a unit line drawn with its background
+    // cut the foot off the name above it.
+    ASSERT_EQ(heads.size(), 26u);
+    for (const plat::INKED_TEXT& t : heads)
+        EXPECT_TRUE(t.covered.top == t.ink.top && t.covered.bottom == t.ink.bottom) << Describe(t) << " has a background";
+}
+
+TEST_F(PageTextLayoutTest, StPageTableHeadsStayWhole) {
+    for (int lead : {1, 2}) {
+        const DRAWN_PAGE page = DrawPage("st_" + std::to_string(lead) + "_201", [lead](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+            EXPECT_EQ(DrawStPage(p, nullptr, dc, lead), 1);
+        });
+        // The episode table's two head lines (box y 27-67 mm, heads down to 37 mm): the unit
+        // line drawn with its background cut the foot off the line above it.
+        std::vector<plat::INKED_TEXT> heads;
+        for (const plat::INKED_TEXT& t : page.texts)
+            if (t.ink.top >= 27 * kPxPerMm && t.ink.bottom <= 37 * kPxPerMm && t.ink.left >= 75 * kPxPerMm)
+                heads.push_back(t);
+        EXPECT_EQ(heads.size(), 12u) << "lead " << lead;
+        for (const std::string& overlap : TextsOnTexts(heads)) ADD_FAILURE() << "lead " << lead << ": " << overlap;
+    }
+}
+
+// Set B's pages as the Print command lays them out, each drawn on paper (all of them into
+// test-output/); the pages whose layout has been put right are checked: nothing on top of
+// another text, no line through a text.
+const char* const kCheckedSetBPages[] = {"Summary", "Extremes", "Full Disclosure"};
+
+bool CheckedSetBPage(const std::string& name) {
+    for (const char* checked : kCheckedSetBPages)
+        if (name == checked) return true;
+    return false;
+}
+
+class SetBPagesTest : public RecordPagesFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string Record() const override { return GetParam(); }
+};
+
+TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughAText) {
+    PrintOptions.currentSet = 1;  // 'B'
+    ASSERT_TRUE(PrintOptionsUseDefaultList());
+    BuildDefaultPrintList(doc_.recordingLength);  // as loading the record makes it
+    PrintListSelectDefault();
+    const REPORT_LAYOUT layout = CurrentReportLayout();
+    ASSERT_EQ(layout.pages.size(), 10u);
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+        const std::string name = std::string("set_b_") + GetParam() + "_" + std::to_string(i + 1) + "_" +
+                                 ReportSlotName(layout.pages[i].slot);
+        const DRAWN_PAGE page = DrawPage(name, [i](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+            p->page = static_cast<int>(i);
+            RenderReportPage(p, dc, static_cast<int>(i));
+        });
+        if (!CheckedSetBPage(ReportSlotName(layout.pages[i].slot))) continue;
+        ++checked;
+        ExpectNoTextOnText(page, name);
+        for (const std::string& crossing : LinesThroughTexts(page)) ADD_FAILURE() << name << ": " << crossing;
+    }
+    EXPECT_EQ(checked, std::size(kCheckedSetBPages));
+    PrintListSelectEdited();
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SetBPagesTest, ::testing::Values("119", "201"));
 
 }  // namespace

@@ -51,6 +51,33 @@ TEST_F(EventExtremes, LongestAndFastestRuns) {
     }
 }
 
+TEST_F(EventExtremes, ARunCountedWithoutALongestRunWhereAnArtefactBreaksItOrTheRecordingEndsInIt) {
+    // The runs' counter (word 67) follows the V register, which an artefact beat does not
+    // shift; the longest run (words 8..11) follows the extremes ring, where the artefact beat
+    // stands with kind 20 between the V beats, and which sees a run only when its third beat
+    // has moved four places back. So "V, artefact, V, V" and a run among the last four beats
+    // are counted as runs, and the longest-run strip stays empty.
+    struct CASE {
+        const char* what;
+        std::string labels;
+        std::uint32_t runs;
+        W longest;
+    };
+    const std::string before(20, 'N'), after(20, 'N');
+    const CASE cases[] = {
+        {"a clean run of three", before + "VVV" + after, 1, W{1, 3, PositionOf(Seq(before + "VVV"), 20), 75}},
+        {"an artefact beat after the first V", before + "VAVV" + after, 1, W(4, 0)},
+        {"two runs, each broken by an artefact beat", before + "VAVV" + after + "VVAV" + after, 2, W(4, 0)},
+        {"a run of three among the last four beats", before + "VVVN", 1, W(4, 0)},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EVENT_RUN run = Run(Seq(c.labels));
+        EXPECT_EQ(Words(run, 66, 2), (W{1, c.runs}));
+        EXPECT_EQ(Words(run, ExtremesWord::kVesLongest, 4), c.longest);
+    }
+}
+
 // A beat whose leads 1 and 2 are steady with ST values and levels.
 BuiltBeat StValues(int st1, int st2, int level1 = 100, std::uint16_t status = 0) {
     BuiltBeat b = Seq("N")[0];
