@@ -31,8 +31,6 @@ void BuildFilterTables(FILTER_TABLES* tables) {
 namespace {
 
 void InitChain(FILTER_CHAIN* chain) {
-    for (auto& d : chain->delay) d = kZeroLine;
-    chain->delayHead = 0;
     for (auto& o : chain->out) o = kZeroLine;
     std::memset(chain->rect, 0, sizeof chain->rect);
     chain->rectSum = chain->longSum = chain->shortSum = 0;
@@ -41,23 +39,45 @@ void InitChain(FILTER_CHAIN* chain) {
 // The tables cover 0..511; anything outside is held at the nearest end.
 inline std::uint16_t ClampSample(std::uint16_t v) { return v > 511 ? 511 : v; }
 
-// Takes the next sample into the chain's delay line; returns the last 20, oldest first.
-inline const std::uint16_t* PushSample(FILTER_CHAIN* c, std::uint16_t x) {
-    c->delayHead = static_cast<std::uint16_t>(c->delayHead == 19 ? 0 : c->delayHead + 1);
-    const std::uint16_t v = ClampSample(x);
-    c->delay[c->delayHead] = v;
-    c->delay[c->delayHead + 20] = v;
-    return c->delay + c->delayHead + 1;
+// A sample as the delay line holds it: its distance from the zero line.
+inline float DelayValue(std::uint16_t x) { return static_cast<float>(ClampSample(x) - kZeroLine); }
+
+// W chains side by side, one a lane.
+template <int W>
+struct LANES {
+    typedef float V __attribute__((vector_size(sizeof(float) * W)));
+};
+
+// Takes the next row of samples (one a lane) into the bank's delay line.
+inline void PushRow(FILTER_BANK* b, const float (&row)[kDelayLanes]) {
+    b->delayHead = static_cast<std::uint16_t>(b->delayHead == 19 ? 0 : b->delayHead + 1);
+    std::memcpy(b->delay[b->delayHead], row, sizeof row);
+    std::memcpy(b->delay[b->delayHead + 20], row, sizeof row);
 }
 
-// The FIR sums of N chains over their last 20 samples d[n] (oldest first): c0 weighs the
-// newest and the oldest sample, c9 the two middle ones. Each sum adds its terms in that
-// order; the chains are summed side by side so that their additions overlap.
-template <int N>
-inline void FirSums(const float (*const rows[N])[512], const std::uint16_t* const d[N], float y[N]) {
-    for (int n = 0; n < N; ++n) y[n] = 0.0f;
+// The coefficients of tap k for each lane, the chain's set.
+template <int W>
+void LaneCoefficients(const FilterSet (&sets)[W], typename LANES<W>::V (&c)[10]) {
     for (int k = 0; k < 10; ++k)
-        for (int n = 0; n < N; ++n) y[n] = y[n] + rows[n][k][d[n][19 - k]] + rows[n][k][d[n][k]];
+        for (int n = 0; n < W; ++n) c[k][n] = kFilterCoefficients[sets[n]][k];
+}
+
+// The FIR sums of the first W lanes over the last 20 rows d[n] (oldest first): c0 weighs
+// the newest and the oldest sample, c9 the two middle ones. Each lane adds its terms in that
+// order, the newer sample of a pair first.
+template <int W>
+inline void FirSums(const FILTER_BANK& b, const typename LANES<W>::V (&c)[10], float (&y)[W]) {
+    using V = typename LANES<W>::V;
+    const float(*d)[kDelayLanes] = b.delay + b.delayHead + 1;
+    V sum = {};
+    for (int k = 0; k < 10; ++k) {
+        V newer, older;
+        std::memcpy(&newer, d[19 - k], sizeof newer);
+        std::memcpy(&older, d[k], sizeof older);
+        sum = sum + newer * c[k];
+        sum = sum + older * c[k];
+    }
+    std::memcpy(y, &sum, sizeof y);
 }
 
 // The ring positions a chain uses, taken from the bank once a sample (held apart from the
@@ -125,24 +145,22 @@ void StepActivityAndBaseline(FILTER_LEAD* l, const FILTER_BANK& b, const std::ui
 
 // The detection and alternate chains of every lead, summed side by side.
 template <int Leads>
-void RunMainBank(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
+void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
+    constexpr int W = Leads == 2 ? 4 : 8;
     int n = RingDistance0(rings->writePos, bank->readPos);
-    const float(*detectRows)[512] = tables.row[bank->detectSet];
-    const float(*altRows)[512] = tables.row[kAltFilter];
-    const float(*rows[2 * Leads])[512];
-    for (int l = 0; l < Leads; ++l) {
-        rows[2 * l] = detectRows;
-        rows[2 * l + 1] = altRows;
+    FilterSet sets[W];
+    for (int l = 0; l < W / 2; ++l) {
+        sets[2 * l] = bank->detectSet;
+        sets[2 * l + 1] = kAltFilter;
     }
+    typename LANES<W>::V c[10];
+    LaneCoefficients<W>(sets, c);
+    float row[kDelayLanes] = {};
     for (int i = 0; i < n; ++i) {
-        const std::uint16_t* d[2 * Leads];
-        for (int l = 0; l < Leads; ++l) {
-            const std::uint16_t x = rings->raw[l][bank->readPos];
-            d[2 * l] = PushSample(&bank->lead[l].detect, x);
-            d[2 * l + 1] = PushSample(&bank->lead[l].alt, x);
-        }
-        float y[2 * Leads];
-        FirSums<2 * Leads>(rows, d, y);
+        for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][bank->readPos]);
+        PushRow(bank, row);
+        float y[W];
+        FirSums<W>(*bank, c, y);
         const CHAIN_POSITIONS at(*bank);
         for (int l = 0; l < Leads; ++l) {
             FILTER_LEAD* lead = &bank->lead[l];
@@ -157,6 +175,8 @@ void RunMainBank(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* r
 }  // namespace
 
 void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet) {
+    std::memset(bank->delay, 0, sizeof bank->delay);  // the zero line
+    bank->delayHead = 0;
     for (FILTER_LEAD& l : bank->lead) {
         InitChain(&l.detect);
         InitChain(&l.alt);
@@ -188,24 +208,21 @@ void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet) {
     bank->baseOut = 934;
 }
 
-void RunMainBank2(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
-    RunMainBank<2>(bank, tables, rings);
-}
+void RunMainBank2(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<2>(bank, rings); }
 
-void RunMainBank3(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
-    RunMainBank<3>(bank, tables, rings);
-}
+void RunMainBank3(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<3>(bank, rings); }
 
-void RunPlainBankFilters(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings,
-                         std::uint16_t writePos) {
+void RunPlainBankFilters(FILTER_BANK* bank, SAMPLE_RINGS* rings, std::uint16_t writePos) {
     int n = RingDistance0(writePos, bank->readPos);
-    const float(*rows)[512] = tables.row[bank->detectSet];
-    const float(*const both[2])[512] = {rows, rows};
+    const FilterSet sets[4] = {bank->detectSet, bank->detectSet, bank->detectSet, bank->detectSet};
+    LANES<4>::V c[10];
+    LaneCoefficients<4>(sets, c);
+    float row[kDelayLanes] = {};
     for (int i = 0; i < n; ++i) {
-        const std::uint16_t* d[2];
-        for (int l = 0; l < 2; ++l) d[l] = PushSample(&bank->lead[l].detect, rings->plain[l][bank->readPos]);
-        float y[2];
-        FirSums<2>(both, d, y);
+        for (int l = 0; l < 2; ++l) row[l] = DelayValue(rings->plain[l][bank->readPos]);
+        PushRow(bank, row);
+        float y[4];
+        FirSums<4>(*bank, c, y);
         const CHAIN_POSITIONS at(*bank);
         for (int l = 0; l < 2; ++l) rings->plainQrs[l][bank->outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
         AdvancePositions(bank);
