@@ -80,19 +80,65 @@ inline void FirSums(const FILTER_BANK& b, const typename LANES<W>::V (&c)[10], f
     std::memcpy(y, &sum, sizeof y);
 }
 
-// The ring positions a chain uses, taken from the bank once a sample (held apart from the
-// chains, whose stores cannot change them).
-struct CHAIN_POSITIONS {
-    std::uint16_t outWrite, rectAdd, rectSub, rectWrite, longAdd, longSub, shortAdd, shortSub;
-    explicit CHAIN_POSITIONS(const FILTER_BANK& b)
-        : outWrite(b.outWrite), rectAdd(b.rectAdd), rectSub(b.rectSub), rectWrite(b.rectWrite), longAdd(b.longAdd),
-          longSub(b.longSub), shortAdd(b.shortAdd), shortSub(b.shortSub) {}
+// The bank's ring positions, taken into the sample loop and put back behind it: held apart
+// from the bank, the loop's stores into the rings cannot change them, so they stay in
+// registers.
+struct RING_POSITIONS {
+    std::uint16_t readPos, outWrite, rectAdd, rectSub, rectWrite, longAdd, longSub, shortAdd, shortSub, outPos;
+    std::uint16_t actWrite, actPrev, actDiff, actAdd, actSub, actOut, baseAdd, baseSub, baseOut;
+    explicit RING_POSITIONS(const FILTER_BANK& b)
+        : readPos(b.readPos), outWrite(b.outWrite), rectAdd(b.rectAdd), rectSub(b.rectSub), rectWrite(b.rectWrite),
+          longAdd(b.longAdd), longSub(b.longSub), shortAdd(b.shortAdd), shortSub(b.shortSub), outPos(b.outPos),
+          actWrite(b.actWrite), actPrev(b.actPrev), actDiff(b.actDiff), actAdd(b.actAdd), actSub(b.actSub),
+          actOut(b.actOut), baseAdd(b.baseAdd), baseSub(b.baseSub), baseOut(b.baseOut) {}
+    void PutBack(FILTER_BANK* b) const {
+        b->readPos = readPos;
+        b->outWrite = outWrite;
+        b->rectAdd = rectAdd;
+        b->rectSub = rectSub;
+        b->rectWrite = rectWrite;
+        b->longAdd = longAdd;
+        b->longSub = longSub;
+        b->shortAdd = shortAdd;
+        b->shortSub = shortSub;
+        b->outPos = outPos;
+        b->actWrite = actWrite;
+        b->actPrev = actPrev;
+        b->actDiff = actDiff;
+        b->actAdd = actAdd;
+        b->actSub = actSub;
+        b->actOut = actOut;
+        b->baseAdd = baseAdd;
+        b->baseSub = baseSub;
+        b->baseOut = baseOut;
+    }
+    void Advance() {
+        readPos = (readPos + 1) & kRingMask;
+        outWrite = (outWrite + 1) & 63;
+        rectAdd = (rectAdd + 1) & 63;
+        rectSub = (rectSub + 1) & 63;
+        rectWrite = (rectWrite + 1) & 127;
+        longAdd = (longAdd + 1) & 127;
+        longSub = (longSub + 1) & 127;
+        shortAdd = (shortAdd + 1) & 127;
+        shortSub = (shortSub + 1) & 127;
+        outPos = (outPos + 1) & kRingMask;
+        actWrite = (actWrite + 1) & 127;
+        actPrev = (actPrev + 1) & 127;
+        actDiff = (actDiff + 1) & 127;
+        actAdd = (actAdd + 1) & 127;
+        actSub = (actSub + 1) & 127;
+        actOut = (actOut + 1) & kRingMask;
+        baseAdd = (baseAdd + 1) & kRingMask;
+        baseSub = (baseSub + 1) & kRingMask;
+        baseOut = (baseOut + 1) & kRingMask;
+    }
 };
 
 // The rest of one sample through one chain after its FIR sum y: rectifier, short against
 // long window. Returns the output for QrsRing / AltRing. Positions are the bank's, not yet
 // advanced.
-inline std::uint16_t FinishChain(FILTER_CHAIN* c, const CHAIN_POSITIONS b, float y) {
+inline std::uint16_t FinishChain(FILTER_CHAIN* c, const RING_POSITIONS& b, float y) {
     c->out[b.outWrite] = static_cast<std::int16_t>(static_cast<std::int32_t>(y) + kZeroLine);
 
     c->rectSum = static_cast<std::uint16_t>(c->rectSum + std::abs(c->out[b.rectAdd] - kZeroLine));
@@ -106,30 +152,8 @@ inline std::uint16_t FinishChain(FILTER_CHAIN* c, const CHAIN_POSITIONS b, float
     return shortMean > longMean ? static_cast<std::uint16_t>(shortMean - longMean) : 0;
 }
 
-void AdvancePositions(FILTER_BANK* b) {
-    b->readPos = (b->readPos + 1) & kRingMask;
-    b->outWrite = (b->outWrite + 1) & 63;
-    b->rectAdd = (b->rectAdd + 1) & 63;
-    b->rectSub = (b->rectSub + 1) & 63;
-    b->rectWrite = (b->rectWrite + 1) & 127;
-    b->longAdd = (b->longAdd + 1) & 127;
-    b->longSub = (b->longSub + 1) & 127;
-    b->shortAdd = (b->shortAdd + 1) & 127;
-    b->shortSub = (b->shortSub + 1) & 127;
-    b->outPos = (b->outPos + 1) & kRingMask;
-    b->actWrite = (b->actWrite + 1) & 127;
-    b->actPrev = (b->actPrev + 1) & 127;
-    b->actDiff = (b->actDiff + 1) & 127;
-    b->actAdd = (b->actAdd + 1) & 127;
-    b->actSub = (b->actSub + 1) & 127;
-    b->actOut = (b->actOut + 1) & kRingMask;
-    b->baseAdd = (b->baseAdd + 1) & kRingMask;
-    b->baseSub = (b->baseSub + 1) & kRingMask;
-    b->baseOut = (b->baseOut + 1) & kRingMask;
-}
-
 // Activity: |x(n) - x(n-1)| summed over 50 samples, and the centred 180-sample baseline.
-void StepActivityAndBaseline(FILTER_LEAD* l, const FILTER_BANK& b, const std::uint16_t* raw,
+void StepActivityAndBaseline(FILTER_LEAD* l, const RING_POSITIONS& b, const std::uint16_t* raw,
                              std::uint16_t* activityOut, std::uint16_t* baselineOut) {
     l->activity[b.actWrite] = raw[b.readPos];
     l->activity[b.actDiff] =
@@ -156,20 +180,21 @@ void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
     typename LANES<W>::V c[10];
     LaneCoefficients<W>(sets, c);
     float row[kDelayLanes] = {};
+    RING_POSITIONS at(*bank);
     for (int i = 0; i < n; ++i) {
-        for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][bank->readPos]);
+        for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][at.readPos]);
         PushRow(bank, row);
         float y[W];
         FirSums<W>(*bank, c, y);
-        const CHAIN_POSITIONS at(*bank);
         for (int l = 0; l < Leads; ++l) {
             FILTER_LEAD* lead = &bank->lead[l];
-            rings->qrs[l][bank->outPos] = FinishChain(&lead->detect, at, y[2 * l]);
-            rings->alt[l][bank->outPos] = FinishChain(&lead->alt, at, y[2 * l + 1]);
-            StepActivityAndBaseline(lead, *bank, rings->raw[l], rings->activity[l], rings->baseline[l]);
+            rings->qrs[l][at.outPos] = FinishChain(&lead->detect, at, y[2 * l]);
+            rings->alt[l][at.outPos] = FinishChain(&lead->alt, at, y[2 * l + 1]);
+            StepActivityAndBaseline(lead, at, rings->raw[l], rings->activity[l], rings->baseline[l]);
         }
-        AdvancePositions(bank);
+        at.Advance();
     }
+    at.PutBack(bank);
 }
 
 }  // namespace
@@ -218,13 +243,14 @@ void RunPlainBankFilters(FILTER_BANK* bank, SAMPLE_RINGS* rings, std::uint16_t w
     LANES<4>::V c[10];
     LaneCoefficients<4>(sets, c);
     float row[kDelayLanes] = {};
+    RING_POSITIONS at(*bank);
     for (int i = 0; i < n; ++i) {
-        for (int l = 0; l < 2; ++l) row[l] = DelayValue(rings->plain[l][bank->readPos]);
+        for (int l = 0; l < 2; ++l) row[l] = DelayValue(rings->plain[l][at.readPos]);
         PushRow(bank, row);
         float y[4];
         FirSums<4>(*bank, c, y);
-        const CHAIN_POSITIONS at(*bank);
-        for (int l = 0; l < 2; ++l) rings->plainQrs[l][bank->outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
-        AdvancePositions(bank);
+        for (int l = 0; l < 2; ++l) rings->plainQrs[l][at.outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
+        at.Advance();
     }
+    at.PutBack(bank);
 }
