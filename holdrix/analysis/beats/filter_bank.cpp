@@ -1,6 +1,7 @@
 // The filter banks: coefficient sets, lookup tables and the per-burst pipelines.
 //   kFilterCoefficients, BuildFilterTables, InitFilterBankState,
 //   RunMainBank2, RunMainBank3, RunPlainBankFilters
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,12 +49,13 @@ struct LANES {
     typedef float V __attribute__((vector_size(sizeof(float) * W)));
 };
 
-// Takes the next row of samples (one a lane) into the bank's delay line.
-inline void PushRow(FILTER_BANK* b, const float (&row)[kDelayLanes]) {
-    b->delayHead = static_cast<std::uint16_t>(b->delayHead == 19 ? 0 : b->delayHead + 1);
-    std::memcpy(b->delay[b->delayHead], row, sizeof row);
-    std::memcpy(b->delay[b->delayHead + 20], row, sizeof row);
-}
+// The samples of a run of up to kChunk positions behind the 19 before them, a row a
+// position: the FIR sums of all of them are formed before the rest of the chains, so that
+// the sums, each a long chain of additions in a fixed order, overlap one another.
+constexpr int kChunk = 32;
+struct FIR_WINDOW {
+    alignas(16) float rows[19 + kChunk][kDelayLanes];
+};
 
 // The coefficients of tap k for each lane, the chain's set.
 template <int W>
@@ -62,23 +64,28 @@ void LaneCoefficients(const FilterSet (&sets)[W], typename LANES<W>::V (&c)[10])
         for (int n = 0; n < W; ++n) c[k][n] = kFilterCoefficients[sets[n]][k];
 }
 
-// The FIR sums of the first W lanes over the last 20 rows d[n] (oldest first): c0 weighs
-// the newest and the oldest sample, c9 the two middle ones. Each lane adds its terms in that
-// order, the newer sample of a pair first.
+// The FIR sums of the first W lanes for positions 0..m-1 of the window, position j over
+// rows j..j + 19 (oldest first): c0 weighs the newest and the oldest sample, c9 the two
+// middle ones. Each lane adds its terms in that order, the newer sample of a pair first.
 template <int W>
-inline void FirSums(const FILTER_BANK& b, const typename LANES<W>::V (&c)[10], float (&y)[W]) {
+void FirSums(const FIR_WINDOW& w, int m, const typename LANES<W>::V (&c)[10], float (*y)[W]) {
     using V = typename LANES<W>::V;
-    const float(*d)[kDelayLanes] = b.delay + b.delayHead + 1;
-    V sum = {};
-    for (int k = 0; k < 10; ++k) {
-        V newer, older;
-        std::memcpy(&newer, d[19 - k], sizeof newer);
-        std::memcpy(&older, d[k], sizeof older);
-        sum = sum + newer * c[k];
-        sum = sum + older * c[k];
+    for (int j = 0; j < m; ++j) {
+        const float(*d)[kDelayLanes] = w.rows + j;
+        V sum = {};
+        for (int k = 0; k < 10; ++k) {
+            V newer, older;
+            std::memcpy(&newer, d[19 - k], sizeof newer);
+            std::memcpy(&older, d[k], sizeof older);
+            sum = sum + newer * c[k];
+            sum = sum + older * c[k];
+        }
+        std::memcpy(y[j], &sum, sizeof sum);
     }
-    std::memcpy(y, &sum, sizeof y);
 }
+
+// The window's last 19 rows move to its front, before the next run.
+inline void KeepLastRows(FIR_WINDOW* w, int m) { std::memmove(w->rows, w->rows + m, sizeof w->rows[0] * 19); }
 
 // The bank's ring positions, taken into the sample loop and put back behind it: held apart
 // from the bank, the loop's stores into the rings cannot change them, so they stay in
@@ -171,7 +178,7 @@ void StepActivityAndBaseline(FILTER_LEAD* l, const RING_POSITIONS& b, const std:
 template <int Leads>
 void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
     constexpr int W = Leads == 2 ? 4 : 8;
-    int n = RingDistance0(rings->writePos, bank->readPos);
+    const int n = RingDistance0(rings->writePos, bank->readPos);
     FilterSet sets[W];
     for (int l = 0; l < W / 2; ++l) {
         sets[2 * l] = bank->detectSet;
@@ -179,21 +186,32 @@ void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
     }
     typename LANES<W>::V c[10];
     LaneCoefficients<W>(sets, c);
-    float row[kDelayLanes] = {};
+    FIR_WINDOW w;
+    std::memcpy(w.rows, bank->delay, sizeof bank->delay);
     RING_POSITIONS at(*bank);
-    for (int i = 0; i < n; ++i) {
-        for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][at.readPos]);
-        PushRow(bank, row);
-        float y[W];
-        FirSums<W>(*bank, c, y);
-        for (int l = 0; l < Leads; ++l) {
-            FILTER_LEAD* lead = &bank->lead[l];
-            rings->qrs[l][at.outPos] = FinishChain(&lead->detect, at, y[2 * l]);
-            rings->alt[l][at.outPos] = FinishChain(&lead->alt, at, y[2 * l + 1]);
-            StepActivityAndBaseline(lead, at, rings->raw[l], rings->activity[l], rings->baseline[l]);
+    for (int done = 0; done < n;) {
+        const int m = std::min(kChunk, n - done);
+        for (int j = 0; j < m; ++j) {
+            float* row = w.rows[19 + j];
+            const std::uint16_t p = (at.readPos + j) & kRingMask;
+            for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][p]);
+            for (int k = 2 * Leads; k < kDelayLanes; ++k) row[k] = 0.0f;
         }
-        at.Advance();
+        float y[kChunk][W];
+        FirSums<W>(w, m, c, y);
+        for (int j = 0; j < m; ++j) {
+            for (int l = 0; l < Leads; ++l) {
+                FILTER_LEAD* lead = &bank->lead[l];
+                rings->qrs[l][at.outPos] = FinishChain(&lead->detect, at, y[j][2 * l]);
+                rings->alt[l][at.outPos] = FinishChain(&lead->alt, at, y[j][2 * l + 1]);
+                StepActivityAndBaseline(lead, at, rings->raw[l], rings->activity[l], rings->baseline[l]);
+            }
+            at.Advance();
+        }
+        KeepLastRows(&w, m);
+        done += m;
     }
+    std::memcpy(bank->delay, w.rows, sizeof bank->delay);
     at.PutBack(bank);
 }
 
@@ -201,7 +219,6 @@ void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
 
 void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet) {
     std::memset(bank->delay, 0, sizeof bank->delay);  // the zero line
-    bank->delayHead = 0;
     for (FILTER_LEAD& l : bank->lead) {
         InitChain(&l.detect);
         InitChain(&l.alt);
@@ -238,19 +255,30 @@ void RunMainBank2(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<2>(bank,
 void RunMainBank3(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<3>(bank, rings); }
 
 void RunPlainBankFilters(FILTER_BANK* bank, SAMPLE_RINGS* rings, std::uint16_t writePos) {
-    int n = RingDistance0(writePos, bank->readPos);
+    const int n = RingDistance0(writePos, bank->readPos);
     const FilterSet sets[4] = {bank->detectSet, bank->detectSet, bank->detectSet, bank->detectSet};
     LANES<4>::V c[10];
     LaneCoefficients<4>(sets, c);
-    float row[kDelayLanes] = {};
+    FIR_WINDOW w;
+    std::memcpy(w.rows, bank->delay, sizeof bank->delay);
     RING_POSITIONS at(*bank);
-    for (int i = 0; i < n; ++i) {
-        for (int l = 0; l < 2; ++l) row[l] = DelayValue(rings->plain[l][at.readPos]);
-        PushRow(bank, row);
-        float y[4];
-        FirSums<4>(*bank, c, y);
-        for (int l = 0; l < 2; ++l) rings->plainQrs[l][at.outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
-        at.Advance();
+    for (int done = 0; done < n;) {
+        const int m = std::min(kChunk, n - done);
+        for (int j = 0; j < m; ++j) {
+            float* row = w.rows[19 + j];
+            const std::uint16_t p = (at.readPos + j) & kRingMask;
+            for (int l = 0; l < 2; ++l) row[l] = DelayValue(rings->plain[l][p]);
+            for (int k = 2; k < kDelayLanes; ++k) row[k] = 0.0f;
+        }
+        float y[kChunk][4];
+        FirSums<4>(w, m, c, y);
+        for (int j = 0; j < m; ++j) {
+            for (int l = 0; l < 2; ++l) rings->plainQrs[l][at.outPos] = FinishChain(&bank->lead[l].detect, at, y[j][l]);
+            at.Advance();
+        }
+        KeepLastRows(&w, m);
+        done += m;
     }
+    std::memcpy(bank->delay, w.rows, sizeof bank->delay);
     at.PutBack(bank);
 }

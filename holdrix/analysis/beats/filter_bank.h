@@ -22,11 +22,9 @@ struct FILTER_TABLES {
 };
 void BuildFilterTables(FILTER_TABLES* tables);
 
-// The delay line of a bank: the last 20 samples (v - 255) of every chain side by side, a
-// chain a lane (main bank: L1 detection, L1 alternate, L2 detection, L2 alternate, then L3's
-// two; plain bank: L1 and L2 detection), each sample written twice (at head and head + 20):
-// row head + 1 is the oldest and row head + 20 the newest, always 20 in a row without
-// moving any.
+// The delay line of a bank: the 19 samples (v - 255) before the next one, oldest first, of
+// every chain side by side, a chain a lane (main bank: L1 detection, L1 alternate, L2
+// detection, L2 alternate, then L3's two; plain bank: L1 and L2 detection; unused lanes 0).
 constexpr int kDelayLanes = 8;
 
 // One FIR chain with its rectifier and the short and long windows.
@@ -45,8 +43,7 @@ struct FILTER_LEAD {
 };
 
 struct FILTER_BANK {
-    alignas(16) float delay[40][kDelayLanes];
-    std::uint16_t delayHead;      // 0..19
+    alignas(16) float delay[19][kDelayLanes];
     FILTER_LEAD lead[3];
     FilterSet detectSet;          // the active detection set
     std::uint16_t readPos;        // next RawRing / PlainRing position to take
