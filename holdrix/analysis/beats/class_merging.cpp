@@ -51,8 +51,15 @@ std::uint16_t PairNumber(PAIR_TABLE* t, std::uint16_t c1, std::uint16_t c2) {
     return number;
 }
 
-void MergeTemplatesByCode(const TEMPLATE_ENTRY* table, MERGED_TEMPLATE* merged) {
-    for (int i = 0; i < kTemplateEntries; ++i) merged[i] = MERGED_TEMPLATE{};
+int MergedCodeCount(const TEMPLATE_ENTRY* table) {
+    int codes = 0;
+    for (int i = 0; i < kTemplateEntries; ++i)
+        if (table[i].finalShapeCode < kNoTemplate) codes = std::max(codes, table[i].finalShapeCode + 1);
+    return codes;
+}
+
+void MergeTemplatesByCode(const TEMPLATE_ENTRY* table, MERGED_TEMPLATE* merged, int codes) {
+    for (int i = 0; i < codes; ++i) merged[i] = MERGED_TEMPLATE{};
     for (int i = 0; i < kTemplateEntries; ++i) {
         const TEMPLATE_ENTRY& e = table[i];
         if (e.count == 0 || e.finalShapeCode >= kNoTemplate) continue;
@@ -70,7 +77,7 @@ void MergeTemplatesByCode(const TEMPLATE_ENTRY* table, MERGED_TEMPLATE* merged) 
         m.otherCount += e.otherCount;
         m.ventricularCount += e.ventricularCount;
     }
-    for (int i = 0; i < kTemplateEntries; ++i) {
+    for (int i = 0; i < codes; ++i) {
         MERGED_TEMPLATE& m = merged[i];
         if (m.population == 0) continue;
         for (auto& v : m.measure) v /= m.population;
@@ -99,14 +106,19 @@ bool MergeLeadClasses(FileHandle file, const TEMPLATE_ENTRY* const templates[2],
     PAIR_TABLE pairs;
     std::vector<MERGED_TEMPLATE> merged[2];
     std::vector<CLASS_BEATS> beats;
+    // Each lead's entries reach its largest code, the only ones a beat's code can name.
+    int codes[2];
     try {
-        for (auto& m : merged) m.resize(kTemplateEntries);
+        for (int l = 0; l < 2; ++l) {
+            codes[l] = MergedCodeCount(templates[l]);
+            merged[l].resize(static_cast<std::size_t>(codes[l]));
+        }
         beats.assign(kClassEntries, CLASS_BEATS{});
     } catch (const std::bad_alloc&) {
         return false;
     }
     if (!InitPairTable(&pairs)) return false;
-    for (int l = 0; l < 2; ++l) MergeTemplatesByCode(templates[l], merged[l].data());
+    for (int l = 0; l < 2; ++l) MergeTemplatesByCode(templates[l], merged[l].data(), codes[l]);
     for (int i = 0; i < kClassEntries; ++i) classes[i] = CLASS_ENTRY{};
 
     const bool ok = ForEachBeatBlock(file, true, [&](BEAT_BLOCK& block) {

@@ -4,7 +4,7 @@
 // codes; AssignMixClasses links the beats to their QRS-mix items and gives both a QRS-mix
 // class (even numbers for large joint groups, 248 to 255 for small ones).
 //   PAIR_TABLE, InitPairTable, PairNumber     numbering of (code, code) pairs, capped at 1022
-//   MERGED_TEMPLATE, MergeTemplatesByCode      one lead's templates merged by shape code
+//   MERGED_TEMPLATE, MergedCodeCount, MergeTemplatesByCode   one lead's templates merged by shape code
 //   MergeLeadClasses, RelearnClassCodes, QRS_CLASS_II, AssignMixClasses
 //   kMixClassN .. kMixClassA                   the reserved QRS-mix classes
 #pragma once
@@ -43,8 +43,12 @@ struct MERGED_TEMPLATE {
     std::uint16_t label;
     std::uint32_t otherCount, ventricularCount;
 };
-// Merged entries indexed by the templates' codes at byte 240 (averaged templates in).
-void MergeTemplatesByCode(const TEMPLATE_ENTRY* table, MERGED_TEMPLATE* merged);
+// The number of codes below kNoTemplate the table's entries name at byte 240: one more than
+// the largest (0 when none names one).
+int MergedCodeCount(const TEMPLATE_ENTRY* table);
+// Merged entries indexed by the templates' codes at byte 240 (averaged templates in), for the
+// first `codes` codes (MergedCodeCount of the table).
+void MergeTemplatesByCode(const TEMPLATE_ENTRY* table, MERGED_TEMPLATE* merged, int codes);
 
 // Clears the class table and fills it from the beats of the file (class index at word 12
 // of each beat written back). False when the beat list cannot be read or written, or the

@@ -36,7 +36,6 @@ void FillRings(SAMPLE_RINGS* r) {
 
 void SetUpDetectionChannel(DETECTION_CHANNEL* ch, float a, float b, float c, bool thirdLead, bool intensiveFilter) {
     AnalysisChannelInit(ch, a, b, c);
-    BuildFilterTables(&ch->tables);
     FillRings(&ch->rings);
     ch->rings.thirdLead = thirdLead;
     InitFilterBankState(&ch->mainBank, intensiveFilter ? kDetectIntensive : kDetectStandard);
@@ -65,12 +64,12 @@ void AppendSample(DETECTION_CHANNEL* ch, const std::uint16_t* leads) {
 void RunPlainBank(DETECTION_CHANNEL* ch) {
     const std::uint16_t writePos = ch->rings.writePos;
     RunWaveCheck(ch, writePos);
-    RunPlainBankFilters(&ch->plainBank, ch->tables, &ch->rings, writePos);
+    RunPlainBankFilters(&ch->plainBank, &ch->rings, writePos);
 }
 
 void RunMainBank(DETECTION_CHANNEL* ch) {
-    if (ch->rings.thirdLead) RunMainBank3(&ch->mainBank, ch->tables, &ch->rings);
-    else RunMainBank2(&ch->mainBank, ch->tables, &ch->rings);
+    if (ch->rings.thirdLead) RunMainBank3(&ch->mainBank, &ch->rings);
+    else RunMainBank2(&ch->mainBank, &ch->rings);
 }
 
 void CheckSpikeHoldOff(DETECTION_CHANNEL* ch) {

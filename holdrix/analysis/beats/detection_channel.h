@@ -32,7 +32,6 @@ using BeatHandoff = void (*)(DETECTION_CHANNEL* channel, const DETECTION& beat, 
 struct DETECTION_CHANNEL {
     SAMPLE_RINGS rings;
     LEVEL_TABLE levels;
-    FILTER_TABLES tables;
     FILTER_BANK mainBank;
     FILTER_BANK plainBank;
     DETECTOR_STATE detector;

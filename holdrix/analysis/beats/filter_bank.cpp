@@ -1,6 +1,7 @@
 // The filter banks: coefficient sets, lookup tables and the per-burst pipelines.
 //   kFilterCoefficients, BuildFilterTables, InitFilterBankState,
 //   RunMainBank2, RunMainBank3, RunPlainBankFilters
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,8 +32,6 @@ void BuildFilterTables(FILTER_TABLES* tables) {
 namespace {
 
 void InitChain(FILTER_CHAIN* chain) {
-    for (auto& d : chain->delay) d = kZeroLine;
-    chain->delayHead = 0;
     for (auto& o : chain->out) o = kZeroLine;
     std::memset(chain->rect, 0, sizeof chain->rect);
     chain->rectSum = chain->longSum = chain->shortSum = 0;
@@ -41,38 +40,112 @@ void InitChain(FILTER_CHAIN* chain) {
 // The tables cover 0..511; anything outside is held at the nearest end.
 inline std::uint16_t ClampSample(std::uint16_t v) { return v > 511 ? 511 : v; }
 
-// Takes the next sample into the chain's delay line; returns the last 20, oldest first.
-inline const std::uint16_t* PushSample(FILTER_CHAIN* c, std::uint16_t x) {
-    c->delayHead = static_cast<std::uint16_t>(c->delayHead == 19 ? 0 : c->delayHead + 1);
-    const std::uint16_t v = ClampSample(x);
-    c->delay[c->delayHead] = v;
-    c->delay[c->delayHead + 20] = v;
-    return c->delay + c->delayHead + 1;
-}
+// A sample as the delay line holds it: its distance from the zero line.
+inline float DelayValue(std::uint16_t x) { return static_cast<float>(ClampSample(x) - kZeroLine); }
 
-// The FIR sums of N chains over their last 20 samples d[n] (oldest first): c0 weighs the
-// newest and the oldest sample, c9 the two middle ones. Each sum adds its terms in that
-// order; the chains are summed side by side so that their additions overlap.
-template <int N>
-inline void FirSums(const float (*const rows[N])[512], const std::uint16_t* const d[N], float y[N]) {
-    for (int n = 0; n < N; ++n) y[n] = 0.0f;
+// W chains side by side, one a lane.
+template <int W>
+struct LANES {
+    typedef float V __attribute__((vector_size(sizeof(float) * W)));
+};
+
+// The samples of a run of up to kChunk positions behind the 19 before them, a row a
+// position: the FIR sums of all of them are formed before the rest of the chains, so that
+// the sums, each a long chain of additions in a fixed order, overlap one another.
+constexpr int kChunk = 32;
+struct FIR_WINDOW {
+    alignas(16) float rows[19 + kChunk][kDelayLanes];
+};
+
+// The coefficients of tap k for each lane, the chain's set.
+template <int W>
+void LaneCoefficients(const FilterSet (&sets)[W], typename LANES<W>::V (&c)[10]) {
     for (int k = 0; k < 10; ++k)
-        for (int n = 0; n < N; ++n) y[n] = y[n] + rows[n][k][d[n][19 - k]] + rows[n][k][d[n][k]];
+        for (int n = 0; n < W; ++n) c[k][n] = kFilterCoefficients[sets[n]][k];
 }
 
-// The ring positions a chain uses, taken from the bank once a sample (held apart from the
-// chains, whose stores cannot change them).
-struct CHAIN_POSITIONS {
-    std::uint16_t outWrite, rectAdd, rectSub, rectWrite, longAdd, longSub, shortAdd, shortSub;
-    explicit CHAIN_POSITIONS(const FILTER_BANK& b)
-        : outWrite(b.outWrite), rectAdd(b.rectAdd), rectSub(b.rectSub), rectWrite(b.rectWrite), longAdd(b.longAdd),
-          longSub(b.longSub), shortAdd(b.shortAdd), shortSub(b.shortSub) {}
+// The FIR sums of the first W lanes for positions 0..m-1 of the window, position j over
+// rows j..j + 19 (oldest first): c0 weighs the newest and the oldest sample, c9 the two
+// middle ones. Each lane adds its terms in that order, the newer sample of a pair first.
+template <int W>
+void FirSums(const FIR_WINDOW& w, int m, const typename LANES<W>::V (&c)[10], float (*y)[W]) {
+    using V = typename LANES<W>::V;
+    for (int j = 0; j < m; ++j) {
+        const float(*d)[kDelayLanes] = w.rows + j;
+        V sum = {};
+        for (int k = 0; k < 10; ++k) {
+            V newer, older;
+            std::memcpy(&newer, d[19 - k], sizeof newer);
+            std::memcpy(&older, d[k], sizeof older);
+            sum = sum + newer * c[k];
+            sum = sum + older * c[k];
+        }
+        std::memcpy(y[j], &sum, sizeof sum);
+    }
+}
+
+// The window's last 19 rows move to its front, before the next run.
+inline void KeepLastRows(FIR_WINDOW* w, int m) { std::memmove(w->rows, w->rows + m, sizeof w->rows[0] * 19); }
+
+// The bank's ring positions, taken into the sample loop and put back behind it: held apart
+// from the bank, the loop's stores into the rings cannot change them, so they stay in
+// registers.
+struct RING_POSITIONS {
+    std::uint16_t readPos, outWrite, rectAdd, rectSub, rectWrite, longAdd, longSub, shortAdd, shortSub, outPos;
+    std::uint16_t actWrite, actPrev, actDiff, actAdd, actSub, actOut, baseAdd, baseSub, baseOut;
+    explicit RING_POSITIONS(const FILTER_BANK& b)
+        : readPos(b.readPos), outWrite(b.outWrite), rectAdd(b.rectAdd), rectSub(b.rectSub), rectWrite(b.rectWrite),
+          longAdd(b.longAdd), longSub(b.longSub), shortAdd(b.shortAdd), shortSub(b.shortSub), outPos(b.outPos),
+          actWrite(b.actWrite), actPrev(b.actPrev), actDiff(b.actDiff), actAdd(b.actAdd), actSub(b.actSub),
+          actOut(b.actOut), baseAdd(b.baseAdd), baseSub(b.baseSub), baseOut(b.baseOut) {}
+    void PutBack(FILTER_BANK* b) const {
+        b->readPos = readPos;
+        b->outWrite = outWrite;
+        b->rectAdd = rectAdd;
+        b->rectSub = rectSub;
+        b->rectWrite = rectWrite;
+        b->longAdd = longAdd;
+        b->longSub = longSub;
+        b->shortAdd = shortAdd;
+        b->shortSub = shortSub;
+        b->outPos = outPos;
+        b->actWrite = actWrite;
+        b->actPrev = actPrev;
+        b->actDiff = actDiff;
+        b->actAdd = actAdd;
+        b->actSub = actSub;
+        b->actOut = actOut;
+        b->baseAdd = baseAdd;
+        b->baseSub = baseSub;
+        b->baseOut = baseOut;
+    }
+    void Advance() {
+        readPos = (readPos + 1) & kRingMask;
+        outWrite = (outWrite + 1) & 63;
+        rectAdd = (rectAdd + 1) & 63;
+        rectSub = (rectSub + 1) & 63;
+        rectWrite = (rectWrite + 1) & 127;
+        longAdd = (longAdd + 1) & 127;
+        longSub = (longSub + 1) & 127;
+        shortAdd = (shortAdd + 1) & 127;
+        shortSub = (shortSub + 1) & 127;
+        outPos = (outPos + 1) & kRingMask;
+        actWrite = (actWrite + 1) & 127;
+        actPrev = (actPrev + 1) & 127;
+        actDiff = (actDiff + 1) & 127;
+        actAdd = (actAdd + 1) & 127;
+        actSub = (actSub + 1) & 127;
+        actOut = (actOut + 1) & kRingMask;
+        baseAdd = (baseAdd + 1) & kRingMask;
+        baseSub = (baseSub + 1) & kRingMask;
+        baseOut = (baseOut + 1) & kRingMask;
+    }
 };
 
 // The rest of one sample through one chain after its FIR sum y: rectifier, short against
 // long window. Returns the output for QrsRing / AltRing. Positions are the bank's, not yet
 // advanced.
-inline std::uint16_t FinishChain(FILTER_CHAIN* c, const CHAIN_POSITIONS b, float y) {
+inline std::uint16_t FinishChain(FILTER_CHAIN* c, const RING_POSITIONS& b, float y) {
     c->out[b.outWrite] = static_cast<std::int16_t>(static_cast<std::int32_t>(y) + kZeroLine);
 
     c->rectSum = static_cast<std::uint16_t>(c->rectSum + std::abs(c->out[b.rectAdd] - kZeroLine));
@@ -86,30 +159,8 @@ inline std::uint16_t FinishChain(FILTER_CHAIN* c, const CHAIN_POSITIONS b, float
     return shortMean > longMean ? static_cast<std::uint16_t>(shortMean - longMean) : 0;
 }
 
-void AdvancePositions(FILTER_BANK* b) {
-    b->readPos = (b->readPos + 1) & kRingMask;
-    b->outWrite = (b->outWrite + 1) & 63;
-    b->rectAdd = (b->rectAdd + 1) & 63;
-    b->rectSub = (b->rectSub + 1) & 63;
-    b->rectWrite = (b->rectWrite + 1) & 127;
-    b->longAdd = (b->longAdd + 1) & 127;
-    b->longSub = (b->longSub + 1) & 127;
-    b->shortAdd = (b->shortAdd + 1) & 127;
-    b->shortSub = (b->shortSub + 1) & 127;
-    b->outPos = (b->outPos + 1) & kRingMask;
-    b->actWrite = (b->actWrite + 1) & 127;
-    b->actPrev = (b->actPrev + 1) & 127;
-    b->actDiff = (b->actDiff + 1) & 127;
-    b->actAdd = (b->actAdd + 1) & 127;
-    b->actSub = (b->actSub + 1) & 127;
-    b->actOut = (b->actOut + 1) & kRingMask;
-    b->baseAdd = (b->baseAdd + 1) & kRingMask;
-    b->baseSub = (b->baseSub + 1) & kRingMask;
-    b->baseOut = (b->baseOut + 1) & kRingMask;
-}
-
 // Activity: |x(n) - x(n-1)| summed over 50 samples, and the centred 180-sample baseline.
-void StepActivityAndBaseline(FILTER_LEAD* l, const FILTER_BANK& b, const std::uint16_t* raw,
+void StepActivityAndBaseline(FILTER_LEAD* l, const RING_POSITIONS& b, const std::uint16_t* raw,
                              std::uint16_t* activityOut, std::uint16_t* baselineOut) {
     l->activity[b.actWrite] = raw[b.readPos];
     l->activity[b.actDiff] =
@@ -125,38 +176,49 @@ void StepActivityAndBaseline(FILTER_LEAD* l, const FILTER_BANK& b, const std::ui
 
 // The detection and alternate chains of every lead, summed side by side.
 template <int Leads>
-void RunMainBank(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
-    int n = RingDistance0(rings->writePos, bank->readPos);
-    const float(*detectRows)[512] = tables.row[bank->detectSet];
-    const float(*altRows)[512] = tables.row[kAltFilter];
-    const float(*rows[2 * Leads])[512];
-    for (int l = 0; l < Leads; ++l) {
-        rows[2 * l] = detectRows;
-        rows[2 * l + 1] = altRows;
+void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
+    constexpr int W = Leads == 2 ? 4 : 8;
+    const int n = RingDistance0(rings->writePos, bank->readPos);
+    FilterSet sets[W];
+    for (int l = 0; l < W / 2; ++l) {
+        sets[2 * l] = bank->detectSet;
+        sets[2 * l + 1] = kAltFilter;
     }
-    for (int i = 0; i < n; ++i) {
-        const std::uint16_t* d[2 * Leads];
-        for (int l = 0; l < Leads; ++l) {
-            const std::uint16_t x = rings->raw[l][bank->readPos];
-            d[2 * l] = PushSample(&bank->lead[l].detect, x);
-            d[2 * l + 1] = PushSample(&bank->lead[l].alt, x);
+    typename LANES<W>::V c[10];
+    LaneCoefficients<W>(sets, c);
+    FIR_WINDOW w;
+    std::memcpy(w.rows, bank->delay, sizeof bank->delay);
+    RING_POSITIONS at(*bank);
+    for (int done = 0; done < n;) {
+        const int m = std::min(kChunk, n - done);
+        for (int j = 0; j < m; ++j) {
+            float* row = w.rows[19 + j];
+            const std::uint16_t p = (at.readPos + j) & kRingMask;
+            for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][p]);
+            for (int k = 2 * Leads; k < kDelayLanes; ++k) row[k] = 0.0f;
         }
-        float y[2 * Leads];
-        FirSums<2 * Leads>(rows, d, y);
-        const CHAIN_POSITIONS at(*bank);
-        for (int l = 0; l < Leads; ++l) {
-            FILTER_LEAD* lead = &bank->lead[l];
-            rings->qrs[l][bank->outPos] = FinishChain(&lead->detect, at, y[2 * l]);
-            rings->alt[l][bank->outPos] = FinishChain(&lead->alt, at, y[2 * l + 1]);
-            StepActivityAndBaseline(lead, *bank, rings->raw[l], rings->activity[l], rings->baseline[l]);
+        float y[kChunk][W];
+        FirSums<W>(w, m, c, y);
+        for (int j = 0; j < m; ++j) {
+            for (int l = 0; l < Leads; ++l) {
+                FILTER_LEAD* lead = &bank->lead[l];
+                rings->qrs[l][at.outPos] = FinishChain(&lead->detect, at, y[j][2 * l]);
+                rings->alt[l][at.outPos] = FinishChain(&lead->alt, at, y[j][2 * l + 1]);
+                StepActivityAndBaseline(lead, at, rings->raw[l], rings->activity[l], rings->baseline[l]);
+            }
+            at.Advance();
         }
-        AdvancePositions(bank);
+        KeepLastRows(&w, m);
+        done += m;
     }
+    std::memcpy(bank->delay, w.rows, sizeof bank->delay);
+    at.PutBack(bank);
 }
 
 }  // namespace
 
 void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet) {
+    std::memset(bank->delay, 0, sizeof bank->delay);  // the zero line
     for (FILTER_LEAD& l : bank->lead) {
         InitChain(&l.detect);
         InitChain(&l.alt);
@@ -188,26 +250,35 @@ void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet) {
     bank->baseOut = 934;
 }
 
-void RunMainBank2(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
-    RunMainBank<2>(bank, tables, rings);
-}
+void RunMainBank2(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<2>(bank, rings); }
 
-void RunMainBank3(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings) {
-    RunMainBank<3>(bank, tables, rings);
-}
+void RunMainBank3(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<3>(bank, rings); }
 
-void RunPlainBankFilters(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings,
-                         std::uint16_t writePos) {
-    int n = RingDistance0(writePos, bank->readPos);
-    const float(*rows)[512] = tables.row[bank->detectSet];
-    const float(*const both[2])[512] = {rows, rows};
-    for (int i = 0; i < n; ++i) {
-        const std::uint16_t* d[2];
-        for (int l = 0; l < 2; ++l) d[l] = PushSample(&bank->lead[l].detect, rings->plain[l][bank->readPos]);
-        float y[2];
-        FirSums<2>(both, d, y);
-        const CHAIN_POSITIONS at(*bank);
-        for (int l = 0; l < 2; ++l) rings->plainQrs[l][bank->outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
-        AdvancePositions(bank);
+void RunPlainBankFilters(FILTER_BANK* bank, SAMPLE_RINGS* rings, std::uint16_t writePos) {
+    const int n = RingDistance0(writePos, bank->readPos);
+    const FilterSet sets[4] = {bank->detectSet, bank->detectSet, bank->detectSet, bank->detectSet};
+    LANES<4>::V c[10];
+    LaneCoefficients<4>(sets, c);
+    FIR_WINDOW w;
+    std::memcpy(w.rows, bank->delay, sizeof bank->delay);
+    RING_POSITIONS at(*bank);
+    for (int done = 0; done < n;) {
+        const int m = std::min(kChunk, n - done);
+        for (int j = 0; j < m; ++j) {
+            float* row = w.rows[19 + j];
+            const std::uint16_t p = (at.readPos + j) & kRingMask;
+            for (int l = 0; l < 2; ++l) row[l] = DelayValue(rings->plain[l][p]);
+            for (int k = 2; k < kDelayLanes; ++k) row[k] = 0.0f;
+        }
+        float y[kChunk][4];
+        FirSums<4>(w, m, c, y);
+        for (int j = 0; j < m; ++j) {
+            for (int l = 0; l < 2; ++l) rings->plainQrs[l][at.outPos] = FinishChain(&bank->lead[l].detect, at, y[j][l]);
+            at.Advance();
+        }
+        KeepLastRows(&w, m);
+        done += m;
     }
+    std::memcpy(bank->delay, w.rows, sizeof bank->delay);
+    at.PutBack(bank);
 }

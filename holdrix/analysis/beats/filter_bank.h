@@ -1,9 +1,12 @@
 // The filter banks: the raw rings of each lead become the detection, alternate, activity
 // and baseline rings (main bank) and the plain detection ring (plain bank).
 //   FilterSet, kFilterCoefficients   the four symmetric 20-tap coefficient sets
-//   FILTER_TABLES                    their lookup tables, row k entry v = (v - 255) x ck
+//   FILTER_TABLES                    their products as tables, row k entry v = (v - 255) x ck
 //   FILTER_CHAIN / FILTER_LEAD / FILTER_BANK   per-bank running state
 //   BuildFilterTables, InitFilterBankState, RunMainBank2 / RunMainBank3, RunPlainBankFilters
+//
+// The banks form each product (v - 255) x ck as it comes, which is the table entry to the
+// bit, and add them in the tables' order: k from 0 to 9, the newer sample of a pair first.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +22,13 @@ struct FILTER_TABLES {
 };
 void BuildFilterTables(FILTER_TABLES* tables);
 
+// The delay line of a bank: the 19 samples (v - 255) before the next one, oldest first, of
+// every chain side by side, a chain a lane (main bank: L1 detection, L1 alternate, L2
+// detection, L2 alternate, then L3's two; plain bank: L1 and L2 detection; unused lanes 0).
+constexpr int kDelayLanes = 8;
+
 // One FIR chain with its rectifier and the short and long windows.
 struct FILTER_CHAIN {
-    // The last 20 samples, each written twice (at head and head + 20): delay[head + 1] is
-    // the oldest and delay[head + 20] the newest, always 20 in a row without moving any.
-    std::uint16_t delay[40];
-    std::uint16_t delayHead;      // 0..19
     std::int16_t out[64];         // FIR outputs with the +255 offset
     std::uint16_t rect[128];      // rectified values
     std::uint16_t rectSum, longSum, shortSum;
@@ -39,6 +43,7 @@ struct FILTER_LEAD {
 };
 
 struct FILTER_BANK {
+    alignas(16) float delay[19][kDelayLanes];
     FILTER_LEAD lead[3];
     FilterSet detectSet;          // the active detection set
     std::uint16_t readPos;        // next RawRing / PlainRing position to take
@@ -52,8 +57,7 @@ struct FILTER_BANK {
 void InitFilterBankState(FILTER_BANK* bank, FilterSet detectSet);
 
 // One burst of the main bank over the new RawRing samples of L1, L2 (and L3).
-void RunMainBank2(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings);
-void RunMainBank3(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings);
+void RunMainBank2(FILTER_BANK* bank, SAMPLE_RINGS* rings);
+void RunMainBank3(FILTER_BANK* bank, SAMPLE_RINGS* rings);
 // The detection chain once more over PlainRing L1 and L2, up to writePos.
-void RunPlainBankFilters(FILTER_BANK* bank, const FILTER_TABLES& tables, SAMPLE_RINGS* rings,
-                         std::uint16_t writePos);
+void RunPlainBankFilters(FILTER_BANK* bank, SAMPLE_RINGS* rings, std::uint16_t writePos);

@@ -40,6 +40,9 @@ constexpr int kKnownSequenceMinutes = 35;
 // The shape-code tolerance mode of the class re-learning.
 constexpr int kClassificationMode = 1;
 constexpr int kBurstsPerMinute = kSamplesPerMinute / kBurst;
+// A result up to this size (some hours) stays in memory through the transfer of the earlier
+// beats; a longer one goes to the disk for it.
+constexpr std::int64_t kResultHeldThroughTransfer = 8 << 20;
 static_assert(kBurst * kBurstsPerMinute == kSamplesPerMinute);
 
 ANALYSIS_RUN_FACTS lastRun;
@@ -422,9 +425,11 @@ bool RelabelAndAnalyseRhythm(ANALYSIS_RUN& run) {
     AnalyseRhythm(files.output);
     AssignMixClasses(files.output, classes, run.mixItems->data(), run.mixer->mixCount);
     if (run.recordingTest == 0) {
-        // The transfer of an earlier analysis's beats holds the whole beat list decoded: the
-        // result is on the disk meanwhile, so that the two are not in memory together.
+        // The transfer of an earlier analysis's beats holds the whole beat list decoded: a
+        // long result is on the disk meanwhile, so that the two are not in memory together.
+        // A short one stays: its pages would only be written out and read back.
         plat::KFile* held = files.outputIsTemp ? FileKernelHandle(files.output) : nullptr;
+        if (held && plat::KFileSize(held) <= kResultHeldThroughTransfer) held = nullptr;
         if (held) plat::KFileRelease(held);
         ChgTheRR_Buff(files.recording, files.output, run.mixItems->data(), run.mixer->mixCount);
         if (held) plat::KFileHold(held);
