@@ -174,16 +174,11 @@ void StepActivityAndBaseline(FILTER_LEAD* l, const RING_POSITIONS& b, const std:
     baselineOut[b.baseOut] = static_cast<std::uint16_t>(l->baselineSum / 180);
 }
 
-// The detection and alternate chains of every lead, summed side by side.
-template <int Leads>
-void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
-    constexpr int W = Leads == 2 ? 4 : 8;
-    const int n = RingDistance0(rings->writePos, bank->readPos);
-    FilterSet sets[W];
-    for (int l = 0; l < W / 2; ++l) {
-        sets[2 * l] = bank->detectSet;
-        sets[2 * l + 1] = kAltFilter;
-    }
+// The n positions from the bank's read position through its chains: fill(row, p) puts the
+// samples of ring position p into a window row, finish(j, y, at) takes the FIR sums y of
+// the run's position j on with the positions `at` (not yet advanced).
+template <int W, typename Fill, typename Finish>
+void RunBank(FILTER_BANK* bank, int n, const FilterSet (&sets)[W], Fill fill, Finish finish) {
     typename LANES<W>::V c[10];
     LaneCoefficients<W>(sets, c);
     FIR_WINDOW w;
@@ -193,19 +188,13 @@ void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
         const int m = std::min(kChunk, n - done);
         for (int j = 0; j < m; ++j) {
             float* row = w.rows[19 + j];
-            const std::uint16_t p = (at.readPos + j) & kRingMask;
-            for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][p]);
-            for (int k = 2 * Leads; k < kDelayLanes; ++k) row[k] = 0.0f;
+            for (int k = 0; k < kDelayLanes; ++k) row[k] = 0.0f;
+            fill(row, static_cast<std::uint16_t>((at.readPos + j) & kRingMask));
         }
         float y[kChunk][W];
         FirSums<W>(w, m, c, y);
         for (int j = 0; j < m; ++j) {
-            for (int l = 0; l < Leads; ++l) {
-                FILTER_LEAD* lead = &bank->lead[l];
-                rings->qrs[l][at.outPos] = FinishChain(&lead->detect, at, y[j][2 * l]);
-                rings->alt[l][at.outPos] = FinishChain(&lead->alt, at, y[j][2 * l + 1]);
-                StepActivityAndBaseline(lead, at, rings->raw[l], rings->activity[l], rings->baseline[l]);
-            }
+            finish(y[j], at);
             at.Advance();
         }
         KeepLastRows(&w, m);
@@ -213,6 +202,30 @@ void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
     }
     std::memcpy(bank->delay, w.rows, sizeof bank->delay);
     at.PutBack(bank);
+}
+
+// The detection and alternate chains of every lead, summed side by side.
+template <int Leads>
+void RunMainBank(FILTER_BANK* bank, SAMPLE_RINGS* rings) {
+    constexpr int W = Leads == 2 ? 4 : 8;
+    FilterSet sets[W];
+    for (int l = 0; l < W / 2; ++l) {
+        sets[2 * l] = bank->detectSet;
+        sets[2 * l + 1] = kAltFilter;
+    }
+    RunBank<W>(
+        bank, RingDistance0(rings->writePos, bank->readPos), sets,
+        [rings](float* row, std::uint16_t p) {
+            for (int l = 0; l < Leads; ++l) row[2 * l] = row[2 * l + 1] = DelayValue(rings->raw[l][p]);
+        },
+        [bank, rings](const float* y, const RING_POSITIONS& at) {
+            for (int l = 0; l < Leads; ++l) {
+                FILTER_LEAD* lead = &bank->lead[l];
+                rings->qrs[l][at.outPos] = FinishChain(&lead->detect, at, y[2 * l]);
+                rings->alt[l][at.outPos] = FinishChain(&lead->alt, at, y[2 * l + 1]);
+                StepActivityAndBaseline(lead, at, rings->raw[l], rings->activity[l], rings->baseline[l]);
+            }
+        });
 }
 
 }  // namespace
@@ -255,30 +268,13 @@ void RunMainBank2(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<2>(bank,
 void RunMainBank3(FILTER_BANK* bank, SAMPLE_RINGS* rings) { RunMainBank<3>(bank, rings); }
 
 void RunPlainBankFilters(FILTER_BANK* bank, SAMPLE_RINGS* rings, std::uint16_t writePos) {
-    const int n = RingDistance0(writePos, bank->readPos);
     const FilterSet sets[4] = {bank->detectSet, bank->detectSet, bank->detectSet, bank->detectSet};
-    LANES<4>::V c[10];
-    LaneCoefficients<4>(sets, c);
-    FIR_WINDOW w;
-    std::memcpy(w.rows, bank->delay, sizeof bank->delay);
-    RING_POSITIONS at(*bank);
-    for (int done = 0; done < n;) {
-        const int m = std::min(kChunk, n - done);
-        for (int j = 0; j < m; ++j) {
-            float* row = w.rows[19 + j];
-            const std::uint16_t p = (at.readPos + j) & kRingMask;
+    RunBank<4>(
+        bank, RingDistance0(writePos, bank->readPos), sets,
+        [rings](float* row, std::uint16_t p) {
             for (int l = 0; l < 2; ++l) row[l] = DelayValue(rings->plain[l][p]);
-            for (int k = 2; k < kDelayLanes; ++k) row[k] = 0.0f;
-        }
-        float y[kChunk][4];
-        FirSums<4>(w, m, c, y);
-        for (int j = 0; j < m; ++j) {
-            for (int l = 0; l < 2; ++l) rings->plainQrs[l][at.outPos] = FinishChain(&bank->lead[l].detect, at, y[j][l]);
-            at.Advance();
-        }
-        KeepLastRows(&w, m);
-        done += m;
-    }
-    std::memcpy(bank->delay, w.rows, sizeof bank->delay);
-    at.PutBack(bank);
+        },
+        [bank, rings](const float* y, const RING_POSITIONS& at) {
+            for (int l = 0; l < 2; ++l) rings->plainQrs[l][at.outPos] = FinishChain(&bank->lead[l].detect, at, y[l]);
+        });
 }

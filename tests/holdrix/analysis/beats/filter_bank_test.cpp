@@ -86,6 +86,55 @@ TEST(FilterBank, EachOutputIsTheTwentyTapSumOfTheLastTwentySamples) {
         }
 }
 
+TEST(FilterBank, RunsOfAnyLengthGiveTheRingsOfOneSampleAtATime) {
+    // The banks take the samples waiting since their last call in runs: runs of every
+    // length, across the run size and the ring's turn, leave every ring and every chain
+    // exactly as the same signal taken one sample a call, with two leads and with three.
+    const std::vector<int> runs = {7, 15, 1, 33, 64, 200, 31, 32, 90, 500, 15, 33};
+    std::vector<std::uint16_t> x[3];
+    for (int n = 0, total = 0; n < static_cast<int>(runs.size()); total += runs[n++])
+        for (int k = 0; k < runs[n]; ++k) {
+            const int i = total + k;
+            x[0].push_back(static_cast<std::uint16_t>(255 + ((i * 37) % 120) - 60 + (i % 41 == 0 ? 300 : 0)));
+            x[1].push_back(static_cast<std::uint16_t>(255 - ((i * 53) % 90) + 45));
+            x[2].push_back(static_cast<std::uint16_t>(i % 97 == 0 ? 600 : 200 + (i * 11) % 110));
+        }
+    for (bool third : {false, true}) {
+        auto single = NewChannel(third);
+        auto batched = NewChannel(third);
+        std::size_t at = 0;
+        for (int run : runs) {
+            for (int k = 0; k < run; ++k, ++at) {
+                Append(single.get(), x[0][at], x[1][at], x[2][at]);
+                RunPlainBank(single.get());
+                RunMainBank(single.get());
+                Append(batched.get(), x[0][at], x[1][at], x[2][at]);
+            }
+            RunPlainBank(batched.get());
+            RunMainBank(batched.get());
+            const SAMPLE_RINGS& a = single->rings;
+            const SAMPLE_RINGS& b = batched->rings;
+            ASSERT_EQ(std::memcmp(a.qrs, b.qrs, sizeof a.qrs), 0) << third << " " << at;
+            ASSERT_EQ(std::memcmp(a.alt, b.alt, sizeof a.alt), 0) << third << " " << at;
+            ASSERT_EQ(std::memcmp(a.activity, b.activity, sizeof a.activity), 0) << third << " " << at;
+            ASSERT_EQ(std::memcmp(a.baseline, b.baseline, sizeof a.baseline), 0) << third << " " << at;
+            ASSERT_EQ(std::memcmp(a.plainQrs, b.plainQrs, sizeof a.plainQrs), 0) << third << " " << at;
+            for (int l = 0; l < 3; ++l) {
+                ASSERT_EQ(std::memcmp(single->mainBank.lead[l].detect.out, batched->mainBank.lead[l].detect.out,
+                                      sizeof single->mainBank.lead[l].detect.out), 0);
+                ASSERT_EQ(std::memcmp(single->mainBank.lead[l].alt.rect, batched->mainBank.lead[l].alt.rect,
+                                      sizeof single->mainBank.lead[l].alt.rect), 0);
+            }
+            ASSERT_EQ(single->mainBank.outPos, batched->mainBank.outPos);
+            ASSERT_EQ(single->plainBank.readPos, batched->plainBank.readPos);
+        }
+        // The filters did see the signal.
+        int energy = 0;
+        for (int i = 0; i < kRingSize; ++i) energy += batched->rings.qrs[third ? 2 : 1][i] + batched->rings.plainQrs[1][i];
+        EXPECT_GT(energy, 0) << third;
+    }
+}
+
 TEST(FilterBank, TheThreeLeadFormFiltersTheThirdLead) {
     auto two = NewChannel(false);
     auto three = NewChannel(true);

@@ -143,6 +143,42 @@ TEST(MergeLeadClasses, TemplatesMergeByCodeAndBeatsGetTheClassOfTheirPair) {
     FileClose(f);
 }
 
+TEST(MergeLeadClasses, TheMergedEntriesReachTheLargestCodeOfAnyTemplate) {
+    // The merged entries run to the largest code a table names, counted templates or not: a
+    // beat on a template that took no beats of its own still finds its code's (empty) entry.
+    Templates counts;
+    EXPECT_EQ(MergedCodeCount(counts.tables[0]), 0);  // a cleared table names none
+    counts.Set(0, 4, 10, 5, 20);
+    counts.Set(0, 6, 0, 700, 20);                     // no beats, the largest code
+    counts.Set(0, 9, 3, kNoTemplate, 20);             // "no template" is no code
+    EXPECT_EQ(MergedCodeCount(counts.tables[0]), 701);
+
+    testsupport::ScratchDir dir;
+    Templates tp;
+    tp.Set(0, 3, 30, 0, 10);
+    tp.Set(0, 9, 0, 700, 60);
+    tp.Set(1, 2, 40, 0, 7);
+    std::vector<BEAT_RECORD> beats;
+    beats.push_back(MakeBeat(1022, 200, 2, 3, 2));  // (0, 0) -> class 0
+    beats.push_back(MakeBeat(1022, 200, 2, 9, 2));  // (700, 0) -> class 1
+    FileHandle f = WriteBeatFile((dir.path() / "a.Y").string(), beats);
+    ASSERT_NE(f, 0);
+    std::vector<CLASS_ENTRY> classes(kClassEntries);
+    ASSERT_TRUE(MergeLeadClasses(f, tp.tables, classes.data()));
+    const auto out = ReadBeats(f);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].classIndex, 1);
+    const CLASS_ENTRY& c1 = classes[1];
+    EXPECT_EQ(c1.population, 1u);
+    EXPECT_EQ(c1.code[0], 700);
+    EXPECT_EQ(c1.code[1], 0);
+    EXPECT_EQ(c1.measure1[0], 0u);  // the code's entry holds no beats
+    EXPECT_EQ(c1.measure1[1], 7u);
+    EXPECT_EQ(c1.newLabel, 0);
+    EXPECT_EQ(classes[0].measure1[0], 10u);
+    FileClose(f);
+}
+
 TEST(MergeLeadClasses, DamagedBeatListIsRefused) {
     testsupport::ScratchDir dir;
     Templates tp;
