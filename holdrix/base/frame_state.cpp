@@ -4,7 +4,6 @@
 //   WorkingDirectory, WaitCursor, EventStep, TrendRepaint, DisclosureStep
 #include "holdrix/base/frame_state.h"
 
-#include "holdrix/base/hover_labels.h"
 #include "platform/kernel/clock.h"
 
 plat::HWND MainWindow = nullptr;
@@ -22,5 +21,5 @@ void MarkUserActivity(plat::LPARAM position) {
     LastActivityTime = plat::GetTickCount();
     ActivityFlag = 1;
     LastInputPosition = position;
-    CancelHoverAt(position);
+    if (HoverCancelHook) HoverCancelHook(position);
 }
