@@ -140,6 +140,6 @@ plat::INT_PTR CopyProgressDlgProc(plat::HWND dialog, plat::UINT message, plat::W
         }
         return 0;
     default:
-        return DialogTail(dialog, message, wParam, lParam, {kBarBackgroundColorId, IDOK, DrawCopyBar});
+        return DialogTail(dialog, message, wParam, lParam, {kBarBackgroundColorId, IDOK, DialogPainting.copyBar});
     }
 }

@@ -1,19 +1,14 @@
 #include "holdrix/base/dialog_common.h"
 
 #include "holdrix/base/frame_state.h"
-#include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/message_box.h"
-#include "holdrix/base/settings.h"
-#include "platform/gdi/gdi.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 
 plat::INT_PTR DialogColorAnswer(plat::UINT message, plat::WPARAM wParam, int colorId) {
     if (message != plat::WM_CTLCOLORDLG && message != plat::WM_CTLCOLORSTATIC) return 0;
-    COLORREF back = SettingsColor(colorId);
-    plat::SetBkColor(reinterpret_cast<plat::HDC>(wParam), back);
-    return reinterpret_cast<plat::INT_PTR>(GetBrushByColor(back));
+    return DialogPainting.colorAnswer ? DialogPainting.colorAnswer(reinterpret_cast<plat::HDC>(wParam), colorId) : 0;
 }
 
 bool HandleDialogActivity(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {

@@ -4,7 +4,6 @@
 //   WorkingDirectory, WaitCursor, EventStep, TrendRepaint, DisclosureStep
 #include "holdrix/base/frame_state.h"
 
-#include "holdrix/base/hover_labels.h"
 #include "platform/kernel/clock.h"
 
 plat::HWND MainWindow = nullptr;
@@ -19,7 +18,7 @@ VIEW_STEP DisclosureStep;
 
 void MarkUserActivity(plat::HWND window, plat::LPARAM position) {
     // The hover is judged first: the same numbers on another window are another place.
-    CancelHoverAt(window, position);
+    if (HoverCancelHook) HoverCancelHook(window, position);
     if (position == LastInputPosition) return;
     LastActivityTime = plat::GetTickCount();
     ActivityFlag = 1;

@@ -6,6 +6,9 @@
 //                         last idle write-back, the packed position last seen
 //   MarkUserActivity      every window procedure calls it with its window and the lParam of
 //                         its mouse and key messages
+//   HoverCancelHook       how MarkUserActivity cancels a hover label the input has left:
+//                         the hover labels fill it in wherever they are linked in, so a tool
+//                         without them (and without a label to cancel) draws nothing
 //   WorkingDirectory      the working directory stored at start-up (up to 250 characters)
 //   WaitCursor            the preview host's wait cursor (program cursor 167), loaded at start-up
 //   kMainClassName / kDrawClassName / kPrintClassName / kToolbarClassName   window classes;
@@ -28,6 +31,8 @@ extern std::atomic<std::int16_t> ActivityFlag;
 extern plat::LPARAM LastInputPosition;
 
 void MarkUserActivity(plat::HWND window, plat::LPARAM position);
+using HOVER_CANCEL_HOOK = void (*)(plat::HWND window, plat::LPARAM position);
+inline constinit HOVER_CANCEL_HOOK HoverCancelHook = nullptr;
 
 extern char WorkingDirectory[251];
 extern plat::HCURSOR WaitCursor;

@@ -8,11 +8,16 @@
 #include <new>
 #include <utility>
 
+#include "holdrix/base/dialog_painting.h"
 #include "platform/gdi/objects.h"
 
 GDI_POOL_TAB GdiPool;
 
 namespace {
+
+// Wherever the pool is linked in, the program draws, and its dialogs take their colours and
+// bars from the pool (a tool that draws nothing links neither).
+const bool dialogPaintingInstalled = (InstallDialogPainting(), true);
 
 const COLORREF kStandardColors[16] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "holdrix/base/frame_state.h"
 #include "holdrix/base/gdi_pool.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/toolbar.h"
@@ -54,6 +55,9 @@ HoverState& State() {
     static HoverState s;
     return s;
 }
+
+// Input anywhere cancels a label it has left; only a program with the labels has one.
+const bool hoverCancelInstalled = (HoverCancelHook = CancelHoverAt, true);
 
 int NowSeconds() {
     const plat::LocalTime t = plat::GetLocalTime();

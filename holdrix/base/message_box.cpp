@@ -46,7 +46,7 @@ plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wP
         }
         return 0;
     default:
-        return DialogTail(dialog, message, wParam, lParam, {colorId, IDCANCEL, DrawPercentBar});
+        return DialogTail(dialog, message, wParam, lParam, {colorId, IDCANCEL, DialogPainting.percentBar});
     }
 }
 

@@ -1,4 +1,5 @@
-// The owner-drawn percentage bars and the progress dialogs' colours.
+// The owner-drawn percentage bars and the progress dialogs' colours. The bars' painters
+// (progress_bar_paint.cpp) reach the dialogs through DialogPainting (dialog_common.h).
 //   SharedPercent           the program-wide percentage (0-100) that workers write and the
 //                           bar of control 1039 shows
 //   PercentBarLastWidth     that bar's last drawn width (each dialog with the bar resets it)
