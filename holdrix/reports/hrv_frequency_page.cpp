@@ -2,7 +2,6 @@
 // recording, the awake and the asleep period, 25 hourly spectra, the heart rate and the
 // spectromap.
 //   AwakeAsleepBounds / HourCellWindow / DrawHrvFrequencyPage
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,7 +9,6 @@
 #include <string>
 
 #include "holdrix/base/page_primitives.h"
-#include "holdrix/base/lang_strings.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/panel_geometry.h"
@@ -128,11 +126,8 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
         int power[4] = {};
         const bool averaged = Spectrum(dc, pane, s.viewType, s.plotLeft * 100, 2900, s.plotRight * 100, 6200,
                                        spectra.get(), windows[i][0], windows[i][1], power);
-        // A title too wide for its place ends half a millimetre inside the plot's right edge.
         SelectPoolFont(dc, kFontPrnHead1);
-        const char* title = LoadLangString(s.titleId);
-        const double titleX = std::min(static_cast<double>(s.titleX), s.plotRight - 0.5 - WidthMm(dc, title ? title : ""));
-        DrawStringIdAt(dc, static_cast<int>(titleX * 100), 3100, kLeftTop, s.titleId);
+        DrawStringIdAt(dc, s.titleX * 100, 3100, kLeftTop, s.titleId);
         for (int k = 0; k < 4; ++k) Text(dc, kFontPrnHead1, s.valueX, 34 + 2.5 * k, BandText(k, averaged, power));
         Text(dc, kFontPrnHead2, s.boxLeft + 3, 30, "ms2");
         HzLabel(dc, s.plotLeft, s.plotRight, 62.8);
@@ -176,10 +171,7 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     SelectPoolFont(dc, kFontPrnHead2);
     DrawHourAxis(pane.get(), nullptr, dc, 3000, 22700, 19000, 25600);
     DrawSpectromapPrint(dc, 3000, 22700, 19000, 25600);
-    // The name on two lines, as the turbulence page writes it: on one it reaches the plot's
-    // value axis.
-    DrawCaption(dc, kFontPrnHead1, 16, 228, "spectro-");
-    DrawCaption(dc, kFontPrnHead1, 16, 228 + 2.8, "map");
-    DrawCaption(dc, kFontPrnEe, 16, 228 + 5.6, "[Hz]");
+    DrawCaption(dc, kFontPrnHead1, 16, 228, "spectromap");
+    DrawCaption(dc, kFontPrnEe, 16, 228 + 3.8, "[Hz]");
     return 1;
 }

@@ -63,10 +63,14 @@ void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t*
     // upper caption goes into the gaps under the 2000 and the 1600 label.
     const double x = c.boxLeft + 1;
     const bool lorenz = c.histogramWord == 0;
+    // The captions leave what lies under them: a unit's background would cut the foot off the
+    // name above it.
+    const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
     DrawCaption(dc, kFontPrnHead1, x, lorenz ? kPlotTop + 0.8 : kPlotTop - 0.4, c.captions[0]);
     DrawCaption(dc, kFontPrnHead1, x, kPlotBottom - 2, c.captions[1]);
     DrawCaption(dc, kFontPrnHead2, x, lorenz ? kPlotTop + 5.9 : kPlotTop + 2, c.captions[2]);
     DrawCaption(dc, kFontPrnHead2, x, kPlotBottom + 0.4, c.captions[3]);
+    plat::SetBkMode(dc, mode);
 }
 
 // The table's columns: right edge, heads, and what a row prints (a block word group's first
@@ -98,12 +102,16 @@ void WordCell(plat::HDC dc, int x, int y, std::uint32_t word) {
 void HourTable(plat::HDC dc, RECORD_DOC_TYPE* doc, const std::uint8_t* block) {
     DrawFrameRect(dc, 14, 59, 194, 125);
     SelectPoolFont(dc, kFontPrnHead1);
+    // The heads leave what lies under them: a unit line's background would cut the foot off
+    // the name above it.
+    const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
     DrawBoxTextFUnits(dc, 3200, 6253, 3200, 6253, kRightBaseline, "TIME");
     DrawBoxTextFUnits(dc, 3200, 6473, 3200, 6473, kRightBaseline, "[hh:mm]");
     for (const COLUMN& c : kColumns) {
         DrawBoxTextFUnits(dc, c.x * 100, 6253, c.x * 100, 6253, kRightBaseline, "%s", c.head);
         DrawBoxTextFUnits(dc, c.x * 100, 6473, c.x * 100, 6473, kRightBaseline, c.unit);
     }
+    plat::SetBkMode(dc, mode);
     SelectPoolFont(dc, kFontPrnEe);
     int hour = RecordStartHour(doc), minute = RecordStartMinute(doc);
     std::uint32_t totalBeats = 0;
@@ -189,9 +197,6 @@ int DrawHrvTimePage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     RECORD_DOC_TYPE* doc = RecordDoc;
     DrawBodyHeader(page, dc);
     DrawTitleBox(dc, 19, kStrHrvTime);
-    // Texts on paper leave what lies under them: a second head line's background would cut
-    // the foot off the line above it.
-    plat::SetBkMode(dc, plat::TRANSPARENT);
     BorrowedPane pane;
     {
         std::unique_ptr<std::uint8_t[]> block = ReadBlock(doc);

@@ -35,11 +35,12 @@ void Cell(plat::HDC dc, int x, int y, const char* text) {
 void EpisodeTable(plat::HDC dc, const ST_TREND_TYPE* st, bool measured) {
     DrawFrameRect(dc, 75, 27, 194, 67);
     SelectPoolFont(dc, kFontPrnHead1);
-    // Texts on paper leave what lies under them: a second head line's background would cut
-    // the foot off the line above it.
-    plat::SetBkMode(dc, plat::TRANSPARENT);
+    // The heads leave what lies under them: a second head line's background would cut the
+    // foot off the line above it.
+    const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
     DrawStringIdAt(dc, 9000, kHeadBaselines[0], kRightBaseline, kStrDeviation);
     Cell(dc, 90, kHeadBaselines[1], "[uV]");
+    plat::SetBkMode(dc, mode);
     const char* classes[] = {"100-199", "200-299", "300+"};
     for (int r = 0; r < 3; ++r) Cell(dc, 90, kRowBaselines[r], classes[r]);
     DrawStringIdAt(dc, 9000, kRowBaselines[3], kRightBaseline, kStrTotals);
@@ -49,11 +50,13 @@ void EpisodeTable(plat::HDC dc, const ST_TREND_TYPE* st, bool measured) {
     };
     for (int c = 0; c < 5; ++c) {
         const int x = kColumns[c].x;
+        const int cellMode = plat::SetBkMode(dc, plat::TRANSPARENT);
         DrawStringIdAt(dc, x * 100, kHeadBaselines[0], kRightBaseline, kColumns[c].head1);
         if (kColumns[c].head2)
             DrawStringIdAt(dc, x * 100, kHeadBaselines[1], kRightBaseline, kColumns[c].head2);
         else
             Cell(dc, x, kHeadBaselines[1], "[min]");
+        plat::SetBkMode(dc, cellMode);
         // Words 76 + 4c .. 79 + 4c: the three classes, then the total.
         for (int r = 0; r < 4; ++r) {
             if (measured)

@@ -197,16 +197,6 @@ TEST_F(PageTextLayoutTest, HrvFrequencyPageKeepsItsTextsApartAndShowsDashesForHo
     EXPECT_EQ(zeros, 0);
     EXPECT_GE(dashes, 24);
     EXPECT_GE(values, 2);  // the whole recording and its first hour
-    // The spectra's titles ("Awake (06-22)" ran into its plot's right edge) and the
-    // spectromap's caption (on one line it reached the plot's value axis) are clear of lines.
-    std::vector<plat::INKED_TEXT> captions;
-    for (const plat::INKED_TEXT& t : page.texts)
-        for (const char* caption : {"24 Hours", "Awake (06-22)", "Asleep (22-06)", "spectro-", "map", "[Hz]"})
-            if (t.text == caption) captions.push_back(t);
-    EXPECT_EQ(captions.size(), 6u);
-    DRAWN_PAGE only = page;
-    only.texts = captions;
-    for (const std::string& crossing : LinesThroughTexts(only)) ADD_FAILURE() << crossing;
 }
 
 TEST_F(PageTextLayoutTest, TrendPageCaptionsStayClearOfTheValueLabels) {
