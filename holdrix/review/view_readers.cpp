@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/file_patch.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/analysis_summary.h"
@@ -104,7 +105,7 @@ void FibrillationMinutes(RECORD_DOC_TYPE* doc, std::uint8_t* series) {
 }
 
 // A stored file patched at an offset: through the working file when the file is loaded,
-// else the whole file rewritten through a temporary copy renamed over it.
+// else through a copy of the whole file renamed over it.
 bool PatchStoredFile(const char* path, long offset, const void* bytes, std::size_t size) {
     FileHandle file = xFileOpen(path, "r+b");
     if (!file) return false;
@@ -113,14 +114,8 @@ bool PatchStoredFile(const char* path, long offset, const void* bytes, std::size
         xFileClose(file);
         return ok;
     }
-    const long length = WorkingFileLength(file);
-    std::vector<std::uint8_t> whole(static_cast<std::size_t>(std::max(length, 0L)));
-    const bool read = length >= offset + static_cast<long>(size) && xFileSeek(file, 0, 0) == 0 &&
-                      (whole.empty() || xFileRead(whole.data(), whole.size(), 1, file) == 1);
     xFileClose(file);
-    if (!read) return false;
-    std::memcpy(whole.data() + offset, bytes, size);
-    return FileReplaceWhole(path, whole.data(), whole.size()) == 1;
+    return FilePatchThroughCopy(path, offset, bytes, size) == 1;
 }
 
 bool ReadStoredBytes(const char* path, long offset, void* out, std::size_t size) {
