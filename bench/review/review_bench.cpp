@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     plat::HWND main = StartHeadlessFrame(1280, 1024);
     if (!main) return 1;
     // Timed: the first open through Open Data (the browser, its choice, the working files
-    // copied in under their progress dialogs, the document and its first screen).
+    // copied in under their progress dialogs, the document and its first screen). The tools'
+    // naming of the recording's patient, which lists it, comes before.
+    TagDataRecordings();
     const auto f0 = std::chrono::steady_clock::now();
     const bool opened = OpenDataRecord();
     const double firstOpen = Since(f0);

@@ -1,6 +1,8 @@
 #include "holdrix/base/file_layer.h"
+#include "holdrix/base/file_patch.h"
 
 #include "platform/kernel/error_number.h"
+#include "platform/kernel/file_copy.h"
 #include "platform/ui/system_message_box.h"
 
 #include <cerrno>
@@ -207,6 +209,46 @@ std::size_t FilePrintf(FileHandle handle, const char* format, ...) {
     if (n < 0) return 0;
     std::size_t length = std::strlen(text);
     return FileWrite(text, 1, length, handle);
+}
+
+int FileCopyRest(FileHandle from, FileHandle to) {
+    plat::KFile* in = FileKernelHandle(from);
+    plat::KFile* out = FileKernelHandle(to);
+    if (!in || !out) {
+        ShowFileError("Could not read from file", nullptr, EBADF);
+        return 0;
+    }
+    const int writeErrorBefore = plat::KFileWriteError(out);
+    if (plat::KFileCopyRest(in, out) >= 0) return 1;
+    const int error = plat::LastError();
+    const bool writing = plat::KFileWriteError(out) != writeErrorBefore;
+    ShowFileError(writing ? "Could not write to file" : "Could not read from file", writing ? out : in, error);
+    return 0;
+}
+
+int FilePatchThroughCopy(const char* path, long offset, const void* bytes, std::size_t size) {
+    FileHandle from = FileOpen(path, "rb");
+    if (!from) return 0;
+    plat::KFile* in = FileKernelHandle(from);
+    const std::int64_t length = in ? plat::KFileSize(in) : -1;
+    if (offset < 0 || length < offset + static_cast<std::int64_t>(size)) {
+        FileClose(from);
+        return 0;
+    }
+    const std::string temp = std::string(path) + ".tmp";
+    FileHandle file = FileOpen(temp.c_str(), "w+b");
+    if (!file) {
+        FileClose(from);
+        return 0;
+    }
+    bool written = FileCopyRest(from, file) == 1;
+    FileClose(from);
+    written = written && FileSeek(file, offset, 0) == 0 && (size == 0 || FileWrite(bytes, size, 1, file) == 1);
+    if (written) written = plat::KFileFlush(FileKernelHandle(file)) == 0;
+    const bool closed = FileClose(file) == 0;
+    if (written && closed && plat::KFileReplace(temp, path)) return 1;
+    FileDelete(temp.c_str());
+    return 0;
 }
 
 int FileReplaceWhole(const char* path, const void* bytes, std::size_t size) {

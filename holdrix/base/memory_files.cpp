@@ -50,7 +50,7 @@ void AllocMemoryFiles() {
     std::uint64_t megabytes = plat::PhysicalMemoryBytes() / 1048576;
     if (megabytes <= kMemFileMinMegabytes) return;
     for (int f = kMemX; f <= kMemQ; ++f) {
-        auto* buffer = static_cast<std::uint8_t*>(std::malloc(g_bufferSize[f]));
+        auto* buffer = static_cast<std::uint8_t*>(plat::AllocLargeBuffer(g_bufferSize[f]));
         if (!buffer) return;  // the later buffers are not tried
         MemFiles.file[f].start = buffer;
         MemFiles.file[f].dataEnd = buffer;
@@ -61,7 +61,7 @@ void AllocMemoryFiles() {
 
 void FreeMemoryFiles() {
     for (int f : {kMemY, kMemQ, kMemX}) {
-        std::free(MemFiles.file[f].start);
+        plat::FreeLargeBuffer(MemFiles.file[f].start, static_cast<std::size_t>(MemFiles.file[f].capEnd - MemFiles.file[f].start));
         MemFiles.file[f].start = MemFiles.file[f].dataEnd = MemFiles.file[f].capEnd = nullptr;
     }
     MemFiles.available = 0;

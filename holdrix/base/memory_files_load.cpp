@@ -23,6 +23,7 @@
 #include "holdrix/base/copy_progress.h"
 #include "holdrix/base/journal.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
 
@@ -100,6 +101,9 @@ int LoadOne(int f, const std::string& diskPath) {
         return 0;
     }
     g_seen[f] = StampOf(diskPath);
+    // Filled at once: in large pages, which take a few faults where small pages take
+    // thousands.
+    plat::UseLargePages(file.start, static_cast<std::size_t>(length));
     FileSeek(h, 0, 0);
     std::size_t got = length ? ReadWithProgress(file.start, 1, static_cast<std::size_t>(length), h, file.path) : 0;
     FileClose(h);

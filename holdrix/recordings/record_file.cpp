@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "holdrix/base/file_patch.h"
 #include "holdrix/base/memory_files.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
@@ -134,16 +135,8 @@ int RewriteRecordThroughCopy(const char* path, const char* name, const std::func
         FileClose(from);
         return -1;
     }
-    std::vector<std::uint8_t> piece(1000000);
-    bool ok = true;
-    for (;;) {
-        std::size_t n = FileRead(piece.data(), 1, piece.size(), from);
-        if (n == 0) break;
-        if (FileWrite(piece.data(), n, 1, to) != 1) {
-            ok = false;
-            break;
-        }
-    }
+    // The kernel copies the file; no copy of its bytes passes through the program.
+    const bool ok = FileCopyRest(from, to) == 1;
     FileClose(from);
     FileClose(to);
     int result = ok ? edit(temporary.c_str()) : -1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "holdrix/base/file_patch.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/record_file.h"
 
@@ -31,12 +32,6 @@ bool PatchStoredFile(const char* path, long offset, const void* bytes, std::size
         xFileClose(file);
         return ok;
     }
-    const long length = WorkingFileLength(file);
-    std::vector<std::uint8_t> whole(static_cast<std::size_t>(std::max(length, 0L)));
-    const bool read = length >= offset + static_cast<long>(size) && xFileSeek(file, 0, 0) == 0 &&
-                      (whole.empty() || xFileRead(whole.data(), whole.size(), 1, file) == 1);
     xFileClose(file);
-    if (!read) return false;
-    std::memcpy(whole.data() + offset, bytes, size);
-    return FileReplaceWhole(path, whole.data(), whole.size()) == 1;
+    return FilePatchThroughCopy(path, offset, bytes, size) == 1;
 }

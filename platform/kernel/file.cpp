@@ -1,4 +1,5 @@
 #include "platform/kernel/file.h"
+#include "platform/kernel/file_copy.h"
 
 #include "platform/kernel/paths.h"
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -261,6 +263,38 @@ std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes) {
         done += n;
     }
     return done;
+}
+
+std::int64_t KFileCopyRest(KFile* from, KFile* to) {
+    std::int64_t done = 0;
+    if (!from->image && !to->image && !to->append) {
+        for (;;) {
+            const ssize_t n = copy_file_range(from->fd, nullptr, to->fd, nullptr, std::size_t{1} << 30, 0);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n == 0) return done;
+            if (errno == EINTR) continue;
+            // Not between these two files (another file system, a kernel without it): the
+            // rest goes through the buffer below, from where the kernel's copy stopped.
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                Remember();
+                if (errno == ENOSPC || errno == EIO || errno == EDQUOT || errno == EFBIG)
+                    if (!to->writeError) to->writeError = errno;
+                return -1;
+            }
+            break;
+        }
+    }
+    std::vector<char> piece(std::size_t{1} << 20);
+    for (;;) {
+        const std::int64_t n = KFileRead(from, piece.data(), static_cast<std::int64_t>(piece.size()));
+        if (n < 0) return -1;
+        if (n == 0) return done;
+        if (KFileWrite(to, piece.data(), n) != n) return -1;
+        done += n;
+    }
 }
 
 std::int64_t KFileWrite(KFile* file, const void* buffer, std::int64_t bytes) {

@@ -1,6 +1,7 @@
 #include "platform/kernel/memory.h"
 
 #include <atomic>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace plat {
@@ -17,5 +18,24 @@ std::uint64_t PhysicalMemoryBytes() {
 }
 
 void SetPhysicalMemoryOverride(std::uint64_t bytes) { g_override.store(bytes); }
+
+void* AllocLargeBuffer(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* buffer = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return buffer == MAP_FAILED ? nullptr : buffer;
+}
+
+void UseLargePages(void* at, std::size_t bytes) {
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+    const auto from = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t first = (from + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (from + bytes) & ~(kLargePage - 1);
+    if (bytes == 0 || end <= first) return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+void FreeLargeBuffer(void* buffer, std::size_t bytes) {
+    if (buffer) munmap(buffer, bytes);
+}
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
+#include "platform/kernel/byte_order.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +50,23 @@ std::string AnalysedRecordingRefusal(const std::string& shown, const fs::path& r
     // A result made of another recording, or of this one before it was cut, shows events
     // where no signal is.
     ANALYSIS_FILE_HEADER header;
-    std::vector<BEAT_LIST_ENTRY> beats;
-    if (!ReadBeatList(analysis.string(), &header, &beats, &why)) return shown + "'s result file cannot be read: " + why;
     const std::uint32_t samples = static_cast<std::uint32_t>(minutes) * kSamplesPerMinute;
-    for (const BEAT_LIST_ENTRY& beat : beats)
-        if (beat.position >= samples)
-            return shown + "'s result file " + analysis.string() + " does not match it: a beat lies at sample " +
-                   std::to_string(beat.position) + ", behind the recording's " + std::to_string(minutes) +
-                   " whole minutes";
+    bool behind = false;
+    std::uint32_t behindAt = 0;
+    const bool walked = WalkBeatList(analysis.string(), &header, &why, [&](const std::uint8_t* block, std::uint64_t) {
+        std::uint32_t position = GetU32(block);
+        const int count = GetU16(block + 4);
+        for (int i = 0; i < count && !behind; ++i) {
+            position += (DecodeBeatRecord(block + kBeatBlockHeadSize + i * kBeatRecordSize).rrWord >> 1) & 1023;
+            if (position >= samples) {
+                behind = true;
+                behindAt = position;
+            }
+        }
+    });
+    if (!walked) return shown + "'s result file cannot be read: " + why;
+    if (behind)
+        return shown + "'s result file " + analysis.string() + " does not match it: a beat lies at sample " +
+               std::to_string(behindAt) + ", behind the recording's " + std::to_string(minutes) + " whole minutes";
     return {};
 }

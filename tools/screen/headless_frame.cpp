@@ -1,6 +1,6 @@
 // The headless frame of hx-screen and the review benchmark.
-//   StartHeadlessFrame, StopHeadlessFrame, SettleFrame, DrainFrameQueue, OpenDataRecord,
-//   ModeCommand, ModeEntered
+//   StartHeadlessFrame, StopHeadlessFrame, SettleFrame, DrainFrameQueue, TagDataRecordings,
+//   OpenDataRecord, ModeCommand, ModeEntered
 #include "tools/screen/headless_frame.h"
 
 #include <algorithm>
@@ -117,7 +117,7 @@ void DrainFrameQueue() {
     }
 }
 
-bool OpenDataRecord() {
+void TagDataRecordings() {
     // The browser lists only recordings that name their patient: one made by the tools is
     // given its file's name (in this scratch tree).
     std::string data = plat::NativePath(Settings->DataPath);
@@ -127,6 +127,10 @@ bool OpenDataRecord() {
         if (!f.isDirectory && !RecordingListed(path.c_str()))
             TagRecordingPatient(path.c_str(), f.name.substr(0, f.name.rfind('.')).c_str(), nullptr);
     }
+}
+
+bool OpenDataRecord() {
+    TagDataRecordings();
     std::string error;
     plat::SetAutomationScript("timeout 30000\ncommand 4091\ndialog 744\nclick 1\n", &error);
     SettleFrame();

@@ -4,8 +4,9 @@
 //   StartHeadlessFrame / StopHeadlessFrame   the frame with a WxH main window, and its end
 //   SettleFrame        handles what is queued (paints included) and the script, until idle
 //   DrainFrameQueue    handles what is queued now, without waiting (timing)
-//   OpenDataRecord     Open Data with the record browser's first record (a recording without
-//                      a patient gets its file's name first, so that it is listed)
+//   TagDataRecordings  each recording of the data folder without a patient gets its file's
+//                      name, so that the record browser lists it
+//   OpenDataRecord     Open Data with the record browser's first record (TagDataRecordings first)
 //   ModeCommand / ModeEntered   the command that enters a screen mode, and whether it is shown
 //   LeaveMessageBoxesToScript   while set, the automation script answers the dialogs the
 //                      steps open: message boxes wait for it while it has steps left, and
@@ -24,6 +25,7 @@ void StopHeadlessFrame();
 void SetHeadlessToolName(const char* name);
 void SettleFrame();
 void DrainFrameQueue();
+void TagDataRecordings();
 bool OpenDataRecord();
 // 0 for a number no command enters, or one the recording's form does not have.
 int ModeCommand(int mode, bool singleFileForm);

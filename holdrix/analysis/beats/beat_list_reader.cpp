@@ -1,71 +1,137 @@
-// Reading a result file's beat list back and checking the file: ReadBeatList, CheckResultFile.
+// Reading a result file's beat list back and checking the file: WalkBeatList, ReadBeatList,
+// CheckResultFile (inside: OpenBeatList).
 #include "holdrix/analysis/beats/beat_list_reader.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "holdrix/analysis/beats/trend_layout.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 
-bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::vector<BEAT_LIST_ENTRY>* beats,
-                  std::string* error) {
-    beats->clear();
+namespace {
+
+// Blocks read at a time: some 2 MB, so that a day's list takes a few reads and no copy of it
+// is held.
+constexpr std::uint64_t kBlocksPerRead = 112;
+
+struct FILE_CLOSER {
+    plat::KFile* f;
+    ~FILE_CLOSER() {
+        if (f) plat::KFileClose(f);
+    }
+};
+
+// Opens the result file and checks its header and the beat list's offsets; the file (placed
+// at the list's start) and the number of blocks, or null with the reason.
+plat::KFile* OpenBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::string* error,
+                          std::uint64_t* blocks) {
     plat::KFile* file = plat::KFileOpen(path, plat::Access::Read, plat::Creation::OpenExisting);
     if (!file) {
         *error = "cannot open " + path;
-        return false;
+        return nullptr;
     }
-    struct Closer {
-        plat::KFile* f;
-        ~Closer() { plat::KFileClose(f); }
-    } closer{file};
+    FILE_CLOSER closer{file};
     const std::int64_t size = plat::KFileSize(file);
     std::uint8_t head[kAnalysisHeaderSize];
     if (size < static_cast<std::int64_t>(kAnalysisHeaderSize) || plat::KFileSeek(file, 0, plat::SeekFrom::Begin) != 0 ||
         plat::KFileRead(file, head, sizeof head) != static_cast<std::int64_t>(sizeof head)) {
         *error = path + ": too short for an analysis header";
-        return false;
+        return nullptr;
     }
     *header = DecodeAnalysisHeader(head);
     if (header->mark != kAnalysisMark) {
         *error = path + ": not an analysis result file";
-        return false;
+        return nullptr;
     }
     const std::uint64_t start = header->beatListStart, end = header->beatListEnd;
     if (start < kAnalysisHeaderSize || end < start || end > static_cast<std::uint64_t>(size) ||
         (end - start) % kBeatBlockSize != 0) {
         *error = path + ": the beat list's offsets do not describe whole blocks inside the file";
-        return false;
+        return nullptr;
     }
-    const std::uint64_t blocks = (end - start) / kBeatBlockSize;
-    auto bytes = std::make_unique<std::uint8_t[]>(kBeatBlockSize);
-    auto block = std::make_unique<BEAT_BLOCK>();
+    *blocks = (end - start) / kBeatBlockSize;
     if (plat::KFileSeek(file, static_cast<std::int64_t>(start), plat::SeekFrom::Begin) != static_cast<std::int64_t>(start)) {
         *error = path + ": cannot seek to the beat list";
-        return false;
+        return nullptr;
     }
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-        if (plat::KFileRead(file, bytes.get(), kBeatBlockSize) != static_cast<std::int64_t>(kBeatBlockSize)) {
-            *error = path + ": beat block " + std::to_string(b) + " cannot be read";
+    closer.f = nullptr;
+    return file;
+}
+
+std::string TooManyRecords(const std::string& path, std::uint64_t block) {
+    return path + ": beat block " + std::to_string(block) + " holds more than 108 records";
+}
+
+std::string BlockUnread(const std::string& path, std::uint64_t block) {
+    return path + ": beat block " + std::to_string(block) + " cannot be read";
+}
+
+}  // namespace
+
+bool WalkBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::string* error,
+                  const std::function<void(const std::uint8_t* block, std::uint64_t number)>& visit) {
+    std::uint64_t blocks = 0;
+    FILE_CLOSER file{OpenBeatList(path, header, error, &blocks)};
+    if (!file.f) return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(blocks, kBlocksPerRead) * kBeatBlockSize));
+    for (std::uint64_t first = 0; first < blocks;) {
+        const std::uint64_t n = std::min(blocks - first, kBlocksPerRead);
+        const std::int64_t got = plat::KFileRead(file.f, bytes.data(), static_cast<std::int64_t>(n * kBeatBlockSize));
+        const std::uint64_t whole = got < 0 ? 0 : static_cast<std::uint64_t>(got) / kBeatBlockSize;
+        for (std::uint64_t k = 0; k < std::min(whole, n); ++k) {
+            const std::uint8_t* block = bytes.data() + k * kBeatBlockSize;
+            if (GetU16(block + 4) > kBeatSlotsPerBlock) {
+                *error = TooManyRecords(path, first + k);
+                return false;
+            }
+            visit(block, first + k);
+        }
+        if (whole < n) {
+            *error = BlockUnread(path, first + whole);
             return false;
         }
-        if (!DecodeBeatBlock(bytes.get(), block.get())) {
-            *error = path + ": beat block " + std::to_string(b) + " holds more than 108 records";
-            return false;
-        }
-        std::uint32_t position = block->basePosition;
-        for (int i = 0; i < block->count; ++i) {
-            const BEAT_RECORD& r = block->records[i];
-            position += (r.rrWord >> 1) & 1023;
-            beats->push_back(BEAT_LIST_ENTRY{position, static_cast<int>(b), r});
-        }
+        first += n;
     }
     return true;
 }
 
+bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::vector<BEAT_LIST_ENTRY>* beats,
+                  std::string* error) {
+    beats->clear();
+    return WalkBeatList(path, header, error, [&](const std::uint8_t* block, std::uint64_t number) {
+        std::uint32_t position = GetU32(block);
+        const int count = GetU16(block + 4);
+        for (int i = 0; i < count; ++i) {
+            const BEAT_RECORD r = DecodeBeatRecord(block + kBeatBlockHeadSize + i * kBeatRecordSize);
+            position += (r.rrWord >> 1) & 1023;
+            beats->push_back(BEAT_LIST_ENTRY{position, static_cast<int>(number), r});
+        }
+    });
+}
+
 bool CheckResultFile(const std::string& path, std::string* error) {
+    // The list's checks, made on each block's head alone: opening a record reads no more of
+    // its list than that.
     ANALYSIS_FILE_HEADER header;
-    std::vector<BEAT_LIST_ENTRY> beats;
-    if (!ReadBeatList(path, &header, &beats, error)) return false;
+    std::uint64_t blocks = 0;
+    {
+        FILE_CLOSER list{OpenBeatList(path, &header, error, &blocks)};
+        if (!list.f) return false;
+        for (std::uint64_t b = 0; b < blocks; ++b) {
+            const std::int64_t at = static_cast<std::int64_t>(header.beatListStart + b * kBeatBlockSize);
+            std::uint8_t head[kBeatBlockHeadSize];
+            if (plat::KFileSeek(list.f, at, plat::SeekFrom::Begin) != at ||
+                plat::KFileRead(list.f, head, sizeof head) != static_cast<std::int64_t>(sizeof head)) {
+                *error = BlockUnread(path, b);
+                return false;
+            }
+            if (GetU16(head + 4) > kBeatSlotsPerBlock) {
+                *error = TooManyRecords(path, b);
+                return false;
+            }
+        }
+    }
     plat::KFile* file = plat::KFileOpen(path, plat::Access::Read, plat::Creation::OpenExisting);
     std::uint8_t head[kAnalysisHeaderSize];
     const std::int64_t size = file ? plat::KFileSize(file) : -1;

@@ -1,11 +1,13 @@
 // Reading the beat list of an analysis result file back: the header, every beat block
 // between header words 1 and 5, and each record's position from its block's base.
 //   BEAT_LIST_ENTRY     one record with its position
+//   WalkBeatList        each block of the list in turn, the list checked as it is read
 //   ReadBeatList        the whole list, checked against the file's size
 //   CheckResultFile     the beat list and every section the header names lie in the file
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,15 @@ struct BEAT_LIST_ENTRY {
     BEAT_RECORD record;
 };
 
-// False with a reason when the file cannot be read, is no analysis result ('3'), or its
-// header words 1 and 5 do not describe whole blocks inside the file.
+// Hands each beat block of the list (kBeatBlockSize bytes, its count checked) to `visit` with
+// its number from 0, about a hundred blocks read at a time. False with a reason when the file
+// cannot be read, is no analysis result ('3'), its header words 1 and 5 do not describe whole
+// blocks inside the file, or a block holds more than 108 records (the blocks before it were
+// visited).
+bool WalkBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::string* error,
+                  const std::function<void(const std::uint8_t* block, std::uint64_t number)>& visit);
+
+// The list of WalkBeatList decoded whole; false with its reason.
 bool ReadBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header, std::vector<BEAT_LIST_ENTRY>* beats,
                   std::string* error);
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "platform/kernel/file.h"
+#include "platform/kernel/file_copy.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -186,3 +187,38 @@ TEST(FileHoldTest, AWriteOnlyFileIsNotHeldAndStaysOnTheDisk) {
 }
 
 }  // namespace
+
+// The rest of a file copied onto another from where each stands, by the kernel between disk
+// files and through a buffer from a held one; both positions move on.
+TEST(FileHoldTest, CopyRestCopiesFromEachPositionOntoTheOther) {
+    testsupport::ScratchDir dir;
+    std::string source(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 131) >> 3);
+    const auto from = dir.path() / "from.bin";
+    Put(from, source);
+    for (bool held : {false, true}) {
+        const auto to = dir.path() / (held ? "to-held.bin" : "to.bin");
+        KFile* in = plat::KFileOpen(from.string(), plat::Access::Read, plat::Creation::OpenExisting);
+        KFile* out = plat::KFileOpen(to.string(), plat::Access::Write, plat::Creation::CreateAlways);
+        ASSERT_TRUE(in && out);
+        if (held) ASSERT_TRUE(plat::KFileHold(in));
+        ASSERT_EQ(plat::KFileSeek(in, 1000, SeekFrom::Begin), 1000);
+        ASSERT_EQ(plat::KFileWrite(out, "head", 4), 4);
+        EXPECT_EQ(plat::KFileCopyRest(in, out), static_cast<std::int64_t>(source.size() - 1000)) << held;
+        EXPECT_EQ(plat::KFileTell(in), static_cast<std::int64_t>(source.size()));
+        EXPECT_EQ(plat::KFileTell(out), static_cast<std::int64_t>(source.size() - 1000 + 4));
+        EXPECT_EQ(plat::KFileCopyRest(in, out), 0);  // nothing left
+        plat::KFileClose(in);
+        plat::KFileClose(out);
+        EXPECT_TRUE(Disk(to) == "head" + source.substr(1000)) << held;
+    }
+    // A source opened for writing only cannot be read: -1, nothing written.
+    KFile* in = plat::KFileOpen((dir.path() / "w.bin").string(), plat::Access::Write, plat::Creation::CreateAlways);
+    plat::KFileWrite(in, "abc", 3);
+    KFile* out = plat::KFileOpen((dir.path() / "w-to.bin").string(), plat::Access::Write, plat::Creation::CreateAlways);
+    plat::KFileSeek(in, 0, SeekFrom::Begin);
+    EXPECT_EQ(plat::KFileCopyRest(in, out), -1);
+    plat::KFileClose(in);
+    plat::KFileClose(out);
+    EXPECT_EQ(Disk(dir.path() / "w-to.bin"), "");
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
@@ -10,26 +11,33 @@
 
 namespace {
 
-// A result file of two written blocks (100 and 5 records, RR 100 from base 1,000).
-std::string TwoBlocks() {
+// A result file whose beat list holds `blocks` blocks, each filled by `fill`.
+std::string ResultFile(int blocks, const std::function<void(int, BEAT_BLOCK*)>& fill) {
     std::string file(kBeatListStart, '\0');
     ANALYSIS_FILE_HEADER h = NewAnalysisHeader();
-    h.beatListEnd = static_cast<std::uint32_t>(kBeatListStart + 2 * kBeatBlockSize);
+    h.beatListEnd = static_cast<std::uint32_t>(kBeatListStart + blocks * kBeatBlockSize);
     h.sectionsStart = h.beatListEnd;
     std::uint8_t head[kAnalysisHeaderSize];
     EncodeAnalysisHeader(h, head);
     file.replace(0, sizeof head, reinterpret_cast<const char*>(head), sizeof head);
     auto block = std::make_unique<BEAT_BLOCK>();
     auto bytes = std::make_unique<std::uint8_t[]>(kBeatBlockSize);
-    for (int b = 0; b < 2; ++b) {
+    for (int b = 0; b < blocks; ++b) {
         *block = BEAT_BLOCK{};
-        block->basePosition = 1000 + 10000u * static_cast<std::uint32_t>(b);
-        block->count = b == 0 ? 100 : 5;
-        for (int i = 0; i < block->count; ++i) block->records[i].rrWord = 200;
+        fill(b, block.get());
         EncodeBeatBlock(*block, bytes.get());
         file.append(reinterpret_cast<const char*>(bytes.get()), kBeatBlockSize);
     }
     return file;
+}
+
+// A result file of two written blocks (100 and 5 records, RR 100 from base 1,000).
+std::string TwoBlocks() {
+    return ResultFile(2, [](int b, BEAT_BLOCK* block) {
+        block->basePosition = 1000 + 10000u * static_cast<std::uint32_t>(b);
+        block->count = b == 0 ? 100 : 5;
+        for (int i = 0; i < block->count; ++i) block->records[i].rrWord = 200;
+    });
 }
 
 void SetWord(std::string* file, std::size_t at, std::uint32_t v) {
@@ -96,6 +104,53 @@ TEST(ResultFileTest, DamagedBeatListOffsetsAreRefused) {
     EXPECT_FALSE(ReadBeatList(path.string(), &h, &beats, &error));
     testsupport::WriteWholeFile(path, good.substr(0, 100));
     EXPECT_FALSE(ReadBeatList(path.string(), &h, &beats, &error));
+}
+
+// A list longer than one read of the walk (230 blocks of 3 records): the walk, the list and
+// the check agree on every block, and a block counting more than its slots is named by all
+// three, wherever it lies against the reads.
+TEST(ResultFileTest, LongBeatListIsWalkedReadAndCheckedAlike) {
+    constexpr int kBlocks = 230;
+    const std::string good = ResultFile(kBlocks, [](int b, BEAT_BLOCK* block) {
+        block->basePosition = 1000u * static_cast<std::uint32_t>(b);
+        block->count = 3;
+        for (int i = 0; i < block->count; ++i) block->records[i].rrWord = static_cast<std::uint16_t>(2 * (i + 1));
+    });
+    testsupport::ScratchDir dir;
+    const std::string path = (dir.path() / "a.Y00").string();
+    testsupport::WriteWholeFile(path, good);
+    ANALYSIS_FILE_HEADER h;
+    std::string error;
+    std::vector<std::uint64_t> visited;
+    ASSERT_TRUE(WalkBeatList(path, &h, &error, [&](const std::uint8_t* b, std::uint64_t number) {
+        EXPECT_EQ(GetU32(b), 1000u * number);
+        visited.push_back(number);
+    })) << error;
+    ASSERT_EQ(visited.size(), static_cast<std::size_t>(kBlocks));
+    for (std::size_t i = 0; i < visited.size(); ++i) EXPECT_EQ(visited[i], i);
+    std::vector<BEAT_LIST_ENTRY> beats;
+    ASSERT_TRUE(ReadBeatList(path, &h, &beats, &error)) << error;
+    ASSERT_EQ(beats.size(), 3u * kBlocks);
+    EXPECT_EQ(beats[3 * 200 + 2].position, 200000u + 1 + 2 + 3);
+    EXPECT_EQ(beats[3 * 200 + 2].block, 200);
+    EXPECT_TRUE(CheckResultFile(path, &error)) << error;
+
+    for (int bad : {0, 111, 112, 113, kBlocks - 1}) {
+        std::string file = good;
+        file[kBeatListStart + static_cast<std::size_t>(bad) * kBeatBlockSize + 4] = 109;
+        testsupport::WriteWholeFile(path, file);
+        const std::string named = path + ": beat block " + std::to_string(bad) + " holds more than 108 records";
+        std::string walked, read, checked;
+        std::uint64_t reached = 0;
+        EXPECT_FALSE(WalkBeatList(path, &h, &walked, [&](const std::uint8_t*, std::uint64_t n) { reached = n + 1; }));
+        EXPECT_EQ(reached, static_cast<std::uint64_t>(bad)) << bad;
+        EXPECT_FALSE(ReadBeatList(path, &h, &beats, &read));
+        EXPECT_EQ(beats.size(), 3u * static_cast<std::size_t>(bad));
+        EXPECT_FALSE(CheckResultFile(path, &checked));
+        EXPECT_EQ(walked, named);
+        EXPECT_EQ(read, named);
+        EXPECT_EQ(checked, named);
+    }
 }
 
 TEST(ResultFileTest, TemplateAndClassTablesGoBehindTheSectionsAndComeBack) {
