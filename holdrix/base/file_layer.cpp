@@ -226,6 +226,20 @@ int FileCopyRest(FileHandle from, FileHandle to) {
     return 0;
 }
 
+namespace {
+
+// The end of a rewrite through "<path>.tmp": the written temporary file flushed, closed and
+// renamed over `path`; 1, or 0 with the temporary file deleted and `path` as it was.
+int FinishReplacement(FileHandle file, bool written, const std::string& temp, const char* path) {
+    if (written) written = plat::KFileFlush(FileKernelHandle(file)) == 0;
+    const bool closed = FileClose(file) == 0;
+    if (written && closed && plat::KFileReplace(temp, path)) return 1;
+    FileDelete(temp.c_str());
+    return 0;
+}
+
+}  // namespace
+
 int FilePatchThroughCopy(const char* path, long offset, const void* bytes, std::size_t size) {
     FileHandle from = FileOpen(path, "rb");
     if (!from) return 0;
@@ -244,21 +258,13 @@ int FilePatchThroughCopy(const char* path, long offset, const void* bytes, std::
     bool written = FileCopyRest(from, file) == 1;
     FileClose(from);
     written = written && FileSeek(file, offset, 0) == 0 && (size == 0 || FileWrite(bytes, size, 1, file) == 1);
-    if (written) written = plat::KFileFlush(FileKernelHandle(file)) == 0;
-    const bool closed = FileClose(file) == 0;
-    if (written && closed && plat::KFileReplace(temp, path)) return 1;
-    FileDelete(temp.c_str());
-    return 0;
+    return FinishReplacement(file, written, temp, path);
 }
 
 int FileReplaceWhole(const char* path, const void* bytes, std::size_t size) {
     const std::string temp = std::string(path) + ".tmp";
     FileHandle file = FileOpen(temp.c_str(), "w+b");
     if (!file) return 0;
-    bool written = size == 0 || FileWrite(bytes, size, 1, file) == 1;
-    if (written) written = plat::KFileFlush(FileKernelHandle(file)) == 0;
-    const bool closed = FileClose(file) == 0;
-    if (written && closed && plat::KFileReplace(temp, path)) return 1;
-    FileDelete(temp.c_str());
-    return 0;
+    const bool written = size == 0 || FileWrite(bytes, size, 1, file) == 1;
+    return FinishReplacement(file, written, temp, path);
 }

@@ -7,6 +7,7 @@
 //   RECORD_DOC_TYPE / RecordDoc   the document and the program's one instance
 //   (CurrentRecordPath, the record the next open takes: base/dispatch_state.h)
 //   IsDForm              the record is of the older single-file form ('D')
+//   DocPane              the pane at an index, null when out of range or not made
 //   SCREEN_METRICS      what the display tells the document about the screen
 //   EVENT_ITEM          one entry of the event index (22 bytes as the program keeps it)
 //   DOC_TABLE_ENTRY     one class or template entry of the loaded tables
@@ -255,6 +256,10 @@ struct RECORD_DOC_TYPE {
 extern RECORD_DOC_TYPE* RecordDoc;
 
 bool IsDForm(const RECORD_DOC_TYPE* doc);
+
+inline DRAW_WIN_TYPE* DocPane(const RECORD_DOC_TYPE* doc, int i) {
+    return i >= 0 && i < kDocPaneCount ? doc->panes[i] : nullptr;
+}
 
 void ConstructRecordDoc(RECORD_DOC_TYPE* doc, const SCREEN_METRICS& screen);
 void DestroyRecordDoc(RECORD_DOC_TYPE* doc);

@@ -21,8 +21,6 @@ namespace {
 constexpr int kStripDialog = 240;
 constexpr int kPagesDialog = 273;
 
-DRAW_WIN_TYPE* PaneAt(RECORD_DOC_TYPE* doc, int i) { return i >= 0 && i < kDocPaneCount ? doc->panes[i] : nullptr; }
-
 void Repaint(DRAW_WIN_TYPE* pane) {
     if (pane && pane->hwnd) plat::InvalidateRect(pane->hwnd, nullptr, true);
 }
@@ -96,9 +94,9 @@ int PrintFromPane(RECORD_DOC_TYPE* doc, int command, plat::HWND window) {
         SetBeatPrintMark(doc, static_cast<long>(GetU16(head) | (static_cast<std::uint32_t>(head[2]) << 16)), on);
     head[7] = static_cast<std::uint8_t>(on);
     WriteStripHead(doc, pane->eventShown, head);
-    if (DRAW_WIN_TYPE* first = PaneAt(doc, 0); first && first->viewType == 26) {
+    if (DRAW_WIN_TYPE* first = DocPane(doc, 0); first && first->viewType == 26) {
         Repaint(first);
-        Repaint(PaneAt(doc, 2));
+        Repaint(DocPane(doc, 2));
     }
     return 1;
 }

@@ -54,8 +54,7 @@ bool WriteBlock(FileHandle file, long at, const std::uint8_t* block) {
 }
 
 DRAW_WIN_TYPE* CurrentPane(RECORD_DOC_TYPE* doc) {
-    const int i = doc->focusedPane;
-    return i >= 0 && i < kDocPaneCount ? doc->panes[i] : nullptr;
+    return DocPane(doc, doc->focusedPane);
 }
 
 // The mark of every edit: the re-analysis is asked for and the pane reads its beats again.

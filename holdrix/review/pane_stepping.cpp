@@ -23,8 +23,6 @@
 
 namespace {
 
-DRAW_WIN_TYPE* PaneAt(RECORD_DOC_TYPE* doc, int i) { return i >= 0 && i < kDocPaneCount ? doc->panes[i] : nullptr; }
-
 void Repaint(DRAW_WIN_TYPE* pane) {
     if (pane && pane->hwnd) plat::InvalidateRect(pane->hwnd, nullptr, true);
 }
@@ -50,7 +48,7 @@ std::uint32_t ItemPosition(const EVENT_ITEM& e) {
 std::vector<DRAW_WIN_TYPE*> Group(RECORD_DOC_TYPE* doc, int first, int last) {
     std::vector<DRAW_WIN_TYPE*> group;
     for (int i = first; i <= last; ++i)
-        if (DRAW_WIN_TYPE* p = PaneAt(doc, i)) group.push_back(p);
+        if (DRAW_WIN_TYPE* p = DocPane(doc, i)) group.push_back(p);
     return group;
 }
 
@@ -64,7 +62,7 @@ DRAW_WIN_TYPE* LastPaneOf(RECORD_DOC_TYPE* doc, plat::HWND window) {
 
 int Mode7(RECORD_DOC_TYPE* doc, int direction) {
     for (int k = 0; k < 6; ++k) {
-        DRAW_WIN_TYPE* p = PaneAt(doc, k);
+        DRAW_WIN_TYPE* p = DocPane(doc, k);
         if (!p) continue;
         p->eventShown = k == 0 ? 1 : k == 1 ? 0 : k;
         if (direction > 0)
@@ -96,14 +94,14 @@ int StepPanes(RECORD_DOC_TYPE* doc, int direction) {
     const bool xForm = doc->form == kDocFormX;
     int ref = 0;
     if (direction < 0) {
-        if (DRAW_WIN_TYPE* p = PaneAt(doc, 0)) ref = p->eventShown;
+        if (DRAW_WIN_TYPE* p = DocPane(doc, 0)) ref = p->eventShown;
     } else if (direction > 0) {
-        if (DRAW_WIN_TYPE* p = PaneAt(doc, xForm ? 2 : 29)) ref = p->eventShown;
+        if (DRAW_WIN_TYPE* p = DocPane(doc, xForm ? 2 : 29)) ref = p->eventShown;
     }
     std::vector<DRAW_WIN_TYPE*> group;
     switch (doc->screenMode) {
     case 5:
-        if (DRAW_WIN_TYPE* p = PaneAt(doc, 0)) {
+        if (DRAW_WIN_TYPE* p = DocPane(doc, 0)) {
             if (direction != 0) p->eventShown = p->eventShown == 0 ? 1 : 0;
             Repaint(p);
         }
@@ -115,7 +113,7 @@ int StepPanes(RECORD_DOC_TYPE* doc, int direction) {
         return Mode7(doc, direction);
     case 14: {
         // Five minutes on; the window steps back to 0 at most.
-        DRAW_WIN_TYPE* p = PaneAt(doc, 10);
+        DRAW_WIN_TYPE* p = DocPane(doc, 10);
         if (!p) return 0;
         if (direction > 0)
             p->shownPos += 37500;
@@ -125,13 +123,13 @@ int StepPanes(RECORD_DOC_TYPE* doc, int direction) {
         return 1;
     }
     case 16: {
-        DRAW_WIN_TYPE* p = PaneAt(doc, 1);
+        DRAW_WIN_TYPE* p = DocPane(doc, 1);
         if (!p) return 0;
         if (direction > 0) {
             p->shownPos = p->nextPos;
         } else {
             p->shownPos = -1;
-            if (DRAW_WIN_TYPE* first = PaneAt(doc, 0)) first->pickA = 0;
+            if (DRAW_WIN_TYPE* first = DocPane(doc, 0)) first->pickA = 0;
         }
         Repaint(p);
         return 1;
@@ -148,7 +146,7 @@ int StepPanes(RECORD_DOC_TYPE* doc, int direction) {
     case 34: case 37:
         if (direction != 0) return 1;
         for (int i : {0, 2})
-            if (DRAW_WIN_TYPE* p = PaneAt(doc, i)) p->eventShown = 0;
+            if (DRAW_WIN_TYPE* p = DocPane(doc, i)) p->eventShown = 0;
         return 1;
     default:
         group = Group(doc, 0, 29);
@@ -261,7 +259,7 @@ int ScrollPaneByButton(RECORD_DOC_TYPE* doc, int command, plat::HWND window) {
     }
     case 44:
     case 82: {
-        DRAW_WIN_TYPE* cursor = PaneAt(doc, 4);
+        DRAW_WIN_TYPE* cursor = DocPane(doc, 4);
         if (!cursor) return 0;
         if (forward) {
             if (cursor->trendCursor >= recordEnd) return 0;
@@ -270,7 +268,7 @@ int ScrollPaneByButton(RECORD_DOC_TYPE* doc, int command, plat::HWND window) {
             if (cursor->trendCursor < 1) return 0;
             cursor->trendCursor = cursor->trendCursor < 1250 ? 0 : cursor->trendCursor - 1250;
         }
-        if (pane->viewType == 44) Repaint(PaneAt(doc, 5));
+        if (pane->viewType == 44) Repaint(DocPane(doc, 5));
         Repaint(cursor);
         return 1;
     }
@@ -288,7 +286,7 @@ int SetPaneDoubleScale(RECORD_DOC_TYPE* doc, plat::WPARAM command, plat::HWND wi
 
 int JumpToEventAtPoint(RECORD_DOC_TYPE* doc, long time, plat::POINT point) {
     if (!doc || doc->barRowCount <= 0) return 0;
-    DRAW_WIN_TYPE* bar = PaneAt(doc, 0);
+    DRAW_WIN_TYPE* bar = DocPane(doc, 0);
     plat::RECT client{};
     if (bar && bar->hwnd) plat::GetClientRect(bar->hwnd, &client);
     const int rowHeight = (client.bottom - 23) / doc->barRowCount;
@@ -329,7 +327,7 @@ int JumpToEventAtPoint(RECORD_DOC_TYPE* doc, long time, plat::POINT point) {
         }
     }
     if (best < 0) return 0;
-    if (DRAW_WIN_TYPE* strip = PaneAt(doc, 2)) {
+    if (DRAW_WIN_TYPE* strip = DocPane(doc, 2)) {
         strip->eventShown = xForm ? best : static_cast<int>(doc->eventCount) - best - 1;
         Repaint(strip);
     }
