@@ -1,6 +1,7 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/file_copy.h"
 
+#include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
 
 #include <algorithm>
@@ -44,25 +45,25 @@ constexpr std::int64_t kPage = 4096;
 
 std::int64_t WholePages(std::int64_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
-// Room for `size` bytes, in pages of their own: a larger room is the same pages remapped
-// (never copied), and pages not yet written read as zeros and take no memory. Grown by at
-// least a quarter so that a file written piece by piece is not remapped for every piece.
+// Room for `size` bytes, in large pages of their own: a fresh small page costs a page fault
+// each, and a result file is written piece by piece from its start, filling the pages it
+// touches. A larger room is the same pages moved (never copied); pages not yet written read
+// as zeros and take no memory. Grown by at least a quarter so that a file written piece by
+// piece is not moved for every piece.
 bool Reserve(FileImage* image, std::int64_t size) {
     if (size <= image->capacity) return true;
-    const std::int64_t capacity =
-        WholePages(std::max<std::int64_t>(size, image->capacity + image->capacity / 4 + 65536));
-    void* grown = image->bytes ? mremap(image->bytes, static_cast<std::size_t>(image->capacity),
-                                        static_cast<std::size_t>(capacity), MREMAP_MAYMOVE)
-                               : mmap(nullptr, static_cast<std::size_t>(capacity), PROT_READ | PROT_WRITE,
-                                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (grown == MAP_FAILED) return false;
+    const auto capacity = static_cast<std::int64_t>(
+        LargePageRound(static_cast<std::size_t>(std::max<std::int64_t>(size, image->capacity + image->capacity / 4))));
+    void* grown = GrowLargePageBuffer(image->bytes, static_cast<std::size_t>(image->capacity),
+                                      static_cast<std::size_t>(capacity));
+    if (!grown) return false;
     image->bytes = static_cast<char*>(grown);
     image->capacity = capacity;
     return true;
 }
 
 void FreeImage(FileImage* image) {
-    if (image->bytes) munmap(image->bytes, static_cast<std::size_t>(image->capacity));
+    if (image->bytes) FreeLargeBuffer(image->bytes, static_cast<std::size_t>(image->capacity));
     delete image;
 }
 

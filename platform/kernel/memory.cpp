@@ -1,6 +1,7 @@
 #include "platform/kernel/memory.h"
 
 #include <atomic>
+#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -32,6 +33,32 @@ void UseLargePages(void* at, std::size_t bytes) {
     const std::uintptr_t end = (from + bytes) & ~(kLargePage - 1);
     if (bytes == 0 || end <= first) return;
     madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+void* AllocLargePageBuffer(std::size_t bytes) {
+    bytes = LargePageRound(bytes);
+    if (bytes == 0) return nullptr;
+    // Mapped one large page longer, so that a boundary lies within the first one; the slack
+    // at either end goes back.
+    void* mapped = mmap(nullptr, bytes + kLargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto from = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (from + kLargePageBytes - 1) & ~(std::uintptr_t{kLargePageBytes} - 1);
+    if (start > from) munmap(mapped, start - from);
+    if (const std::uintptr_t tail = from + kLargePageBytes - start) munmap(reinterpret_cast<void*>(start + bytes), tail);
+    madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+void* GrowLargePageBuffer(void* buffer, std::size_t bytes, std::size_t larger) {
+    void* grown = AllocLargePageBuffer(larger);
+    if (!grown || !buffer) return grown;
+    // Both start on a boundary, so the large pages move as they are.
+    if (mremap(buffer, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, grown) == MAP_FAILED) {
+        munmap(grown, LargePageRound(larger));
+        return nullptr;
+    }
+    return grown;
 }
 
 void FreeLargeBuffer(void* buffer, std::size_t bytes) {

@@ -21,4 +21,17 @@ void FreeLargeBuffer(void* buffer, std::size_t bytes);
 // advice: without it the buffer works as well.
 void UseLargePages(void* at, std::size_t bytes);
 
+// A buffer for data written into it piece by piece from its start (zero until written), in
+// large pages from end to end where the system gives them: `bytes` is rounded up to whole
+// large pages (LargePageRound) and the buffer starts on a large-page boundary. Every large
+// page touched is held whole, so it suits data that fills what it touches. Null when there
+// is no room. Freed by FreeLargeBuffer with the rounded size.
+constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
+constexpr std::size_t LargePageRound(std::size_t bytes) { return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1); }
+void* AllocLargePageBuffer(std::size_t bytes);
+// Such a buffer of `bytes` made `larger` (both whole large pages): its pages are moved into
+// the front of a new buffer, never copied. Null when there is no room; the old buffer is then
+// as it was.
+void* GrowLargePageBuffer(void* buffer, std::size_t bytes, std::size_t larger);
+
 }  // namespace plat

@@ -23,10 +23,17 @@ bool ReadHeader(FileHandle file, ANALYSIS_FILE_HEADER* header) {
     return header->mark == kAnalysisMark;
 }
 
+// Encoded and written some entries at a time: a buffer of the whole table would be fresh
+// memory of its own on every save.
 bool WriteTable(FileHandle file, const TEMPLATE_ENTRY* table) {
-    auto bytes = std::make_unique<std::uint8_t[]>(kTemplateTableBytes);
-    EncodeTemplateTable(table, bytes.get());
-    return f_FileWrite(bytes.get(), kTemplateTableBytes, 1, file) == 1;
+    constexpr int kPiece = 64;
+    static_assert(kTemplateEntries % kPiece == 0);
+    std::uint8_t bytes[kPiece * kTemplateEntrySize];
+    for (int first = 0; first < kTemplateEntries; first += kPiece) {
+        for (int i = 0; i < kPiece; ++i) EncodeTemplateEntry(table[first + i], bytes + i * kTemplateEntrySize);
+        if (f_FileWrite(bytes, sizeof bytes, 1, file) != 1) return false;
+    }
+    return true;
 }
 
 }  // namespace

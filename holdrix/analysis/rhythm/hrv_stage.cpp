@@ -76,7 +76,7 @@ int AnalyseHrv(FileHandle file, const std::uint8_t* recordingHeader) {
         minRow.assign(kTrendMinutes, kNoMinuteValue);
         maxRow.assign(kTrendMinutes, kNoMinuteValue);
         sdnnRow.assign(kTrendMinutes, kNoMinuteValue);
-        bytes.assign(kSpectraSize > kHrvTimeBlockSize ? kSpectraSize : kHrvTimeBlockSize, 0);
+        bytes.assign(kHrvTimeBlockSize, 0);
     } catch (const std::bad_alloc&) {
         return 1;
     }
@@ -84,9 +84,12 @@ int AnalyseHrv(FileHandle file, const std::uint8_t* recordingHeader) {
 
     std::uint16_t scale = kSpectrumScale;
     ComputeMinuteSpectra(recordingHeader, spectra.data(), list.data(), count, &scale);
-    for (std::size_t i = 0; i < spectra.size(); ++i) PutU16(bytes.data() + 2 * i, spectra[i]);
+    // Encoded in place, each value over its own two bytes: no second buffer of their size.
+    static_assert(sizeof(std::uint16_t) * kSpectrumRows * kSpectrumBins == kSpectraSize);
+    auto* spectraBytes = reinterpret_cast<std::uint8_t*>(spectra.data());
+    for (std::size_t i = 0; i < spectra.size(); ++i) PutU16(spectraBytes + 2 * i, spectra[i]);
     PutU16(header + kScaleByte, scale);
-    if (!WriteAt(file, HeaderWord(header, TrendWord::kSpectra), bytes.data(), kSpectraSize) ||
+    if (!WriteAt(file, HeaderWord(header, TrendWord::kSpectra), spectraBytes, kSpectraSize) ||
         !WriteResultHeader(file, header))
         return 1;
 

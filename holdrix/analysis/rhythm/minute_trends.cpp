@@ -230,6 +230,16 @@ bool WriteAt(FileHandle file, std::uint32_t offset, const void* bytes, std::size
     return xFileSeek(file, static_cast<long>(offset), 0) == 0 && f_FileWrite(bytes, size, 1, file) == 1;
 }
 
+// `size` zero bytes at `offset`, from one small page of zeros: the spectra and the extremes
+// start empty, and a buffer of zeros as large as they are would be fresh memory of its own.
+bool WriteZerosAt(FileHandle file, std::uint32_t offset, std::size_t size) {
+    static const std::uint8_t kZeros[4096] = {};
+    if (xFileSeek(file, static_cast<long>(offset), 0) != 0) return false;
+    for (std::size_t done = 0; done < size; done += sizeof kZeros)
+        if (f_FileWrite(kZeros, std::min(sizeof kZeros, size - done), 1, file) != 1) return false;
+    return true;
+}
+
 }  // namespace
 
 int BuildTrends(FileHandle file, const std::uint8_t* recordingHeader, int firstRun, const char* recordPath) {
@@ -257,13 +267,13 @@ int BuildTrends(FileHandle file, const std::uint8_t* recordingHeader, int firstR
     // Everything the stage needs is taken before it writes: a failure leaves the file as it was.
     std::unique_ptr<TREND_IMAGE> image;
     std::unique_ptr<HRV_TIME_BLOCK> hrv(new (std::nothrow) HRV_TIME_BLOCK);
-    std::vector<std::uint8_t> tail, records;
+    std::vector<std::uint8_t> hrvBytes, records;
     PACEMAKER_SOURCE pacer;
     const bool pacerWanted = PacerTrendWanted(RhythmRun);
     try {
         image.reset(new TREND_IMAGE);
         FillInitialRows(image.get());
-        tail.assign(kSpectraSize + kHrvTimeBlockSize + kExtremesSize, 0);
+        hrvBytes.assign(kHrvTimeBlockSize, 0);
         records.assign(kMinuteRecordCount * kMinuteRecordSize, 0);
         if (pacerWanted) {
             pacer.index.reset(new BLOCK_INDEX);
@@ -316,22 +326,24 @@ int BuildTrends(FileHandle file, const std::uint8_t* recordingHeader, int firstR
     StDepressionMinutes = CountStDepressionMinutes(header, recordingHeader, stBytes);
 
     EmptyHrvTimeBlock(hrv.get());
-    EncodeHrvTimeBlock(*hrv, tail.data() + kSpectraSize);
+    EncodeHrvTimeBlock(*hrv, hrvBytes.data());
     bool ok = true;
     if (firstRun) {
-        // The whole trend part in one piece: rows, spectra, HRV block, extremes.
+        // The whole trend part in one piece: rows, spectra (empty), HRV block, extremes (empty).
+        const std::uint32_t spectraAt = HeaderWord(header, TrendWord::kSpectra);
         ok = WriteAt(file, HeaderWord(header, TrendWord::kMeanRate), t.rows.data(), t.rows.size()) &&
-             WriteAt(file, HeaderWord(header, TrendWord::kSpectra), tail.data(), tail.size());
+             WriteZerosAt(file, spectraAt, kSpectraSize) &&
+             f_FileWrite(hrvBytes.data(), kHrvTimeBlockSize, 1, file) == 1 &&
+             WriteZerosAt(file, static_cast<std::uint32_t>(spectraAt + kSpectraSize + kHrvTimeBlockSize), kExtremesSize);
     } else {
         // The ST and pacemaker-class rows (45 .. 129) and the block map stay as they are.
         for (int w : kRerunWords) {
             if (w >= TrendWord::kSpectra) continue;
             ok = ok && WriteAt(file, HeaderWord(header, w), t.Row(w), TrendSectionSize(w));
         }
-        ok = ok && WriteAt(file, HeaderWord(header, TrendWord::kSpectra), tail.data(), kSpectraSize) &&
-             WriteAt(file, HeaderWord(header, TrendWord::kHrvBlock), tail.data() + kSpectraSize, kHrvTimeBlockSize) &&
-             WriteAt(file, HeaderWord(header, TrendWord::kExtremes), tail.data() + kSpectraSize + kHrvTimeBlockSize,
-                     kExtremesSize);
+        ok = ok && WriteZerosAt(file, HeaderWord(header, TrendWord::kSpectra), kSpectraSize) &&
+             WriteAt(file, HeaderWord(header, TrendWord::kHrvBlock), hrvBytes.data(), kHrvTimeBlockSize) &&
+             WriteZerosAt(file, HeaderWord(header, TrendWord::kExtremes), kExtremesSize);
     }
     ok = ok && WriteAt(file, minutesAt, records.data(), records.size());
     if (firstRun) ok = ok && WriteResultHeader(file, header);
