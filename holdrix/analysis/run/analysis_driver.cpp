@@ -31,6 +31,7 @@
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
 
 namespace {
@@ -50,6 +51,44 @@ ANALYSIS_RUN_FACTS lastRun;
 template <typename T>
 std::unique_ptr<T> TryNew() {
     return std::unique_ptr<T>(new (std::nothrow) T());
+}
+
+// The run's fixed-size working structures share one buffer of large pages: apart, each is
+// fresh memory that costs a page fault every 4 KB as it is first written; together they take
+// one or two. A structure is made in it value-initialised, as by `new T()`, and ended by its
+// ARENA_PTR; the buffer goes with the run.
+constexpr std::size_t ArenaPiece(std::size_t bytes) { return (bytes + 63) & ~std::size_t{63}; }
+constexpr std::size_t kArenaBytes = ArenaPiece(sizeof(BLOCK_INDEX)) + ArenaPiece(sizeof(DETECTION_CHANNEL)) +
+                                    ArenaPiece(sizeof(MINUTE_READER)) + ArenaPiece(sizeof(QRS_MIXER)) +
+                                    ArenaPiece(sizeof(TEMPLATE_RANKING)) + ArenaPiece(sizeof(CLASS_ENTRY) * kClassEntries) +
+                                    ArenaPiece(sizeof(CLASS_WORK)) + ArenaPiece(kClassTableSize);
+
+struct RUN_ARENA {
+    std::uint8_t* base = nullptr;
+    std::size_t used = 0;
+    RUN_ARENA() : base(static_cast<std::uint8_t*>(plat::AllocLargePageBuffer(kArenaBytes))) {}
+    RUN_ARENA(const RUN_ARENA&) = delete;
+    RUN_ARENA& operator=(const RUN_ARENA&) = delete;
+    ~RUN_ARENA() { plat::FreeLargeBuffer(base, plat::LargePageRound(kArenaBytes)); }
+    void* Take(std::size_t bytes) {
+        if (!base || used + ArenaPiece(bytes) > kArenaBytes) return nullptr;
+        void* at = base + used;
+        used += ArenaPiece(bytes);
+        return at;
+    }
+};
+
+template <typename T>
+struct ARENA_END {
+    void operator()(T* p) const { std::destroy_at(p); }
+};
+template <typename T>
+using ARENA_PTR = std::unique_ptr<T, ARENA_END<T>>;
+
+template <typename T>
+ARENA_PTR<T> ArenaNew(RUN_ARENA& arena) {
+    void* at = arena.Take(sizeof(T));
+    return ARENA_PTR<T>(at ? new (at) T() : nullptr);
 }
 
 // The files of a run, closed on every way out. The output is either the 'Y' working-file
@@ -95,8 +134,9 @@ bool ResultIsLoaded(const std::string& yName) {
 }
 
 // The template and class tables go where the rhythm stages' sections left room for them,
-// behind everything written so far when they left none.
-bool StoreTables(FileHandle file, TEMPLATE_ENTRY* const templates[2], const CLASS_ENTRY* classes) {
+// behind everything written so far when they left none; `bytes` (kClassTableSize) takes the
+// encoded class table.
+bool StoreTables(FileHandle file, TEMPLATE_ENTRY* const templates[2], const CLASS_ENTRY* classes, std::uint8_t* bytes) {
     ANALYSIS_FILE_HEADER h;
     long size = 0;
     if (!ReadAnalysisHeader(file, &h, &size)) return false;
@@ -106,9 +146,8 @@ bool StoreTables(FileHandle file, TEMPLATE_ENTRY* const templates[2], const CLAS
         EncodeAnalysisHeader(h, head);
         if (xFileSeek(file, 0, 0) != 0 || f_FileWrite(head, sizeof head, 1, file) != 1) return false;
     }
-    std::vector<std::uint8_t> bytes(kClassTableSize);
-    EncodeClassTable(classes, bytes.data());
-    return SaveTemplateAndClassTables(file, templates[0], templates[1], bytes.data());
+    EncodeClassTable(classes, bytes);
+    return SaveTemplateAndClassTables(file, templates[0], templates[1], bytes);
 }
 
 // The detection side of a channel that the driver keeps while it moves the samples.
@@ -174,16 +213,17 @@ struct ANALYSIS_RUN {
     ANALYSIS_RUN(plat::HWND window, const char* record) : mainWindow(window), recordName(record) {}
     plat::HWND mainWindow;
     const char* recordName;
+    RUN_ARENA arena;
     RUN_PARAMETERS params{};
     int recordingTest = 0;
     float scaleA = 0, scaleB = 0, scaleC = 0;
     std::string yName, qName;
     std::unique_ptr<BEAT_TABLES> tables;
     std::unique_ptr<std::vector<QRSMIX_ITEM>> mixItems;
-    std::unique_ptr<BLOCK_INDEX> index;
-    std::unique_ptr<DETECTION_CHANNEL> channel;
-    std::unique_ptr<MINUTE_READER> reader;
-    std::unique_ptr<QRS_MIXER> mixer;
+    ARENA_PTR<BLOCK_INDEX> index;
+    ARENA_PTR<DETECTION_CHANNEL> channel;
+    ARENA_PTR<MINUTE_READER> reader;
+    ARENA_PTR<QRS_MIXER> mixer;
     std::uint32_t spikeTotal = 0;
     int rows = 0;
     int minutes = 0;
@@ -194,8 +234,8 @@ struct ANALYSIS_RUN {
     ANALYSIS_FILE_HEADER header{};
     MOVE_STATE move{};
     TEMPLATE_ENTRY* templates[2] = {nullptr, nullptr};
-    std::unique_ptr<CLASS_ENTRY[]> classes;
-    std::unique_ptr<CLASS_WORK> work;
+    CLASS_ENTRY* classes = nullptr;  // in the arena
+    ARENA_PTR<CLASS_WORK> work;
 };
 
 // A stage that stops on a failure: says why, and the run ends.
@@ -241,10 +281,10 @@ bool AllocateBuffers(ANALYSIS_RUN& run) {
         ShowMessageBox(run.mainWindow, "QRSMIX malloc error!", "ERROR", 0);
         return false;
     }
-    run.index = TryNew<BLOCK_INDEX>();
-    run.channel = TryNew<DETECTION_CHANNEL>();
-    run.reader = TryNew<MINUTE_READER>();
-    run.mixer = TryNew<QRS_MIXER>();
+    run.index = ArenaNew<BLOCK_INDEX>(run.arena);
+    run.channel = ArenaNew<DETECTION_CHANNEL>(run.arena);
+    run.reader = ArenaNew<MINUTE_READER>(run.arena);
+    run.mixer = ArenaNew<QRS_MIXER>(run.arena);
     if (!run.index || !run.channel || !run.reader || !run.mixer) {
         ShowMessageBox(run.mainWindow, "malloc error!", "ERROR", 0);
         return false;
@@ -390,18 +430,18 @@ bool ClassifyBeats(ANALYSIS_RUN& run) {
     run.templates[1] = tables->templates[1].data();
     {
         std::uint16_t* const trees[2] = {tables->tree[0].data(), tables->tree[1].data()};
-        auto ranking = TryNew<TEMPLATE_RANKING>();
+        auto ranking = ArenaNew<TEMPLATE_RANKING>(run.arena);
         if (!ranking) return false;
         QRS_CLASS_I(run.templates, trees, ch->levels, ranking.get());
     }
     for (auto& tree : tables->tree) SHAPE_TREE_STORE().swap(tree);  // the work buffers
-    run.classes.reset(new (std::nothrow) CLASS_ENTRY[kClassEntries]());
-    run.work = TryNew<CLASS_WORK>();
+    if (void* at = run.arena.Take(sizeof(CLASS_ENTRY) * kClassEntries)) run.classes = new (at) CLASS_ENTRY[kClassEntries]();
+    run.work = ArenaNew<CLASS_WORK>(run.arena);
     if (!run.classes || !run.work) {
         ShowMessageBox(run.mainWindow, "malloc error!", "ERROR", 0);
         return false;
     }
-    CLASS_ENTRY* classes = run.classes.get();
+    CLASS_ENTRY* classes = run.classes;
     MergeLeadClasses(output, run.templates, classes);
     ClassifyTemplates(output, classes, run.work.get(), ch->levels, run.matchLimit);
     VReviewPass(output, classes, run.work.get(), ch->levels);
@@ -414,7 +454,7 @@ bool ClassifyBeats(ANALYSIS_RUN& run) {
 // buffers of a recording whose test failed.
 bool RelabelAndAnalyseRhythm(ANALYSIS_RUN& run) {
     RUN_FILES& files = run.files;
-    CLASS_ENTRY* classes = run.classes.get();
+    CLASS_ENTRY* classes = run.classes;
     if (!AnalysisProgress(kStageRrBuff, 0)) return false;
     PropagateLabels(files.output, classes);
     RelabelShortRuns(files.output, classes, run.artefactLimit);
@@ -469,7 +509,8 @@ bool RunTrendEventHrv(ANALYSIS_RUN& run) {
     BuildTrends(output, header, 1, run.recordName);
     BuildMinuteBlockMap(output, header, run.recordName);
     // The tables go behind the trend part, where the first BuildTrends left header word 185.
-    if (!StoreTables(output, run.templates, run.classes.get())) {
+    auto* classBytes = static_cast<std::uint8_t*>(run.arena.Take(kClassTableSize));
+    if (!classBytes || !StoreTables(output, run.templates, run.classes, classBytes)) {
         ShowMessageBox(run.mainWindow, "The class table could not be stored!", "ERROR", 0);
         return false;
     }
@@ -487,7 +528,7 @@ bool RunTrendEventHrv(ANALYSIS_RUN& run) {
 bool CloseRun(ANALYSIS_RUN& run, int* writeError) {
     RUN_FILES& files = run.files;
     run.tables.reset();
-    run.classes.reset();
+    run.classes = nullptr;
     run.work.reset();
     run.channel.reset();
     run.mixer.reset();
