@@ -49,7 +49,7 @@ bool RunClassifiedBeatList(const std::vector<std::vector<std::uint16_t>>& sample
     }
     ANALYSIS_FILE_HEADER header = NewAnalysisHeader();
     auto mixer = std::make_unique<QRS_MIXER>();
-    auto items = std::make_unique<std::vector<QRSMIX_ITEM>>(kQrsMixCapacity);
+    auto items = std::make_unique<QRSMIX_LIST>(kQrsMixCapacity);
     PACER_SPIKE_LIST spikes;
     spikes.entries.resize(4096);
     const std::uint32_t minutes = static_cast<std::uint32_t>(samples[0].size() / 7500 + 1);

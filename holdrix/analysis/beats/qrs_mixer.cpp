@@ -108,7 +108,7 @@ std::uint8_t MixWaveByte(std::uint16_t sample, std::int32_t level) {
 
 void AppendMixItem(QRS_MIXER* m, const BEAT_CONTEXT* lead[2], std::uint32_t position) {
     if (!m->mixItems) return;
-    std::vector<QRSMIX_ITEM>& items = *m->mixItems;
+    QRSMIX_LIST& items = *m->mixItems;
     // A list sized by its owner is filled in place; one only reserved grows an item at a
     // time within its reserve (never moved), so the run touches only the room it uses.
     const bool room = m->mixCount < items.size() || (m->mixCount == items.size() && items.size() < items.capacity());
@@ -198,7 +198,7 @@ void ScoreNewestBeat(DETECTION_CHANNEL* ch, std::uint16_t ringPos, std::uint16_t
 }  // namespace
 
 void InitQrsMixer(QRS_MIXER* m, DETECTION_CHANNEL* ch, FileHandle file, plat::HWND owner,
-                  std::vector<QRSMIX_ITEM>* mixItems, PACER_SPIKE_LIST* spikes, std::uint32_t blockCount) {
+                  QRSMIX_LIST* mixItems, PACER_SPIKE_LIST* spikes, std::uint32_t blockCount) {
     m->channel = ch;
     m->file = file;
     m->owner = owner;
@@ -387,7 +387,7 @@ bool EndBeatList(QRS_MIXER* m, ANALYSIS_FILE_HEADER* header, std::uint32_t spike
            xFileSeek(m->file, end, 0) == 0;
 }
 
-bool WriteQrsMixItems(FileHandle file, const std::vector<QRSMIX_ITEM>& items, std::uint32_t count) {
+bool WriteQrsMixItems(FileHandle file, const QRSMIX_LIST& items, std::uint32_t count) {
     // Encoded into a block of items and written a block at a time.
     constexpr std::size_t kBlockItems = 512;
     std::vector<std::uint8_t> block(kBlockItems * kQrsMixItemSize);

@@ -4,6 +4,7 @@
 // analysis result file. Also the run steps around it: the file's start, the end of the
 // beat list, and the pacemaker spike list that the driver fills while it reads.
 //   kQrsMixCapacity, kQrsMixFullCount, kGapLimit, kNoMarker
+//   QRSMIX_LIST             the items of a run, in large pages
 //   PACER_SPIKE_LIST        spike positions (bits 0-23) and five flag bits (27-31)
 //   QRS_MIXER               the mixer's state of one run (heap: holds a whole beat block)
 //   InitQrsMixer            the state before the detection stage
@@ -21,6 +22,7 @@
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/analysis/beats/beat_block.h"
 #include "holdrix/analysis/beats/detection_channel.h"
+#include "holdrix/analysis/beats/large_page_allocator.h"
 #include "holdrix/base/file_layer.h"
 #include "platform/ui/ui_types.h"
 
@@ -30,6 +32,9 @@ constexpr std::uint32_t kGapLimit = 1000;           // the longest RR a record h
 constexpr std::uint32_t kNoMarker = 0xFFFFFFFFu;
 constexpr std::uint32_t kSpikePositionMask = 0x00FFFFFFu;
 constexpr std::uint32_t kSpikeFlagMask = 0xF8000000u;
+
+// The QRS-mix items of a run, in large pages.
+using QRSMIX_LIST = std::vector<QRSMIX_ITEM, LargePageAllocator<QRSMIX_ITEM>>;
 
 struct PACER_SPIKE_LIST {
     std::vector<std::uint32_t> entries;  // capacity fixed by the driver (4 x blocks + 410 bytes)
@@ -53,7 +58,7 @@ struct QRS_MIXER {
     std::uint32_t pacerMarker;         // set by the block reader; kNoMarker none
     std::uint16_t lastRr;              // newest RR of the detection being mixed
     // the QRS-mix items (allocated by the driver; empty: no list)
-    std::vector<QRSMIX_ITEM>* mixItems;
+    QRSMIX_LIST* mixItems;
     std::uint32_t mixCount;
     bool tooManyShown;                 // "Too many QRS detected!" shown in this run
     PACER_SPIKE_LIST* spikes;
@@ -69,7 +74,7 @@ struct QRS_MIXER {
 
 // State of a new run; the mixer writes to `file`, messages go to `owner`.
 void InitQrsMixer(QRS_MIXER* m, DETECTION_CHANNEL* ch, FileHandle file, plat::HWND owner,
-                  std::vector<QRSMIX_ITEM>* mixItems, PACER_SPIKE_LIST* spikes, std::uint32_t blockCount);
+                  QRSMIX_LIST* mixItems, PACER_SPIKE_LIST* spikes, std::uint32_t blockCount);
 
 std::int8_t SaturateSigned(int value);
 
@@ -97,4 +102,4 @@ bool StartAnalysisFile(FileHandle file, ANALYSIS_FILE_HEADER* header);
 bool EndBeatList(QRS_MIXER* m, ANALYSIS_FILE_HEADER* header, std::uint32_t spikeTotal);
 
 // count x 112 bytes. False when a write failed.
-bool WriteQrsMixItems(FileHandle file, const std::vector<QRSMIX_ITEM>& items, std::uint32_t count);
+bool WriteQrsMixItems(FileHandle file, const QRSMIX_LIST& items, std::uint32_t count);

@@ -219,7 +219,7 @@ struct ANALYSIS_RUN {
     float scaleA = 0, scaleB = 0, scaleC = 0;
     std::string yName, qName;
     std::unique_ptr<BEAT_TABLES> tables;
-    std::unique_ptr<std::vector<QRSMIX_ITEM>> mixItems;
+    std::unique_ptr<QRSMIX_LIST> mixItems;
     ARENA_PTR<BLOCK_INDEX> index;
     ARENA_PTR<DETECTION_CHANNEL> channel;
     ARENA_PTR<MINUTE_READER> reader;
@@ -270,7 +270,7 @@ bool AllocateBuffers(ANALYSIS_RUN& run) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    run.mixItems = TryNew<std::vector<QRSMIX_ITEM>>();
+    run.mixItems = TryNew<QRSMIX_LIST>();
     try {
         // Reserved, not filled: the items are made as the beats come.
         if (run.mixItems) run.mixItems->reserve(kQrsMixCapacity);

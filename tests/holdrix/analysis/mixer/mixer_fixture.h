@@ -48,7 +48,7 @@ struct MixerRun {
     std::unique_ptr<DETECTION_CHANNEL> ch = std::make_unique<DETECTION_CHANNEL>();
     std::unique_ptr<BEAT_TABLES> tables = std::make_unique<BEAT_TABLES>();
     std::unique_ptr<QRS_MIXER> mixer = std::make_unique<QRS_MIXER>();
-    std::vector<QRSMIX_ITEM> items;
+    QRSMIX_LIST items;
     PACER_SPIKE_LIST spikes;
     ANALYSIS_FILE_HEADER header{};
     std::string path;

@@ -230,7 +230,7 @@ TEST(QrsMixerTest, AReservedListGrowsWithTheBeatsUpToItsReserve) {
     // beat and stops at its reserve without moving.
     for (const std::size_t reserve : {std::size_t{40}, std::size_t{500}}) {
         MixerRun run;
-        std::vector<QRSMIX_ITEM>().swap(run.items);
+        QRSMIX_LIST().swap(run.items);
         run.items.reserve(reserve);
         const QRSMIX_ITEM* const first = run.items.data();
         for (std::uint32_t i = 0; i < 250; ++i) run.Detect(1000 + 100 * i);
@@ -248,7 +248,7 @@ TEST(QrsMixerTest, TheMixFileHoldsEveryItemInOrderWhateverTheBlocks) {
     testsupport::ScratchDir dir;
     // Counts around the write block (512 items), and a count below the list's size.
     for (const std::uint32_t count : {0u, 1u, 511u, 512u, 513u, 1300u}) {
-        std::vector<QRSMIX_ITEM> items(1301);
+        QRSMIX_LIST items(1301);
         for (std::size_t i = 0; i < items.size(); ++i) {
             items[i].classIndex = static_cast<std::uint32_t>(i * 7);
             items[i].classCode = static_cast<std::uint16_t>(0x2000 + i);
