@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_block_walk.h"
+#include "holdrix/analysis/beats/large_page_allocator.h"
 #include "holdrix/analysis/beats/trend_layout.h"
 #include "holdrix/analysis/rhythm/hrv_time_domain.h"
 #include "holdrix/analysis/rhythm/rhythm_stages.h"
@@ -68,7 +69,9 @@ int AnalyseHrv(FileHandle file, const std::uint8_t* recordingHeader) {
     // Beats past minute 1,499 of the timeline have no place in any row, hour or spectrum.
     const int count = BeatsWithinTimeline(list.data(), static_cast<int>(list.size()), startMinute);
 
-    std::vector<std::uint16_t> spectra, minRow, maxRow, sdnnRow;
+    // The spectra of every minute of the timeline are filled whole: in large pages.
+    std::vector<std::uint16_t, LargePageAllocator<std::uint16_t>> spectra;
+    std::vector<std::uint16_t> minRow, maxRow, sdnnRow;
     std::vector<std::uint8_t> bytes;
     std::unique_ptr<HRV_TIME_BLOCK> block(new (std::nothrow) HRV_TIME_BLOCK);
     try {

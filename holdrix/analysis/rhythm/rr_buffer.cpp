@@ -45,7 +45,7 @@ BEAT_RECORD NewInsertedBeat(BEAT_RECORD beat, const RR_BUFFER_ENTRY& e, int rr) 
 
 // Pass 1: each inserted buffer beat goes in front of the first analysed beat behind it.
 // The entries come in position order, so the blocks are walked once for all of them.
-void InsertionPass(const std::vector<RR_BUFFER_ENTRY>& entries, std::vector<BEAT_BLOCK>& blocks,
+void InsertionPass(const std::vector<RR_BUFFER_ENTRY>& entries, BEAT_BLOCK_LIST& blocks,
                    std::vector<bool>& changed, RR_TRANSFER_RESULT* out) {
     std::size_t b = 0;
     int k = 0;
@@ -143,7 +143,7 @@ void TakeBufferBeat(BEAT_RECORD& beat, const RR_BUFFER_ENTRY& e, QRSMIX_ITEM* it
 
 // Pass 2: every beat takes the buffer beat within the match distance; the others are
 // marked in the QRS-mix list by their own label.
-void AlignmentPass(const std::vector<RR_BUFFER_ENTRY>& entries, std::vector<BEAT_BLOCK>& blocks,
+void AlignmentPass(const std::vector<RR_BUFFER_ENTRY>& entries, BEAT_BLOCK_LIST& blocks,
                    std::vector<bool>& changed, QRSMIX_ITEM* items, std::uint32_t itemCount, RR_TRANSFER_RESULT* out) {
     const std::size_t n = entries.size();
     std::size_t k = 0;
@@ -250,7 +250,7 @@ bool LoadRrBuffer(FileHandle recording, std::vector<RR_BUFFER_ENTRY>* entries, s
     return true;
 }
 
-RR_TRANSFER_RESULT TransferRrBuffer(const std::vector<RR_BUFFER_ENTRY>& entries, std::vector<BEAT_BLOCK>& blocks,
+RR_TRANSFER_RESULT TransferRrBuffer(const std::vector<RR_BUFFER_ENTRY>& entries, BEAT_BLOCK_LIST& blocks,
                                     QRSMIX_ITEM* items, std::uint32_t itemCount) {
     RR_TRANSFER_RESULT out;
     std::vector<bool> changed(blocks.size(), false);
@@ -275,7 +275,7 @@ int ChgTheRR_Buff(FileHandle recording, FileHandle analysisFile, QRSMIX_ITEM* it
         return 1;
     }
     if (entries.empty()) return 1;
-    std::vector<BEAT_BLOCK> blocks;
+    BEAT_BLOCK_LIST blocks;
     try {
         ANALYSIS_FILE_HEADER h;
         if (!ReadAnalysisHeader(analysisFile, &h, nullptr)) return 1;

@@ -4,6 +4,7 @@
 //   LoadRrBuffer        the buffer of a recording as a list, checked against the file
 //   kRrBufferMatch      an analysed beat nearer than this (samples) takes the buffer's beat
 //   MixClassOfLabel     the class mark and code of an unmatched beat, by its label
+//   BEAT_BLOCK_LIST     the beat blocks of a result held in memory, in large pages
 //   TransferRrBuffer    insertion and alignment on beat blocks held in memory
 //   ChgTheRR_Buff       the same on an analysis result file (declared in rhythm_stages.h)
 #pragma once
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "holdrix/analysis/beats/beat_block.h"
+#include "holdrix/analysis/beats/large_page_allocator.h"
 #include "holdrix/base/file_layer.h"
 
 // w0: bits 1..10 RR in samples, bits 11..15 the beat's flags; w1 the label word; w2 bits
@@ -48,7 +50,9 @@ struct RR_TRANSFER_RESULT {
     std::vector<std::uint32_t> changedBlocks;  // indexes of blocks to write back
 };
 
+using BEAT_BLOCK_LIST = std::vector<BEAT_BLOCK, LargePageAllocator<BEAT_BLOCK>>;
+
 // Pass 1 and pass 2 over the blocks; QRS-mix items of valid indexes follow the beats. The
 // messages and journal lines of the two error cases are given here.
-RR_TRANSFER_RESULT TransferRrBuffer(const std::vector<RR_BUFFER_ENTRY>& entries, std::vector<BEAT_BLOCK>& blocks,
+RR_TRANSFER_RESULT TransferRrBuffer(const std::vector<RR_BUFFER_ENTRY>& entries, BEAT_BLOCK_LIST& blocks,
                                     QRSMIX_ITEM* items, std::uint32_t itemCount);

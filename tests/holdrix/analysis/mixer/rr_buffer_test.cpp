@@ -13,8 +13,8 @@
 namespace {
 
 // One block of `count` beats 100 samples apart from position 0, mix items 0, 1, ...
-std::vector<BEAT_BLOCK> Blocks(int count) {
-    std::vector<BEAT_BLOCK> blocks(1);
+BEAT_BLOCK_LIST Blocks(int count) {
+    BEAT_BLOCK_LIST blocks(1);
     blocks[0].basePosition = 0;
     blocks[0].count = static_cast<std::uint16_t>(count);
     for (int i = 0; i < count; ++i) {
@@ -36,7 +36,7 @@ RR_BUFFER_ENTRY Entry(std::uint32_t position, std::uint16_t label = 0x0006, std:
 using RrBufferTest = HeadlessBoxTest;
 
 TEST_F(RrBufferTest, BeatsNineSamplesAwayMatchAndTenDoNot) {
-    std::vector<BEAT_BLOCK> blocks = Blocks(4);
+    BEAT_BLOCK_LIST blocks = Blocks(4);
     std::vector<QRSMIX_ITEM> items(4);
     const std::vector<RR_BUFFER_ENTRY> entries = {Entry(109), Entry(210), Entry(291), Entry(400)};
     const RR_TRANSFER_RESULT r = TransferRrBuffer(entries, blocks, items.data(), 4);
@@ -74,7 +74,7 @@ TEST_F(RrBufferTest, UnmarkedBeatsTakeTheClassOfTheirLabel) {
 }
 
 TEST_F(RrBufferTest, InsertedBeatsGoInFrontOfTheNextBeat) {
-    std::vector<BEAT_BLOCK> blocks = Blocks(5);
+    BEAT_BLOCK_LIST blocks = Blocks(5);
     std::vector<QRSMIX_ITEM> items(5);
     const std::vector<RR_BUFFER_ENTRY> entries = {Entry(100), Entry(200), Entry(250, 0x0008, 0x4000 | 3), Entry(300),
                                                   Entry(400), Entry(500), Entry(530, 0x0002, 0x4000)};
@@ -97,13 +97,13 @@ TEST_F(RrBufferTest, InsertedBeatsGoInFrontOfTheNextBeat) {
 }
 
 TEST_F(RrBufferTest, FullBlockRefusesAnInsertionAndUnmatchedInsertedBeatsAreReportedOnce) {
-    std::vector<BEAT_BLOCK> full = Blocks(kBeatSlotsPerBlock);
+    BEAT_BLOCK_LIST full = Blocks(kBeatSlotsPerBlock);
     ExpectBoxes(2);
     RR_TRANSFER_RESULT r = TransferRrBuffer({Entry(150, 0x0002, 0x4000)}, full, nullptr, 0);
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(full[0].count, kBeatSlotsPerBlock);
     EXPECT_TRUE(r.changedBlocks.empty());
-    std::vector<BEAT_BLOCK> blocks = Blocks(5);
+    BEAT_BLOCK_LIST blocks = Blocks(5);
     blocks[0].records[2].mixItem = kMixItemInserted;
     r = TransferRrBuffer({Entry(100), Entry(200), Entry(400), Entry(500)}, blocks, nullptr, 0);
     EXPECT_EQ(r.result, 1);
@@ -171,7 +171,7 @@ TEST_F(RrBufferTest, BufferIsReadAndCheckedAgainstTheRecording) {
 }
 
 TEST_F(RrBufferTest, AnInsertedBeatTheNewAnalysisHasIsNotInsertedAgain) {
-    std::vector<BEAT_BLOCK> blocks = Blocks(5);
+    BEAT_BLOCK_LIST blocks = Blocks(5);
     const RR_TRANSFER_RESULT r =
         TransferRrBuffer({Entry(100), Entry(195, 0x0002, 0x4000), Entry(300), Entry(391, 0x0002, 0x4000)}, blocks, nullptr, 0);
     EXPECT_EQ(r.inserted, 0);
