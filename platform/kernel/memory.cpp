@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -53,10 +54,11 @@ void* AllocLargePageBuffer(std::size_t bytes) {
 void* GrowLargePageBuffer(void* buffer, std::size_t bytes, std::size_t larger) {
     void* grown = AllocLargePageBuffer(larger);
     if (!grown || !buffer) return grown;
-    // Both start on a boundary, so the large pages move as they are.
+    // Both start on a boundary, so the large pages move as they are. A system that moves
+    // only a range of one mapping (a buffer grown before may be two) gets the bytes copied.
     if (mremap(buffer, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, grown) == MAP_FAILED) {
-        munmap(grown, LargePageRound(larger));
-        return nullptr;
+        std::memcpy(grown, buffer, bytes);
+        munmap(buffer, bytes);
     }
     return grown;
 }

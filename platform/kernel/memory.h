@@ -30,8 +30,8 @@ constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
 constexpr std::size_t LargePageRound(std::size_t bytes) { return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1); }
 void* AllocLargePageBuffer(std::size_t bytes);
 // Such a buffer of `bytes` made `larger` (both whole large pages): its pages are moved into
-// the front of a new buffer, never copied. Null when there is no room; the old buffer is then
-// as it was.
+// the front of a new buffer (copied only where the system cannot move them). Null when there
+// is no room; the old buffer is then as it was.
 void* GrowLargePageBuffer(void* buffer, std::size_t bytes, std::size_t larger);
 
 }  // namespace plat
