@@ -44,8 +44,6 @@ constexpr int kBurstsPerMinute = kSamplesPerMinute / kBurst;
 // A result up to this size (some hours) stays in memory through the transfer of the earlier
 // beats; a longer one goes to the disk for it.
 constexpr std::int64_t kResultHeldThroughTransfer = 8 << 20;
-// A recording up to this size (some hours) is held in memory for the run.
-constexpr std::int64_t kRecordingHeld = 8 << 20;
 static_assert(kBurst * kBurstsPerMinute == kSamplesPerMinute);
 
 ANALYSIS_RUN_FACTS lastRun;
@@ -336,10 +334,6 @@ bool OpenRunFiles(ANALYSIS_RUN& run) {
         WriteJournal("  ->-> ... f_open error <d_fn>");
         return Stop(run, std::string("The recording \"") + run.recordName + "\" cannot be opened.");
     }
-    // A recording of some hours is read into memory whole: its blocks are then read without a
-    // call to the system for each piece. A longer one is read from the disk as it goes.
-    if (plat::KFile* recording = FileKernelHandle(files.recording))
-        if (plat::KFileSize(recording) <= kRecordingHeld) plat::KFileHold(recording);
     // The result goes into the 'Y' working-file buffer when the record is the loaded one
     // (the end handling writes it back), else into the run's temporary file beside the
     // recording that takes the result file's name only when the run is complete.
