@@ -25,12 +25,12 @@ namespace {
 
 // A time label centred under its tick. On the screen the last one, at the axis' end, would
 // pass the pane's edge (the right margin is narrower than half of "2000"): it ends at the edge.
-// On paper the label stands 0.2 mm higher (TickLabelTop) and ends at most 1.5 mm past the
-// plot's right edge: the chart's frame stands 2 mm past it.
+// On paper the label stands 0.2 mm higher (TickLabelTop) and ends at most 1.8 mm past the
+// plot's right edge, clear of the chart's frame 2 mm past it.
 void TimeLabel(plat::HDC dc, int x, int y, int right, bool print, const char* text) {
     plat::SIZE size{};
     plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
-    const int last = print ? right + 150 : right;
+    const int last = print ? right + 180 : right;
     y = TickLabelTop(y, print);
     if (x + (size.cx + 1) / 2 > last)
         Label(dc, last, y, plat::TA_RIGHT | plat::TA_TOP, text);
