@@ -2,12 +2,14 @@
 // recording, the awake and the asleep period, 25 hourly spectra, the heart rate and the
 // spectromap.
 //   AwakeAsleepBounds / HourCellWindow / DrawHrvFrequencyPage
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
@@ -75,13 +77,31 @@ double WidthMm(plat::HDC dc, const char* text) {
 // "Hz" on the frequency labels' line, in the middle of the gap between the last two labels
 // ("0.4" and "0.5", centred on their ticks; the last on the plot's right edge), so that it
 // runs into neither: in the axis font where it fits with room to spare, else in the small
-// print font.
+// print font. Where neither fits (the hourly cells), it stands before the "0" under the
+// value labels, ending a millimetre and a fifth left of the axis (clear of the "0" label).
 void HzLabel(plat::HDC dc, double plotLeft, double plotRight, double y) {
     SelectPoolFont(dc, kFontPrnHead2);
     const double from = plotRight - (plotRight - plotLeft) / 5 + WidthMm(dc, "0.4") / 2;
     const double to = plotRight - WidthMm(dc, "0.5") / 2;
-    const int font = WidthMm(dc, "Hz") + 1.0 <= to - from ? kFontPrnHead2 : kFontPrnEe;
-    Text(dc, font, (from + to) / 2, y, "Hz", plat::TA_CENTER | plat::TA_TOP);
+    const double zeroLeft = plotLeft - WidthMm(dc, "0") / 2;
+    for (int font : {kFontPrnHead2, kFontPrnEe}) {
+        SelectPoolFont(dc, font);
+        if (WidthMm(dc, "Hz") + 1.0 <= to - from) {
+            Text(dc, font, (from + to) / 2, y, "Hz", plat::TA_CENTER | plat::TA_TOP);
+            return;
+        }
+    }
+    Text(dc, kFontPrnHead2, std::min(zeroLeft - 0.5, plotLeft - 1.2), y, "Hz", plat::TA_RIGHT | plat::TA_TOP);
+}
+
+// A window's title at its place, or, where it would run into the plot's right edge, ending
+// half a millimetre inside it.
+void SpectrumTitle(plat::HDC dc, const SPECTRUM& s) {
+    SelectPoolFont(dc, kFontPrnHead1);
+    const char* title = LoadLangString(s.titleId);
+    if (!title || !*title) return;
+    const double x = std::min<double>(s.titleX, s.plotRight - 0.5 - WidthMm(dc, title));
+    Text(dc, kFontPrnHead1, x, 31, title);
 }
 
 }  // namespace
@@ -126,8 +146,7 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
         int power[4] = {};
         const bool averaged = Spectrum(dc, pane, s.viewType, s.plotLeft * 100, 2900, s.plotRight * 100, 6200,
                                        spectra.get(), windows[i][0], windows[i][1], power);
-        SelectPoolFont(dc, kFontPrnHead1);
-        DrawStringIdAt(dc, s.titleX * 100, 3100, kLeftTop, s.titleId);
+        SpectrumTitle(dc, s);
         for (int k = 0; k < 4; ++k) Text(dc, kFontPrnHead1, s.valueX, 34 + 2.5 * k, BandText(k, averaged, power));
         Text(dc, kFontPrnHead2, s.boxLeft + 3, 30, "ms2");
         HzLabel(dc, s.plotLeft, s.plotRight, 62.8);
@@ -154,8 +173,9 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
                           hour, (hour + 1) % 24);
         for (int k = 0; k < 4; ++k)
             Text(dc, kFontPrnHead2, pl + 18, pt + 1.5 + step * (k + 1), BandText(k, averaged, power));
-        // The unit left of the value axis, clear of its line.
-        Text(dc, kFontPrnHead2, pl - 4.6, pt + 1.2, "ms2");
+        // The unit over the plot's top, right of the value axis: the 5 mm left of the axis
+        // hold the value labels and their ticks, and no room for it beside them.
+        Text(dc, kFontPrnHead2, pl + 0.8, pt - 2.26, "ms2");
         HzLabel(dc, pl, pr, pb + 0.8);
     }
 
@@ -171,7 +191,10 @@ int DrawHrvFrequencyPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc) {
     SelectPoolFont(dc, kFontPrnHead2);
     DrawHourAxis(pane.get(), nullptr, dc, 3000, 22700, 19000, 25600);
     DrawSpectromapPrint(dc, 3000, 22700, 19000, 25600);
-    DrawCaption(dc, kFontPrnHead1, 16, 228, "spectromap");
+    // The caption at its place, or, where it would come within a millimetre of the value axis
+    // (30 mm), ending a millimetre before it.
+    SelectPoolFont(dc, kFontPrnHead1);
+    DrawCaption(dc, kFontPrnHead1, std::min(16.0, 30 - 1 - WidthMm(dc, "spectromap")), 228, "spectromap");
     DrawCaption(dc, kFontPrnEe, 16, 228 + 3.8, "[Hz]");
     return 1;
 }

@@ -46,6 +46,9 @@ const CHART kCharts[] = {
 constexpr int kChartTop = 27, kChartBottom = 57, kPlotTop = 29, kPlotBottom = 54;
 
 void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t* block) {
+    // Texts on paper leave what lies under them: a value label's background would cut the
+    // box's frame below it, a unit's the foot off the name above it.
+    const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
     DrawFrameRect(dc, c.boxLeft, kChartTop, c.boxRight, kChartBottom);
     SetPaperGeometry(1);
     pane->viewType = c.viewType;
@@ -63,9 +66,6 @@ void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t*
     // upper caption goes into the gaps under the 2000 and the 1600 label.
     const double x = c.boxLeft + 1;
     const bool lorenz = c.histogramWord == 0;
-    // The captions leave what lies under them: a unit's background would cut the foot off the
-    // name above it.
-    const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
     DrawCaption(dc, kFontPrnHead1, x, lorenz ? kPlotTop + 0.8 : kPlotTop - 0.4, c.captions[0]);
     DrawCaption(dc, kFontPrnHead1, x, kPlotBottom - 2, c.captions[1]);
     DrawCaption(dc, kFontPrnHead2, x, lorenz ? kPlotTop + 5.9 : kPlotTop + 2, c.captions[2]);
@@ -103,12 +103,13 @@ void HourTable(plat::HDC dc, RECORD_DOC_TYPE* doc, const std::uint8_t* block) {
     DrawFrameRect(dc, 14, 59, 194, 125);
     SelectPoolFont(dc, kFontPrnHead1);
     // The heads leave what lies under them: a unit line's background would cut the foot off
-    // the name above it.
+    // the name above it. The names stand 2.7 mm above their units, so that a descender
+    // ("pNN50") stays clear of the brackets under it.
     const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
-    DrawBoxTextFUnits(dc, 3200, 6253, 3200, 6253, kRightBaseline, "TIME");
+    DrawBoxTextFUnits(dc, 3200, 6203, 3200, 6203, kRightBaseline, "TIME");
     DrawBoxTextFUnits(dc, 3200, 6473, 3200, 6473, kRightBaseline, "[hh:mm]");
     for (const COLUMN& c : kColumns) {
-        DrawBoxTextFUnits(dc, c.x * 100, 6253, c.x * 100, 6253, kRightBaseline, "%s", c.head);
+        DrawBoxTextFUnits(dc, c.x * 100, 6203, c.x * 100, 6203, kRightBaseline, "%s", c.head);
         DrawBoxTextFUnits(dc, c.x * 100, 6473, c.x * 100, 6473, kRightBaseline, c.unit);
     }
     plat::SetBkMode(dc, mode);
@@ -155,6 +156,9 @@ const PANEL kPanels[] = {
 };
 
 void Panel(plat::HDC dc, BorrowedPane& pane, const PANEL& p) {
+    // Texts on paper leave what lies under them: an hour label's background would cut the
+    // frame below it, the unit's the foot off the name above it ("pNN50").
+    const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
     const TREND_PANEL& t = p.panel;
     const int l = t.plotLeft * 100, top = t.plotTop * 100, r = t.plotRight * 100, b = t.plotBottom * 100;
     if (p.bars == 0) {
@@ -179,6 +183,7 @@ void Panel(plat::HDC dc, BorrowedPane& pane, const PANEL& p) {
     }
     DrawCaption(dc, kFontPrnHead1, 16, t.plotTop, p.caption);
     DrawCaption(dc, kFontPrnEe, 16, t.plotTop + 2.8, p.unit);
+    plat::SetBkMode(dc, mode);
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ int DrawStPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc, int lead) {
     EpisodeTable(dc, st, measured);
 
     const int range = measured && doc ? StPageRange(doc->calibration, doc->amplitudeScale, st->stExtreme) : 400;
+    // Texts on paper leave what lies under them: an hour label's background would cut the
+    // frame below it.
+    const int mode = plat::SetBkMode(dc, plat::TRANSPARENT);
     for (int i = 0; i < 4; ++i) {
         const ST_PANEL& p = kPanels[i];
         if (doc && p.rangeR) doc->stValueSpan = range;
@@ -160,6 +163,7 @@ int DrawStPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc, int lead) {
         DrawTrendPanel(dc, pane, p.panel);
         PanelCaptions(dc, i, p.panel);
     }
+    plat::SetBkMode(dc, mode);
 
     if (doc) doc->stTrend = screens;
     delete st;

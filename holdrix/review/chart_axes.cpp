@@ -1,5 +1,6 @@
 // The hour axes' pieces.
-//   ChartBox, GridX, ValueY, DrawAxisLines, DrawHourTicks, DrawDotRow, DrawValueLabel,
+//   ChartBox, GridX, ValueY, DrawAxisLines, DrawHourTicks, TickLabelTop, AxisCaptionTop,
+//   DrawDotRow, DrawValueLabel,
 //   KeepValueLabelsClearOf, ClearOfKeptBoxes
 #include "holdrix/review/chart_axes.h"
 
@@ -40,7 +41,17 @@ void DrawAxisLines(plat::HDC dc, const CHART_BOX& box) {
     Line(dc, box.x0, box.y1, box.x1, box.y1);
 }
 
-void DrawHourTicks(plat::HDC dc, const CHART_BOX& box, int startHour) {
+namespace {
+
+constexpr int kPaperLabelRise = 20;  // 0.2 mm
+
+}  // namespace
+
+int TickLabelTop(int tickEnd, bool paper) { return paper ? tickEnd - kPaperLabelRise : tickEnd; }
+
+int AxisCaptionTop(int axisY, int tickEnd, bool paper) { return paper ? axisY : tickEnd; }
+
+void DrawHourTicks(plat::HDC dc, const CHART_BOX& box, int startHour, bool paper) {
     const int tick = PanelGeom.tickLength;
     UsePen(dc, PanelGeom.colour1);
     char text[16];
@@ -54,9 +65,9 @@ void DrawHourTicks(plat::HDC dc, const CHART_BOX& box, int startHour) {
         if (i % step != 0) continue;
         std::snprintf(text, sizeof text, "%d", (startHour + i) % 24);
         if (x + (LabelWidth(dc, text) + 1) / 2 > captionLeft) continue;
-        Label(dc, x, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
+        Label(dc, x, TickLabelTop(box.y1 + tick, paper), plat::TA_CENTER | plat::TA_TOP, text);
     }
-    Label(dc, box.x1, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, "[hour]");
+    Label(dc, box.x1, AxisCaptionTop(box.y1, box.y1 + tick, paper), plat::TA_CENTER | plat::TA_TOP, "[hour]");
 }
 
 void DrawDotRow(plat::HDC dc, const CHART_BOX& box, int y, int stepsPerHour, plat::COLORREF colour) {

@@ -11,6 +11,7 @@
 #include "holdrix/base/axis_labels.h"
 #include "holdrix/base/page_primitives.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/chart_axes.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"
@@ -100,9 +101,10 @@ void DrawHrtHourAxis(plat::HDC dc, const HRT_CHART& chart, int y) {
         Line(dc, x, y, x, y + tick);
         if (i == 0 || i % step != 0) continue;
         std::snprintf(text, sizeof text, "%d", (startHour + i) % 24);
-        Label(dc, x, y + tick, plat::TA_CENTER | plat::TA_TOP, text);
+        Label(dc, x, TickLabelTop(y + tick, chart.paper), plat::TA_CENTER | plat::TA_TOP, text);
     }
-    Label(dc, chart.right + (chart.paper ? 50 : 3), y + tick, plat::TA_LEFT | plat::TA_TOP, "[h]");
+    Label(dc, chart.right + (chart.paper ? 50 : 3), AxisCaptionTop(y, y + tick, chart.paper), plat::TA_LEFT | plat::TA_TOP,
+          "[h]");
 }
 
 void HrtText(plat::HDC dc, int x, int y, int colour, const char* text) {

@@ -78,7 +78,10 @@ void DrawHrtNavigator(plat::HWND window, plat::HDC dc, int viewType) {
     const HRT_CHART c = BeginHrtChart(window, dc, 10, 12, 12, 13);
     const bool sves = viewType == 87;
     const int colour = sves ? 32 : 31;
-    const int axis = c.bottom + (c.paper ? 50 : 2);
+    // On paper the axis lies on the plot's bottom line, as the other turbulence charts' axes
+    // do: the band keeps 3 mm under its plot, room for the tick and its label but for no gap
+    // above them.
+    const int axis = c.paper ? c.bottom : c.bottom + 2;
     DrawHrtHourAxis(dc, c, axis);
     if (!c.paper) {
         if (plat::HBRUSH back = GetBrushByColor(SettingsColour(8))) {

@@ -25,11 +25,15 @@ namespace {
 
 // A time label centred under its tick. On the screen the last one, at the axis' end, would
 // pass the pane's edge (the right margin is narrower than half of "2000"): it ends at the edge.
+// On paper the label stands 0.2 mm higher (TickLabelTop) and ends at most 1.8 mm past the
+// plot's right edge, clear of the chart's frame 2 mm past it.
 void TimeLabel(plat::HDC dc, int x, int y, int right, bool print, const char* text) {
     plat::SIZE size{};
     plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
-    if (!print && x + (size.cx + 1) / 2 > right)
-        Label(dc, right, y, plat::TA_RIGHT | plat::TA_TOP, text);
+    const int last = print ? right + 180 : right;
+    y = TickLabelTop(y, print);
+    if (x + (size.cx + 1) / 2 > last)
+        Label(dc, last, y, plat::TA_RIGHT | plat::TA_TOP, text);
     else
         Label(dc, x, y, plat::TA_CENTER | plat::TA_TOP, text);
 }
@@ -333,7 +337,7 @@ void DrawSpectrumAxes(plat::HWND window, plat::HDC dc, int left, int top, int ri
     char text[24];
     for (int mhz = 0; mhz <= 500; mhz += 100) {
         std::snprintf(text, sizeof text, mhz == 0 ? "%1.0f" : "%1.1f", mhz * 0.001);
-        Label(dc, AlongX(box, mhz, 500), box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
+        Label(dc, AlongX(box, mhz, 500), TickLabelTop(box.y1 + tick, print), plat::TA_CENTER | plat::TA_TOP, text);
     }
     const int labelStep = std::max(1, f / 5);
     for (int v = 0; v <= f; v += labelStep) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "holdrix/base/axis_labels.h"
+#include "holdrix/review/chart_axes.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/panel_geometry.h"
@@ -213,9 +214,9 @@ void DrawLogHourAxes(bool erase, plat::HDC dc, int left, int top, int right, int
         if (i % step != 0) continue;
         std::snprintf(text, sizeof text, "%d", (hour + i) % 24);
         if (x + (LabelWidth(dc, text) + 1) / 2 > captionLeft) continue;
-        Label(dc, x, y1 + tick, plat::TA_CENTER | plat::TA_TOP, text);
+        Label(dc, x, TickLabelTop(y1 + tick, !erase), plat::TA_CENTER | plat::TA_TOP, text);
     }
-    Label(dc, x1, y1 + tick, plat::TA_CENTER | plat::TA_TOP, "[hour]");
+    Label(dc, x1, AxisCaptionTop(y1, y1 + tick, !erase), plat::TA_CENTER | plat::TA_TOP, "[hour]");
     int grid[201];
     for (int k = 0; k <= 200; ++k) grid[k] = x0 + k * width / 200;
     const long full = static_cast<long>(std::trunc(1024 * std::log10(1000.0)));

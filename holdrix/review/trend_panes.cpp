@@ -105,7 +105,7 @@ void DrawRangeAxis(plat::HWND window, plat::HDC dc, int left, int top, int right
     if (!print) plat::SetBkColor(dc, SettingsColour(9));
     plat::SetTextColor(dc, SettingsColour(6));
     DrawAxisLines(dc, box);
-    DrawHourTicks(dc, box, StartHour(RecordDoc));
+    DrawHourTicks(dc, box, StartHour(RecordDoc), print);
     for (int v = low; v <= high; v += rowStep) {
         const int y = ValueY(box, v, low, high);
         if ((v - low) % denseStep == 0) DrawDotRow(dc, box, y, 4, PanelGeom.colour1);
@@ -250,7 +250,7 @@ void DrawEventHrAxis(plat::HWND window, plat::HDC dc, int left, int top, int rig
     CHART_BOX box = ChartBox(left, top, right, bottom, print ? 128 : 1024);
     plat::SetTextColor(dc, SettingsColour(6));
     DrawAxisLines(dc, box);
-    DrawHourTicks(dc, box, StartHour(RecordDoc));
+    DrawHourTicks(dc, box, StartHour(RecordDoc), print);
     const int mode = RecordDoc ? RecordDoc->screenMode : 0;
     const bool wide = mode == 21 || mode == 22 || mode == 23 || mode == 24 || mode == 26 || mode == 28;
     const int step = wide ? 40 : 20;

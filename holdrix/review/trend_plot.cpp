@@ -503,7 +503,7 @@ void DrawHourAxis(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left
         }
         Label(dc, box.x1, box.y1 + tick, plat::TA_CENTER | plat::TA_TOP, "[h:m]");
     } else {
-        DrawHourTicks(dc, box, startHour);
+        DrawHourTicks(dc, box, startHour, print);
     }
     const int mode = doc ? doc->screenMode : 0;
     const bool wide = mode == 10 || mode == 14 || mode == 23 || mode == 24 || mode == 26;

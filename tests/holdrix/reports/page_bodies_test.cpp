@@ -215,12 +215,16 @@ TEST_F(PageBodiesTest, AwakeAndAsleepWindowsAndTheHourCells) {
     EXPECT_EQ(TextAt(calls, 3500 + 36 * 100, 7050), "11h-12h");
     EXPECT_EQ(CountStarting(Texts(calls), "Pow:"), 28);
     EXPECT_EQ(TextAt(calls, 5400, 3100), "24 Hours");
-    EXPECT_EQ(TextAt(calls, 11400, 3100), "Awake (06-22)");
-    EXPECT_EQ(TextAt(calls, 17500, 3100), "Asleep (22-06)");
+    // The awake and asleep titles are wider than the room from their places (114, 175 mm) to
+    // their plots' right edges (131, 192 mm): each ends half a millimetre inside its edge.
+    EXPECT_EQ(TextAt(calls, 11312, 3100), "Awake (06-22)");
+    EXPECT_EQ(TextAt(calls, 17392, 3100), "Asleep (22-06)");
     // The file holds no minute with a spectrum: no value, not 0.
     EXPECT_EQ(TextAt(calls, 5600, 3400), "Pow:-");
     EXPECT_EQ(CountStarting(Texts(calls), "Pow:-"), 28);
-    EXPECT_EQ(TextAt(calls, 1600, 22800), "spectromap");
+    // The caption is wider than the room from its place (16 mm) to a millimetre before the
+    // value axis (30 mm): it ends there.
+    EXPECT_EQ(TextAt(calls, 1499, 22800), "spectromap");
     ExpectPaneAsBefore();
 }
 

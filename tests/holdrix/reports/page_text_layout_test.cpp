@@ -4,6 +4,7 @@
 // frame, an axis) runs through a text; a spectrum without data shows "-", not 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,9 @@
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/draw_pane.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/text.h"
 #include "report_fixture.h"
@@ -31,12 +35,13 @@ constexpr int kPxPerMm = 10;
 
 // A page drawn by `body` onto a metafile, played onto paper at 10 pixels a millimetre with
 // the texts collected; the paper is saved as test-output/NAME.png. The metafile is played a
-// second time with the texts left out (their boxes still collected): `lines` holds what else
-// the page draws.
+// second time with the texts left out (their boxes still collected): `dark` holds what else
+// the page draws, `inked` where the two papers differ (the letters).
 struct DRAWN_PAGE {
     std::vector<plat::INKED_TEXT> texts;
     std::vector<std::string> calls;
-    std::vector<bool> dark;  // the paper without its texts, 2100 x 2970: a dark pixel
+    std::vector<bool> dark;   // the paper without its texts, 2100 x 2970: a dark pixel
+    std::vector<bool> inked;  // a pixel the texts changed
 };
 constexpr int kPaperWidth = 210 * kPxPerMm, kPaperHeight = 297 * kPxPerMm;
 
@@ -65,8 +70,6 @@ DRAWN_PAGE DrawPage(const std::string& name, Body body) {
     const fs::path out = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
     fs::create_directories(out);
     plat::SaveBitmapPng(paper, (out / (name + ".png")).string());
-    plat::DeleteDC(dc);
-    plat::DeleteObject(paper);
 
     plat::HSURFACE bare = plat::CreateImageSurface(kPaperWidth, kPaperHeight, plat::RGB(255, 255, 255));
     plat::HDC bareDc = plat::CreateSurfaceDC(bare, 0, 0, plat::RECT{0, 0, kPaperWidth, kPaperHeight});
@@ -83,6 +86,16 @@ DRAWN_PAGE DrawPage(const std::string& name, Body body) {
             drawn.dark[static_cast<std::size_t>(y) * kPaperWidth + x] =
                 plat::GetRValue(c) + plat::GetGValue(c) + plat::GetBValue(c) < 3 * 128;
         }
+    // The letters: inside the texts' boxes, where the two papers differ.
+    drawn.inked.resize(drawn.dark.size());
+    plat::SetMapMode(dc, plat::MM_TEXT);
+    for (const plat::INKED_TEXT& t : drawn.texts)
+        for (int y = std::max(0, t.ink.top); y < std::min(kPaperHeight, t.ink.bottom); ++y)
+            for (int x = std::max(0, t.ink.left); x < std::min(kPaperWidth, t.ink.right); ++x)
+                drawn.inked[static_cast<std::size_t>(y) * kPaperWidth + x] =
+                    (plat::GetPixel(dc, x, y) & 0xFFFFFF) != (plat::SurfacePixel(bare, x, y) & 0xFFFFFF);
+    plat::DeleteDC(dc);
+    plat::DeleteObject(paper);
     plat::SaveSurfacePng(bare, (out / (name + "-lines.png")).string());
     plat::DestroyImageSurface(bare);
     plat::DeleteMetaFile(mf);
@@ -115,7 +128,8 @@ std::vector<std::string> TextsOnTexts(const std::vector<plat::INKED_TEXT>& texts
 
 // Every text of the page's body whose ink box holds dark pixels of the page drawn without its
 // texts: a line, a trace or a frame runs through it or touches its letters. A dark pixel
-// without a dark neighbour is a dot of a dotted grid, which a text may stand on.
+// without a dark neighbour is a dot of a dotted grid, which a text may stand on. And every
+// text whose background cuts a line: the line runs up to its box on both sides.
 std::vector<std::string> LinesThroughTexts(const DRAWN_PAGE& page) {
     constexpr int kBodyTop = 19 * kPxPerMm;
     auto dark = [&page](int x, int y) {
@@ -130,8 +144,81 @@ std::vector<std::string> LinesThroughTexts(const DRAWN_PAGE& page) {
             for (int x = t.ink.left; x < t.ink.right; ++x)
                 lined += dark(x, y) && (dark(x - 1, y) || dark(x + 1, y) || dark(x, y - 1) || dark(x, y + 1));
         if (lined > 0) found.push_back(Describe(t) + " crossed by " + std::to_string(lined) + " dark pixels");
+        const plat::RECT& c = t.covered;
+        if (c.left == t.ink.left && c.top == t.ink.top && c.right == t.ink.right && c.bottom == t.ink.bottom) continue;
+        int cut = 0;
+        for (int y = c.top; y < c.bottom; ++y)
+            cut += dark(c.left - 2, y) && dark(c.left - 1, y) && dark(c.right, y) && dark(c.right + 1, y);
+        for (int x = c.left; x < c.right; ++x)
+            cut += dark(x, c.top - 2) && dark(x, c.top - 1) && dark(x, c.bottom) && dark(x, c.bottom + 1);
+        if (cut > 0) found.push_back(Describe(t) + " cuts " + std::to_string(cut) + " lines with its background");
     }
     return found;
+}
+
+// Every text of the page's body that is not whole on the paper: its box leaves the paper, or
+// one of its edges (the two outer pixel rows or columns of its ink box) shows no letter,
+// because a clip or something drawn later cut it off there.
+std::vector<std::string> CutTexts(const DRAWN_PAGE& page) {
+    constexpr int kBodyTop = 19 * kPxPerMm, kEdge = 2;
+    auto inked = [&page](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (page.inked[static_cast<std::size_t>(y) * kPaperWidth + x]) return true;
+        return false;
+    };
+    std::vector<std::string> found;
+    for (const plat::INKED_TEXT& t : page.texts) {
+        const plat::RECT& r = t.ink;
+        if (r.top < kBodyTop) continue;
+        if (r.left < 0 || r.right > kPaperWidth || r.bottom > kPaperHeight) {
+            found.push_back(Describe(t) + " leaves the paper");
+            continue;
+        }
+        const int w = std::min<int>(kEdge, r.right - r.left), h = std::min<int>(kEdge, r.bottom - r.top);
+        if (!inked(r.left, r.top, r.right, r.top + h)) found.push_back(Describe(t) + " cut at its top");
+        if (!inked(r.left, r.bottom - h, r.right, r.bottom)) found.push_back(Describe(t) + " cut at its bottom");
+        if (!inked(r.left, r.top, r.left + w, r.bottom)) found.push_back(Describe(t) + " cut at its left");
+        if (!inked(r.right - w, r.top, r.right, r.bottom)) found.push_back(Describe(t) + " cut at its right");
+    }
+    return found;
+}
+
+// The three checks on a small page: a text on another, a line through a third, a fourth cut
+// at its foot by a clip, a fifth standing free, a sixth whose background cuts a line.
+TEST(PageChecksTest, FindTextOnTextALineThroughATextAndACutText) {
+    plat::HFONT font = plat::CreateFont(-400, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const DRAWN_PAGE page = DrawPage("page_checks", [font](PRINT_PAGE_TYPE*, plat::HDC dc) {
+        plat::SelectObject(dc, font);
+        plat::SetBkMode(dc, plat::TRANSPARENT);
+        plat::TextOut(dc, 2000, 3000, "under", 5);
+        plat::TextOut(dc, 2300, 3100, "over", 4);
+        plat::TextOut(dc, 2000, 6000, "crossed", 7);
+        plat::MoveToEx(dc, 1900, 6250, nullptr);
+        plat::LineTo(dc, 4000, 6250);
+        plat::SaveDC(dc);
+        plat::IntersectClipRect(dc, 0, 0, 21000, 9300);
+        plat::TextOut(dc, 2000, 9000, "clipped", 7);
+        plat::RestoreDC(dc, -1);
+        plat::TextOut(dc, 2000, 12000, "free", 4);
+        plat::MoveToEx(dc, 1900, 15250, nullptr);
+        plat::LineTo(dc, 4000, 15250);
+        plat::SetBkMode(dc, plat::OPAQUE);
+        plat::TextOut(dc, 2000, 15000, "opaque", 6);
+    });
+    plat::DeleteObject(font);
+    ASSERT_EQ(page.texts.size(), 6u);
+    const std::vector<std::string> onText = TextsOnTexts(page.texts), lined = LinesThroughTexts(page),
+                                   cut = CutTexts(page);
+    ASSERT_EQ(onText.size(), 1u);
+    EXPECT_EQ(onText[0].rfind("\"under\"", 0), 0u) << onText[0];
+    ASSERT_EQ(lined.size(), 2u);
+    EXPECT_EQ(lined[0].rfind("\"crossed\"", 0), 0u) << lined[0];
+    EXPECT_EQ(lined[1].rfind("\"opaque\"", 0), 0u) << lined[1];
+    EXPECT_NE(lined[1].find("with its background"), std::string::npos) << lined[1];
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].rfind("\"clipped\"", 0), 0u) << cut[0];
+    EXPECT_NE(cut[0].find("cut at its bottom"), std::string::npos) << cut[0];
 }
 
 // A record of the shared MIT-BIH data converted and analysed once for the whole program, then
@@ -232,7 +319,7 @@ TEST_F(PageTextLayoutTest, HrvTimeChartCaptionsMissTheirValueLabelsAndTheTableHe
     }
     EXPECT_GE(charts.size(), 40u);
     for (const std::string& overlap : TextsOnTexts(charts)) ADD_FAILURE() << "charts: " << overlap;
-    // The table's two head lines stand 2.2 mm apart: a unit line drawn with its background
+    // The table's two head lines stand 2.7 mm apart: a unit line drawn with its background
     // cut the foot off the name above it.
     ASSERT_EQ(heads.size(), 26u);
     for (const plat::INKED_TEXT& t : heads)
@@ -256,29 +343,20 @@ TEST_F(PageTextLayoutTest, StPageTableHeadsStayWhole) {
 }
 
 // Set B's pages as the Print command lays them out, each drawn on paper (all of them into
-// test-output/); the pages whose layout has been put right are checked: nothing on top of
-// another text, no line through a text.
-const char* const kCheckedSetBPages[] = {"Summary", "Extremes", "Full Disclosure"};
-
-bool CheckedSetBPage(const std::string& name) {
-    for (const char* checked : kCheckedSetBPages)
-        if (name == checked) return true;
-    return false;
-}
-
+// test-output/) and checked: nothing on top of another text, no line through a text, no text
+// cut.
 class SetBPagesTest : public RecordPagesFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     std::string Record() const override { return GetParam(); }
 };
 
-TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughAText) {
+TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughATextOrATextCut) {
     PrintOptions.currentSet = 1;  // 'B'
     ASSERT_TRUE(PrintOptionsUseDefaultList());
     BuildDefaultPrintList(doc_.recordingLength);  // as loading the record makes it
     PrintListSelectDefault();
     const REPORT_LAYOUT layout = CurrentReportLayout();
     ASSERT_EQ(layout.pages.size(), 10u);
-    std::size_t checked = 0;
     for (std::size_t i = 0; i < layout.pages.size(); ++i) {
         const std::string name = std::string("set_b_") + GetParam() + "_" + std::to_string(i + 1) + "_" +
                                  ReportSlotName(layout.pages[i].slot);
@@ -286,12 +364,10 @@ TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughAText) {
             p->page = static_cast<int>(i);
             RenderReportPage(p, dc, static_cast<int>(i));
         });
-        if (!CheckedSetBPage(ReportSlotName(layout.pages[i].slot))) continue;
-        ++checked;
         ExpectNoTextOnText(page, name);
         for (const std::string& crossing : LinesThroughTexts(page)) ADD_FAILURE() << name << ": " << crossing;
+        for (const std::string& cut : CutTexts(page)) ADD_FAILURE() << name << ": " << cut;
     }
-    EXPECT_EQ(checked, std::size(kCheckedSetBPages));
     PrintListSelectEdited();
 }
 
