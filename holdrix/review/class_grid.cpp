@@ -291,9 +291,12 @@ int DrawClassGrid(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (R1 + R2 <= 0 || C1 <= 0 || C2 <= 0) return 0;
     BuildClassListA(doc);
     const int rowH = H / (R1 + R2);
+    // A cell's frame runs on its x2 and y2: in the last column of a width that the columns
+    // divide evenly (and the last row of such a height) they fall on the pane's edge, one
+    // past its last pixel, and the frame lost that side. They stay on the last pixel.
     auto cellOf = [&](int r, int c, int C) {
         const int x1 = W * c / C + 2, y1 = H * r / (R1 + R2) + 2;
-        return CELL{x1, y1, x1 + W / C - 2, y1 + rowH - 2};
+        return CELL{x1, y1, std::min(x1 + W / C - 2, W - 1), std::min(y1 + rowH - 2, H - 1)};
     };
     std::uint8_t record[kClassRecord];
     char text[32];

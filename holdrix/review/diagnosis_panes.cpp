@@ -20,6 +20,8 @@
 namespace {
 
 constexpr char kLineEnd = 13;
+// The least room between a form label and its field.
+constexpr int kLabelGap = 6;
 
 void Fill(plat::HDC dc, const plat::RECT& r, int colour) {
     plat::SetBkColor(dc, SettingsColour(colour));
@@ -27,6 +29,10 @@ void Fill(plat::HDC dc, const plat::RECT& r, int colour) {
 }
 void Text(plat::HDC dc, int x, int y, const std::string& text) {
     plat::TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+int TextWidth(plat::HDC dc, const std::string& text) {
+    plat::SIZE size{};
+    return plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size) ? size.cx : 0;
 }
 std::string Lang(int id) {
     const char* text = LoadLangString(id);
@@ -154,8 +160,14 @@ int DrawDiagFormFrame(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
     const std::string title = Lang(54);
     const int centre = (r.left + r.right) / 2, middle = r.top + (20 + 45) / 2;
     Text(dc, centre - static_cast<int>(title.size() / 2) * 8, middle - 6, title);
-    Text(dc, r.left + 20, r.top + 65, Lang(55));
-    Text(dc, r.left + 20, r.top + 265, Lang(56));
+    // The two labels share one left edge, 20 pixels in, or further left when the wider one
+    // would reach its field there (the font's letters are wider than the form's 8-pixel
+    // cells): a gap stays between each label and its field.
+    const std::string diagnosis = Lang(55), doctor = Lang(56);
+    const int widest = std::max(TextWidth(dc, diagnosis), TextWidth(dc, doctor));
+    const int left = r.left + std::max(4, std::min(20, kDiagnosisFieldsLeft - kLabelGap - widest));
+    Text(dc, left, r.top + 65, diagnosis);
+    Text(dc, left, r.top + 265, doctor);
     return 0;
 }
 

@@ -7,6 +7,9 @@
 #include "platform/gdi/gdi_types.h"
 #include "platform/ui/ui_types.h"
 
+// The left edge of the text and doctor fields in the form (the form's own coordinates).
+constexpr int kDiagnosisFieldsLeft = 120;
+
 int DrawDiagEmblem(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc);
 int DrawDiagFormFrame(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc);
 int DrawDiagText(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc);

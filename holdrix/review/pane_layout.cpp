@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "holdrix/review/diagnosis_panes.h"
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/pane_toolbar_states.h"
@@ -287,8 +288,9 @@ void Mode30(Layout& x, const AREA& a) {
     const int x0 = a.L + (a.W() - 860) / 2, y0 = a.T + (a.H() - 348) / 2;
     x.Put(0, a.L, a.T, a.R, a.B, true);
     x.Put(1, x0, y0, x0 + 860, y0 + 348, true);
-    const int fields[4][4] = {{x0 + 120, y0 + 65, x0 + 840, y0 + 245},
-                              {x0 + 120, y0 + 265, x0 + 280, y0 + 283},
+    const int fx = x0 + kDiagnosisFieldsLeft;
+    const int fields[4][4] = {{fx, y0 + 65, x0 + 840, y0 + 245},
+                              {fx, y0 + 265, fx + 160, y0 + 283},
                               {x0 + 120, y0 + 303, x0 + 220, y0 + 328},
                               {x0 + 270, y0 + 303, x0 + 370, y0 + 328}};
     for (int k = 0; k < 4; ++k) {

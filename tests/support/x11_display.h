@@ -4,17 +4,21 @@
 //                    when Xvfb is not installed; a failure when it should run and does not
 //   Xdotool          runs xdotool with the given arguments on it
 //   CaptureScreen    the whole screen as 0x00RRGGBB words, read from xwd's dump
+//   CaptureSettled   the screen once it shows what is looked for and has stopped changing
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scratch_dir.h"
@@ -91,6 +95,24 @@ inline bool CaptureScreen(Screen* screen, std::string* error) {
         }
     }
     return true;
+}
+
+// The display gives no sign that a repaint is done: the screen is captured until it shows
+// what `ready` looks for and two captures one after the other are alike, for `ms` at the
+// most. False when it never did (what the screen last showed is in `screen`).
+inline bool CaptureSettled(Screen* screen, const std::function<bool(const Screen&)>& ready, int ms,
+                           std::string* error) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    Screen previous;
+    bool have = false;
+    for (;;) {
+        if (!CaptureScreen(screen, error)) return false;
+        if (have && ready(*screen) && screen->pixels == previous.pixels) return true;
+        if (std::chrono::steady_clock::now() > end) return *error = "the screen did not settle", false;
+        previous = *screen;
+        have = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
 }
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
+#include "holdrix/base/frame_hooks.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/folder_import.h"
@@ -127,12 +128,29 @@ TEST_F(FileImportTest, AFolderWithoutRecorderFilesStartsNothing) {
 // the main window's timer asks the read dialog to repaint its bar (the frame's step 7). That
 // repaint must not open the recording a second time inside the first opening: the second
 // load refilled the copy job under the first one's worker, and the first copy dialog waited
-// for ever (seen once with hx-import under load). Here the repaint request is made from a
-// probe timer the moment the first copy dialog is up, which forces that order.
-std::function<void(plat::HWND)> g_importProbe;
+// for ever (seen once with hx-import under load). Here the repaint request is a message
+// posted to a probe window as the import's load starts: the first loop that takes posted
+// messages is the copy dialog's, and it takes the message ahead of the OK its worker posts
+// once the bytes are moved (a timer, which a loop takes only when nothing else waits, could
+// miss the dialog on a busy machine). A copy dialog still up after 5 s is ended and said.
+std::function<void()> g_importRepaint;
+std::function<void(plat::HWND)> g_importGuard;
+int (*g_loadEcgRecord)(plat::HWND) = nullptr;
+plat::HWND g_importProbeWindow = nullptr;
+bool g_importArmed = false;
+
 plat::LRESULT ImportProbeProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    if (message == plat::WM_TIMER && g_importProbe) g_importProbe(plat::CurrentModalDialog());
+    if (message == plat::WM_USER && g_importRepaint) g_importRepaint();
+    if (message == plat::WM_TIMER && g_importGuard) g_importGuard(plat::CurrentModalDialog());
     return plat::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int LoadPostingTheRepaint(plat::HWND window) {
+    if (g_importArmed) {
+        g_importArmed = false;
+        plat::PostMessage(g_importProbeWindow, plat::WM_USER, 0, 0);
+    }
+    return g_loadEcgRecord(window);
 }
 
 TEST_F(FileImportTest, TheImportedRecordingOpensOnceWhenTheBarRepaintsDuringItsLoad) {
@@ -141,31 +159,38 @@ TEST_F(FileImportTest, TheImportedRecordingOpensOnceWhenTheBarRepaintsDuringItsL
     AllocMemoryFiles();
     ASSERT_EQ(MemFiles.available, 1);
     WriteRecording(Imports() / "03140830.F3b");
-    bool repainted = false, stuck = false;
+    bool repainted = false, insideCopy = false, stuck = false;
+    g_importRepaint = [&] {
+        const plat::HWND dialog = plat::CurrentModalDialog();
+        insideCopy = dialog && plat::ModalDialogTemplateId(dialog) == IDD_COPY_PROGRESS;
+        repainted = true;
+        ShowReadProgress();  // what the main window's timer does on each tick
+    };
     plat::HWND watched = nullptr;
     auto since = std::chrono::steady_clock::now();
-    g_importProbe = [&](plat::HWND dialog) {
+    g_importGuard = [&](plat::HWND dialog) {
         if (!dialog || plat::ModalDialogTemplateId(dialog) != IDD_COPY_PROGRESS) return;
         if (dialog != watched) watched = dialog, since = std::chrono::steady_clock::now();
         if (std::chrono::steady_clock::now() - since > std::chrono::seconds(5)) {
             stuck = true;
             plat::PostMessage(dialog, plat::WM_COMMAND, plat::IDCANCEL, 0);
-            return;
         }
-        if (repainted) return;
-        repainted = true;
-        ShowReadProgress();  // what the main window's timer does on each tick
     };
-    plat::HWND probe = testsupport::CreateOwnerWindow("ImportProbeClass", ImportProbeProc);
+    g_importProbeWindow = testsupport::CreateOwnerWindow("ImportProbeClass", ImportProbeProc);
     plat::SetAutomationMainWindow(main_);
-    // The copy worker ends its dialog as soon as the bytes are moved: the probe looks every
-    // millisecond so that it is there while the first copy dialog is up.
-    plat::SetTimer(probe, 1, 1, nullptr);
+    plat::SetTimer(g_importProbeWindow, 1, 100, nullptr);
+    g_loadEcgRecord = FrameHooks.loadEcgRecord;
+    FrameHooks.loadEcgRecord = LoadPostingTheRepaint;
+    g_importArmed = true;
     Run("timeout 20000\ncommand 2423\n" + ChooseFile(Imports() / "03140830.F3b") + "dialog 744\nclick 1\nended 278\n");
-    g_importProbe = nullptr;
-    plat::KillTimer(probe, 1);
+    FrameHooks.loadEcgRecord = g_loadEcgRecord;
+    g_importArmed = false;
+    g_importRepaint = nullptr;
+    g_importGuard = nullptr;
+    plat::KillTimer(g_importProbeWindow, 1);
     const std::string record = Record();
     EXPECT_TRUE(repainted) << record;
+    EXPECT_TRUE(insideCopy) << "the repaint request was not taken inside the copy dialog\n" << record;
     EXPECT_FALSE(stuck) << "a copy dialog never got its OK\n" << record;
     EXPECT_EQ(Count(record, "dialog 357\ndialog 357"), 0) << record;
     EXPECT_EQ(Count(record, "dialog 357\n"), Count(record, "end 357 1\n")) << record;

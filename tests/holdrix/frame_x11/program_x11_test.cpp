@@ -184,14 +184,13 @@ TEST_F(HoldrixOnX11, OpenDataFromTheMenuBarAnalysesTheTypedRecordingAndTheScreen
         if (!WaitFor([&] { return ended || MainWindowShown(); }, 60000) || ended) return;
         // The first menu of the bar ("Patient" in English) drops down.
         testsupport::Xdotool("mousemove 20 10 click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         testsupport::Screen screen;
         std::string error;
-        if (testsupport::CaptureScreen(&screen, &error)) {
-            SaveScreen(screen, "x11_main_menu_open.png");
-            // The open title wears the highlight colour; its list lies over the toolbar.
-            menuOpen = screen.at(8, 5) == 0x0A246Au && screen.at(60, 60) != screen.at(600, 60);
-        }
+        // The open title wears the highlight colour; its list lies over the toolbar.
+        menuOpen = testsupport::CaptureSettled(&screen, [](const testsupport::Screen& s) {
+            return s.at(8, 5) == 0x0A246Au && s.at(60, 60) != s.at(600, 60);
+        }, 10000, &error);
+        if (!screen.pixels.empty()) SaveScreen(screen, "x11_main_menu_open.png");
         // Its second item is Open Data.
         testsupport::Xdotool("mousemove 50 49 click 1");
         if (testsupport::Xdotool("search --sync --onlyvisible --name '^File Open$'") != 0) return;
@@ -457,31 +456,46 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
                                 "wait 1500\ncommand 4099\nwait 1500\nsnapshot main ready.png\nwait 60000\ncommand 4093\n");
     testsupport::Screen before, dropped, picked;
     bool shot = false;
+    std::string error;
     const int code = RunWhile(release_, "--script combo.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
         if (!WaitFor([&] { return ended || fs::exists(release_ / "ready.png"); }, 240000) || ended) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::string error;
-        shot = testsupport::CaptureScreen(&before, &error);
+        shot = testsupport::CaptureSettled(&before, [](const testsupport::Screen&) { return true; }, 10000, &error);
         // A click on the box's arrow drops the list; the screen shows VES (kind 7), the first
         // kind with events: Down moves the list's choice to V_BIG (kind 11), which brings it
         // into the list's eight rows as the last, and a click there picks it.
         const int arrowX = combo.right - 9, arrowY = (combo.top + combo.bottom) / 2;
         testsupport::Xdotool("mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        shot = shot && testsupport::CaptureScreen(&dropped, &error);
+        // Each step waits until the screen shows its effect and has stopped changing: the
+        // list dropped over the panes, its choice moved, the list gone after the pick.
+        // A screen that never shows it is judged below as it last was.
+        auto settled = [&](testsupport::Screen* screen, const std::function<bool(const testsupport::Screen&)>& ready) {
+            return testsupport::CaptureSettled(screen, ready, 10000, &error) || !screen->pixels.empty();
+        };
+        auto changedIn = [](const testsupport::Screen& a, const testsupport::Screen& b, const plat::RECT& box) {
+            int n = 0;
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x) n += a.at(x, y) != b.at(x, y);
+            return n;
+        };
+        shot = shot && settled(&dropped, [&](const testsupport::Screen& s) {
+            return changedIn(s, before, list) > (list.right - list.left) * (list.bottom - list.top) / 3;
+        });
         if (shot) SaveScreen(dropped, "x11_event_kind_dropped.png");
         testsupport::Xdotool("key --delay 60 Down Down Down Down Down Down Down Down Down Down Down");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        testsupport::Screen moved;
+        shot = shot && settled(&moved, [&](const testsupport::Screen& s) { return changedIn(s, dropped, list) > 0; });
         testsupport::Xdotool("mousemove " + std::to_string(list.left + 30) + " " + std::to_string(list.top + 2 + 7 * 14 + 7) +
                              " click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        shot = shot && testsupport::CaptureScreen(&picked, &error);
+        const plat::RECT below{0, list.bottom + 10, before.width, before.height - 30};
+        shot = shot && settled(&picked, [&](const testsupport::Screen& s) {
+            return changedIn(s, before, below) > 1000 && changedIn(s, moved, list) > 0;
+        });
         if (shot) SaveScreen(picked, "x11_event_kind_picked.png");
         testsupport::Xdotool("key alt+F4");
         WaitFor([&] { return ended.load(); }, 120000);
     });
     EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
-    ASSERT_TRUE(shot);
+    ASSERT_TRUE(shot) << error;
     // The dropped list covers the screen under the box: a white field with the letters of a
     // kind in each of its rows (the chosen one on the selection's colour) and the screen's own
     // picture beside it unchanged.

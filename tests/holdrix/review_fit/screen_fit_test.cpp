@@ -1,6 +1,7 @@
 // Every review screen of MIT-BIH record 119, converted and analysed, at the two window sizes
 // the program is used at (1280 x 1024 and 1024 x 768): no text drawn on the screen lies over
-// another one, and none is cut by the pane it is drawn in. hx-screen notes each text of one
+// another one, none is cut by the pane it is drawn in, and none touches a pane laid over the
+// window it is drawn on (a form's label and its field). hx-screen notes each text of one
 // whole paint of the main window with its cell, its baseline and the window it was drawn in;
 // a text's letters stand from the cell's top to the baseline (the line below may share the
 // descent, as the axes space their labels). The slope/LF reference screen (mode 25) draws a
@@ -93,6 +94,22 @@ std::vector<DrawnText> ReadTexts(const std::string& listing) {
     return out;
 }
 
+// The shown panes of hx-screen --layout: "pane I view V rect L T R B ...".
+std::vector<Box> ReadPanes(const std::string& layout) {
+    std::vector<Box> out;
+    std::istringstream in(layout);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::string word, viewWord, rectWord;
+        int index = 0, view = 0;
+        Box b;
+        if (f >> word >> index >> viewWord >> view >> rectWord >> b.left >> b.top >> b.right >> b.bottom &&
+            word == "pane" && rectWord == "rect")
+            out.push_back(b);
+    }
+    return out;
+}
+
 bool Overlap(const Box& a, const Box& b) {
     return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
@@ -101,14 +118,23 @@ bool Inside(const Box& a, const Box& area) {
     return a.left >= area.left && a.top >= area.top && a.right <= area.right && a.bottom <= area.bottom;
 }
 
-// The faults of one screen: texts over one another, texts cut by their pane.
-std::vector<std::string> Faults(const std::vector<DrawnText>& texts) {
+// The faults of one screen: texts over one another, texts cut by their pane, and texts
+// that touch or run under a pane laid over the window they are drawn on (a form's label
+// and its field).
+std::vector<std::string> Faults(const std::vector<DrawnText>& texts, const std::vector<Box>& panes) {
     std::vector<std::string> faults;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const DrawnText& a = texts[i];
         if (!Inside(a.box, a.visible)) faults.push_back(Show(a) + " cut by its pane");
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             if (Overlap(a.box, texts[j].box)) faults.push_back(Show(a) + " over " + Show(texts[j]));
+        const Box around{a.box.left - 1, a.box.top - 1, a.box.right + 1, a.box.bottom + 1};
+        for (const Box& p : panes) {
+            // Inside the window's drawn part and not the pane the text stands in.
+            const bool onTop = Inside(p, a.visible) && !Inside(a.box, p);
+            if (onTop && Overlap(around, p))
+                faults.push_back(Show(a) + " touches the pane at " + std::to_string(p.left) + "," + std::to_string(p.top));
+        }
     }
     return faults;
 }
@@ -125,14 +151,14 @@ protected:
             const std::string texts = Path("texts.txt");
             const std::string png = (output / ("screen_fit_" + size + "_mode" + std::to_string(mode) + ".png")).string();
             std::string out, errors;
-            ASSERT_EQ(Run(kBin + "hx-screen --size " + size + " --texts " + texts + " " + Record() + " " +
+            ASSERT_EQ(Run(kBin + "hx-screen --size " + size + " --layout --texts " + texts + " " + Record() + " " +
                               std::to_string(mode) + " " + png,
                           &out, &errors),
                       0)
                 << errors;
             const std::vector<DrawnText> drawn = ReadTexts(testsupport::ReadWholeFile(texts));
             EXPECT_GT(drawn.size(), 3u);
-            const std::vector<std::string> faults = Faults(drawn);
+            const std::vector<std::string> faults = Faults(drawn, ReadPanes(out));
             std::string listed;
             for (const std::string& f : faults) listed += "  " + f + "\n";
             EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << listed;

@@ -104,13 +104,25 @@ TEST_F(X11MenuTest, AnItemEnabledWhileItsListIsOpenTurnsBlackAndCanBeChosen) {
     {
         Operator op([&] {
             std::string error;
+            // Each capture waits until the screen shows the step's effect and has stopped
+            // changing: the list open below the title, then Read's row drawn again.
+            auto differ = [](const testsupport::Screen& a, const testsupport::Screen& b, int top, int bottom) {
+                int n = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = 0; x < 300; ++x) n += a.at(x, y) != b.at(x, y);
+                return n;
+            };
+            testsupport::Screen closed;
+            seen = testsupport::CaptureScreen(&closed, &error);
             testsupport::Xdotool("mousemove 20 10 click 1");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            seen = testsupport::CaptureScreen(&greyed, &error);
+            seen = seen && testsupport::CaptureSettled(&greyed, [&](const testsupport::Screen& s) {
+                return differ(s, closed, 20, 160) > 500;
+            }, 10000, &error);
             phase = 1;
             for (int i = 0; i < 500 && phase != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            seen = seen && testsupport::CaptureScreen(&enabled, &error);
+            seen = seen && (testsupport::CaptureSettled(&enabled, [&](const testsupport::Screen& s) {
+                return differ(s, greyed, 38, 60) > 0;
+            }, 10000, &error) || !enabled.pixels.empty());
             if (seen) SaveScreenPng(enabled, RECT{0, 0, 300, 160}, "x11_menu_enabled_while_open.png");
             testsupport::Xdotool("mousemove 50 49 click 1");  // Read
         });

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "holdrix/patients/archive_transfer.h"
+#include "holdrix/recordings/record_file.h"
 #include "scratch_dir.h"
 #include "../../holdrix/patients/test_server.h"
 
@@ -78,6 +79,46 @@ protected:
         int count = 0;   // the changes seen
         int spanMs = 0;  // from the first to the last
     };
+    // The command started in the background, its output dropped; its process id.
+    pid_t Start(const std::string& command) const {
+        const std::string line = "exec env " + Env() + command + " >/dev/null 2>&1";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    // The command killed (SIGKILL) as soon as `file` in `folder` holds `bytes` or more, looked
+    // at on each change in the folder; false when the command ended before.
+    bool KilledAtSize(const std::string& command, const std::string& folder, const std::string& file,
+                      std::uintmax_t bytes) const {
+        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        EXPECT_GE(watch, 0);
+        inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO);
+        const pid_t pid = Start(command);
+        alignas(inotify_event) char events[16384];
+        int status = 0;
+        bool killed = false;
+        for (;;) {
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(fs::path(folder) / file, error);
+            if (!error && size >= bytes) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                killed = true;
+                break;
+            }
+            if (waitpid(pid, &status, WNOHANG) == pid) break;
+            // The next change in the folder (the bound only looks at the process again).
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 100) > 0)
+                while (read(watch, events, sizeof events) > 0) {
+                }
+        }
+        close(watch);
+        return killed;
+    }
     // The command killed (SIGKILL) `delayMs` milliseconds after it has made its `k`-th change
     // in `folder` (a file made, written, closed, renamed or removed there); what it changed,
     // up to its end when it ended before.
@@ -86,12 +127,7 @@ protected:
         EXPECT_GE(watch, 0);
         inotify_add_watch(watch, folder.c_str(),
                           IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE);
-        const std::string line = "exec env " + Env() + command + " >/dev/null 2>&1";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t pid = Start(command);
         using Clock = std::chrono::steady_clock;
         CHANGES seen;
         Clock::time_point first, last, reached;
@@ -259,11 +295,13 @@ TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
     // then its dated name.
     const int changes = KilledAtChange(read, Path("data"), 1 << 30).count;
     ASSERT_GE(changes, 5);
+    ASSERT_EQ(Files(Path("data")).size(), 1u);
+    const std::uintmax_t whole = fs::file_size(Path("data/" + Files(Path("data"))[0]));
+    ASSERT_GT(whole, kFirstSignalBlockOffset);
     for (const std::string& name : Files(Path("data"))) fs::remove(Path("data/" + name));
     int partial = 0;
-    auto killAndRecover = [&](int k) {
-        SCOPED_TRACE(k);
-        KilledAtChange(read, Path("data"), std::max(1, k));
+    // What the next run makes of what a killed run left.
+    auto recover = [&] {
         // A recording the killed run finished is whole (it goes, so that the next run's dated
         // name of the same ten seconds is free).
         for (const std::string& name : Files(Path("data")))
@@ -296,12 +334,23 @@ TEST_F(SharedRunsTest, AKilledDownloadIsRecoveredAsPartialAndTheNextOneGoesOn) {
         fs::remove(Trimmed(next.out));
         EXPECT_TRUE(Files(Path("data")).empty());
     };
-    for (double moment : kKillMoments) killAndRecover(static_cast<int>(changes * moment));
-    // The inotify events of a busy machine come together, so the moments above may all fall
-    // before the second minute or after the recording's end: kills through the rest of the
-    // download then show a partial recovery.
-    for (int k = changes / 10; partial == 0 && k < changes; k += std::max(1, changes / 20)) killAndRecover(k);
-    EXPECT_GT(partial, 0);
+    for (double moment : kKillMoments) {
+        const int k = std::max(1, static_cast<int>(changes * moment));
+        SCOPED_TRACE(k);
+        KilledAtChange(read, Path("data"), k);
+        recover();
+    }
+    // The moments above count changes, and a busy machine's inotify events come together
+    // (a queued change of a file swallows the next like it): they may all fall before the
+    // first whole minute or after the recording's end. A run killed by the state of "x.tr"
+    // itself, once it holds one and a half minutes' bytes behind its header and info block,
+    // leaves a recording cut short after its first minutes.
+    const std::uintmax_t minute = (whole - kFirstSignalBlockOffset) / 4;
+    const int before = partial;
+    ASSERT_TRUE(KilledAtSize(read, Path("data"), "x.tr", kFirstSignalBlockOffset + minute * 3 / 2))
+        << "the download ended before x.tr held its second minute";
+    recover();
+    EXPECT_EQ(partial, before + 1) << "the run killed after its first minutes was not recovered as partial";
 }
 
 // The archive on the test server, a runtime tree set up with hx-db.
