@@ -139,7 +139,7 @@ void FlushPendingFill(HDC dc) {
         return;
     }
     if (pending == 1) {
-        WritePendingFills(dc->cr, dc->pendingRects);
+        WritePendingFills(dc->cr, dc->pendingRects, dc->pendingColor, &dc->fillForms);
     } else {
         cairo_stroke(dc->cr);
         cairo_set_dash(dc->cr, nullptr, 0, 0);
