@@ -26,15 +26,20 @@ namespace plat::gdi {
 // The largest image the layer makes: 64 million pixels (256 MB).
 constexpr long long kMaxImagePixels = 1LL << 26;
 
+// An image is made and filled when it is first used (RasterSurface): a window's image that
+// is never painted (a tool's document panes) costs no memory.
 struct Raster {
-    cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_RGB24
+    cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_RGB24; null until first used
     int width = 0;
     int height = 0;
     bool pixelMode = false;  // the direct pixel code touched it last
+    std::uint32_t fill = 0;  // every pixel's value until the image is made
 };
 
 Raster* NewRaster(int width, int height, COLORREF fill);
 void FreeRaster(Raster* raster);
+// The image, made now when it was not yet.
+cairo_surface_t* RasterSurface(Raster* raster);
 // Direct access: the first pixel of row y (0x00RRGGBB words).
 std::uint32_t* RasterRow(Raster* raster, int y);
 void RasterBeginPixels(Raster* raster);
