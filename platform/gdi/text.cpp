@@ -238,13 +238,15 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
     PangoContext* context = pango_cairo_create_context(cr);
     UseUnhintedMetrics(context);
     PangoLayout* layout = Layout(context, dc, utf8, em);
-    const double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, stretch, 1.0);
+    // The layout takes the final matrix before it is laid out: laid out first, it would be
+    // laid out again.
+    pango_cairo_update_layout(cr, layout);
+    const double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
     cairo_move_to(cr, 0, -baseline);
     DevSetCairoColor(cr, color);
-    pango_cairo_update_layout(cr, layout);
     if (InkTexts) pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     if (DrawnTexts) NoteDrawnText(layout, x, y, baseline, stretch, utf8);
