@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/repeated_fills.h"
 
 namespace plat {
 namespace {
@@ -94,6 +95,7 @@ void FreeDc(HDC dc) {
     if (dc->defaultBitmap != nullptr) DeleteObject(dc->defaultBitmap);
     delete dc->records;
     if (dc->job != nullptr) ReleasePrintJob(dc->job);
+    FreeFillForms(dc->fillForms);
     delete dc;
 }
 

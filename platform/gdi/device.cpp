@@ -1,6 +1,6 @@
 // Device space: images, the mapping from logical to device units, the clip, and the
 // primitives every public drawing call ends in.
-//   NewRaster / FreeRaster / RasterRow / RasterBeginPixels / RasterBeginCairo
+//   NewRaster / RasterSurface / FreeRaster / RasterRow / RasterBeginPixels / RasterBeginCairo
 //   ToDevice / DeviceRect / ScaleX / ScaleY / LengthToDevice / LengthToLogical
 //   DeviceClip / IsRaster / IsVector / BeginCairo
 //   ApplyRop2 / DevPixel / DevLine / DevFillRect / DevSetCairoColor / PenDeviceWidth
@@ -21,26 +21,34 @@ Raster* NewRaster(int width, int height, COLORREF fill) {
     auto* r = new Raster;
     r->width = std::max(width, 0);
     r->height = std::max(height, 0);
-    r->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(r->width, 1), std::max(r->height, 1));
     r->pixelMode = true;
-    cairo_surface_flush(r->surface);
-    const std::uint32_t p = ToPixel(fill);
-    for (int y = 0; y < std::max(r->height, 1); ++y) {
-        std::uint32_t* row = RasterRow(r, y);
-        std::fill(row, row + std::max(r->width, 1), p);
-    }
+    r->fill = ToPixel(fill);
     return r;
+}
+
+cairo_surface_t* RasterSurface(Raster* r) {
+    if (r->surface != nullptr) return r->surface;
+    r->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(r->width, 1), std::max(r->height, 1));
+    cairo_surface_flush(r->surface);
+    unsigned char* data = cairo_image_surface_get_data(r->surface);
+    const int stride = cairo_image_surface_get_stride(r->surface);
+    for (int y = 0; y < std::max(r->height, 1); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::fill(row, row + std::max(r->width, 1), r->fill);
+    }
+    return r->surface;
 }
 
 void FreeRaster(Raster* raster) {
     if (raster == nullptr) return;
-    cairo_surface_destroy(raster->surface);
+    if (raster->surface != nullptr) cairo_surface_destroy(raster->surface);
     delete raster;
 }
 
 std::uint32_t* RasterRow(Raster* raster, int y) {
-    unsigned char* data = cairo_image_surface_get_data(raster->surface);
-    const int stride = cairo_image_surface_get_stride(raster->surface);
+    cairo_surface_t* surface = RasterSurface(raster);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
 }
 
@@ -53,7 +61,7 @@ void RasterBeginPixels(Raster* raster) {
 
 void RasterBeginCairo(Raster* raster) {
     if (raster->pixelMode) {
-        cairo_surface_mark_dirty(raster->surface);
+        cairo_surface_mark_dirty(RasterSurface(raster));
         raster->pixelMode = false;
     }
 }
@@ -139,7 +147,7 @@ void FlushPendingFill(HDC dc) {
         return;
     }
     if (pending == 1) {
-        WritePendingFills(dc->cr, dc->pendingRects);
+        WritePendingFills(dc->cr, dc->pendingRects, dc->pendingColor, &dc->fillForms);
     } else {
         cairo_stroke(dc->cr);
         cairo_set_dash(dc->cr, nullptr, 0, 0);
@@ -176,7 +184,7 @@ cairo_t* BeginCairo(HDC dc) {
     cairo_surface_t* target = nullptr;
     if (IsRaster(dc)) {
         RasterBeginCairo(dc->raster);
-        target = dc->raster->surface;
+        target = RasterSurface(dc->raster);
     } else if (IsVector(dc)) {
         target = dc->crSurface;  // the job's PDF page, null outside a job
     }

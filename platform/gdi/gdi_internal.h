@@ -26,15 +26,20 @@ namespace plat::gdi {
 // The largest image the layer makes: 64 million pixels (256 MB).
 constexpr long long kMaxImagePixels = 1LL << 26;
 
+// An image is made and filled when it is first used (RasterSurface): a window's image that
+// is never painted (a tool's document panes) costs no memory.
 struct Raster {
-    cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_RGB24
+    cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_RGB24; null until first used
     int width = 0;
     int height = 0;
     bool pixelMode = false;  // the direct pixel code touched it last
+    std::uint32_t fill = 0;  // every pixel's value until the image is made
 };
 
 Raster* NewRaster(int width, int height, COLORREF fill);
 void FreeRaster(Raster* raster);
+// The image, made now when it was not yet.
+cairo_surface_t* RasterSurface(Raster* raster);
 // Direct access: the first pixel of row y (0x00RRGGBB words).
 std::uint32_t* RasterRow(Raster* raster, int y);
 void RasterBeginPixels(Raster* raster);
@@ -113,6 +118,7 @@ enum class DcKind { kMemory, kSurface, kMetaFile, kPrinter };
 
 struct MetaRecording;
 struct PrintJob;
+struct FillForms;
 
 // Device capabilities of a target.
 struct DeviceCaps {
@@ -149,8 +155,8 @@ struct DeviceContext {
     double vectorScale = 1.0;              // printer: device units to PDF points
     // Printer: solid fills of one colour in a row, and lines of one pen in a row, under one
     // clip are kept and written when anything else is drawn or the page ends: the lines as
-    // one path, the fills as one path with each repeated column of them written once and
-    // placed (WritePendingFills), so a page of many small pieces (the dots of a strip grid,
+    // one path, the fills as one path with each line of many of them written once as a form
+    // and placed (WritePendingFills), so a page of many small pieces (the dots of a strip grid,
     // the segments of a trace) is a few short operations of the PDF rather than thousands.
     int pending = 0;  // 0 none, 1 fills, 2 lines
     std::vector<RECT> pendingRects;  // the fills, written out when they are filled
@@ -160,6 +166,7 @@ struct DeviceContext {
     // Where the last pending line ended, in device units: cairo keeps its current point in
     // its own fixed-point units, which do not give the scaled point back exactly.
     POINT pendingEnd{};
+    gdi::FillForms* fillForms = nullptr;  // the forms written so far, placed again
     // Metafile: the calls so far.
     gdi::MetaRecording* records = nullptr;
     // Printer.

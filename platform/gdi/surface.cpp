@@ -23,7 +23,7 @@ bool WritePng(gdi::Raster* raster, const std::string& path) {
     if (raster->width == 0 || raster->height == 0) return false;
     gdi::RasterBeginCairo(raster);
     const std::string temp = path + ".tmp";
-    const bool ok = cairo_surface_write_to_png(raster->surface, temp.c_str()) == CAIRO_STATUS_SUCCESS;
+    const bool ok = cairo_surface_write_to_png(gdi::RasterSurface(raster), temp.c_str()) == CAIRO_STATUS_SUCCESS;
     std::error_code ec;
     if (!ok) {
         std::filesystem::remove(temp, ec);
@@ -57,6 +57,13 @@ bool ResizeImageSurface(HSURFACE surface, int width, int height, COLORREF fill) 
     gdi::Raster* r = surface->raster;
     if (r->width == width && r->height == height) return true;
     gdi::Raster* fresh = gdi::NewRaster(width, height, fill);
+    if (r->surface == nullptr && r->fill == fresh->fill) {
+        // Never used: one colour still, in the new size too.
+        r->width = width;
+        r->height = height;
+        gdi::FreeRaster(fresh);
+        return true;
+    }
     gdi::RasterBeginPixels(r);
     for (int y = 0; y < std::min(r->height, height); ++y) {
         const std::uint32_t* src = gdi::RasterRow(r, y);
@@ -66,6 +73,7 @@ bool ResizeImageSurface(HSURFACE surface, int width, int height, COLORREF fill) 
     std::swap(r->surface, fresh->surface);
     std::swap(r->width, fresh->width);
     std::swap(r->height, fresh->height);
+    std::swap(r->fill, fresh->fill);
     r->pixelMode = true;
     gdi::FreeRaster(fresh);
     return true;
@@ -94,7 +102,7 @@ const std::uint32_t* SurfaceBits(HSURFACE surface, int* stride) {
     if (surface == nullptr) return nullptr;
     gdi::Raster* r = surface->raster;
     gdi::RasterBeginPixels(r);
-    if (stride) *stride = cairo_image_surface_get_stride(r->surface);
+    if (stride) *stride = cairo_image_surface_get_stride(gdi::RasterSurface(r));
     return gdi::RasterRow(r, 0);
 }
 

@@ -177,6 +177,27 @@ PangoLayout* Layout(PangoContext* context, HDC dc, const std::string& utf8, doub
     return layout;
 }
 
+// A text's logical width in pango units, in the DC's face at the em. A page measures the
+// same labels again and again (while it is laid out, and again where each is drawn): each
+// thread keeps the widths it has measured, as its measuring context gives the same width for
+// the same face, em and text every time.
+int LogicalWidth(HDC dc, const std::string& utf8, double em) {
+    using Key = std::tuple<std::string, int, int, double, std::string>;
+    thread_local std::map<Key, int> widths;
+    constexpr std::size_t kMostWidths = 8192;
+    const LOGFONT& lf = dc->s.fontData.font;
+    Key key{DrawingFace(lf.lfFaceName), lf.lfWeight, lf.lfItalic != 0, em, utf8};
+    const auto known = widths.find(key);
+    if (known != widths.end()) return known->second;
+    PangoLayout* layout = Layout(Pango().context, dc, utf8, em);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    if (widths.size() >= kMostWidths) widths.clear();
+    widths.emplace(std::move(key), logical.width);
+    return logical.width;
+}
+
 }  // namespace
 
 TextBox MeasureDeviceText(HDC dc, const char* text, int length) {
@@ -189,11 +210,7 @@ TextBox MeasureDeviceText(HDC dc, const char* text, int length) {
     box.descent = ratios.descent * em;
     const std::string utf8 = ToUtf8(text, length);
     if (utf8.empty()) return box;
-    PangoLayout* layout = Layout(Pango().context, dc, utf8, em);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    box.width = logical.width / static_cast<double>(PANGO_SCALE) * stretch;
-    g_object_unref(layout);
+    box.width = LogicalWidth(dc, utf8, em) / static_cast<double>(PANGO_SCALE) * stretch;
     return box;
 }
 
@@ -221,13 +238,15 @@ void DrawDeviceText(HDC dc, double x, double y, const char* text, int length, CO
     PangoContext* context = pango_cairo_create_context(cr);
     UseUnhintedMetrics(context);
     PangoLayout* layout = Layout(context, dc, utf8, em);
-    const double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, stretch, 1.0);
+    // The layout takes the final matrix before it is laid out: laid out first, it would be
+    // laid out again.
+    pango_cairo_update_layout(cr, layout);
+    const double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
     cairo_move_to(cr, 0, -baseline);
     DevSetCairoColor(cr, color);
-    pango_cairo_update_layout(cr, layout);
     if (InkTexts) pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     if (DrawnTexts) NoteDrawnText(layout, x, y, baseline, stretch, utf8);

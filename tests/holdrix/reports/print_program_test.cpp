@@ -125,7 +125,7 @@ TEST_F(PrintProgramTest, APrintThatLeavesNoPdfIsSaidAndFailsTheRun) {
     const std::string wholeReport = std::string(kOpenAndPrint) + "ended 272\n";
     const std::string currentPage = "timeout 180000\ncommand 4091\ndialog 744\nclick 1\nwait 300\ncommand 4010\n"
                                     "dialog 262\nclick 1\n";
-    // The PDF (about 500 kB for the report, 30 kB for its first page) passes the limit; the
+    // The PDF (about 150 kB for the report, 30 kB for its first page) passes the limit; the
     // recording's files are only read. cairo keeps what it allocated for a PDF whose writes
     // failed: no leak check there.
     auto full = [](int bytes) {
@@ -138,7 +138,7 @@ TEST_F(PrintProgramTest, APrintThatLeavesNoPdfIsSaidAndFailsTheRun) {
         std::string script;
     };
     for (const CASE& c : {CASE{"whole report, print folder not writable", true, "", wholeReport},
-                          CASE{"whole report, print folder full", false, full(300000), wholeReport},
+                          CASE{"whole report, print folder full", false, full(100000), wholeReport},
                           CASE{"current page, print folder not writable", true, "", currentPage},
                           CASE{"current page, print folder full", false, full(20000), currentPage}}) {
         testsupport::ScratchDir dir;

@@ -314,6 +314,29 @@ TEST(GdiMapping, AnisotropicPageUnitsMapToPixelsAndBack) {
     EXPECT_EQ(q.y, 20);
 }
 
+// A surface nothing drew on yet keeps its colour through a resize, in the new colour where
+// it grew when that differs, and takes drawing afterwards as any other.
+TEST(GdiSurface, AnUntouchedSurfaceKeepsItsColourThroughResizes) {
+    const COLORREF white = RGB(255, 255, 255), grey = RGB(128, 128, 128);
+    HSURFACE surface = CreateImageSurface(40, 30, white);
+    EXPECT_TRUE(ResizeImageSurface(surface, 80, 60, white));
+    EXPECT_EQ(SurfacePixel(surface, 79, 59), white);
+    EXPECT_TRUE(ResizeImageSurface(surface, 100, 70, grey));
+    EXPECT_EQ(SurfacePixel(surface, 79, 59), white);
+    EXPECT_EQ(SurfacePixel(surface, 80, 59), grey);
+    EXPECT_EQ(SurfacePixel(surface, 99, 69), grey);
+    HSURFACE blank = CreateImageSurface(20, 20, kRed);
+    EXPECT_TRUE(ResizeImageSurface(blank, 10, 10, kRed));
+    HDC dc = CreateSurfaceDC(blank, 0, 0, RECT{0, 0, 10, 10});
+    SetPixel(dc, 3, 3, grey);
+    EXPECT_EQ(SurfacePixel(blank, 3, 3), grey);
+    EXPECT_EQ(SurfacePixel(blank, 9, 9), kRed);
+    EXPECT_EQ(SurfacePixel(blank, 10, 10), CLR_INVALID);
+    ReleaseSurfaceDC(dc);
+    DestroyImageSurface(blank);
+    DestroyImageSurface(surface);
+}
+
 TEST(GdiSurface, ADcOnAnAreaDrawsOnlyThereWithItsOwnOrigin) {
     HSURFACE surface = CreateImageSurface(50, 40, RGB(255, 255, 255));
     HDC child = CreateSurfaceDC(surface, 10, 20, RECT{10, 20, 30, 30});

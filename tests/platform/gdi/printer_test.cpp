@@ -40,6 +40,41 @@ HDC StartPrinterPage(const testsupport::ScratchDir& dir, const char* name) {
     return printer;
 }
 
+// A page of a PDF back in pixels at the printer's own resolution, grey, the part of W x H
+// pixels from its top left corner; empty when it could not be rendered.
+struct GreyPage {
+    int width = 0;
+    int height = 0;
+    std::string pixels;  // a byte a pixel, row after row
+    bool dark(int x, int y) const {
+        return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]) < 128;
+    }
+    // A dot may be rounded to the next pixel: it is there when a pixel within one is dark.
+    bool dotAt(int x, int y) const {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dark(x + dx, y + dy)) return true;
+        return false;
+    }
+};
+
+GreyPage RenderGrey(const fs::path& pdf, int page, int width, int height) {
+    const std::string base = (pdf.parent_path() / "grey").string();
+    RunCommand("pdftoppm -r 600 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) +
+               " -x 0 -y 0 -W " + std::to_string(width) + " -H " + std::to_string(height) + " -singlefile '" +
+               pdf.string() + "' '" + base + "'");
+    const std::string pgm = testsupport::ReadWholeFile(base + ".pgm");
+    const std::string head = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    GreyPage grey;
+    if (pgm.compare(0, head.size(), head) != 0 ||
+        pgm.size() != head.size() + static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return grey;
+    grey.width = width;
+    grey.height = height;
+    grey.pixels = pgm.substr(head.size());
+    return grey;
+}
+
 TEST(GdiPrinter, NoOutputFolderMeansNoPrinter) {
     SetPrintOutputFolder("");
     EXPECT_EQ(CreateDC("", "PDF", "", nullptr), nullptr);
@@ -274,20 +309,10 @@ TEST(GdiPrinter, AGridOfDotsIsDrawnDotForDotOnASmallPage) {
     // 10,000 dots as rectangles of four lines took about 130 kB here.
     EXPECT_LT(fs::file_size(pdf), 20000u);
     // Back to pixels at the printer's own resolution (the part of the page that holds it all).
-    const std::string base = (dir.path() / "grid").string();
-    RunCommand("pdftoppm -r 600 -gray -x 0 -y 0 -W 1900 -H 2200 -singlefile '" + pdf.string() + "' '" + base + "'");
-    const std::string pgm = testsupport::ReadWholeFile(base + ".pgm");
-    ASSERT_EQ(pgm.compare(0, 17, "P5\n1900 2200\n255\n"), 0) << pgm.substr(0, 20);
-    const std::size_t start = 17;
-    ASSERT_EQ(pgm.size(), start + 1900u * 2200u);
-    auto dark = [&](int x, int y) { return static_cast<unsigned char>(pgm[start + static_cast<std::size_t>(y) * 1900 + x]) < 128; };
-    // A dot may be rounded to the next pixel: it is there when a pixel within one is dark.
-    auto dotAt = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (dark(x + dx, y + dy)) return true;
-        return false;
-    };
+    const GreyPage grey = RenderGrey(pdf, 1, 1900, 2200);
+    ASSERT_EQ(grey.width, 1900);
+    auto dark = [&](int x, int y) { return grey.dark(x, y); };
+    auto dotAt = [&](int x, int y) { return grey.dotAt(x, y); };
     int missing = 0, between = 0;
     for (int c = 0; c < kCount; ++c)
         for (int r = 0; r < kCount; ++r) {
@@ -306,6 +331,57 @@ TEST(GdiPrinter, AGridOfDotsIsDrawnDotForDotOnASmallPage) {
     EXPECT_TRUE(dark(105, 105));   // the triangle
     EXPECT_TRUE(dark(1850, 790) && dark(1862, 790));  // the bars to their ends
     EXPECT_FALSE(dark(1856, 790) || dark(1850, 810));
+    SetPrintOutputFolder("");
+}
+
+// A chart's dotted rows, each set dot by dot and closed by a tick line (so each row is a
+// flush of its own), on two pages: every dot is there, nothing between them, and the rows
+// that come again are written once, not as four lines a dot.
+TEST(GdiPrinter, DottedRowsBetweenLinesAreDrawnDotForDotOnSmallPages) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    testsupport::ScratchDir dir;
+    HDC printer = StartPrinterPage(dir, "Rows");
+    ASSERT_NE(printer, nullptr);
+    const COLORREF black = RGB(0, 0, 0);
+    HPEN pen = CreatePen(PS_SOLID, 1, black);
+    SelectObject(printer, pen);
+    // 150 dots a row at 23 or 24 pixels, as a millimetre rounds to 600-dpi pixels; 40 rows.
+    constexpr int kLeft = 200, kTop = 300, kDots = 150, kRows = 40, kRowPitch = 40;
+    auto dotX = [](int i) { return kLeft + i * 236 / 10; };
+    for (int page = 0; page < 2; ++page) {
+        if (page == 1) {
+            ASSERT_GT(EndPage(printer), 0);
+            ASSERT_GT(StartPage(printer), 0);
+        }
+        for (int r = 0; r < kRows; ++r) {
+            const int y = kTop + r * kRowPitch;
+            for (int i = 0; i < kDots; ++i) SetPixel(printer, dotX(i), y, black);
+            MoveToEx(printer, kLeft - 40, y, nullptr);
+            LineTo(printer, kLeft - 10, y);
+        }
+    }
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    DeleteObject(pen);
+
+    const fs::path pdf = dir.path() / "Rows.pdf";
+    // The 12,000 dots as rectangles of four lines took about 150 kB here.
+    EXPECT_LT(fs::file_size(pdf), 20000u);
+    const int width = kLeft + kDots * 24, height = kTop + kRows * kRowPitch;
+    const GreyPage grey = RenderGrey(pdf, 2, width, height);
+    ASSERT_EQ(grey.width, width);
+    auto dark = [&](int x, int y) { return grey.dark(x, y); };
+    auto dotAt = [&](int x, int y) { return grey.dotAt(x, y); };
+    int missing = 0, between = 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int i = 0; i < kDots; ++i) {
+            const int x = dotX(i), y = kTop + r * kRowPitch;
+            if (!dotAt(x, y) && missing++ < 5) ADD_FAILURE() << "no dot " << i << " in row " << r;
+            between += dark(x + 11, y) + dark(x, y + kRowPitch / 2);
+        }
+    EXPECT_EQ(between, 0);
+    EXPECT_TRUE(dark(kLeft - 25, kTop) && dark(kLeft - 25, kTop + (kRows - 1) * kRowPitch));  // the tick lines
     SetPrintOutputFolder("");
 }
 

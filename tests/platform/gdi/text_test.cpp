@@ -92,6 +92,36 @@ TEST(GdiText, ExtentsGrowWithTheTextAndFollowTheMapping) {
     DeleteObject(page);
 }
 
+// Widths measured once are kept: the same text in another face, weight, slant or size is
+// measured for itself, and every font gives its own width again however the measuring goes
+// back and forth between them.
+TEST(GdiText, EachFontKeepsItsOwnWidthOfTheSameText) {
+    Canvas canvas(10, 10);
+    struct Face {
+        const char* name;
+        int height, weight;
+        bool italic;
+    };
+    const Face faces[] = {{"Arial", 20, FW_NORMAL, false}, {"Arial", 20, FW_BOLD, false}, {"Arial", 20, FW_NORMAL, true},
+                          {"Courier New", 20, FW_NORMAL, false}, {"Arial", 40, FW_NORMAL, false}};
+    const char* text = "illiterate WWW";
+    auto width = [&](const Face& f) {
+        HFONT font = CreateFont(f.height, 0, 0, 0, f.weight, f.italic, 0, 0, 0, 0, 0, 0, 0, f.name);
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        SIZE size{};
+        GetTextExtentPoint32(canvas.dc, text, static_cast<int>(std::strlen(text)), &size);
+        SelectObject(canvas.dc, old);
+        DeleteObject(font);
+        return size.cx;
+    };
+    int first[5];
+    for (int k = 0; k < 5; ++k) first[k] = width(faces[k]);
+    for (int k = 4; k >= 0; --k) EXPECT_EQ(width(faces[k]), first[k]) << k;
+    EXPECT_GT(first[1], first[0]);  // bold
+    EXPECT_GT(first[3], first[0]);  // monospaced: the narrow letters as wide as the W
+    EXPECT_NEAR(first[4], 2 * first[0], 2);
+}
+
 TEST(GdiText, AlignmentFlagsPlaceTheTextAroundTheReferencePoint) {
     struct Case {
         unsigned align;
