@@ -456,8 +456,11 @@ TEST_F(RecordPagesTest, SavedStripHoldsTheShownSamplesInMicrovoltsUnderItsFields
     EXPECT_EQ(SaveEcgStrip(&doc_, fields), 0);
     EXPECT_EQ(plat::TakeShownMessageBoxes().size(), 1u);
     EXPECT_EQ(testsupport::FilesEndingIn(data, ".tmp"), "");
-    EXPECT_EQ(testsupport::FilesEndingIn(data, ".txt"), name + "-2.txt " + name + ".txt " +
-                                                           StripSaveFileName(&doc_, doc_.stripSavePosition - 100) + ".txt");
+    // Sorted by name: the strip at the end sorts first when the recording runs past midnight.
+    std::vector<std::string> saved{name + "-2.txt", name + ".txt",
+                                   StripSaveFileName(&doc_, doc_.stripSavePosition - 100) + ".txt"};
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(testsupport::FilesEndingIn(data, ".txt"), saved[0] + " " + saved[1] + " " + saved[2]);
 }
 
 }  // namespace

@@ -195,6 +195,12 @@ bool Refused(const RUN& r) {
     return r.code == 1 && r.err.find("is writing into the folder") != std::string::npos;
 }
 
+// A download that starts once the other has finished may take the same dated name (its clock
+// steps ten seconds): it then keeps the other's recording and says so.
+bool RefusedOrNameTaken(const RUN& r) {
+    return Refused(r) || (r.code != 0 && r.err.find("already exists; it is not overwritten") != std::string::npos);
+}
+
 TEST_F(SharedRunsTest, TwoImportsIntoOneFolderNeverMixTheirPatients) {
     const std::string a = Patient("PATA0001", 3, 60), b = Patient("PATB0001", 3, 95);
     fs::create_directories(Path("card"));
@@ -276,7 +282,7 @@ TEST_F(SharedRunsTest, TwoDownloadsIntoOneFolderNeverMixTheirPatients) {
                 EXPECT_TRUE(Samples(path) == (i == 0 ? samplesA : samplesB)) << "the recording holds another signal";
                 fs::remove(path);
             } else {
-                EXPECT_TRUE(Refused(runs[i])) << runs[i].err;
+                EXPECT_TRUE(RefusedOrNameTaken(runs[i])) << runs[i].err;
             }
         }
         EXPECT_GE(downloaded, 1);
