@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,14 @@
 #include "tools/synthrec/synthetic_recording.h"
 
 namespace {
+
+// The process's CPU time (every thread), ms: on a busy machine it says what a step costs
+// where the wall time says also how long it waited for a core.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double Since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -110,8 +119,10 @@ int main(int argc, char** argv) {
     // naming of the recording's patient, which lists it, comes before.
     TagDataRecordings();
     if (cold) DropFromPageCache(recording);
+    const double c0 = CpuMs();
     const auto f0 = std::chrono::steady_clock::now();
     const bool opened = OpenDataRecord();
+    const double firstOpenCpu = CpuMs() - c0;
     // Up to the first screen painted: the frame's idle waits behind it are not the open's.
     const double firstOpen = std::chrono::duration<double, std::milli>(LastFrameWork() - f0).count();
     if (!opened) {
@@ -133,17 +144,19 @@ int main(int argc, char** argv) {
         StopHeadlessFrame();
         return 1;
     }
-    std::printf("minutes=%d leads=3 analysis=%.1fs first-open=%.1fms (Open Data to its first screen painted, working files read) open=%.1fms "
+    std::printf("minutes=%d leads=3 analysis=%.1fs first-open=%.1fms (cpu %.1fms; Open Data to its first screen painted, working files read) open=%.1fms "
                 "(the record load, its panes and mode 6 painted)\n",
-                minutes, analysis, firstOpen, open);
+                minutes, analysis, firstOpen, firstOpenCpu, open);
     bool met = true;
     for (int mode : kModes) {
         const int command = ModeCommand(mode, IsDForm(RecordDoc));
         if (cold) DropFromPageCache(recording);
+        const double e0 = CpuMs();
         t0 = std::chrono::steady_clock::now();
         plat::SendMessage(main, plat::WM_COMMAND, static_cast<plat::WPARAM>(command), 0);
         DrainFrameQueue();
         const double entry = Since(t0);
+        const double entryCpu = CpuMs() - e0;
         SettleFrame();
         if (!ModeEntered(mode)) {
             std::printf("mode %d not entered\n", mode);
@@ -184,7 +197,7 @@ int main(int argc, char** argv) {
         const double goal = StatefulMode(mode) ? 250 : 50;
         const bool ok = entry < goal && panesMet;
         met = met && ok;
-        std::printf("mode %2d entry=%.1fms panes=%d slowest pane %d (view %d) %.2fms%s%s%s\n", mode, entry, shown,
+        std::printf("mode %2d entry=%.1fms (cpu %.1fms) panes=%d slowest pane %d (view %d) %.2fms%s%s%s\n", mode, entry, entryCpu, shown,
                     slowestPane, slowestView, slowest, strips.empty() ? "" : " strips view:ms", strips.c_str(),
                     ok ? "" : "  (over the goal)");
     }
