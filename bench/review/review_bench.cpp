@@ -1,16 +1,21 @@
-// hx-bench-review [MINUTES] [--from RECORDING]: the review screens over a 24-hour (or
+// hx-bench-review [MINUTES] [--from RECORDING] [--cold]: the review screens over a 24-hour (or
 // MINUTES-long), 3-channel analysed recording, made as hx-bench-analysis makes it (synthetic,
 // every seventh beat ventricular, or the minutes of RECORDING repeated). In a scratch copy of
-// the runtime tree the program's frame opens it with Open Data (timed), then each screen mode
-// is entered by its command with its panes painted (timed), and each shown pane is painted
-// once more alone (the slowest is printed).
+// the runtime tree the program's frame opens it with Open Data (timed from the command to its
+// first screen painted), then each screen mode is entered by its command with its panes
+// painted (timed), and each shown pane is painted once more alone (the slowest is printed).
+// --cold drops the recording's files from the page cache before the first open and before
+// each mode's command.
 // The goals: each entry and each pane under 50 ms, the full-disclosure page (view 28) under
 // 100 ms; entering modes 24 and 28, which compute their state, under 250 ms, and mode 37 (the
 // QRS-mix list, its class counts and the shown page's histograms) under 50 ms. The strip,
 // overview and full-disclosure panes are listed one by one (view:ms).
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +39,14 @@
 
 namespace {
 
+// The process's CPU time (every thread), ms: on a busy machine it says what a step costs
+// where the wall time says also how long it waited for a core.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -42,13 +55,29 @@ const int kModes[] = {5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22
 
 bool StatefulMode(int mode) { return mode == 24 || mode == 28; }
 
+// The recording's files out of the page cache (written to the disk first), so that what
+// reads them reads the disk.
+void DropFromPageCache(const std::string& recording) {
+    for (char letter : {'X', 'Y', 'Q'}) {
+        std::string name = recording;
+        name[name.size() - 3] = letter;
+        const int fd = open(name.c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int minutes = 1440;
     std::string from;
+    bool cold = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
+        if (std::strcmp(argv[i], "--cold") == 0) cold = true;
+        else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
         else minutes = std::atoi(argv[i]);
     }
     if (minutes < 1) minutes = 1440;
@@ -89,9 +118,13 @@ int main(int argc, char** argv) {
     // copied in under their progress dialogs, the document and its first screen). The tools'
     // naming of the recording's patient, which lists it, comes before.
     TagDataRecordings();
+    if (cold) DropFromPageCache(recording);
+    const double c0 = CpuMs();
     const auto f0 = std::chrono::steady_clock::now();
     const bool opened = OpenDataRecord();
-    const double firstOpen = Since(f0);
+    const double firstOpenCpu = CpuMs() - c0;
+    // Up to the first screen painted: the frame's idle waits behind it are not the open's.
+    const double firstOpen = std::chrono::duration<double, std::milli>(LastFrameWork() - f0).count();
     if (!opened) {
         std::fprintf(stderr, "hx-bench-review: the recording can't be opened\n");
         StopHeadlessFrame();
@@ -111,16 +144,19 @@ int main(int argc, char** argv) {
         StopHeadlessFrame();
         return 1;
     }
-    std::printf("minutes=%d leads=3 analysis=%.1fs first-open=%.1fms (Open Data, working files read) open=%.1fms "
+    std::printf("minutes=%d leads=3 analysis=%.1fs first-open=%.1fms (cpu %.1fms; Open Data to its first screen painted, working files read) open=%.1fms "
                 "(the record load, its panes and mode 6 painted)\n",
-                minutes, analysis, firstOpen, open);
+                minutes, analysis, firstOpen, firstOpenCpu, open);
     bool met = true;
     for (int mode : kModes) {
         const int command = ModeCommand(mode, IsDForm(RecordDoc));
+        if (cold) DropFromPageCache(recording);
+        const double e0 = CpuMs();
         t0 = std::chrono::steady_clock::now();
         plat::SendMessage(main, plat::WM_COMMAND, static_cast<plat::WPARAM>(command), 0);
         DrainFrameQueue();
         const double entry = Since(t0);
+        const double entryCpu = CpuMs() - e0;
         SettleFrame();
         if (!ModeEntered(mode)) {
             std::printf("mode %d not entered\n", mode);
@@ -161,7 +197,7 @@ int main(int argc, char** argv) {
         const double goal = StatefulMode(mode) ? 250 : 50;
         const bool ok = entry < goal && panesMet;
         met = met && ok;
-        std::printf("mode %2d entry=%.1fms panes=%d slowest pane %d (view %d) %.2fms%s%s%s\n", mode, entry, shown,
+        std::printf("mode %2d entry=%.1fms (cpu %.1fms) panes=%d slowest pane %d (view %d) %.2fms%s%s%s\n", mode, entry, entryCpu, shown,
                     slowestPane, slowestView, slowest, strips.empty() ? "" : " strips view:ms", strips.c_str(),
                     ok ? "" : "  (over the goal)");
     }

@@ -1,4 +1,4 @@
-// TagRecordingPatient, RecordingListed
+// TaggedRecordingHeader, TagRecordingPatient, RecordingListed
 #include "holdrix/patients/record_tag.h"
 
 #include <algorithm>
@@ -32,17 +32,35 @@ void PutField(std::uint8_t* block, int offset, int size, const char* utf8) {
     std::memcpy(block + offset, stored.data(), std::min(stored.size(), static_cast<std::size_t>(size - 1)));
 }
 
+// The patient block with the name (and ID) put in.
+void NameBlock(std::uint8_t* block, const char* nameUtf8, const char* idUtf8) {
+    // A block never written holds 0xFF marks and "-" placeholders in its texts.
+    if (block[kPatientHideMark] == 0xFF) {
+        std::memset(block, 0, kPatientBlockSize);
+    }
+    PutField(block, kPatientName, kPatientNameSize, nameUtf8);
+    if (idUtf8) PutField(block, kPatientId, kPatientIdSize, idUtf8);
+}
+
 }  // namespace
+
+bool TaggedRecordingHeader(const char* path, const char* nameUtf8, const char* idUtf8,
+                           std::uint8_t header[kTaggedHeaderSize]) {
+    if (!path || !nameUtf8) return false;
+    FileHandle f = FileOpen(path, "rb");
+    if (!f) return false;
+    const bool read = FileRead(header, kTaggedHeaderSize, 1, f) == 1;
+    FileClose(f);
+    if (!read) return false;
+    NameBlock(header + 24, nameUtf8, idUtf8);
+    header[24] = 0;  // as the block is written: its first byte cleared
+    return true;
+}
 
 int TagRecordingPatient(const char* path, const char* nameUtf8, const char* idUtf8) {
     std::uint8_t block[kPatientBlockSize];
     if (!path || !nameUtf8 || !ReadPatientBlock(path, block)) return 0;
-    // A block never written holds 0xFF marks and "-" placeholders in its texts.
-    if (block[kPatientHideMark] == 0xFF) {
-        std::memset(block, 0, sizeof block);
-    }
-    PutField(block, kPatientName, kPatientNameSize, nameUtf8);
-    if (idUtf8) PutField(block, kPatientId, kPatientIdSize, idUtf8);
+    NameBlock(block, nameUtf8, idUtf8);
     char savedPath[sizeof CurrentRecordPath];
     std::memcpy(savedPath, CurrentRecordPath, sizeof savedPath);
     const std::uint8_t savedIntake = RecordIntakeActive;

@@ -202,8 +202,10 @@ int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, 
     if (index->channelFlags[kFlagCh3]) expected[expectedCount++] = 3;
     if (index->channelFlags[kFlagPacer]) expected[expectedCount++] = 4;
 
+    HEAD_WINDOW window;
+    window.handle = file.handle;
     BLOCK_HEAD head;
-    while (ReadPreparedHead(file.handle, position, end, &head)) {
+    while (ReadPreparedHead(&window, position, end, &head)) {
         // Streams 5 and 6 are passed over like any block that does not start a minute.
         if (head.type == 0 || head.type > 6 || OversizedBlock(position, head)) break;
         long behind = BlockEnd(position, head);
@@ -219,7 +221,7 @@ int BuildBlockIndex(BLOCK_INDEX* index, std::uint8_t* header, const char* path, 
         bool ended = false;
         position = behind;
         for (int i = 0; i < expectedCount; ++i) {
-            if (!ReadPreparedHead(file.handle, position, end, &head) || head.type == 0 || head.type > 6 ||
+            if (!ReadPreparedHead(&window, position, end, &head) || head.type == 0 || head.type > 6 ||
                 OversizedBlock(position, head)) {
                 ended = true;
                 break;

@@ -1,8 +1,10 @@
 // Bounded head and block reads.
-//   ReadPreparedHead, BlockEnd, ReadBlockParts, ReportDamagedBlock
+//   ReadPreparedHead (from a handle or through a HEAD_WINDOW), BlockEnd, ReadBlockParts,
+//   ReportDamagedBlock
 #include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_walk.h"
 
+#include <cstring>
 #include <string>
 
 #include "holdrix/recordings/record_file.h"
@@ -11,6 +13,26 @@ int ReadPreparedHead(FileHandle handle, long position, long signalEnd, BLOCK_HEA
     if (position < 0 || position >= signalEnd - 1) return 0;
     std::uint8_t bytes[kBlockHeadSize];
     if (xFileSeek(handle, position, 0) != 0 || xFileRead(bytes, kBlockHeadSize, 1, handle) != 1) return 0;
+    UndoHeadTransform(bytes);
+    DecodeBlockHead(bytes, head);
+    return 1;
+}
+
+int ReadPreparedHead(HEAD_WINDOW* w, long position, long signalEnd, BLOCK_HEAD* head) {
+    if (IsMemoryFileHandle(w->handle)) return ReadPreparedHead(w->handle, position, signalEnd, head);
+    if (position < 0 || position >= signalEnd - 1) return 0;
+    const bool held = position >= w->start && static_cast<std::size_t>(position - w->start) + kBlockHeadSize <= w->length;
+    if (!held) {
+        constexpr std::size_t kWindowBytes = 256 * 1024;
+        w->bytes.resize(kWindowBytes);
+        w->start = position;
+        w->length = 0;
+        if (xFileSeek(w->handle, position, 0) != 0) return 0;
+        w->length = xFileRead(w->bytes.data(), 1, kWindowBytes, w->handle);
+        if (w->length < kBlockHeadSize) return 0;
+    }
+    std::uint8_t bytes[kBlockHeadSize];
+    std::memcpy(bytes, w->bytes.data() + (position - w->start), kBlockHeadSize);
     UndoHeadTransform(bytes);
     DecodeBlockHead(bytes, head);
     return 1;

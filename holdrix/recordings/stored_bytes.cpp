@@ -25,6 +25,14 @@ bool ReadStoredBytes(const char* path, long offset, void* out, std::size_t size)
 }
 
 bool PatchStoredFile(const char* path, long offset, const void* bytes, std::size_t size) {
+    // Bytes that already stand there: nothing is written (a rewrite of a whole recording
+    // for no change).
+    std::vector<std::uint8_t> held(size);
+    if (size && ReadStoredBytes(path, offset, held.data(), size) && std::memcmp(held.data(), bytes, size) == 0) {
+        FileHandle writable = xFileOpen(path, "r+b");
+        if (writable) xFileClose(writable);
+        return writable != 0;
+    }
     FileHandle file = xFileOpen(path, "r+b");
     if (!file) return false;
     if (IsMemoryFileHandle(file)) {

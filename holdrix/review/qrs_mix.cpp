@@ -54,6 +54,27 @@ void Warn(const char* text, const char* caption) { ShowMessageBox(MainWindow, te
 
 RECORD_DOC_TYPE* Doc() { return RecordDoc && RecordDoc->form == kDocFormX ? RecordDoc : nullptr; }
 
+// Whether the QRS-mix file holds exactly the items' encoding (read through the working files
+// when they hold it), compared a piece at a time.
+bool QrsMixFileHolds(const std::string& name, const std::vector<QRSMIX_ITEM>& items) {
+    if (name.empty()) return false;
+    FileHandle file = xFileOpen(name.c_str(), "rb");
+    if (!file) return false;
+    bool same = xFileSeek(file, 0, 2) == 0 && xFileTell(file) == static_cast<long>(items.size() * kQrsMixItemSize) &&
+                xFileSeek(file, 0, 0) == 0;
+    constexpr std::size_t kChunk = 512;
+    std::vector<std::uint8_t> held(kChunk * kQrsMixItemSize), encoded(kChunk * kQrsMixItemSize);
+    for (std::size_t done = 0; same && done < items.size();) {
+        const std::size_t n = std::min(kChunk, items.size() - done);
+        for (std::size_t i = 0; i < n; ++i) EncodeQrsMixItem(items[done + i], encoded.data() + i * kQrsMixItemSize);
+        same = xFileRead(held.data(), kQrsMixItemSize, n, file) == n &&
+               std::memcmp(held.data(), encoded.data(), n * kQrsMixItemSize) == 0;
+        done += n;
+    }
+    xFileClose(file);
+    return same;
+}
+
 
 }  // namespace
 
@@ -365,9 +386,11 @@ void CloseQrsMix() {
     if (!QrsMixOpen) return;
     if (!State.items.empty()) {
         WAIT_CURSOR_SCOPE wait;
+        // Only a list that differs from the file is written: leaving the screen without a
+        // change rewrites nothing.
+        bool written = QrsMixFileHolds(RecordFileName(Doc(), 'Q'), State.items);
         RESULT_EDIT edit;
-        bool written = false;
-        if (BeginResultEdit(&edit, Doc(), 'Q', true)) {
+        if (!written && BeginResultEdit(&edit, Doc(), 'Q', true)) {
             std::vector<std::uint8_t> bytes(State.items.size() * kQrsMixItemSize);
             for (std::size_t i = 0; i < State.items.size(); ++i)
                 EncodeQrsMixItem(State.items[i], bytes.data() + i * kQrsMixItemSize);

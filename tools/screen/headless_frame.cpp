@@ -1,5 +1,5 @@
 // The headless frame of hx-screen and the review benchmark.
-//   StartHeadlessFrame, StopHeadlessFrame, SettleFrame, DrainFrameQueue, TagDataRecordings,
+//   StartHeadlessFrame, StopHeadlessFrame, SettleFrame, LastFrameWork, DrainFrameQueue, TagDataRecordings,
 //   OpenDataRecord, ModeCommand, ModeEntered
 #include "tools/screen/headless_frame.h"
 
@@ -46,6 +46,7 @@ constexpr std::uintptr_t kWatchTimer = 1;
 bool g_leaveToScript = false;
 int g_questionAnswer = plat::IDOK;
 const char* g_toolName = "hx-screen";
+std::chrono::steady_clock::time_point g_lastWork = std::chrono::steady_clock::now();
 
 // The import's worker has ended without a recording.
 bool ImportEndedWithout() {
@@ -98,15 +99,19 @@ void SettleFrame() {
             if (msg.message == plat::WM_QUIT) return;
             plat::TranslateMessage(&msg);
             plat::DispatchMessage(&msg);
+            g_lastWork = std::chrono::steady_clock::now();
         } else if (plat::AutomationActive() && !g_leaveToScript) {
             idle = 0;
-            if (!plat::RunAutomationStep()) plat::WaitSinceLooking(5);
+            if (plat::RunAutomationStep()) g_lastWork = std::chrono::steady_clock::now();
+            else plat::WaitSinceLooking(5);
         } else {
             idle = plat::WaitSinceLooking(5) ? 0 : idle + 1;
         }
     }
 }
 
+
+std::chrono::steady_clock::time_point LastFrameWork() { return g_lastWork; }
 
 void DrainFrameQueue() {
     plat::MSG msg;

@@ -4,6 +4,8 @@
 //   StartHeadlessFrame / StopHeadlessFrame   the frame with a WxH main window, and its end
 //   SettleFrame        handles what is queued (paints included) and the script, until idle
 //   DrainFrameQueue    handles what is queued now, without waiting (timing)
+//   LastFrameWork      when SettleFrame last handled a message or a script step: the end of
+//                      what it settled, without its idle waits behind (timing)
 //   TagDataRecordings  each recording of the data folder without a patient gets its file's
 //                      name, so that the record browser lists it
 //   OpenDataRecord     Open Data with the record browser's first record (TagDataRecordings first)
@@ -18,6 +20,8 @@
 // cancelled, as the operator does.
 #pragma once
 
+#include <chrono>
+
 #include "platform/ui/ui_types.h"
 
 plat::HWND StartHeadlessFrame(int width, int height);
@@ -25,6 +29,7 @@ void StopHeadlessFrame();
 void SetHeadlessToolName(const char* name);
 void SettleFrame();
 void DrainFrameQueue();
+std::chrono::steady_clock::time_point LastFrameWork();
 void TagDataRecordings();
 bool OpenDataRecord();
 // 0 for a number no command enters, or one the recording's form does not have.

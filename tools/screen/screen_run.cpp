@@ -12,6 +12,7 @@
 #include "holdrix/analysis/beats/analysis_file.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/frame/main_toolbar.h"
+#include "holdrix/patients/record_tag.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/paint_dispatch.h"
 #include "holdrix/review/panel_geometry.h"
@@ -62,6 +63,20 @@ bool ReplaceFile(const fs::path& from, const fs::path& to) {
         return Fail("can't write " + to.string() + " back: " + error.message());
     }
     return true;
+}
+
+// The browser lists only recordings that name their patient: a copy without one is given
+// its file's name as it is made (written into the copy the tool has just made, before the
+// program sees it), so that no rewrite of the whole copy follows.
+bool NameScratchCopy(const fs::path& copy) {
+    const std::string path = copy.string();
+    if (RecordingListed(path.c_str())) return true;
+    std::uint8_t header[kTaggedHeaderSize];
+    if (!TaggedRecordingHeader(path.c_str(), copy.stem().string().c_str(), nullptr, header)) return false;
+    std::fstream out(copy, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.close();
+    return static_cast<bool>(out);
 }
 
 void PrintLayout() {
@@ -251,6 +266,8 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     for (const fs::path& file : files)
         if (!error) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
     if (error) return Fail("can't copy into the scratch tree: " + error.message()) ? 0 : 1;
+    if (!NameScratchCopy(tree.root() / "data" / record.filename()))
+        return Fail("can't name the patient of the recording's copy") ? 0 : 1;
     const fs::path program = r.program.empty() ? fs::path() : fs::absolute(r.program);
     if (!program.empty()) {
         if (!ProgramAccepted(program)) return 1;

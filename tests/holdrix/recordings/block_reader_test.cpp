@@ -202,3 +202,25 @@ TEST_F(RecordingTest, IndexHoldsAtMost1500Minutes) {
                                  "\" holds more than 1,500 minutes (25 hours), the most a recording can hold; it is not "
                                  "analysed and was not changed.");
 }
+
+// The walk reads the heads in large pieces: a minute damaged far behind the first piece is
+// dropped as near the start, and every other minute keeps its offsets.
+TEST_F(RecordingTest, AMinuteDamagedFarIntoTheFileIsSkippedAndTheOthersKeepTheirOffsets) {
+    SYNTH_RECORDING r;
+    r.channels = {Ramp(120, 3), Ramp(120, 5)};
+    std::string path = Write(r);
+    const BLOCK_INDEX whole = Index(path);
+    ASSERT_EQ(whole.rowCount, 120);
+    const int damagedMinute = 100;
+    ASSERT_GT(whole.row[damagedMinute][1], 2u * 256u * 1024u) << "the damage lies behind the first pieces";
+    std::string bytes = ReadWholeFile(path);
+    *At(bytes, whole.row[damagedMinute][1]) = 3;
+    WriteWholeFile(path, bytes);
+    const BLOCK_INDEX& damaged = Index(path);
+    ASSERT_EQ(damaged.rowCount, 119);
+    for (int row = 0; row < 119; ++row) {
+        const int from = row < damagedMinute ? row : row + 1;
+        EXPECT_EQ(damaged.row[row][0], whole.row[from][0]) << row;
+        EXPECT_EQ(damaged.row[row][1], whole.row[from][1]) << row;
+    }
+}

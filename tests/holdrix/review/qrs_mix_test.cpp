@@ -2,6 +2,8 @@
 // whose beats name their items, and the 'Q' file of those items): the palette, the kind
 // lists and the dominant kind, relabelling, merging and splitting, the passes over the
 // result file, the class pages' clicks and paints, and the write-back at close.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +151,31 @@ TEST_F(QrsMixTest, AListWithAPartialItemLoadsItsWholeItemsAndIsWrittenBackShorte
     CloseQrsMix();
     EXPECT_EQ(QrsMixOpen, 0);
     EXPECT_EQ(fs::file_size(q_), 3 * kQrsMixItemSize);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+}
+
+// Leaving the screen writes the list only when it differs from the file.
+TEST_F(QrsMixTest, LeavingAnUnchangedListRewritesNothingAndAChangedOneIsWritten) {
+    Open({{0, 2}, {0, 2}, {1, 8}});
+    auto inode = [&] {
+        struct stat s {};
+        return ::stat(q_.c_str(), &s) == 0 ? s.st_ino : 0;
+    };
+    const auto before = inode();
+    const std::string bytes = testsupport::ReadWholeFile(q_);
+    ASSERT_EQ(OpenQrsMix(), 1);
+    CloseQrsMix();
+    EXPECT_EQ(QrsMixOpen, 0);
+    EXPECT_EQ(inode(), before) << "the file was replaced";
+    EXPECT_TRUE(testsupport::ReadWholeFile(q_) == bytes);
+    // A beat marked on the class page: the list goes to the file.
+    ASSERT_EQ(OpenQrsMix(), 1);
+    MixState().items[1].mark = 1;
+    CloseQrsMix();
+    EXPECT_NE(inode(), before);
+    const std::string after = testsupport::ReadWholeFile(q_);
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_EQ(DecodeQrsMixItem(reinterpret_cast<const std::uint8_t*>(after.data()) + kQrsMixItemSize).mark, 1);
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
 }
 
