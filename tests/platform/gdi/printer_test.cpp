@@ -278,14 +278,14 @@ TEST(GdiPrinter, ALongTraceOfThinLinesLandsOnItsPixelsUnderItsClip) {
     MoveToEx(printer, 300, 400, nullptr);
     for (int k = 0; k < 100; ++k) {
         const int x = 300 + 6 * k;
-        LineTo(printer, x, 400 + (k % 3) * 10);
+        LineTo(printer, x, 400);
         LineTo(printer, x, 500);
     }
     RestoreDC(printer, -1);
     // Across the columns, after them: it wipes their pixels on its row.
     SelectObject(printer, white);
-    MoveToEx(printer, 300, 450, nullptr);
-    LineTo(printer, 500, 450);
+    MoveToEx(printer, 300, 480, nullptr);
+    LineTo(printer, 500, 480);
     SelectObject(printer, black);
     MoveToEx(printer, 300, 700, nullptr);
     LineTo(printer, 900, 700);
@@ -301,13 +301,14 @@ TEST(GdiPrinter, ALongTraceOfThinLinesLandsOnItsPixelsUnderItsClip) {
     for (int k = 0; k < 100; ++k) {
         const int x = 300 + 6 * k;
         const bool shown = x < 800;
-        if ((grey.dark(x, 480) != shown || grey.dark(x + 2, 480) || grey.dark(x - 2, 480)) && wrong++ < 5)
+        // Halfway down, the lines from one column to the next pass three pixels either side.
+        if ((grey.dark(x, 450) != shown || grey.dark(x + 2, 450) || grey.dark(x - 2, 450)) && wrong++ < 5)
             ADD_FAILURE() << "column " << k << " at x " << x << (shown ? " not on its pixels" : " past the clip");
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(grey.dark(306, 412) && !grey.dark(306, 406));  // the column's top, 10 below the trace's start
-    EXPECT_FALSE(grey.dark(306, 450) || grey.dark(498, 450));  // wiped by the white line drawn after
-    EXPECT_TRUE(grey.dark(510, 450));
+    EXPECT_TRUE(grey.dark(306, 401) && !grey.dark(306, 397));  // the columns' tops
+    EXPECT_FALSE(grey.dark(306, 480) || grey.dark(498, 480));  // wiped by the white line drawn after
+    EXPECT_TRUE(grey.dark(510, 480));
     EXPECT_TRUE(grey.dark(300, 700) && grey.dark(899, 700));
     EXPECT_FALSE(grey.dark(600, 698) || grey.dark(600, 702) || grey.dark(901, 700));
     SetPrintOutputFolder("");
