@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/gdi/repeated_fills.h"
+#include "platform/gdi/thin_lines.h"
 #include "platform/gdi/gdi_internal.h"
 
 namespace plat::gdi {
@@ -144,10 +145,13 @@ void FlushPendingFill(HDC dc) {
     dc->pending = 0;
     if (dc->cr == nullptr) {
         dc->pendingRects.clear();
+        dc->pendingThin.clear();
         return;
     }
     if (pending == 1) {
         WritePendingFills(dc->cr, dc->pendingRects, dc->pendingColor, &dc->fillForms);
+    } else if (pending == 3) {
+        WritePendingThinLines(dc->cr, dc->pendingThin, dc->pendingColor, dc->pendingClip);
     } else {
         cairo_stroke(dc->cr);
         cairo_set_dash(dc->cr, nullptr, 0, 0);
@@ -327,16 +331,32 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
     const double off = (width % 2 == 1) ? 0.5 : 0.0;
     const bool vector = IsVector(dc);
     const RECT clip = DeviceClip(dc);
+    int dashes = 0;
+    if (vector && width == 1 && DashPattern(pen->style, &dashes) == nullptr) {
+        // A thin solid line that goes on from where the last one ended continues its subpath:
+        // a trace of many short lines costs the page one coordinate pair a point, not two. The
+        // points are kept in device units and written at the flush (WritePendingThinLines).
+        if (dc->pending != 3 || dc->cr == nullptr || dc->pendingColor != pen->color || !SameRect(dc->pendingClip, clip)) {
+            if (BeginCairo(dc) == nullptr) return;
+            dc->pendingThin.clear();
+            dc->pending = 3;
+            dc->pendingColor = pen->color;
+            dc->pendingClip = clip;
+        } else if (dc->pendingEnd.x == x0 && dc->pendingEnd.y == y0) {
+            dc->pendingThin.push_back(THIN_POINT{x1, y1, false});
+            dc->pendingEnd = POINT{x1, y1};
+            return;
+        }
+        dc->pendingThin.push_back(THIN_POINT{x0, y0, true});
+        dc->pendingThin.push_back(THIN_POINT{x1, y1, false});
+        dc->pendingEnd = POINT{x1, y1};
+        return;
+    }
     if (vector && dc->pending == 2 && dc->cr != nullptr && dc->pendingColor == pen->color &&
         dc->pendingWidth == width && dc->pendingStyle == pen->style && SameRect(dc->pendingClip, clip)) {
-        // A thin solid line that goes on from where the last one ended continues its subpath:
-        // a trace of many short lines costs the page one coordinate pair a point, not two.
-        int dashes = 0;
-        const bool goesOn = width == 1 && cairo_has_current_point(dc->cr) && dc->pendingEnd.x == x0 &&
-                            dc->pendingEnd.y == y0 && DashPattern(pen->style, &dashes) == nullptr;
-        if (!goesOn) cairo_move_to(dc->cr, x0 + off, y0 + off);
+        // A wide or dashed line: a subpath of its own, so each starts its dashes afresh.
+        cairo_move_to(dc->cr, x0 + off, y0 + off);
         cairo_line_to(dc->cr, x1 + off, y1 + off);
-        dc->pendingEnd = POINT{x1, y1};
         return;
     }
     cairo_t* cr = BeginCairo(dc);
@@ -362,7 +382,6 @@ static void CairoLine(HDC dc, int x0, int y0, int x1, int y1, HGDIOBJ pen, int w
         dc->pendingWidth = width;
         dc->pendingStyle = pen->style;
         dc->pendingClip = clip;
-        dc->pendingEnd = POINT{x1, y1};
         return;
     }
     cairo_stroke(cr);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/gdi/thin_lines.h"
 
 namespace plat::gdi {
 
@@ -158,14 +159,15 @@ struct DeviceContext {
     // one path, the fills as one path with each line of many of them written once as a form
     // and placed (WritePendingFills), so a page of many small pieces (the dots of a strip grid,
     // the segments of a trace) is a few short operations of the PDF rather than thousands.
-    int pending = 0;  // 0 none, 1 fills, 2 lines
+    // Thin solid lines are kept as their points (WritePendingThinLines).
+    int pending = 0;  // 0 none, 1 fills, 2 lines, 3 thin solid lines
     std::vector<RECT> pendingRects;  // the fills, written out when they are filled
     COLORREF pendingColor = 0;
     int pendingWidth = 0, pendingStyle = 0;
     RECT pendingClip;
-    // Where the last pending line ended, in device units: cairo keeps its current point in
-    // its own fixed-point units, which do not give the scaled point back exactly.
+    // Where the last pending thin line ended, in device units.
     POINT pendingEnd{};
+    std::vector<gdi::THIN_POINT> pendingThin;
     gdi::FillForms* fillForms = nullptr;  // the forms written so far, placed again
     // Metafile: the calls so far.
     gdi::MetaRecording* records = nullptr;

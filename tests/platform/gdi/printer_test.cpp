@@ -262,6 +262,58 @@ TEST(GdiPrinter, ATraceOfThinLinesIsOneSubpath) {
     SetPrintOutputFolder("");
 }
 
+// A long trace of thin lines (min/max columns, as a page of full disclosure draws them) under
+// a clip, then a short line of another colour: each lands on the device pixels asked for, is
+// cut at the clip, and the order of drawing is kept.
+TEST(GdiPrinter, ALongTraceOfThinLinesLandsOnItsPixelsUnderItsClip) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    testsupport::ScratchDir dir;
+    HDC printer = StartPrinterPage(dir, "Trace");
+    ASSERT_NE(printer, nullptr);
+    HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    SaveDC(printer);
+    IntersectClipRect(printer, 0, 0, 800, 2000);
+    SelectObject(printer, black);
+    MoveToEx(printer, 300, 400, nullptr);
+    for (int k = 0; k < 100; ++k) {
+        const int x = 300 + 6 * k;
+        LineTo(printer, x, 400);
+        LineTo(printer, x, 500);
+    }
+    RestoreDC(printer, -1);
+    // Across the columns, after them: it wipes their pixels on its row.
+    SelectObject(printer, white);
+    MoveToEx(printer, 300, 480, nullptr);
+    LineTo(printer, 500, 480);
+    SelectObject(printer, black);
+    MoveToEx(printer, 300, 700, nullptr);
+    LineTo(printer, 900, 700);
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    DeleteObject(black);
+    DeleteObject(white);
+
+    const GreyPage grey = RenderGrey(dir.path() / "Trace.pdf", 1, 1000, 800);
+    ASSERT_EQ(grey.width, 1000);
+    int wrong = 0;
+    for (int k = 0; k < 100; ++k) {
+        const int x = 300 + 6 * k;
+        const bool shown = x < 800;
+        // Halfway down, the lines from one column to the next pass three pixels either side.
+        if ((grey.dark(x, 450) != shown || grey.dark(x + 2, 450) || grey.dark(x - 2, 450)) && wrong++ < 5)
+            ADD_FAILURE() << "column " << k << " at x " << x << (shown ? " not on its pixels" : " past the clip");
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(grey.dark(306, 401) && !grey.dark(306, 397));  // the columns' tops
+    EXPECT_FALSE(grey.dark(306, 480) || grey.dark(498, 480));  // wiped by the white line drawn after
+    EXPECT_TRUE(grey.dark(510, 480));
+    EXPECT_TRUE(grey.dark(300, 700) && grey.dark(899, 700));
+    EXPECT_FALSE(grey.dark(600, 698) || grey.dark(600, 702) || grey.dark(901, 700));
+    SetPrintOutputFolder("");
+}
+
 // A strip grid's dots (one device pixel each, set column by column from the middle out, as
 // the strip painter sets them) come out as the same dots, and the page stays small: a column
 // of dots that comes again is written once and placed, not as four lines a dot. Dots outside
