@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/axis_labels.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/review/chart_draw.h"
 #include "platform/gdi/dc.h"
@@ -29,10 +30,6 @@ void Fill(plat::HDC dc, const plat::RECT& r, int colour) {
 }
 void Text(plat::HDC dc, int x, int y, const std::string& text) {
     plat::TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
-}
-int TextWidth(plat::HDC dc, const std::string& text) {
-    plat::SIZE size{};
-    return plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size) ? size.cx : 0;
 }
 std::string Lang(int id) {
     const char* text = LoadLangString(id);
@@ -164,7 +161,7 @@ int DrawDiagFormFrame(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
     // would reach its field there (the font's letters are wider than the form's 8-pixel
     // cells): a gap stays between each label and its field.
     const std::string diagnosis = Lang(55), doctor = Lang(56);
-    const int widest = std::max(TextWidth(dc, diagnosis), TextWidth(dc, doctor));
+    const int widest = std::max(LabelWidth(dc, diagnosis.c_str()), LabelWidth(dc, doctor.c_str()));
     const int left = r.left + std::max(4, std::min(20, kDiagnosisFieldsLeft - kLabelGap - widest));
     Text(dc, left, r.top + 65, diagnosis);
     Text(dc, left, r.top + 265, doctor);

@@ -48,8 +48,8 @@ std::int64_t WholePages(std::int64_t bytes) { return (bytes + kPage - 1) / kPage
 // Room for `size` bytes, in large pages of their own: a fresh small page costs a page fault
 // each, and a result file is written piece by piece from its start, filling the pages it
 // touches. A larger room is the same pages moved (copied only where the system cannot move
-// them); large pages not yet written read as zeros and take no memory. Grown by at least a quarter so that a file written piece by
-// piece is not moved for every piece.
+// them); large pages not yet written read as zeros and take no memory. Grown by at least a
+// quarter so that a file written piece by piece is not moved for every piece.
 bool Reserve(FileImage* image, std::int64_t size) {
     if (size <= image->capacity) return true;
     const auto capacity = static_cast<std::int64_t>(
