@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "holdrix/base/memory_files_fill.h"
 #include "platform/kernel/memory.h"
 #include "platform/ui/system_message_box.h"
 
@@ -60,6 +61,7 @@ void AllocMemoryFiles() {
 }
 
 void FreeMemoryFiles() {
+    StopMemoryFill();
     for (int f : {kMemY, kMemQ, kMemX}) {
         plat::FreeLargeBuffer(MemFiles.file[f].start, static_cast<std::size_t>(MemFiles.file[f].capEnd - MemFiles.file[f].start));
         MemFiles.file[f].start = MemFiles.file[f].dataEnd = MemFiles.file[f].capEnd = nullptr;
@@ -106,6 +108,7 @@ FileHandle xFileOpen(const char* name, const char* mode) {
 
 int EmptyMemoryFile(FileHandle handle) {
     if (!IsSlot(handle) || !OpenSlot(handle)) return 0;
+    DropMemoryFill(FileOfSlot(handle));  // what is left unread is not wanted any more
     MEMFILE_BUFFER& file = MemFiles.file[FileOfSlot(handle)];
     file.dataEnd = file.start;
     file.modified = 1;
@@ -117,9 +120,13 @@ int ShortenMemoryFile(const char* name, std::size_t length) {
     if (!MemFiles.ramMode || !name) return 0;
     char upper[kMemFilePathLength + 1];
     UpperCopy(name, upper, sizeof upper);
-    for (MEMFILE_BUFFER& file : MemFiles.file) {
+    for (int f = kMemX; f <= kMemQ; ++f) {
+        MEMFILE_BUFFER& file = MemFiles.file[f];
         if (!file.path[0] || std::strcmp(upper, file.path) != 0) continue;
         if (length > DataLength(file)) return 0;
+        // The part cut off is read first: a later write past the new end finds there what
+        // the buffer held, never a piece read in over it.
+        FillWholeMemoryFile(f);
         file.dataEnd = file.start + length;
         file.modified = 1;
         return 1;
@@ -155,6 +162,8 @@ std::size_t xFileRead(void* buffer, std::size_t size, std::size_t count, FileHan
     if (slot->position >= file.dataEnd) return 0;
     std::size_t remaining = static_cast<std::size_t>(file.dataEnd - slot->position);
     std::size_t items = count > remaining / size ? remaining / size : count;
+    const std::size_t at = static_cast<std::size_t>(slot->position - file.start);
+    FillMemoryFile(FileOfSlot(handle), at, at + items * size);
     std::memcpy(buffer, slot->position, items * size);
     slot->position += items * size;
     return items;
@@ -173,6 +182,8 @@ std::size_t f_FileWrite(const void* buffer, std::size_t size, std::size_t count,
         plat::SystemMessageBox("Not enough memory!", "f_FileWrite");
         return 0;
     }
+    // The bytes around the write come from the file first, never over it later.
+    FillMemoryFile(FileOfSlot(handle), position, position + bytes);
     // A write behind the data end leaves zeros in the gap, as a sparse file reads back.
     if (slot->position > file.dataEnd) std::memset(file.dataEnd, 0, static_cast<std::size_t>(slot->position - file.dataEnd));
     std::memcpy(slot->position, buffer, bytes);

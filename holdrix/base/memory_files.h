@@ -1,5 +1,6 @@
 // The memory-resident working files: the open record's recording ('X'), analysis result
-// ('Y') and QRS-mix beat list ('Q') held whole in three RAM buffers.
+// ('Y') and QRS-mix beat list ('Q') held whole in three RAM buffers (a long file's pieces are
+// read into its buffer as they are needed: memory_files_fill.h).
 //   MEMFILE_TAB / MemFiles          the program's one table: buffers, slots, flags
 //   MEMFILE_SLOT / MEMFILE_BUFFER   one handle slot, one file's buffer
 //   kMemFileSlots                   handles 1-10 belong to x, 11-20 to y, 21-30 to q

@@ -22,6 +22,7 @@
 #include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/copy_progress.h"
 #include "holdrix/base/journal.h"
+#include "holdrix/base/memory_files_fill.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
@@ -84,8 +85,8 @@ std::string SiblingPath(const std::string& xPath, int f) {
     return s;
 }
 
-// Reads one file into its buffer: 1 when read whole, 0 when it does not fit or a read fell
-// short, -1 when it does not exist.
+// Reads one file into its buffer (a long one is left to be read piece by piece): 1 when read
+// whole or left so, 0 when it does not fit or a read fell short, -1 when it does not exist.
 int LoadOne(int f, const std::string& diskPath) {
     MEMFILE_BUFFER& file = MemFiles.file[f];
     CopyPath(file.path, Upper(diskPath));
@@ -101,9 +102,18 @@ int LoadOne(int f, const std::string& diskPath) {
         return 0;
     }
     g_seen[f] = StampOf(diskPath);
-    // Filled at once: in large pages, which take a few faults where small pages take
-    // thousands.
+    // In large pages, which take a few faults where small pages take thousands.
     plat::UseLargePages(file.start, static_cast<std::size_t>(length));
+    if (static_cast<std::size_t>(length) > kMemFilePiece) {
+        // A long file is read piece by piece, as its pieces are needed, through a handle of
+        // its own: the open of a long record does not wait for what its screen never shows.
+        if (plat::KFile* pieces = plat::KFileOpen(diskPath, plat::Access::Read, plat::Creation::OpenExisting)) {
+            FileClose(h);
+            DeferMemoryFile(f, pieces, static_cast<std::size_t>(length));
+            file.dataEnd = file.start + length;
+            return 1;
+        }
+    }
     FileSeek(h, 0, 0);
     std::size_t got = length ? ReadWithProgress(file.start, 1, static_cast<std::size_t>(length), h, file.path) : 0;
     FileClose(h);
@@ -140,6 +150,7 @@ int LoadMemoryFiles(const char* xPath) {
         if (FlushMemoryFiles() < 0) ReportLostChanges();
     }
     if (CloseDocumentFile) CloseDocumentFile();
+    StopMemoryFill();
     ClearMemFileHandles();
     std::size_t cut = path.find_last_of("\\/");
     CopyPath(MemFiles.folder, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
@@ -147,10 +158,17 @@ int LoadMemoryFiles(const char* xPath) {
     for (DISK_STAMP& seen : g_seen) seen = DISK_STAMP{};
     g_changeOnDiskTold = false;
 
-    if (LoadOne(kMemX, path) != 1) return 0;
+    if (LoadOne(kMemX, path) != 1) {
+        StopMemoryFill();
+        return 0;
+    }
     for (int f : {kMemY, kMemQ})
-        if (LoadOne(f, SiblingPath(path, f)) == 0) return 0;  // a missing file stays empty
+        if (LoadOne(f, SiblingPath(path, f)) == 0) {  // a missing file stays empty
+            StopMemoryFill();
+            return 0;
+        }
     MemFiles.ramMode = 1;
+    StartMemoryFill();
     return 1;
 }
 
@@ -262,6 +280,7 @@ int FlushMemoryFiles() {
     };
     for (int f = kMemX; f <= kMemQ; ++f) {
         if (!inSet[f]) continue;
+        FillWholeMemoryFile(f);
         MEMFILE_BUFFER& file = MemFiles.file[f];
         FileHandle h = FileOpen(temp[f].c_str(), "w+b");
         bool ok = h != 0;

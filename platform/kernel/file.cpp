@@ -244,17 +244,16 @@ int KFileClose(KFile* file) {
     return rc;
 }
 
-std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes) {
-    if (FileImage* image = file->image) {
-        const std::int64_t n = std::max<std::int64_t>(0, std::min(bytes, image->size - image->position));
-        if (n > 0) std::memcpy(buffer, image->bytes + image->position, static_cast<std::size_t>(n));
-        image->position += n;
-        return n;
-    }
+namespace {
+
+// Reads until `bytes` came or the file ended: at the descriptor's position (`offset` < 0,
+// which moves it) or at `offset` (which leaves it). The bytes read, or -1.
+std::int64_t ReadWhole(int fd, void* buffer, std::int64_t bytes, std::int64_t offset) {
     std::int64_t done = 0;
     auto* p = static_cast<char*>(buffer);
     while (done < bytes) {
-        ssize_t n = read(file->fd, p + done, static_cast<size_t>(bytes - done));
+        const size_t want = static_cast<size_t>(bytes - done);
+        const ssize_t n = offset < 0 ? read(fd, p + done, want) : pread(fd, p + done, want, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             Remember();
@@ -264,6 +263,28 @@ std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes) {
         done += n;
     }
     return done;
+}
+
+}  // namespace
+
+std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes) {
+    if (FileImage* image = file->image) {
+        const std::int64_t n = std::max<std::int64_t>(0, std::min(bytes, image->size - image->position));
+        if (n > 0) std::memcpy(buffer, image->bytes + image->position, static_cast<std::size_t>(n));
+        image->position += n;
+        return n;
+    }
+    return ReadWhole(file->fd, buffer, bytes, -1);
+}
+
+std::int64_t KFileReadAt(KFile* file, std::int64_t offset, void* buffer, std::int64_t bytes) {
+    if (offset < 0) return 0;
+    if (const FileImage* image = file->image) {
+        const std::int64_t n = std::max<std::int64_t>(0, std::min(bytes, image->size - offset));
+        if (n > 0) std::memcpy(buffer, image->bytes + offset, static_cast<std::size_t>(n));
+        return n;
+    }
+    return ReadWhole(file->fd, buffer, bytes, offset);
 }
 
 std::int64_t KFileCopyRest(KFile* from, KFile* to) {

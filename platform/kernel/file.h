@@ -2,6 +2,7 @@
 // choices the program's file layer makes, and the last error of the calling thread.
 //   KFileOpen / KFileClose            open with an access and a creation rule; close
 //   KFileRead / KFileWrite            whole-buffer I/O, returning bytes moved or -1
+//   KFileReadAt                       a read at an offset, the file's position untouched
 //   KFileWriteError                   the first failed write of an open file (sticky)
 //   KFileSeek / KFileTell / KFileSize positions as 64-bit values
 //   KFileHold / KFileRelease          the whole file in memory, changes written back once
@@ -36,6 +37,8 @@ int KFileClose(KFile* file);
 // the file for a read) or -1 with LastError set.
 std::int64_t KFileRead(KFile* file, void* buffer, std::int64_t bytes);
 std::int64_t KFileWrite(KFile* file, const void* buffer, std::int64_t bytes);
+// Reads at `offset` without moving the position, so that two threads may read one handle.
+std::int64_t KFileReadAt(KFile* file, std::int64_t offset, void* buffer, std::int64_t bytes);
 // The error of the first write through this handle that failed (0: none failed): a file
 // written by many small writes whose results are not all looked at (a full disk) is told
 // by one look before it is kept.

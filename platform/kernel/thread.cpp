@@ -1,5 +1,8 @@
 #include "platform/kernel/thread.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 
 namespace plat {
@@ -12,6 +15,11 @@ void Signal() {
 }
 
 }  // namespace
+
+void RunWhenIdle() {
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+}
 
 void SetThreadSignalHook(void (*hook)()) { g_signalHook.store(hook); }
 

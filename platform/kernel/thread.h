@@ -3,6 +3,7 @@
 //            place of termination; join. The worker body receives its own Thread.
 //   Mutex    recursive within a thread, like the kernel mutexes the program uses
 //   Event    manual- or auto-reset, with a bounded wait
+//   RunWhenIdle  the calling thread gets a core only when no other thread wants it
 //   SetThreadSignalHook  called after any Thread ends or is asked to cancel, so that a side
 //            that waits for either (the window layer's waits) wakes at once
 #pragma once
@@ -44,6 +45,10 @@ private:
     std::atomic<bool> finished_{false};
     std::uint32_t exitCode_ = 0;
 };
+
+// For work that only gets ahead of a later need: it never delays the threads that wait for
+// it elsewhere. Only advice: where the system refuses, the thread keeps its priority.
+void RunWhenIdle();
 
 // One hook for the whole program (null: none); it must not block.
 void SetThreadSignalHook(void (*hook)());

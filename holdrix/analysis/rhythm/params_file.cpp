@@ -37,8 +37,13 @@ void TellParmsNotWritten(int error) {
 // parms.dat is replaced whole: the record goes into a temporary file beside it, which then
 // takes its name, so a failed write never leaves a half-written or empty parameter file.
 // A failure is told (TellParmsNotWritten). Returns 0, the result of the file layer's close.
+// A file that holds the record already is left as it is: every open of a record copies its
+// parameters here, and a rewrite would put the disk's flush into each open.
 int ReplaceParmsFile(const std::uint8_t bytes[kAnalParmsSize], bool* ok) {
-    *ok = plat::KWriteSmallFile(ParmsPath(), std::string(reinterpret_cast<const char*>(bytes), kAnalParmsSize));
+    const std::string record(reinterpret_cast<const char*>(bytes), kAnalParmsSize);
+    std::string now;
+    *ok = (plat::KReadSmallFile(ParmsPath(), &now, kAnalParmsSize + 1) && now == record) ||
+          plat::KWriteSmallFile(ParmsPath(), record);
     if (*ok)
         g_failureTold = false;
     else

@@ -6,11 +6,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "holdrix/base/memory_files_fill.h"
 #include "holdrix/resources/program_resources.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/memory.h"
@@ -499,6 +503,126 @@ TEST_F(MemoryFilesTest, AWriteBackCutShortIsSettledAtTheNextOpen) {
         // Settled once: the next open finds nothing to say.
         EXPECT_EQ(RestoreWorkingFileSet(x.c_str()), "");
     }
+}
+
+// Files of several pieces: the load leaves their pieces to be read as they are needed. The
+// thread that reads the pieces left is held back, so that the reads and writes below find
+// their pieces unread; the first test lets it run at its end.
+class LongMemoryFilesTest : public MemoryFilesTest {
+protected:
+    void SetUp() override {
+        MemoryFilesTest::SetUp();
+        HoldMemoryFillThread(true);
+        SetMemoryFileSizes(16u << 20, 8u << 20, kQ);
+        AllocMemoryFiles();
+        ASSERT_EQ(MemFiles.available, 1);
+    }
+    void TearDown() override {
+        MemoryFilesTest::TearDown();
+        HoldMemoryFillThread(false);
+    }
+    // A file's bytes that differ from piece to piece and from file to file.
+    static std::string Pattern(std::size_t length, unsigned seed) {
+        std::string s(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            s[i] = static_cast<char>(((i + seed) * 2654435761u) >> 13);
+        return s;
+    }
+    static std::string Read(FileHandle h, long at, std::size_t bytes) {
+        std::string out(bytes, '\0');
+        if (xFileSeek(h, at, 0) != 0) return "";
+        out.resize(xFileRead(out.data(), 1, bytes, h));
+        return out;
+    }
+    static bool WaitForTheFill() {
+        for (int i = 0; i < 1000 && !MemoryFillDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return MemoryFillDone();
+    }
+};
+
+TEST_F(LongMemoryFilesTest, PiecesReadLaterHoldTheFileAsItWasLoaded) {
+    const std::string x = Pattern(5 * kMemFilePiece + 5, 1), y = Pattern(2 * kMemFilePiece + 77, 2);
+    const std::string path = MakeRecord(x, y);
+    ASSERT_EQ(LoadMemoryFiles(path.c_str()), 1);
+    EXPECT_EQ(MemFiles.file[kMemX].dataEnd - MemFiles.file[kMemX].start, static_cast<long>(x.size()));
+    // Other files take the record's names at once: the buffers keep what was loaded.
+    testsupport::WriteWholeFile(dir.path() / "other", std::string(x.size(), 'E'));
+    fs::rename(dir.path() / "other", dir.path() / "rec.xab");
+    testsupport::WriteWholeFile(dir.path() / "other", "short");
+    fs::rename(dir.path() / "other", dir.path() / "rec.yab");
+    FileHandle hx = xFileOpen(path.c_str(), "rb");
+    FileHandle hy = xFileOpen((dir.path() / "rec.yab").string().c_str(), "rb");
+    ASSERT_TRUE(IsMemoryFileHandle(hx) && IsMemoryFileHandle(hy));
+    // Across each boundary, from the last piece back, then a read over three pieces.
+    for (long at = static_cast<long>(x.size()) - 3; at > 40; at -= static_cast<long>(kMemFilePiece))
+        EXPECT_EQ(Read(hx, at - 40, 43), x.substr(static_cast<std::size_t>(at - 40), 43)) << at;
+    EXPECT_EQ(Read(hy, 100, y.size()), y.substr(100));
+    EXPECT_EQ(Read(hx, static_cast<long>(kMemFilePiece) - 1, 2 * kMemFilePiece + 2), x.substr(kMemFilePiece - 1, 2 * kMemFilePiece + 2));
+    EXPECT_EQ(Read(hx, 0, x.size()), x);
+    xFileClose(hx);
+    xFileClose(hy);
+    EXPECT_TRUE(MemoryFillDone());
+    // With the thread: it reads every piece left, and a record loaded while it reads another
+    // record's pieces gets its own file in the buffers.
+    HoldMemoryFillThread(false);
+    testsupport::WriteWholeFile(dir.path() / "rec.xab", x);
+    testsupport::WriteWholeFile(dir.path() / "rec.yab", y);
+    ASSERT_EQ(ReloadMemoryFiles(), 1);
+    const std::string x2 = Pattern(3 * kMemFilePiece, 3);
+    testsupport::WriteWholeFile(dir.path() / "two.xcd", x2);
+    ASSERT_EQ(LoadMemoryFiles((dir.path() / "two.xcd").string().c_str()), 1);
+    ASSERT_TRUE(WaitForTheFill());
+    EXPECT_TRUE(std::memcmp(MemFiles.file[kMemX].start, x2.data(), x2.size()) == 0);
+    ASSERT_EQ(ReloadMemoryFiles(), 1);
+    ASSERT_TRUE(WaitForTheFill());
+    EXPECT_TRUE(std::memcmp(MemFiles.file[kMemX].start, x2.data(), x2.size()) == 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Writes land in pieces not read yet and a shortened file is written past its new end: no
+// piece read afterwards goes over them, and the write-back puts every byte on the disk.
+TEST_F(LongMemoryFilesTest, WritesIntoUnreadPiecesAreKeptAndWrittenBack) {
+    // Pieces 4 and 5 of X get no write: the write-back reads them.
+    const std::string x = Pattern(6 * kMemFilePiece + 9, 4), y = Pattern(3 * kMemFilePiece, 5);
+    const std::string path = MakeRecord(x, y);
+    ASSERT_EQ(LoadMemoryFiles(path.c_str()), 1);
+    FileHandle hx = xFileOpen(path.c_str(), "r+b");
+    std::string want = x;
+    for (std::size_t at : {3 * kMemFilePiece - 3, kMemFilePiece - 3, 6 * kMemFilePiece + 5}) {
+        ASSERT_EQ(xFileSeek(hx, static_cast<long>(at), 0), 0);
+        ASSERT_EQ(f_FileWrite("ABCDEFGH", 1, 8, hx), 8u);
+        want.replace(at, 8, "ABCDEFGH");
+    }
+    xFileClose(hx);
+    // Y: cut to one and a half pieces, then written one piece past its new end.
+    const std::string yPath = (dir.path() / "rec.yab").string();
+    const std::size_t cut = kMemFilePiece + kMemFilePiece / 2;
+    ASSERT_EQ(ShortenMemoryFile(yPath.c_str(), cut), 1);
+    FileHandle hy = xFileOpen(yPath.c_str(), "r+b");
+    ASSERT_EQ(xFileSeek(hy, static_cast<long>(cut + kMemFilePiece), 0), 0);
+    ASSERT_EQ(f_FileWrite("end", 1, 3, hy), 3u);
+    xFileClose(hy);
+    const std::string wantY = y.substr(0, cut) + std::string(kMemFilePiece, '\0') + "end";
+    ASSERT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_TRUE(std::memcmp(MemFiles.file[kMemX].start, want.data(), want.size()) == 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(path), want);
+    EXPECT_EQ(testsupport::ReadWholeFile(yPath), wantY);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LongMemoryFilesTest, AFileMadeAnewKeepsNothingOfItsUnreadPieces) {
+    const std::string x = Pattern(3 * kMemFilePiece, 7), y = Pattern(3 * kMemFilePiece + 1, 8);
+    const std::string path = MakeRecord(x, y);
+    ASSERT_EQ(LoadMemoryFiles(path.c_str()), 1);
+    FileHandle hy = xFileOpen((dir.path() / "rec.yab").string().c_str(), "r+b");
+    ASSERT_EQ(EmptyMemoryFile(hy), 1);
+    ASSERT_EQ(f_FileWrite("new", 1, 3, hy), 3u);
+    ASSERT_EQ(xFileSeek(hy, static_cast<long>(2 * kMemFilePiece), 0), 0);
+    ASSERT_EQ(f_FileWrite("far", 1, 3, hy), 3u);
+    xFileClose(hy);
+    ASSERT_EQ(FlushMemoryFiles(), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "rec.yab"), "new" + std::string(2 * kMemFilePiece - 3, '\0') + "far");
+    EXPECT_EQ(testsupport::ReadWholeFile(path), x);
 }
 
 }  // namespace

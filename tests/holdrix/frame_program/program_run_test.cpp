@@ -95,6 +95,12 @@ TEST(HoldrixProgram, AReadOnlySettingsFolderIsSaidAndTheAnalysisStillRuns) {
                                 "/rec.X00' Kept 1",
                             &code);
     ASSERT_EQ(code, 0);
+    // The operator's own criteria (pacemaker analysis switched): the start writes the defaults
+    // over them, which this folder refuses. (A file that holds the defaults is not written.)
+    std::string criteria = testsupport::ReadWholeFile(params / "parms.dat");
+    ASSERT_EQ(criteria.size(), 92u);
+    criteria[82] = static_cast<char>(criteria[82] ^ 1);
+    testsupport::WriteWholeFile(params / "parms.dat", criteria);
     std::string before;
     for (const auto& f : fs::directory_iterator(params)) before += f.path().filename().string() + testsupport::ReadWholeFile(f.path());
     ASSERT_EQ(std::system(("chmod -R a-w '" + params.string() + "'").c_str()), 0);

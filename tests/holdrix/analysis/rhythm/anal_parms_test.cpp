@@ -1,5 +1,7 @@
 #include "holdrix/analysis/rhythm/anal_parms.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -137,6 +139,34 @@ TEST(ParamsFile, CreateWritesTheDefaultsOverWhateverWasSaved) {
     EXPECT_EQ(ReadWholeFile(f.Parms()), DefaultRecordBytes());
     EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
     EXPECT_FALSE(std::filesystem::exists(f.Parms().string() + ".tmp"));
+}
+
+// Each open copies its record's parameters here: a file that holds them already is not
+// written again (no temporary file, no flush), so it keeps its inode, and a folder that
+// cannot be written then gives no message.
+TEST(ParamsFile, AFileThatHoldsTheParametersIsNotWrittenAgain) {
+    ProgramFolder f;
+    CreateParamsFile();
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(f.Parms().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    std::filesystem::create_directory(f.Parms().string() + ".tmp");
+    CreateParamsFile();
+    std::uint8_t record[kAnalParmsSize];
+    std::memcpy(record, DefaultRecordBytes().data(), kAnalParmsSize);
+    EXPECT_TRUE(CopyRecordParamsToFile(record));
+    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
+    EXPECT_EQ(inode(), before);
+    // A changed value is written: here it cannot be, and that is told.
+    record[82] ^= 1;
+    EXPECT_FALSE(CopyRecordParamsToFile(record));
+    EXPECT_EQ(plat::TakeShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadWholeFile(f.Parms()), DefaultRecordBytes());
+    std::filesystem::remove(f.Parms().string() + ".tmp");
+    EXPECT_TRUE(CopyRecordParamsToFile(record));
+    EXPECT_EQ(ReadWholeFile(f.Parms())[82], DefaultRecordBytes()[82] ^ 1);
 }
 
 // A parms.dat that cannot be written fails every start, read-out and open: one box names the
