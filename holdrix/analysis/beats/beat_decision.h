@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "holdrix/analysis/beats/large_page_allocator.h"
 #include "holdrix/analysis/beats/shape_tree.h"
 #include "holdrix/analysis/beats/template_table.h"
 
@@ -61,11 +62,13 @@ struct DECISION_STATE {
 // Set-up of a run; the noise limits come from the run's parameter block.
 void InitDecisionState(DECISION_STATE* d, std::uint8_t noiseLimit1, std::uint8_t noiseLimit2);
 
-// The shape-code trees (4 MB each) and template tables of leads 1 and 2.
+// The shape-code trees (4 MB each) and template tables of leads 1 and 2. The tables are set
+// whole at the start of a run: in large pages that costs a page fault each, not one every
+// 4 KB.
 struct BEAT_TABLES {
     SHAPE_TREE_STORE tree[2];
     std::uint16_t nodeCounter[2];
-    std::vector<TEMPLATE_ENTRY> templates[2];
+    std::vector<TEMPLATE_ENTRY, LargePageAllocator<TEMPLATE_ENTRY>> templates[2];
 };
 // Allocates (first time, the trees' entries left unset), starts both trees (StartShapeTree)
 // and clears both tables.
