@@ -25,7 +25,7 @@ namespace {
 // when it does not: 1 when held; 0 after a short read; -1 when the position cannot be reached.
 int Hold(HEAD_WINDOW* w, long position, std::size_t count) {
     if (position >= w->start && static_cast<std::size_t>(position - w->start) + count <= w->length) return 1;
-    w->bytes.resize(std::max(w->piece, count));
+    w->bytes.resize(std::max(kHeadWindowPiece, count));
     w->start = position;
     w->length = 0;
     if (xFileSeek(w->handle, position, 0) != 0) return -1;

@@ -14,16 +14,17 @@
 // or a position at or beyond the signal end less 1.
 int ReadPreparedHead(FileHandle handle, long position, long signalEnd, BLOCK_HEAD* head);
 
-// A walk over the heads of a whole recording reads the file in pieces of 256 KB, not with a
+// A walk over the heads of a whole recording reads the file in pieces of 64 KB, not with a
 // seek and a read a head (a day has some 6,000 heads). A handle of the working files is read
 // directly: its bytes are in memory already. A walk that also reads the blocks' parts (the
-// minutes of an analysis) goes through the same window; a reader that reads a short
-// recording sets smaller pieces, whose fresh pages cost less than the reads they save.
+// minutes of an analysis) goes through the same window. Larger pieces would save few reads
+// and cost more in fresh pages: a piece of this size comes from the heap, whose pages the
+// next window reuses.
+constexpr std::size_t kHeadWindowPiece = 64 * 1024;  // the bytes a refill reads (at least those asked for)
 struct HEAD_WINDOW {
     FileHandle handle = 0;
     long start = 0;            // the file offset of bytes[0]
     std::size_t length = 0;    // the bytes held
-    std::size_t piece = 256 * 1024;  // the bytes a refill reads (at least the bytes asked for)
     std::vector<std::uint8_t> bytes;
 };
 // As ReadPreparedHead, through the window.

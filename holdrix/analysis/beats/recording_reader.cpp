@@ -8,7 +8,6 @@ void InitMinuteReader(MINUTE_READER* r, const BLOCK_INDEX* index, FileHandle fil
     r->file = file;
     r->window = HEAD_WINDOW{};
     r->window.handle = file;
-    r->window.piece = kMinuteReadPiece;
     r->leads = index->channelFlags[kFlagCh3] ? 3 : 2;
     r->pacerLead = index->channelFlags[kFlagPacer] != 0;
     r->pacerMask = pacerAnalysis ? 0x8001 : 0x8000;

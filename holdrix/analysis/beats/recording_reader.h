@@ -16,14 +16,10 @@
 constexpr std::uint32_t kDecoderRingSize = 8192;
 constexpr std::uint32_t kDecoderRingMask = kDecoderRingSize - 1;
 
-// The minutes' blocks follow one another in the file: they are read through a window of
-// 64 KB pieces (some 18 blocks), not with three reads a block.
-constexpr std::size_t kMinuteReadPiece = 64 * 1024;
-
 struct MINUTE_READER {
     const BLOCK_INDEX* index;
     FileHandle file;
-    HEAD_WINDOW window;                     // over file
+    HEAD_WINDOW window;                     // over file: the minutes' blocks follow one another
     std::unique_ptr<PLAIN_BLOCK_BUFFER> buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
     int leads;                              // 2 or 3
     bool pacerLead;                         // the recording holds pacemaker marks

@@ -26,7 +26,6 @@ struct RecordingFile {
 };
 
 constexpr std::uint8_t kLastBlockType = 4;
-constexpr std::size_t kHeadWalkPiece = 64 * 1024;
 
 }  // namespace
 
@@ -51,12 +50,10 @@ int BuildMinuteBlockMap(FileHandle file, const std::uint8_t* recordingHeader, co
         if (minutes < 0) minutes = 0;
     } else {
         // The signal's end less 1 ends the walk (ReadPreparedHead stops there), as do a
-        // short read and a head of a type above 4. The heads are read through a window of
-        // 64 KB pieces.
+        // short read and a head of a type above 4. The heads are read through a window.
         const long signalEnd = GetSignalLength(recording.handle);
         HEAD_WINDOW window;
         window.handle = recording.handle;
-        window.piece = kHeadWalkPiece;
         long at = GetU16(recordingHeader + 10) ? recordingHeader[14] : static_cast<long>(GetU32(recordingHeader + 14));
         int minute = recordingHeader[12];
         BLOCK_HEAD head{};
