@@ -220,6 +220,19 @@ int UpdateTheIH(const char* recordName, int kind) {
     PutU32(ib + kIbDataEnd, listAt);
     std::vector<CLASS_SUMMARY> summaries(kClassSummaryCount, CLASS_SUMMARY{});
     bool written = true;
+    // The compact blocks follow one another in the list: they go out a run of them at a
+    // time, not with a seek and a write each.
+    constexpr std::uint32_t kBlocksAWrite = 16;
+    std::vector<std::uint8_t> pending(kBlocksAWrite * kCompactBlockSize);
+    std::uint32_t pendingFirst = 0, pendingCount = 0;
+    auto writePending = [&]() {
+        if (pendingCount == 0) return;
+        const long at = static_cast<long>(listAt) + static_cast<long>(pendingFirst) * static_cast<long>(kCompactBlockSize);
+        if (xFileSeek(files.recording, at, 0) != 0 ||
+            f_FileWrite(pending.data(), static_cast<std::size_t>(pendingCount) * kCompactBlockSize, 1, files.recording) != 1)
+            written = false;
+        pendingCount = 0;
+    };
     const bool walked = WalkBeatBlocks(files.result, false, [&](BEAT_BLOCK& b, std::uint32_t index) {
         COMPACT_BEAT_BLOCK c{};
         c.headWord = b.basePosition;
@@ -238,12 +251,11 @@ int UpdateTheIH(const char* recordName, int kind) {
                 s.sumsB[j] += bytes[62 + j];
             }
         }
-        std::uint8_t out[kCompactBlockSize];
-        EncodeCompactBlock(c, out);
-        const long at = static_cast<long>(listAt) + static_cast<long>(index) * static_cast<long>(kCompactBlockSize);
-        if (xFileSeek(files.recording, at, 0) != 0 || f_FileWrite(out, sizeof out, 1, files.recording) != 1)
-            written = false;
+        if (pendingCount == 0) pendingFirst = index;  // the walk visits the blocks in order
+        EncodeCompactBlock(c, pending.data() + static_cast<std::size_t>(pendingCount) * kCompactBlockSize);
+        if (++pendingCount == kBlocksAWrite) writePending();
     });
+    if (walked) writePending();
     if (!walked || !written) return CutBack(files.recording, was);
     PutU32(ib + kIbBeatListBlocks, blocks);
     PutU32(ib + kIbBeatListPresent, 1);
