@@ -53,13 +53,17 @@ protected:
     void SetUp() override {
         AnalysisRuntimeTest::SetUp();
         SetAnalysisProgressHook(Stages, &stages_);
+        MakeRecording("wb", 4, 7);
+    }
+    // The synthetic recording of that name and length becomes rec_, with the default parameters.
+    void MakeRecording(const std::string& name, int minutes, int ventricularEvery) {
         SYNTHETIC_OPTIONS o;
-        o.minutes = 4;
-        o.ventricularEvery = 7;
+        o.minutes = minutes;
+        o.ventricularEvery = ventricularEvery;
         std::vector<SYNTHETIC_BEAT> beats;
         std::string error;
-        ASSERT_TRUE(WriteSyntheticRecording(o, dir_.path().string(), "wb", &beats, &error)) << error;
-        rec_ = (dir_.path() / "wb.X00").string();
+        ASSERT_TRUE(WriteSyntheticRecording(o, dir_.path().string(), name, &beats, &error)) << error;
+        rec_ = (dir_.path() / (name + ".X00")).string();
         GiveParameters(false);
         originalSize_ = fs::file_size(rec_);
     }
@@ -441,14 +445,7 @@ std::vector<SUMMARY> ExpectedSummaries(const std::string& yName, const std::stri
 // The class summaries of a full write-back: each beat adds the QRS-mix item it names, from
 // whichever part of a QRS-mix file of many items, in whatever order the beats name them.
 TEST_F(WriteBackTest, EachBeatAddsTheQrsMixItemItNamesInAnyOrderAcrossTheWholeFile) {
-    SYNTHETIC_OPTIONS o;
-    o.minutes = 16;
-    o.ventricularEvery = 5;
-    std::vector<SYNTHETIC_BEAT> beats;
-    std::string error;
-    ASSERT_TRUE(WriteSyntheticRecording(o, dir_.path().string(), "long", &beats, &error)) << error;
-    rec_ = (dir_.path() / "long.X00").string();
-    GiveParameters(false);
+    ASSERT_NO_FATAL_FAILURE(MakeRecording("long", 16, 5));
     ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
     const std::string yName = MakeResultFileName(rec_, 'Y');
     const std::string items = testsupport::ReadWholeFile(MakeResultFileName(rec_, 'Q'));
