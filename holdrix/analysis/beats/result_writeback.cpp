@@ -1,6 +1,6 @@
 // Recording test, known-sequence recognition and the info-block write-back.
 //   IH_RR_test, FindKnownBeatSequenceIn, FindKnownBeatSequence, UpdateTheIH
-//   (inside: OPEN_FILES, CompactOf, CopyMinuteRows)
+//   (inside: OPEN_FILES, CompactOf, CopyMinuteRows, MIX_WINDOW, MixItemAt)
 #include "holdrix/analysis/beats/result_writeback.h"
 
 #include <algorithm>
