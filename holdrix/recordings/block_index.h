@@ -62,3 +62,9 @@ int ReadSignalBlock(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* buffer, int ro
 int ReadSignalBlockWithPacer(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* buffer, int row, int column,
                              FileHandle handle, std::uint32_t* ringPosition, std::uint32_t ringMask,
                              std::uint16_t* ring, std::uint32_t* markPosition);
+// The same through a window over the recording (block_walk.h): a reader going through the
+// minutes in order reads the file in pieces, not with three reads a block.
+struct HEAD_WINDOW;
+int ReadSignalBlockWithPacer(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* buffer, int row, int column,
+                             HEAD_WINDOW* window, std::uint32_t* ringPosition, std::uint32_t ringMask,
+                             std::uint16_t* ring, std::uint32_t* markPosition);

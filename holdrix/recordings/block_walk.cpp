@@ -4,6 +4,7 @@
 #include "holdrix/base/memory_files.h"
 #include "holdrix/recordings/block_walk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,19 +19,26 @@ int ReadPreparedHead(FileHandle handle, long position, long signalEnd, BLOCK_HEA
     return 1;
 }
 
+namespace {
+
+// Makes the window hold the bytes [position, position + count), refilling it from position
+// when it does not: 1 when held; 0 after a short read; -1 when the position cannot be reached.
+int Hold(HEAD_WINDOW* w, long position, std::size_t count) {
+    if (position >= w->start && static_cast<std::size_t>(position - w->start) + count <= w->length) return 1;
+    w->bytes.resize(std::max(kHeadWindowPiece, count));
+    w->start = position;
+    w->length = 0;
+    if (xFileSeek(w->handle, position, 0) != 0) return -1;
+    w->length = xFileRead(w->bytes.data(), 1, w->bytes.size(), w->handle);
+    return w->length >= count ? 1 : 0;
+}
+
+}  // namespace
+
 int ReadPreparedHead(HEAD_WINDOW* w, long position, long signalEnd, BLOCK_HEAD* head) {
     if (IsMemoryFileHandle(w->handle)) return ReadPreparedHead(w->handle, position, signalEnd, head);
     if (position < 0 || position >= signalEnd - 1) return 0;
-    const bool held = position >= w->start && static_cast<std::size_t>(position - w->start) + kBlockHeadSize <= w->length;
-    if (!held) {
-        constexpr std::size_t kWindowBytes = 256 * 1024;
-        w->bytes.resize(kWindowBytes);
-        w->start = position;
-        w->length = 0;
-        if (xFileSeek(w->handle, position, 0) != 0) return 0;
-        w->length = xFileRead(w->bytes.data(), 1, kWindowBytes, w->handle);
-        if (w->length < kBlockHeadSize) return 0;
-    }
+    if (Hold(w, position, kBlockHeadSize) != 1) return 0;
     std::uint8_t bytes[kBlockHeadSize];
     std::memcpy(bytes, w->bytes.data() + (position - w->start), kBlockHeadSize);
     UndoHeadTransform(bytes);
@@ -47,7 +55,10 @@ void ReportDamagedBlock(long position, const char* what) {
                       ". The recording was not changed.");
 }
 
-bool ReadBlockParts(FileHandle handle, long position, long signalEnd, PLAIN_BLOCK_BUFFER* b) {
+namespace {
+
+// The checks of a block's part lengths before they are read.
+bool PartsFit(long position, long signalEnd, const PLAIN_BLOCK_BUFFER* b) {
     if (b->head.dataLength > kPart1Size || b->head.maskLength > kPart2Size) {
         ReportDamagedBlock(position, "is longer than any block the writer makes");
         return false;
@@ -56,6 +67,13 @@ bool ReadBlockParts(FileHandle handle, long position, long signalEnd, PLAIN_BLOC
         ReportDamagedBlock(position, "runs past the end of the signal data");
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadBlockParts(FileHandle handle, long position, long signalEnd, PLAIN_BLOCK_BUFFER* b) {
+    if (!PartsFit(position, signalEnd, b)) return false;
     if (xFileSeek(handle, position + static_cast<long>(kBlockHeadSize), 0) != 0) {
         ReportDamagedBlock(position, "cannot be reached");
         return false;
@@ -68,5 +86,21 @@ bool ReadBlockParts(FileHandle handle, long position, long signalEnd, PLAIN_BLOC
         ReportDamagedBlock(position, "cannot be read whole");
         return false;
     }
+    return true;
+}
+
+bool ReadBlockParts(HEAD_WINDOW* w, long position, long signalEnd, PLAIN_BLOCK_BUFFER* b) {
+    if (IsMemoryFileHandle(w->handle)) return ReadBlockParts(w->handle, position, signalEnd, b);
+    if (!PartsFit(position, signalEnd, b)) return false;
+    const long from = position + static_cast<long>(kBlockHeadSize);
+    const std::size_t data = b->head.dataLength, mask = b->head.maskLength;
+    const int held = Hold(w, from, data + mask);
+    if (held != 1) {
+        ReportDamagedBlock(position, held < 0 ? "cannot be reached" : "cannot be read whole");
+        return false;
+    }
+    const std::uint8_t* at = w->bytes.data() + (from - w->start);
+    if (data) std::memcpy(b->data, at, data);
+    if (mask) std::memcpy(b->mask, at + data, mask);
     return true;
 }

@@ -1,7 +1,7 @@
 // The two readers of one minute of a plain recording.
 //   ReadChannelMinute          head, parts and decoding of one channel block
 //   ReadSignalBlock            linear buffer, optional midpoints
-//   ReadSignalBlockWithPacer   ring buffer, pacemaker marks
+//   ReadSignalBlockWithPacer   ring buffer, pacemaker marks (from a handle or through a window)
 #include <string>
 
 #include "holdrix/recordings/block_index.h"
@@ -12,8 +12,10 @@
 namespace {
 
 // Reads and decodes the channel block at position. 1 with buffer->values full; 0 when no
-// block of a channel stands there; -1 after a message when it is damaged.
-int ReadChannelMinute(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, long position, FileHandle handle) {
+// block of a channel stands there; -1 after a message when it is damaged. The source is a
+// file handle or a window over one.
+template <typename SOURCE>
+int ReadChannelMinute(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, long position, SOURCE handle) {
     if (!ReadPreparedHead(handle, position, index->signalEnd, &b->head)) return 0;
     if (b->head.type < 1 || b->head.type > 3) return 0;
     if (!ReadBlockParts(handle, position, index->signalEnd, b)) return -1;
@@ -54,9 +56,11 @@ int ReadSignalBlock(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, int row, in
     return 1;
 }
 
-int ReadSignalBlockWithPacer(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, int row, int column, FileHandle handle,
-                             std::uint32_t* ringPosition, std::uint32_t ringMask, std::uint16_t* ring,
-                             std::uint32_t* markPosition) {
+namespace {
+
+template <typename SOURCE>
+int ReadIntoRing(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, int row, int column, SOURCE handle,
+                 std::uint32_t* ringPosition, std::uint32_t ringMask, std::uint16_t* ring, std::uint32_t* markPosition) {
     if (!RowReadable(index, row)) return -1;
     if (column < 1 || column > 4) column = 1;
     long position = static_cast<long>(index->row[row][column - 1]);
@@ -102,4 +106,18 @@ int ReadSignalBlockWithPacer(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, in
     }
     *ringPosition = at;
     return b->head.status;
+}
+
+}  // namespace
+
+int ReadSignalBlockWithPacer(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, int row, int column, FileHandle handle,
+                             std::uint32_t* ringPosition, std::uint32_t ringMask, std::uint16_t* ring,
+                             std::uint32_t* markPosition) {
+    return ReadIntoRing(index, b, row, column, handle, ringPosition, ringMask, ring, markPosition);
+}
+
+int ReadSignalBlockWithPacer(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, int row, int column, HEAD_WINDOW* window,
+                             std::uint32_t* ringPosition, std::uint32_t ringMask, std::uint16_t* ring,
+                             std::uint32_t* markPosition) {
+    return ReadIntoRing(index, b, row, column, window, ringPosition, ringMask, ring, markPosition);
 }

@@ -37,7 +37,6 @@ void PrepareBeatTables(BEAT_TABLES* t) {
     for (int l = 0; l < 2; ++l) {
         t->tree[l].resize(kTreeEntries);
         StartShapeTree(t->tree[l].data(), &t->nodeCounter[l]);
-        t->templates[l].resize(kTemplateEntries);
         ClearTemplateTable(t->templates[l].data());
     }
 }

@@ -5,10 +5,11 @@
 // normal, ventricular and blocked beats, runs a chain of ectopy rules and, when none
 // fires, an ectopy score.
 //   REFERENCE_SET, RECENT_BEAT, DECISION_LEAD, DECISION_STATE, InitDecisionState
-//   BEAT_TABLES      the two shape-code trees and template tables of a run (heap)
+//   BEAT_TABLES      the two shape-code trees and template tables of a run
 //   (CheckBeat, MatchBeat: below, on the channel)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,11 +62,13 @@ struct DECISION_STATE {
 // Set-up of a run; the noise limits come from the run's parameter block.
 void InitDecisionState(DECISION_STATE* d, std::uint8_t noiseLimit1, std::uint8_t noiseLimit2);
 
-// The shape-code trees (4 MB each) and template tables of leads 1 and 2.
+// The shape-code trees (4 MB each) and template tables of leads 1 and 2. The tables are
+// held in the structure itself, so that a run that makes it among its other fixed-size
+// structures sets them in memory it touches anyway.
 struct BEAT_TABLES {
     SHAPE_TREE_STORE tree[2];
     std::uint16_t nodeCounter[2];
-    std::vector<TEMPLATE_ENTRY> templates[2];
+    std::array<TEMPLATE_ENTRY, kTemplateEntries> templates[2];
 };
 // Allocates (first time, the trees' entries left unset), starts both trees (StartShapeTree)
 // and clears both tables.

@@ -205,7 +205,9 @@ void RelearnClassCodes(CLASS_ENTRY* classes, std::uint16_t* const trees[2], cons
 bool QRS_CLASS_II(CLASS_ENTRY* classes, const LEVEL_TABLE& levels, int mode) {
     std::uint16_t counters[2] = {0, 0};
     {
-        SHAPE_TREE_STORE tree[2];
+        // The re-learning makes few nodes (at most one a class): its trees stay in small
+        // pages, where a large page would cost more to fault in and hold than the nodes.
+        std::vector<std::uint16_t, UnsetAllocator<std::uint16_t>> tree[2];
         try {
             for (auto& t : tree) t.resize(kTreeEntries);
         } catch (const std::bad_alloc&) {

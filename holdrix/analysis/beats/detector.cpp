@@ -200,30 +200,38 @@ void TrackAltPeaks(DETECTION_CHANNEL* ch) {
     if (n <= 187) return;
     int m = n - 187;
 
+    // The tracking runs on copies of its position, sample number and current records, put
+    // back after the loop: stores into the state would make every ring read reload them.
+    std::uint16_t t = d.trackPos;
+    std::uint32_t sample = d.trackSample;
+    EXTREMUM_RECORD current[2] = {d.extremum[0], d.extremum[1]};
     for (int i = 0; i < m; ++i) {
-        std::uint16_t t = d.trackPos;
         for (int l = 0; l < 2; ++l) {
             const std::uint16_t* raw = rings.raw[l];
             std::int32_t slope = raw[(t + 4) & kRingMask] - raw[(t - 4) & kRingMask];
             std::uint32_t x = raw[t];
-            EXTREMUM_RECORD& cur = d.extremum[l];
+            EXTREMUM_RECORD& cur = current[l];
             bool closes = cur.direction == 1 ? slope < 0 : slope > 0;
             if (closes) {
                 std::memmove(d.extremumHistory[l] + 1, d.extremumHistory[l], 7 * sizeof(EXTREMUM_RECORD));
                 d.extremumHistory[l][0] = cur;
                 std::uint16_t dir = cur.direction == 1 ? 2 : 1;
-                cur = EXTREMUM_RECORD{d.trackSample, dir, x, d.trackSample, dir, slope};
+                cur = EXTREMUM_RECORD{sample, dir, x, sample, dir, slope};
             } else if (cur.direction == 1) {
-                if (slope > cur.slopeValue) cur.slopeValue = slope, cur.slopeSample = d.trackSample;
-                if (x > cur.extremumValue) cur.extremumValue = x, cur.extremumSample = d.trackSample;
+                if (slope > cur.slopeValue) cur.slopeValue = slope, cur.slopeSample = sample;
+                if (x > cur.extremumValue) cur.extremumValue = x, cur.extremumSample = sample;
             } else {
-                if (slope < cur.slopeValue) cur.slopeValue = slope, cur.slopeSample = d.trackSample;
-                if (x < cur.extremumValue) cur.extremumValue = x, cur.extremumSample = d.trackSample;
+                if (slope < cur.slopeValue) cur.slopeValue = slope, cur.slopeSample = sample;
+                if (x < cur.extremumValue) cur.extremumValue = x, cur.extremumSample = sample;
             }
         }
-        ++d.trackSample;
-        d.trackPos = (d.trackPos + 1) & kRingMask;
+        ++sample;
+        t = (t + 1) & kRingMask;
     }
+    d.trackPos = t;
+    d.trackSample = sample;
+    d.extremum[0] = current[0];
+    d.extremum[1] = current[1];
 
     for (int i = 0; i < m; ++i) {
         std::uint16_t p = d.altPos;

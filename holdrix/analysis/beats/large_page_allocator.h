@@ -2,10 +2,13 @@
 // for its most (the QRS-mix items): the room is mapped in large pages (plat::
 // AllocLargePageBuffer), so that filling it costs a page fault every 2 MB rather than every
 // 4 KB; the room not reached is never touched and takes no memory.
+// LargePageUnsetAllocator: the same room with the elements of a resize left unset, as by
+// UnsetAllocator, for large tables whose users set only the parts they reach (a shape tree).
 #pragma once
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "platform/kernel/memory.h"
 
@@ -23,4 +26,25 @@ struct LargePageAllocator {
     }
     void deallocate(T* p, std::size_t n) noexcept { plat::FreeLargeBuffer(p, plat::LargePageRound(n * sizeof(T))); }
     friend bool operator==(const LargePageAllocator&, const LargePageAllocator&) { return true; }
+};
+
+template <class T>
+struct LargePageUnsetAllocator : LargePageAllocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = LargePageUnsetAllocator<U>;
+    };
+    LargePageUnsetAllocator() = default;
+    template <class U>
+    LargePageUnsetAllocator(const LargePageUnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const LargePageUnsetAllocator&, const LargePageUnsetAllocator&) { return true; }
 };

@@ -6,6 +6,8 @@
 void InitMinuteReader(MINUTE_READER* r, const BLOCK_INDEX* index, FileHandle file, bool pacerAnalysis) {
     r->index = index;
     r->file = file;
+    r->window = HEAD_WINDOW{};
+    r->window.handle = file;
     r->leads = index->channelFlags[kFlagCh3] ? 3 : 2;
     r->pacerLead = index->channelFlags[kFlagPacer] != 0;
     r->pacerMask = pacerAnalysis ? 0x8001 : 0x8000;
@@ -20,7 +22,7 @@ void ReadMinute(MINUTE_READER* r, int row, std::uint32_t* markerPosition) {
     const std::uint32_t p = r->writePos;
     for (int l = 0; l < r->leads; ++l) {
         std::uint32_t at = p;
-        if (ReadSignalBlockWithPacer(r->index, r->buffer.get(), row, l + 1, r->file, &at, kDecoderRingMask, r->ring[l],
+        if (ReadSignalBlockWithPacer(r->index, r->buffer.get(), row, l + 1, &r->window, &at, kDecoderRingMask, r->ring[l],
                                      markerPosition) < 0) {
             for (std::uint32_t i = 0; i < kSamplesPerMinute; ++i) r->ring[l][(p + i) & kDecoderRingMask] = kZeroLine;
             ++r->missingMinutes;
@@ -29,7 +31,7 @@ void ReadMinute(MINUTE_READER* r, int row, std::uint32_t* markerPosition) {
     bool marks = false;
     if (r->pacerLead) {
         std::uint32_t at = p;
-        marks = ReadSignalBlockWithPacer(r->index, r->buffer.get(), row, 4, r->file, &at, kDecoderRingMask, r->ring[3],
+        marks = ReadSignalBlockWithPacer(r->index, r->buffer.get(), row, 4, &r->window, &at, kDecoderRingMask, r->ring[3],
                                          markerPosition) >= 0;
     }
     for (std::uint32_t i = 0; i < kSamplesPerMinute; ++i) {

@@ -11,6 +11,7 @@
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
+#include "holdrix/recordings/block_walk.h"
 
 constexpr std::uint32_t kDecoderRingSize = 8192;
 constexpr std::uint32_t kDecoderRingMask = kDecoderRingSize - 1;
@@ -18,6 +19,7 @@ constexpr std::uint32_t kDecoderRingMask = kDecoderRingSize - 1;
 struct MINUTE_READER {
     const BLOCK_INDEX* index;
     FileHandle file;
+    HEAD_WINDOW window;                     // over file: the minutes' blocks follow one another
     std::unique_ptr<PLAIN_BLOCK_BUFFER> buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
     int leads;                              // 2 or 3
     bool pacerLead;                         // the recording holds pacemaker marks

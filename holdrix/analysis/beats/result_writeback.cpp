@@ -1,8 +1,9 @@
 // Recording test, known-sequence recognition and the info-block write-back.
 //   IH_RR_test, FindKnownBeatSequenceIn, FindKnownBeatSequence, UpdateTheIH
-//   (inside: OPEN_FILES, CompactOf, CopyMinuteRows)
+//   (inside: OPEN_FILES, CompactOf, CopyMinuteRows, MIX_WINDOW, MixItemAt)
 #include "holdrix/analysis/beats/result_writeback.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -82,6 +83,30 @@ struct OVERWRITTEN {
     std::vector<std::uint8_t> block;  // its info block
 };
 
+// The QRS-mix items the beats name, read in pieces as the walk reaches them (the beats name
+// them in order), not the whole QRS-mix file at once.
+constexpr std::size_t kMixWindowItems = 512;
+struct MIX_WINDOW {
+    FileHandle file = 0;
+    std::size_t first = 0, count = 0;  // the items held
+    std::vector<std::uint8_t> bytes;   // room for kMixWindowItems (fewer when the file has fewer)
+};
+
+// Item `item` (below itemCount) of the file; nullptr when it cannot be read.
+const std::uint8_t* MixItemAt(MIX_WINDOW* w, std::size_t item, std::size_t itemCount) {
+    if (item < w->first || item >= w->first + w->count) {
+        const std::size_t room = w->bytes.size() / kQrsMixItemSize;
+        w->first = item;
+        w->count = std::min(room, itemCount - item);
+        if (xFileSeek(w->file, static_cast<long>(item * kQrsMixItemSize), 0) != 0 ||
+            xFileRead(w->bytes.data(), w->count * kQrsMixItemSize, 1, w->file) != 1) {
+            w->count = 0;
+            return nullptr;
+        }
+    }
+    return w->bytes.data() + (item - w->first) * kQrsMixItemSize;
+}
+
 int CutBack(FileHandle recording, const OVERWRITTEN& was) {
     if (!was.list.empty() && xFileSeek(recording, was.listAt, 0) == 0)
         f_FileWrite(was.list.data(), was.list.size(), 1, recording);
@@ -157,20 +182,19 @@ int UpdateTheIH(const char* recordName, int kind) {
     long resultSize = 0;
     if (!ReadAnalysisHeader(files.result, &h, &resultSize)) return -1;
 
-    std::vector<std::uint8_t> items;
+    MIX_WINDOW items;
     std::size_t itemCount = 0;
     if (full) {
         const long size = SizeOf(files.mix);
         if (size < 0) return -1;
         itemCount = static_cast<std::size_t>(size) / kQrsMixItemSize;
+        items.file = files.mix;
         try {
-            items.resize(itemCount * kQrsMixItemSize);
+            items.bytes.resize(std::min(itemCount, kMixWindowItems) * kQrsMixItemSize);
         } catch (const std::bad_alloc&) {
             ShowMessageBox(nullptr, "QRSMIX malloc error!", "ERROR", 0);
             return -1;
         }
-        if (itemCount && (xFileSeek(files.mix, 0, 0) != 0 || xFileRead(items.data(), items.size(), 1, files.mix) != 1))
-            return -1;
     }
 
     std::vector<std::uint8_t> block;
@@ -219,7 +243,20 @@ int UpdateTheIH(const char* recordName, int kind) {
         return -1;
     PutU32(ib + kIbDataEnd, listAt);
     std::vector<CLASS_SUMMARY> summaries(kClassSummaryCount, CLASS_SUMMARY{});
-    bool written = true;
+    bool written = true, mixRead = true;
+    // The compact blocks follow one another in the list: they go out a run of them at a
+    // time, not with a seek and a write each.
+    constexpr std::uint32_t kBlocksAWrite = 16;
+    std::vector<std::uint8_t> pending(kBlocksAWrite * kCompactBlockSize);
+    std::uint32_t pendingFirst = 0, pendingCount = 0;
+    auto writePending = [&]() {
+        if (pendingCount == 0) return;
+        const long at = static_cast<long>(listAt) + static_cast<long>(pendingFirst) * static_cast<long>(kCompactBlockSize);
+        if (xFileSeek(files.recording, at, 0) != 0 ||
+            f_FileWrite(pending.data(), static_cast<std::size_t>(pendingCount) * kCompactBlockSize, 1, files.recording) != 1)
+            written = false;
+        pendingCount = 0;
+    };
     const bool walked = WalkBeatBlocks(files.result, false, [&](BEAT_BLOCK& b, std::uint32_t index) {
         COMPACT_BEAT_BLOCK c{};
         c.headWord = b.basePosition;
@@ -229,8 +266,12 @@ int UpdateTheIH(const char* recordName, int kind) {
             c.beat[k] = CompactOf(r);
             const std::int32_t item = static_cast<std::int32_t>(r.mixItem);
             if (!full || item < 0 || static_cast<std::size_t>(item) >= itemCount) continue;
+            const std::uint8_t* bytes = MixItemAt(&items, static_cast<std::size_t>(item), itemCount);
+            if (!bytes) {
+                mixRead = false;
+                continue;
+            }
             CLASS_SUMMARY& s = summaries[r.classNumber & 0xFF];
-            const std::uint8_t* bytes = items.data() + static_cast<std::size_t>(item) * kQrsMixItemSize;
             s.classCode = r.classCode;
             ++s.beatCount;
             for (int j = 0; j < 50; ++j) {
@@ -238,13 +279,12 @@ int UpdateTheIH(const char* recordName, int kind) {
                 s.sumsB[j] += bytes[62 + j];
             }
         }
-        std::uint8_t out[kCompactBlockSize];
-        EncodeCompactBlock(c, out);
-        const long at = static_cast<long>(listAt) + static_cast<long>(index) * static_cast<long>(kCompactBlockSize);
-        if (xFileSeek(files.recording, at, 0) != 0 || f_FileWrite(out, sizeof out, 1, files.recording) != 1)
-            written = false;
+        if (pendingCount == 0) pendingFirst = index;  // the walk visits the blocks in order
+        EncodeCompactBlock(c, pending.data() + static_cast<std::size_t>(pendingCount) * kCompactBlockSize);
+        if (++pendingCount == kBlocksAWrite) writePending();
     });
-    if (!walked || !written) return CutBack(files.recording, was);
+    if (walked) writePending();
+    if (!walked || !written || !mixRead) return CutBack(files.recording, was);
     PutU32(ib + kIbBeatListBlocks, blocks);
     PutU32(ib + kIbBeatListPresent, 1);
     if (full) {

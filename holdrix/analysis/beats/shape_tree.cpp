@@ -134,21 +134,31 @@ void ShapeTreeLookupLabels(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels, con
     const int start = onset - 2;
     // Walks from the five starts at the five level offsets, as ShapeTreeWalk over
     // BuildShapeSymbols, with the symbols after position 0 computed once for every walk:
-    // they depend on the sample and the level offset alone.
+    // they depend on the sample and the level offset alone. A walk reads no further than
+    // clippedSpan positions past the last start, and the symbols of a level offset are
+    // worked out only when a walk at that offset gets past position 0.
     constexpr int kStarts = 5;
     constexpr int kOffsets = 5;
     constexpr int kSpan = kStarts - 1 + kTreePositions;  // samples start .. start + 35
     const int clippedSpan = std::clamp(length, 11, 19);
     const int q = std::max(1, levels[L1000] / 6);
-    const int last = std::min(start + kSpan, 48);  // the last sample a walk can read
+    const int last = std::min({start + kSpan, 48, start + kStarts - 1 + clippedSpan});  // the last sample a walk reads
+    int sample[kSpan + 1];
+    for (int i = start + 1; i <= last; ++i) sample[i - start] = c.window[std::clamp(2 * i, 0, kWindowSize - 1)];
     std::uint8_t symbol[kOffsets][kSpan + 1];
-    for (int i = start + 1; i <= last; ++i) {
-        const int w = c.window[std::clamp(2 * i, 0, kWindowSize - 1)];
-        for (int d = 0; d < kOffsets; ++d)
-            symbol[d][i - start] = static_cast<std::uint8_t>(((w - (c.isoelectricLevel + (d - 2))) / q) & 63);
-    }
+    bool made[kOffsets] = {};
+    auto symbols = [&](int d) -> const std::uint8_t* {
+        if (!made[d]) {
+            const int level = c.isoelectricLevel + (d - 2);
+            for (int i = start + 1; i <= last; ++i)
+                symbol[d][i - start] = static_cast<std::uint8_t>(((sample[i - start] - level) / q) & 63);
+            made[d] = true;
+        }
+        return symbol[d];
+    };
     for (int k = 0; k < n; ++k) {
         const std::uint8_t first = TemplateLabelSymbol(labels[k], c.morphologyClass);
+        const int root = c.shapeTree[TreeEntryIndex(0, first, 0)];
         for (int s = start; s < start + kStarts && nodes[k] == -1; ++s) {
             const int count = std::max(0, std::min(s + kTreePositions, 49) - s);
             for (int d = 0; d < kOffsets; ++d) {
@@ -156,10 +166,12 @@ void ShapeTreeLookupLabels(const BEAT_CONTEXT& c, const LEVEL_TABLE& levels, con
                     nodes[k] = 0;
                     break;
                 }
-                const std::uint8_t* row = symbol[d] + (s - start);
-                int node = c.shapeTree[TreeEntryIndex(0, first, 0)];
-                for (int p = 1; node != kTreeEmpty && p < clippedSpan + 1 && p < count; ++p)
-                    node = c.shapeTree[TreeEntryIndex(node, row[p], p)];
+                int node = root;
+                if (node != kTreeEmpty && count > 1) {
+                    const std::uint8_t* row = symbols(d) + (s - start);
+                    for (int p = 1; node != kTreeEmpty && p < clippedSpan + 1 && p < count; ++p)
+                        node = c.shapeTree[TreeEntryIndex(node, row[p], p)];
+                }
                 if (node != kTreeEmpty) {
                     nodes[k] = node;
                     break;

@@ -16,7 +16,7 @@
 
 #include "holdrix/analysis/beats/beat_context.h"
 #include "holdrix/analysis/beats/level_table.h"
-#include "holdrix/analysis/beats/unset_allocator.h"
+#include "holdrix/analysis/beats/large_page_allocator.h"
 
 constexpr int kTreeNodes = 1024;
 constexpr int kTreeSymbols = 64;
@@ -42,8 +42,10 @@ void ClearShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter);
 // nodes it learns and may be allocated without setting its entries.
 void StartShapeTree(std::uint16_t* tree, std::uint16_t* nodeCounter);
 
-// The storage of a tree started by StartShapeTree: allocated without setting its entries.
-using SHAPE_TREE_STORE = std::vector<std::uint16_t, UnsetAllocator<std::uint16_t>>;
+// The storage of a tree started by StartShapeTree: allocated in large pages without setting
+// its entries. The nodes are handed out in order, 4 KB each, so that the nodes of a run
+// mostly lie in the first large page: one page fault where they were one each.
+using SHAPE_TREE_STORE = std::vector<std::uint16_t, LargePageUnsetAllocator<std::uint16_t>>;
 
 struct SHAPE_SYMBOLS {
     int count;        // n: symbols taken, at most 32

@@ -50,18 +50,20 @@ int BuildMinuteBlockMap(FileHandle file, const std::uint8_t* recordingHeader, co
         if (minutes < 0) minutes = 0;
     } else {
         // The signal's end less 1 ends the walk (ReadPreparedHead stops there), as do a
-        // short read and a head of a type above 4.
+        // short read and a head of a type above 4. The heads are read through a window.
         const long signalEnd = GetSignalLength(recording.handle);
+        HEAD_WINDOW window;
+        window.handle = recording.handle;
         long at = GetU16(recordingHeader + 10) ? recordingHeader[14] : static_cast<long>(GetU32(recordingHeader + 14));
         int minute = recordingHeader[12];
         BLOCK_HEAD head{};
-        while (ReadPreparedHead(recording.handle, at, signalEnd, &head) && head.type <= kLastBlockType) {
+        while (ReadPreparedHead(&window, at, signalEnd, &head) && head.type <= kLastBlockType) {
             if (minute < kTrendMinutes) map[minute] = head.status;
             ++minute;
             ++minutes;
             // The minute's further blocks (second and third lead, pacemaker channel).
             at = BlockEnd(at, head);
-            while (ReadPreparedHead(recording.handle, at, signalEnd, &head) && head.type > 1 &&
+            while (ReadPreparedHead(&window, at, signalEnd, &head) && head.type > 1 &&
                    head.type <= kLastBlockType)
                 at = BlockEnd(at, head);
         }

@@ -58,10 +58,11 @@ std::unique_ptr<T> TryNew() {
 // one or two. A structure is made in it value-initialised, as by `new T()`, and ended by its
 // ARENA_PTR; the buffer goes with the run.
 constexpr std::size_t ArenaPiece(std::size_t bytes) { return (bytes + 63) & ~std::size_t{63}; }
-constexpr std::size_t kArenaBytes = ArenaPiece(sizeof(BLOCK_INDEX)) + ArenaPiece(sizeof(DETECTION_CHANNEL)) +
-                                    ArenaPiece(sizeof(MINUTE_READER)) + ArenaPiece(sizeof(QRS_MIXER)) +
-                                    ArenaPiece(sizeof(TEMPLATE_RANKING)) + ArenaPiece(sizeof(CLASS_ENTRY) * kClassEntries) +
-                                    ArenaPiece(sizeof(CLASS_WORK)) + ArenaPiece(kClassTableSize);
+constexpr std::size_t kArenaBytes = ArenaPiece(sizeof(BEAT_TABLES)) + ArenaPiece(sizeof(BLOCK_INDEX)) +
+                                    ArenaPiece(sizeof(DETECTION_CHANNEL)) + ArenaPiece(sizeof(MINUTE_READER)) +
+                                    ArenaPiece(sizeof(QRS_MIXER)) + ArenaPiece(sizeof(TEMPLATE_RANKING)) +
+                                    ArenaPiece(sizeof(CLASS_ENTRY) * kClassEntries) + ArenaPiece(sizeof(CLASS_WORK)) +
+                                    ArenaPiece(kClassTableSize);
 
 struct RUN_ARENA {
     std::uint8_t* base = nullptr;
@@ -218,7 +219,7 @@ struct ANALYSIS_RUN {
     int recordingTest = 0;
     float scaleA = 0, scaleB = 0, scaleC = 0;
     std::string yName, qName;
-    std::unique_ptr<BEAT_TABLES> tables;
+    ARENA_PTR<BEAT_TABLES> tables;
     std::unique_ptr<QRSMIX_LIST> mixItems;
     ARENA_PTR<BLOCK_INDEX> index;
     ARENA_PTR<DETECTION_CHANNEL> channel;
@@ -263,7 +264,7 @@ bool LoadParameters(ANALYSIS_RUN& run) {
 
 // ALLOC: the buffers of the run.
 bool AllocateBuffers(ANALYSIS_RUN& run) {
-    run.tables = TryNew<BEAT_TABLES>();
+    run.tables = ArenaNew<BEAT_TABLES>(run.arena);
     if (!run.tables) return false;
     try {
         PrepareBeatTables(run.tables.get());

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "holdrix/recordings/block_head.h"
+#include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/plain_decoder.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recording_check.h"
@@ -223,4 +224,63 @@ TEST_F(RecordingTest, AMinuteDamagedFarIntoTheFileIsSkippedAndTheOthersKeepTheir
         EXPECT_EQ(damaged.row[row][0], whole.row[from][0]) << row;
         EXPECT_EQ(damaged.row[row][1], whole.row[from][1]) << row;
     }
+}
+
+// The minutes read through a window of pieces are the minutes read block by block from the
+// handle: every channel and the pacemaker marks, in order and after jumps back and far ahead
+// (pieces refilled behind and across their ends), and a block damaged after the index was
+// built is refused on both roads with one message.
+TEST_F(RecordingTest, MinutesReadThroughAWindowAreTheMinutesReadFromTheHandle) {
+    SYNTH_RECORDING r;
+    const int minutes = 40;
+    r.channels = {Ramp(minutes, 3), Ramp(minutes, 5), Ramp(minutes, 7)};
+    r.pacer = true;
+    for (int i = 0; i < minutes * kSamplesPerMinute; ++i) r.spike.push_back(i % 1777 == 5 ? 1 : 0);
+    std::string path = Write(r);
+    const BLOCK_INDEX index = Index(path);
+    ASSERT_EQ(index.rowCount, minutes);
+    ASSERT_GT(static_cast<std::size_t>(index.signalEnd), 3 * kHeadWindowPiece) << "the minutes span several pieces";
+    std::string bytes = ReadWholeFile(path);
+    // Damaged behind the index's back: minute 31's second channel names a mask longer than
+    // any block, minute 39's a data part that runs past the signal's end.
+    PutU16(At(bytes, index.row[31][1] + 7), 5000);
+    PutU16(At(bytes, index.row[39][1] + 5), kPart1Size);
+    WriteWholeFile(path, bytes);
+
+    FileHandle handle = FileOpen(path.c_str(), "rb");
+    FileHandle windowed = FileOpen(path.c_str(), "rb");
+    ASSERT_TRUE(handle && windowed);
+    HEAD_WINDOW window;
+    window.handle = windowed;
+    auto a = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    auto b = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    constexpr std::uint32_t kMask = 8191;
+    std::vector<int> rows;
+    for (int row = 0; row < minutes; ++row) rows.push_back(row);
+    for (int row : {3, 0, 39, 12, 12, 40}) rows.push_back(row);
+    int refused = 0;
+    for (int row : rows)
+        for (int column = 1; column <= 4; ++column) {
+            std::vector<std::uint16_t> ringA(kMask + 1, 7), ringB(kMask + 1, 7);
+            std::uint32_t atA = 100, atB = 100, markA = 1, markB = 1;
+            plat::TakeShownMessageBoxes();
+            const int fromHandle =
+                ReadSignalBlockWithPacer(&index, a.get(), row, column, handle, &atA, kMask, ringA.data(), &markA);
+            const std::size_t shownA = plat::TakeShownMessageBoxes().size();
+            const int fromWindow =
+                ReadSignalBlockWithPacer(&index, b.get(), row, column, &window, &atB, kMask, ringB.data(), &markB);
+            const std::size_t shownB = plat::TakeShownMessageBoxes().size();
+            ASSERT_EQ(fromWindow, fromHandle) << "row " << row << " column " << column;
+            EXPECT_EQ(shownB, shownA) << "row " << row << " column " << column;
+            EXPECT_EQ(atB, atA);
+            EXPECT_EQ(markB, markA);
+            EXPECT_EQ(ringB, ringA) << "row " << row << " column " << column;
+            if (fromHandle < 0 && row < minutes) {
+                ++refused;
+                EXPECT_EQ(shownA, 1u);
+            }
+        }
+    EXPECT_EQ(refused, 3);  // minute 31's second channel once, minute 39's twice
+    FileClose(handle);
+    FileClose(windowed);
 }

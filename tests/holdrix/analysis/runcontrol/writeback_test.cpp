@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foreign_lock.h"
+#include "holdrix/analysis/beats/beat_block_walk.h"
 #include "holdrix/analysis/beats/result_writeback.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/run/analysis_driver.h"
@@ -52,13 +53,17 @@ protected:
     void SetUp() override {
         AnalysisRuntimeTest::SetUp();
         SetAnalysisProgressHook(Stages, &stages_);
+        MakeRecording("wb", 4, 7);
+    }
+    // The synthetic recording of that name and length becomes rec_, with the default parameters.
+    void MakeRecording(const std::string& name, int minutes, int ventricularEvery) {
         SYNTHETIC_OPTIONS o;
-        o.minutes = 4;
-        o.ventricularEvery = 7;
+        o.minutes = minutes;
+        o.ventricularEvery = ventricularEvery;
         std::vector<SYNTHETIC_BEAT> beats;
         std::string error;
-        ASSERT_TRUE(WriteSyntheticRecording(o, dir_.path().string(), "wb", &beats, &error)) << error;
-        rec_ = (dir_.path() / "wb.X00").string();
+        ASSERT_TRUE(WriteSyntheticRecording(o, dir_.path().string(), name, &beats, &error)) << error;
+        rec_ = (dir_.path() / (name + ".X00")).string();
         GiveParameters(false);
         originalSize_ = fs::file_size(rec_);
     }
@@ -392,6 +397,85 @@ TEST_F(WriteBackTest, AWriteBackStoppedPartWayLeavesTheRecordingAsItWas) {
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(testsupport::ReadWholeFile(rec_) == recording) << "the recording changed";
+}
+
+// One class summary of the info block (a summary is 416 bytes: code, count, then the two
+// rows of 50 sums at 16 and 216).
+struct SUMMARY {
+    std::uint16_t classCode = 0;
+    std::uint32_t beatCount = 0;
+    std::uint32_t sums[100] = {};
+    bool operator==(const SUMMARY&) const = default;
+};
+constexpr int kSummaryCount = 256;
+constexpr std::size_t kSummarySize = 416;
+
+SUMMARY SummaryAt(const std::string& recording, int k) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(recording.data()) + kInfoBlockOffset + kIbClassSummaries +
+                    k * kSummarySize;
+    SUMMARY s;
+    s.classCode = GetU16(b);
+    s.beatCount = GetU32(b + 2);
+    for (int i = 0; i < 100; ++i) s.sums[i] = GetU32(b + 16 + 4 * i);
+    return s;
+}
+
+// The summaries the beats of the result file give with the QRS-mix file read whole.
+std::vector<SUMMARY> ExpectedSummaries(const std::string& yName, const std::string& items) {
+    std::vector<SUMMARY> expected(kSummaryCount);
+    const std::size_t itemCount = items.size() / kQrsMixItemSize;
+    FileHandle y = FileOpen(yName.c_str(), "rb");
+    EXPECT_TRUE(y);
+    EXPECT_TRUE(WalkBeatBlocks(y, false, [&](BEAT_BLOCK& b, std::uint32_t) {
+        for (int k = 0; k < b.count; ++k) {
+            const BEAT_RECORD& r = b.records[k];
+            const std::int32_t item = static_cast<std::int32_t>(r.mixItem);
+            if (item < 0 || static_cast<std::size_t>(item) >= itemCount) continue;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(items.data()) + item * kQrsMixItemSize;
+            SUMMARY& s = expected[r.classNumber & 0xFF];
+            s.classCode = r.classCode;
+            ++s.beatCount;
+            for (int j = 0; j < 100; ++j) s.sums[j] += bytes[12 + j];
+        }
+    }));
+    FileClose(y);
+    return expected;
+}
+
+// The class summaries of a full write-back: each beat adds the QRS-mix item it names, from
+// whichever part of a QRS-mix file of many items, in whatever order the beats name them.
+TEST_F(WriteBackTest, EachBeatAddsTheQrsMixItemItNamesInAnyOrderAcrossTheWholeFile) {
+    ASSERT_NO_FATAL_FAILURE(MakeRecording("long", 16, 5));
+    ASSERT_EQ(RunAnalysis(owner_, rec_.c_str()), 1);
+    const std::string yName = MakeResultFileName(rec_, 'Y');
+    const std::string items = testsupport::ReadWholeFile(MakeResultFileName(rec_, 'Q'));
+    const std::size_t itemCount = items.size() / kQrsMixItemSize;
+    ASSERT_GT(itemCount, 1024u) << "more items than two of the write-back's reads take (512 each)";
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "the beats name the items from the last" : "the beats name the items in order");
+        if (reversed) {
+            // Every beat names the item as far from the end as its own lies from the start.
+            FileHandle y = FileOpen(yName.c_str(), "r+b");
+            ASSERT_TRUE(y);
+            ASSERT_TRUE(WalkBeatBlocks(y, true, [&](BEAT_BLOCK& b, std::uint32_t) {
+                for (int k = 0; k < b.count; ++k) {
+                    const std::int32_t item = static_cast<std::int32_t>(b.records[k].mixItem);
+                    if (item >= 0 && static_cast<std::size_t>(item) < itemCount)
+                        b.records[k].mixItem = static_cast<std::uint32_t>(itemCount - 1 - item);
+                }
+            }));
+            FileClose(y);
+        }
+        const std::vector<SUMMARY> expected = ExpectedSummaries(yName, items);
+        ASSERT_EQ(UpdateTheIH(rec_.c_str(), kUpdateFull), 1);
+        const std::string recording = testsupport::ReadWholeFile(rec_);
+        int classes = 0;
+        for (int k = 0; k < kSummaryCount; ++k) {
+            EXPECT_TRUE(SummaryAt(recording, k) == expected[k]) << "class " << k;
+            if (expected[k].beatCount) ++classes;
+        }
+        EXPECT_GE(classes, 2) << "normal and ventricular beats";
+    }
 }
 
 }  // namespace
