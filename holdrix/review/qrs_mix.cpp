@@ -22,6 +22,7 @@
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/memory.h"
 #include "platform/ui/window.h"
 
 int QrsMixOpen = 0;
@@ -343,6 +344,9 @@ int OpenQrsMix() {
         Warn("QRSMIX malloc error!", "ERROR");
         return 0;
     }
+    // A day's list fills tens of megabytes at once: in large pages, a few faults where small
+    // pages take one every 4 KB.
+    plat::UseLargePages(State.items.data(), count * sizeof(QRSMIX_ITEM));
     // Decoded a few hundred items at a time: no second copy of the whole list.
     constexpr std::size_t kChunk = 512;
     std::vector<std::uint8_t> chunk(kChunk * kQrsMixItemSize);
