@@ -2,6 +2,7 @@
 #include "holdrix/reports/report_layout.h"
 
 #include <utility>
+#include <vector>
 
 const char* const kEventKindNames[kOptEventKinds] = {
     "Patient marker", "SVES",  "S_COU", "S_SAL", "S_VT",   "S_FIB",   "S_FLU",   "VES",     "V_COU", "V_SAL", "V_T",
@@ -51,21 +52,28 @@ private:
         NewPage(slot);
     }
 
-    bool Taken(const EVENT_ITEM& item, int k) const {
-        if (StoredStripKind(item) != k) return false;
+    // The stored strips the options take, by kind, each kind's in the list's order: one pass
+    // over the list (a report lays its pages out again for every page it draws).
+    std::vector<std::vector<std::size_t>> TakenByKind() const {
+        std::vector<std::vector<std::size_t>> taken(kOptEventKinds);
         const std::uint8_t* b = in_.set->bytes;
-        return b[kOptFirstEventKind + k] || (b[kOptSelectedEvents] && item.copied[7] == 1);
+        const std::vector<EVENT_ITEM>& events = *in_.events;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const int k = StoredStripKind(events[i]);
+            if (k >= 0 && (b[kOptFirstEventKind + k] || (b[kOptSelectedEvents] && events[i].copied[7] == 1)))
+                taken[static_cast<std::size_t>(k)].push_back(i);
+        }
+        return taken;
     }
 
     void Strips() {
         const int first = Counter();
         bool titled = false;
         int y = 0;  // the next row's top; 0 when the last strip closed its page
-        const std::vector<EVENT_ITEM>& events = *in_.events;
+        const std::vector<std::vector<std::size_t>> taken = TakenByKind();
         for (int k = 0; k < kOptEventKinds; ++k) {
             bool captioned = false;
-            for (std::size_t i = 0; i < events.size(); ++i) {
-                if (!Taken(events[i], k)) continue;
+            for (const std::size_t i : taken[static_cast<std::size_t>(k)]) {
                 if (!titled) {
                     NewPage(kSlotEvents).boxes.push_back({kBoxSectionTitle, 0, kStripTitleTop, -1});
                     y = kStripFirstRow;
