@@ -1,9 +1,8 @@
 // Recording test, known-sequence recognition and the info-block write-back.
 //   IH_RR_test, FindKnownBeatSequenceIn, FindKnownBeatSequence, UpdateTheIH
-//   (inside: OPEN_FILES, CompactOf, CopyMinuteRows, MIX_WINDOW, MixItemAt)
+//   (inside: OPEN_FILES, CompactOf, CopyMinuteRows)
 #include "holdrix/analysis/beats/result_writeback.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -83,30 +82,6 @@ struct OVERWRITTEN {
     std::vector<std::uint8_t> block;  // its info block
 };
 
-// The QRS-mix items the beats name, read in pieces as the walk reaches them (the beats name
-// them in order), not the whole QRS-mix file at once.
-constexpr std::size_t kMixWindowItems = 512;
-struct MIX_WINDOW {
-    FileHandle file = 0;
-    std::size_t first = 0, count = 0;  // the items held
-    std::vector<std::uint8_t> bytes;   // room for kMixWindowItems (fewer when the file has fewer)
-};
-
-// Item `item` (below itemCount) of the file; nullptr when it cannot be read.
-const std::uint8_t* MixItemAt(MIX_WINDOW* w, std::size_t item, std::size_t itemCount) {
-    if (item < w->first || item >= w->first + w->count) {
-        const std::size_t room = w->bytes.size() / kQrsMixItemSize;
-        w->first = item;
-        w->count = std::min(room, itemCount - item);
-        if (xFileSeek(w->file, static_cast<long>(item * kQrsMixItemSize), 0) != 0 ||
-            xFileRead(w->bytes.data(), w->count * kQrsMixItemSize, 1, w->file) != 1) {
-            w->count = 0;
-            return nullptr;
-        }
-    }
-    return w->bytes.data() + (item - w->first) * kQrsMixItemSize;
-}
-
 int CutBack(FileHandle recording, const OVERWRITTEN& was) {
     if (!was.list.empty() && xFileSeek(recording, was.listAt, 0) == 0)
         f_FileWrite(was.list.data(), was.list.size(), 1, recording);
@@ -182,19 +157,20 @@ int UpdateTheIH(const char* recordName, int kind) {
     long resultSize = 0;
     if (!ReadAnalysisHeader(files.result, &h, &resultSize)) return -1;
 
-    MIX_WINDOW items;
+    std::vector<std::uint8_t> items;
     std::size_t itemCount = 0;
     if (full) {
         const long size = SizeOf(files.mix);
         if (size < 0) return -1;
         itemCount = static_cast<std::size_t>(size) / kQrsMixItemSize;
-        items.file = files.mix;
         try {
-            items.bytes.resize(std::min(itemCount, kMixWindowItems) * kQrsMixItemSize);
+            items.resize(itemCount * kQrsMixItemSize);
         } catch (const std::bad_alloc&) {
             ShowMessageBox(nullptr, "QRSMIX malloc error!", "ERROR", 0);
             return -1;
         }
+        if (itemCount && (xFileSeek(files.mix, 0, 0) != 0 || xFileRead(items.data(), items.size(), 1, files.mix) != 1))
+            return -1;
     }
 
     std::vector<std::uint8_t> block;
@@ -243,7 +219,7 @@ int UpdateTheIH(const char* recordName, int kind) {
         return -1;
     PutU32(ib + kIbDataEnd, listAt);
     std::vector<CLASS_SUMMARY> summaries(kClassSummaryCount, CLASS_SUMMARY{});
-    bool written = true, mixRead = true;
+    bool written = true;
     // The compact blocks follow one another in the list: they go out a run of them at a
     // time, not with a seek and a write each.
     constexpr std::uint32_t kBlocksAWrite = 16;
@@ -266,12 +242,8 @@ int UpdateTheIH(const char* recordName, int kind) {
             c.beat[k] = CompactOf(r);
             const std::int32_t item = static_cast<std::int32_t>(r.mixItem);
             if (!full || item < 0 || static_cast<std::size_t>(item) >= itemCount) continue;
-            const std::uint8_t* bytes = MixItemAt(&items, static_cast<std::size_t>(item), itemCount);
-            if (!bytes) {
-                mixRead = false;
-                continue;
-            }
             CLASS_SUMMARY& s = summaries[r.classNumber & 0xFF];
+            const std::uint8_t* bytes = items.data() + static_cast<std::size_t>(item) * kQrsMixItemSize;
             s.classCode = r.classCode;
             ++s.beatCount;
             for (int j = 0; j < 50; ++j) {
@@ -284,7 +256,7 @@ int UpdateTheIH(const char* recordName, int kind) {
         if (++pendingCount == kBlocksAWrite) writePending();
     });
     if (walked) writePending();
-    if (!walked || !written || !mixRead) return CutBack(files.recording, was);
+    if (!walked || !written) return CutBack(files.recording, was);
     PutU32(ib + kIbBeatListBlocks, blocks);
     PutU32(ib + kIbBeatListPresent, 1);
     if (full) {
