@@ -1,6 +1,6 @@
 // The working files' buffers filled piece by piece.
 //   DeferMemoryFile, StartMemoryFill, FillMemoryFile, FillWholeMemoryFile, DropMemoryFill,
-//   StopMemoryFill, MemoryFillDone, HoldMemoryFillThread
+//   WaitForMemoryFill, StopMemoryFill, MemoryFillDone, HoldMemoryFillThread
 // Each file of the table has its pieces' flags and a lock: a piece is read once, by whoever
 // needs it first (an access, or the filling thread), under the lock; an access that finds its
 // pieces read goes on without taking it.
@@ -71,8 +71,7 @@ void DeferMemoryFile(int f, plat::KFile* file, std::size_t length) {
     p.read.reset(new std::atomic<bool>[p.count]);
     for (std::size_t i = 0; i < p.count; ++i) p.read[i].store(false, std::memory_order_relaxed);
     p.left = p.count;
-    p.settled.store(p.count == 0, std::memory_order_release);
-    if (p.count == 0) Settle(p);
+    p.settled.store(false, std::memory_order_release);
 }
 
 void StartMemoryFill() {
@@ -108,13 +107,16 @@ void DropMemoryFill(int f) {
     Settle(p);
 }
 
+void WaitForMemoryFill() {
+    if (!g_filler) return;
+    g_filler->join();
+    delete g_filler;
+    g_filler = nullptr;
+}
+
 void StopMemoryFill() {
-    if (g_filler) {
-        g_stop.store(true);
-        g_filler->join();
-        delete g_filler;
-        g_filler = nullptr;
-    }
+    g_stop.store(true);
+    WaitForMemoryFill();
     for (int f = kMemX; f <= kMemQ; ++f) DropMemoryFill(f);
 }
 

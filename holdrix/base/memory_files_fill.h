@@ -7,6 +7,7 @@
 //   StartMemoryFill                  the thread that reads the pieces left, once per load
 //   FillMemoryFile / FillWholeMemoryFile   the pieces of a range, of the whole file, read now
 //   DropMemoryFill                   a file's pieces are not needed any more (made anew)
+//   WaitForMemoryFill                the thread's end, every piece read
 //   StopMemoryFill                   the thread stopped and the handles closed, the rest unread
 //   MemoryFillDone                   whether every piece of every file was read
 //   HoldMemoryFillThread             tests: no filling thread, the accesses read every piece
@@ -21,7 +22,8 @@
 constexpr std::size_t kMemFilePiece = std::size_t{1} << 21;
 
 // File `f` of the table (its buffer's start and length already set) is read later from
-// `file`, which is closed when the file is whole or the fill stops.
+// `file`, which is closed when the file is whole or the fill stops. `length` is more than a
+// piece.
 void DeferMemoryFile(int f, plat::KFile* file, std::size_t length);
 void StartMemoryFill();
 // [from, to) of file `f` holds the file's bytes when these return (nothing to do for a file
@@ -29,6 +31,8 @@ void StartMemoryFill();
 void FillMemoryFile(int f, std::size_t from, std::size_t to);
 void FillWholeMemoryFile(int f);
 void DropMemoryFill(int f);
+// Returns when the filling thread has read every piece left (at once when none runs).
+void WaitForMemoryFill();
 void StopMemoryFill();
 bool MemoryFillDone();
 // While held, a load starts no filling thread: each piece is read by the access that needs it

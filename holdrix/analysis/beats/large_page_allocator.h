@@ -8,8 +8,8 @@
 
 #include <cstddef>
 #include <new>
-#include <utility>
 
+#include "holdrix/analysis/beats/unset_allocator.h"
 #include "platform/kernel/memory.h"
 
 template <class T>
@@ -29,7 +29,7 @@ struct LargePageAllocator {
 };
 
 template <class T>
-struct LargePageUnsetAllocator : LargePageAllocator<T> {
+struct LargePageUnsetAllocator : LargePageAllocator<T>, LeaveUnset {
     using value_type = T;
     template <class U>
     struct rebind {
@@ -38,13 +38,5 @@ struct LargePageUnsetAllocator : LargePageAllocator<T> {
     LargePageUnsetAllocator() = default;
     template <class U>
     LargePageUnsetAllocator(const LargePageUnsetAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
     friend bool operator==(const LargePageUnsetAllocator&, const LargePageUnsetAllocator&) { return true; }
 };

@@ -8,14 +8,9 @@
 #include <new>
 #include <utility>
 
-template <class T>
-struct UnsetAllocator {
-    using value_type = T;
-    UnsetAllocator() = default;
-    template <class U>
-    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
-    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+// The construction an allocator takes to leave a resize's elements unset (LeaveUnset is
+// mixed into UnsetAllocator and LargePageUnsetAllocator).
+struct LeaveUnset {
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
@@ -24,5 +19,15 @@ struct UnsetAllocator {
     void construct(U* p, A&&... a) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
     }
+};
+
+template <class T>
+struct UnsetAllocator : LeaveUnset {
+    using value_type = T;
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
     friend bool operator==(const UnsetAllocator&, const UnsetAllocator&) { return true; }
 };

@@ -6,11 +6,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -534,10 +532,6 @@ protected:
         out.resize(xFileRead(out.data(), 1, bytes, h));
         return out;
     }
-    static bool WaitForTheFill() {
-        for (int i = 0; i < 1000 && !MemoryFillDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return MemoryFillDone();
-    }
 };
 
 TEST_F(LongMemoryFilesTest, PiecesReadLaterHoldTheFileAsItWasLoaded) {
@@ -571,10 +565,12 @@ TEST_F(LongMemoryFilesTest, PiecesReadLaterHoldTheFileAsItWasLoaded) {
     const std::string x2 = Pattern(3 * kMemFilePiece, 3);
     testsupport::WriteWholeFile(dir.path() / "two.xcd", x2);
     ASSERT_EQ(LoadMemoryFiles((dir.path() / "two.xcd").string().c_str()), 1);
-    ASSERT_TRUE(WaitForTheFill());
+    WaitForMemoryFill();
+    ASSERT_TRUE(MemoryFillDone());
     EXPECT_TRUE(std::memcmp(MemFiles.file[kMemX].start, x2.data(), x2.size()) == 0);
     ASSERT_EQ(ReloadMemoryFiles(), 1);
-    ASSERT_TRUE(WaitForTheFill());
+    WaitForMemoryFill();
+    ASSERT_TRUE(MemoryFillDone());
     EXPECT_TRUE(std::memcmp(MemFiles.file[kMemX].start, x2.data(), x2.size()) == 0);
     EXPECT_TRUE(Boxes().empty());
 }
