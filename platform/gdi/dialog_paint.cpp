@@ -411,7 +411,8 @@ void DrawListBox(const CONTROL_PAINT& p) {
     const RECT& r = p.r;
     const auto [count, sel] = DrawEntryField(p, true);
     const RECT clip{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-    const int rowHeight = p.tm.tmHeight + 1;
+    // The rows the clicks and keys of the list count (ListRowHeight): drawn where they are taken.
+    const int rowHeight = ListRowHeight();
     const LRESULT top = SendMessage(p.item, LB_GETTOPINDEX, 0, 0);
     for (LRESULT i = std::max<LRESULT>(top, 0); i < count && 2 + (i - top) * rowHeight < r.bottom; ++i) {
         const int y = 2 + static_cast<int>(i - top) * rowHeight;
@@ -521,6 +522,17 @@ int DialogTextWidth(const std::string& text) {
     ReleaseSurfaceDC(dc);
     DestroyImageSurface(scratch);
     return width;
+}
+
+int DialogTextHeight() {
+    HSURFACE scratch = CreateImageSurface(1, 1, RGB(255, 255, 255));
+    HDC dc = CreateSurfaceDC(scratch, 0, 0, RECT{0, 0, 1, 1});
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    ReleaseSurfaceDC(dc);
+    DestroyImageSurface(scratch);
+    return tm.tmHeight;
 }
 
 bool PaintDialog(HWND dialog, HINSTANCE) {

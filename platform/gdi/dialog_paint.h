@@ -10,6 +10,7 @@
 //                      of an owner-drawn list)
 //   DrawWrappedText / DrawAlignedText   text broken into lines at blanks to fit a width
 //   DialogTextWidth    the width of a text in the dialogs' font
+//   DialogTextHeight   the height of a line of it (a list row is one pixel more)
 // An edit holding the focus shows its caret (a line at the caret) or its selection; a
 // combo box's dropped list is drawn as a list, owner-drawn entries asked of the dialog as
 // the combo box's own (ODT_COMBOBOX, the combo's id).
@@ -35,5 +36,6 @@ void PaintControl(HWND window);
 int DrawWrappedText(HDC dc, const char* text, const RECT& box, bool centred);
 int DrawAlignedText(HDC dc, const char* text, const RECT& box, unsigned align);
 int DialogTextWidth(const std::string& text);
+int DialogTextHeight();
 
 }  // namespace plat

@@ -29,6 +29,7 @@ const bool g_paintingInstalled = [] {
     painting.paintControl = PaintControl;
     painting.saveWindowPng = SaveWindowPng;
     painting.textWidth = DialogTextWidth;
+    painting.textHeight = DialogTextHeight;
     painting.windowShowsColor = WindowShowsColor;
     SetUiPainting(painting);
     return true;

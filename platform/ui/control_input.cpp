@@ -30,7 +30,6 @@ namespace detail {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-constexpr int kRowHeight = 14;      // the list row of the dialog font
 constexpr int kDropRows = 8;        // rows a dropped list shows at most
 constexpr std::uint32_t kTypeAheadMs = 1000;  // letters typed within this search on together
 
@@ -218,7 +217,7 @@ void EditClick(HWND hwnd, int x) {
 
 // Keeps the selected row in sight.
 void ShowSelection(Window* w) {
-    const int rows = std::max(1, (w->rect.bottom - w->rect.top - 4) / kRowHeight);
+    const int rows = std::max(1, (w->rect.bottom - w->rect.top - 4) / ListRowHeight());
     if (w->curSel < 0) return;
     if (w->curSel < w->topIndex) w->topIndex = w->curSel;
     if (w->curSel >= w->topIndex + rows) w->topIndex = w->curSel - rows + 1;
@@ -288,7 +287,7 @@ void OpenDrop(HWND combo) {
         POINT origin{0, 0};
         ClientToScreen(c->parent, &origin);
         const int rows = std::clamp(static_cast<int>(entries.size()), 1, kDropRows);
-        const int height = rows * kRowHeight + 4;
+        const int height = rows * ListRowHeight() + 4;
         int screenWidth = 0, screenHeight = 0;
         GetScreenSize(&screenWidth, &screenHeight);
         const RECT box{c->rect.left + origin.x, c->rect.top + origin.y, c->rect.right + origin.x,
@@ -365,9 +364,11 @@ bool DropListInput(HWND list, HWND combo, UINT message, LPARAM lParam) {
         Lock lock(UiMutex());
         Window* l = FindWin(list);
         if (!l) return true;
-        inside = x >= 0 && y >= 0 && x < l->rect.right - l->rect.left && y < l->rect.bottom - l->rect.top;
-        const int r = l->topIndex + (y - 2) / kRowHeight;
-        if (inside && y >= 2 && r < static_cast<int>(l->entries.size())) row = r;
+        const int height = l->rect.bottom - l->rect.top;
+        inside = x >= 0 && y >= 0 && x < l->rect.right - l->rect.left && y < height;
+        const int r = l->topIndex + (y - 2) / ListRowHeight();
+        // The frame above and below the rows is no row.
+        if (inside && y >= 2 && y < height - 2 && r < static_cast<int>(l->entries.size())) row = r;
         if (message == WM_MOUSEMOVE) {
             if (row >= 0 && row != l->curSel) {
                 l->curSel = row;
@@ -381,6 +382,9 @@ bool DropListInput(HWND list, HWND combo, UINT message, LPARAM lParam) {
             CommitDrop(combo, row);
         else
             CloseDrop(combo);  // a click elsewhere closes the list and is spent on it
+        // Its release too: the list is gone by then, and the window under the pointer must
+        // not take the release of a click that was the list's.
+        SpendNextLeftRelease();
     }
     return true;
 }
@@ -440,7 +444,7 @@ bool ListKeyDown(HWND hwnd, WPARAM key) {
         Lock lock(UiMutex());
         Window* w = FindWin(hwnd);
         if (!w) return false;
-        const int page = std::max(1, (w->rect.bottom - w->rect.top - 4) / kRowHeight - 1);
+        const int page = std::max(1, (w->rect.bottom - w->rect.top - 4) / ListRowHeight() - 1);
         row = RowForKey(key, w->curSel, static_cast<int>(w->entries.size()), page);
     }
     if (row < 0) return false;
@@ -662,6 +666,15 @@ bool IsComboDropped(HWND combo) {
     Lock lock(UiMutex());
     Window* w = FindWin(combo);
     return w && w->dropList != nullptr;
+}
+
+int ListRowHeight() {
+    // A line of the dialogs' font and one pixel; without a drawing layer, that of its 11-pixel font.
+    static const int height = [] {
+        int (*measure)() = UiPainting().textHeight;
+        return (measure ? measure() : 12) + 1;
+    }();
+    return height;
 }
 
 std::vector<HWND> DroppedLists(HWND top) {

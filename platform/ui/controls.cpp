@@ -9,6 +9,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -213,8 +214,6 @@ void Notify(HWND parent, int id, UINT code, HWND hwnd) {
                 reinterpret_cast<LPARAM>(hwnd));
 }
 
-int RowHeight() { return 14; }  // the list row of the dialog font (its height and one pixel)
-
 }  // namespace
 
 void SetUpControl(Window* w) {
@@ -367,8 +366,10 @@ LRESULT PressControl(HWND hwnd, ControlKind kind, HWND parent, int id, UINT mess
             Window* w = FindWin(hwnd);
             if (!w) return 0;
             const int y = static_cast<std::int16_t>(HIWORD(static_cast<WPARAM>(lParam)));
-            row = w->topIndex + (y - 2) / RowHeight();
-            if (y < 2 || row >= static_cast<LRESULT>(w->entries.size())) return 0;
+            row = w->topIndex + (y - 2) / ListRowHeight();
+            // The frame above and below the rows is no row.
+            if (y < 2 || y >= w->rect.bottom - w->rect.top - 2 || row >= static_cast<LRESULT>(w->entries.size()))
+                return 0;
         }
         SendMessage(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
         Notify(parent, id, message == WM_LBUTTONDBLCLK ? LBN_DBLCLK : LBN_SELCHANGE, hwnd);

@@ -3,6 +3,8 @@
 //   DropListCombo    the combo box a dropped list belongs to (null: not a dropped list)
 //   IsComboDropped
 //   DroppedLists     the shown dropped lists of the combo boxes inside a top-level window
+//   ListRowHeight    the height of a row of a list box or a dropped list: the rows are drawn,
+//                    clicked, paged and the dropped list sized by this one figure
 #pragma once
 
 #include <vector>
@@ -15,5 +17,6 @@ bool GetEditCaret(HWND edit, int* caret, int* anchor);
 HWND DropListCombo(HWND list);
 bool IsComboDropped(HWND combo);
 std::vector<HWND> DroppedLists(HWND top);
+int ListRowHeight();
 
 }  // namespace plat

@@ -38,6 +38,19 @@ bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
 
 bool Due(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
 
+// Whether the message is the release of a press a dropped list took (dropped); another
+// press first ends the wait for it.
+bool SpentRelease(ThreadUi& ui, UINT message) {
+    if (!ui.spendLeftRelease) return false;
+    if (message == WM_LBUTTONUP) {
+        ui.spendLeftRelease = false;
+        return true;
+    }
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN)
+        ui.spendLeftRelease = false;
+    return false;
+}
+
 // The first shown window of the tree under `w` that waits for painting: the window before its
 // children, children in order, so later siblings paint over earlier ones.
 HWND FirstToPaint(Window* w, HWND filter) {
@@ -135,6 +148,11 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         proc = w->proc;
     }
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+void SpendNextLeftRelease() {
+    std::lock_guard<std::recursive_mutex> lock(UiMutex());
+    CurrentThreadUi().spendLeftRelease = true;
 }
 
 bool PostWithKeyState(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int keyState) {
@@ -399,6 +417,7 @@ LRESULT DispatchMessage(const MSG* msg) {
         std::lock_guard<std::recursive_mutex> lock(UiMutex());
         Window* w = FindWin(msg->hwnd);
         if (!w || w->thread != std::this_thread::get_id()) return 0;
+        if (SpentRelease(CurrentThreadUi(), msg->message)) return 0;
         if (msg->message == WM_TIMER) {
             bool live = false;
             for (const TimerEntry& t : CurrentThreadUi().timers)

@@ -19,6 +19,8 @@ struct UI_PAINTING {
     bool (*saveWindowPng)(HWND window, const std::string& path) = nullptr;
     // The width of a text in the dialogs' font (an edit places its caret by it).
     int (*textWidth)(const std::string& text) = nullptr;
+    // The height of a line of the dialogs' font (a list row is this and one pixel).
+    int (*textHeight)() = nullptr;
     // Whether a window's part of its top-level image holds a pixel of the colour (the
     // automation's "shows").
     bool (*windowShowsColor)(HWND window, std::uint32_t color) = nullptr;  // color 0x00BBGGRR

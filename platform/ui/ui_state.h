@@ -115,6 +115,8 @@ struct ThreadUi {
     std::vector<TimerEntry> timers;
     std::vector<HWND> modalStack;
     HWND capture = nullptr;
+    // A press a dropped list took: its release is spent too (SpendNextLeftRelease).
+    bool spendLeftRelease = false;
     int keyState = 0;
     std::uint64_t lookedAt = 0;  // UiCondition's count when this thread's loop last looked
 };
@@ -157,6 +159,9 @@ std::vector<HWND> WindowsOfThread(std::thread::id id);
 std::vector<HWND> AllWindows();
 // Drops the window from the table, its queue entries and timers; releases its senders.
 void ForgetWindowEverywhere(HWND hwnd);
+// The next left-button release this thread takes is dropped, unless another press comes
+// first (its release was lost with the window it was posted to).
+void SpendNextLeftRelease();
 // Posts with a key state that takes effect when the message is taken.
 bool PostWithKeyState(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int keyState);
 void PostQuitToThreadOf(HWND hwnd, int exitCode);

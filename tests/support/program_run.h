@@ -1,11 +1,13 @@
-// Runs the built holdrix program in a folder, as scripts/demo runs it.
-//   RunProgram
+// Runs the built holdrix program in a folder, as scripts/demo runs it; counts the labels of
+// the result file it leaves.
+//   RunProgram, BeatsLabelled
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "scratch_dir.h"
@@ -25,6 +27,23 @@ inline int RunProgram(const std::filesystem::path& folder, const std::string& ar
                           std::string(HOLDRIX_BINARY_DIR) + "/bin/holdrix' " + arguments + " > program.out 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+// The beats of a result file whose label (its low 7 bits) is `label` (0x20: fusion), by
+// hx-ydump; -1 when the file cannot be dumped.
+inline int BeatsLabelled(const std::filesystem::path& result, int label) {
+    int code = -1;
+    std::istringstream in(RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-ydump '" + result.string() + "'", &code));
+    if (code != 0) return -1;
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string index, position, rr, word;
+        f >> index >> position >> rr >> word;
+        if (!word.empty() && (std::stoi(word, nullptr, 16) & 0x7F) == label) ++count;
+    }
+    return count;
 }
 
 }  // namespace testsupport

@@ -21,6 +21,7 @@
 
 #include "holdrix/base/command_ids.h"
 #include "holdrix/frame/main_toolbar.h"
+#include "platform/ui/controls.h"
 #include "png_image.h"
 #include "program_run.h"
 #include "scratch_dir.h"
@@ -308,24 +309,8 @@ TEST_F(HoldrixOnX11, ARightDragOnTheStripAndFusionRelabelTheBeatsInTheResultFile
     EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
     EXPECT_TRUE(dragged);
     // The result file on the disk holds the range's beats as F, edited by hand (0x1000).
-    const std::string dump = (dir_.path() / "dump.txt").string();
     // The beats of the result file on the disk with the label `code` (F 0x20, V 0x08).
-    auto count = [&](int code) {
-        EXPECT_EQ(std::system(("'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-ydump' '" +
-                               (dir_.path() / "data" / "119.Y00").string() + "' > '" + dump + "'")
-                                  .c_str()),
-                  0);
-        std::istringstream in(testsupport::ReadWholeFile(dump));
-        int n = 0;
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream f(line);
-            std::string index, position, rr, label;
-            f >> index >> position >> rr >> label;
-            if ((std::stoi(label, nullptr, 16) & 0x7F) == code) ++n;
-        }
-        return n;
-    };
+    auto count = [&](int code) { return testsupport::BeatsLabelled(dir_.path() / "data" / "119.Y00", code); };
     const int fusion = count(0x20);
     EXPECT_GE(fusion, 2);
     const std::string journal = JournalLines(dir_.path());
@@ -447,8 +432,9 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
     for (std::size_t i = 0; i < layout.size(); ++i)
         if (layout[i].id == kCmdEventKindCombo) combo = plat::RECT{at[i].x, at[i].y + 21, at[i].x + 120, at[i].y + 43};
     ASSERT_GE(combo.left, 0);
-    // The list below the box: eight rows of 14 pixels and its frame.
-    const plat::RECT list{combo.left, combo.bottom, combo.right, combo.bottom + 8 * 14 + 4};
+    // The list below the box: eight rows and its frame.
+    const int rowHeight = plat::ListRowHeight();
+    const plat::RECT list{combo.left, combo.bottom, combo.right, combo.bottom + 8 * rowHeight + 4};
     // Open Data through the record browser analyses the recording; the event screen
     // (command 4099) shows its first events; the operator works the combo on the display.
     testsupport::WriteWholeFile(release_ / "combo.script",
@@ -484,7 +470,7 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
         testsupport::Xdotool("key --delay 60 Down Down Down Down Down Down Down Down Down Down Down");
         testsupport::Screen moved;
         shot = shot && settled(&moved, [&](const testsupport::Screen& s) { return changedIn(s, dropped, list) > 0; });
-        testsupport::Xdotool("mousemove " + std::to_string(list.left + 30) + " " + std::to_string(list.top + 2 + 7 * 14 + 7) +
+        testsupport::Xdotool("mousemove " + std::to_string(list.left + 30) + " " + std::to_string(list.top + 2 + 7 * rowHeight + rowHeight / 2) +
                              " click 1");
         const plat::RECT below{0, list.bottom + 10, before.width, before.height - 30};
         shot = shot && settled(&picked, [&](const testsupport::Screen& s) {
@@ -505,7 +491,7 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
         for (int x = list.left; x < list.right; ++x) {
             const std::uint32_t p = dropped.at(x, y);
             white += p == 0xFFFFFFu;
-            const int row = (y - list.top - 2) / 14;
+            const int row = (y - list.top - 2) / rowHeight;
             if (y >= list.top + 2 && row < 8 && x > list.left + 2 && x < list.right - 2 && p != 0xFFFFFFu)
                 ++dark[static_cast<std::size_t>(row)];
         }
@@ -579,17 +565,7 @@ TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails)
     EXPECT_NE(journal.find("W8 display lost"), std::string::npos) << journal;
     EXPECT_NE(LastLine(journal).find("W8 stop"), std::string::npos) << journal;
     EXPECT_NE(journal.find("  -> TO_F"), std::string::npos) << journal;
-    int dumped = -1;
-    std::istringstream in(testsupport::RunCommand(bin + "hx-ydump '" + data + "/rec.Y00'", &dumped));
-    EXPECT_EQ(dumped, 0);
-    int fusion = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        std::string index, position, rr, label;
-        f >> index >> position >> rr >> label;
-        if (!label.empty() && (std::stoi(label, nullptr, 16) & 0x7F) == 0x20) ++fusion;
-    }
+    const int fusion = testsupport::BeatsLabelled(data + "/rec.Y00", 0x20);
     EXPECT_GE(fusion, 2);
 }
 

@@ -5,6 +5,7 @@
 // while the dialog is open; the dialog stands where the window layer says.
 #include <string>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
 #include "x11_fixture.h"
@@ -128,7 +129,8 @@ TEST_F(X11DialogTest, TypedTextTabAndAComboPickedWithTheMouseGiveTheCommandsOfTh
         testsupport::Screen dropped;
         if (testsupport::CaptureScreen(&dropped, &error))
             SaveScreenPng(dropped, dialogPlace, "x11_dialog_combo_dropped.png");
-        testsupport::Xdotool("mousemove " + At(dialogPlace, 100, 44 + 2 + 2 * 14 + 7) + " click 1");
+        const int row = ListRowHeight();
+        testsupport::Xdotool("mousemove " + At(dialogPlace, 100, 44 + 2 + 2 * row + row / 2) + " click 1");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         testsupport::Xdotool("key Return");
         // A dialog that did not end by now never will: end it so the test reports.

@@ -127,6 +127,9 @@ protected:
         }
         return done();
     }
+    // Runs xdotool steps on another thread, a pause after each, while this one takes the
+    // messages, and then what they set off.
+    static void Operate(const std::vector<std::string>& steps, int pauseMs = 120);
     // Where a window is on the screen, once it is shown there.
     static RECT PlaceOf(HWND hwnd, int* bar = nullptr) {
         RECT place{};
@@ -151,6 +154,17 @@ private:
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
+
+inline void X11Test::Operate(const std::vector<std::string>& steps, int pauseMs) {
+    Operator op([&] {
+        for (const std::string& step : steps) {
+            testsupport::Xdotool(step);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+    });
+    PumpUntil([&] { return op.done(); }, 15000);
+    PumpUntil([] { return false; }, 150);
+}
 
 // The messages of `log` for window `hwnd` of one kind.
 inline std::vector<Logged> Of(const std::vector<Logged>& log, UINT message) {

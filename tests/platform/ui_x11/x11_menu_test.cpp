@@ -42,16 +42,7 @@ protected:
     }
     // Runs xdotool steps, then returns the commands the window got.
     std::vector<WPARAM> Commands(const std::vector<std::string>& steps) {
-        {
-            Operator op([&] {
-                for (const std::string& step : steps) {
-                    testsupport::Xdotool(step);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-                }
-            });
-            PumpUntil([&] { return op.done(); }, 15000);
-            PumpUntil([] { return false; }, 150);
-        }
+        Operate(steps);
         std::vector<WPARAM> out;
         for (const Logged& l : Of(TakeLog(), WM_COMMAND)) out.push_back(l.wParam);
         return out;
