@@ -3,10 +3,13 @@
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/error_number.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <mutex>
 
 namespace {
@@ -39,18 +42,26 @@ std::string JournalFolder() {
 }
 
 void RotateJournal() {
-    std::lock_guard<std::mutex> lock(g_journalMutex);
-    std::string current = JournalPath("journal.txt");
-    FileHandle file = FileOpen(current.c_str(), "rb");
-    if (!file) return;
-    FileSeek(file, 0, 2);
-    long length = FileTell(file);
-    FileClose(file);
-    if (length < kJournalRotateBytes) return;
-    std::string previous = JournalPath("journal.prv");
-    FileDelete(previous.c_str());
-    FileMove(current.c_str(), previous.c_str());
-    FileDelete(current.c_str());
+    std::string refused;
+    {
+        std::lock_guard<std::mutex> lock(g_journalMutex);
+        std::string current = JournalPath("journal.txt");
+        FileHandle file = FileOpen(current.c_str(), "rb");
+        if (!file) return;
+        FileSeek(file, 0, 2);
+        long length = FileTell(file);
+        FileClose(file);
+        if (length < kJournalRotateBytes) return;
+        // The journal becomes "journal.prv" in one step, replacing the earlier one. A move the
+        // folder refuses leaves both as they were: the journal goes on growing, and says why.
+        std::string previous = JournalPath("journal.prv");
+        if (plat::KFileReplace(current, previous)) return;
+        const int error = plat::LastError();
+        refused = "\"" + current + "\" could not become \"" + previous + "\" (" + std::strerror(error) + ", error " +
+                  std::to_string(plat::SystemErrorNumber(error)) + "); it is kept and written on";
+    }
+    std::fprintf(stderr, "holdrix: the journal %s\n", refused.c_str());
+    WriteJournal(("  ->-> journal not turned over: " + refused).c_str());
 }
 
 void WriteJournal(const char* text) {

@@ -1,7 +1,19 @@
 // The printer DC: every job is a PDF file in the print output folder.
 //   SetPrintOutputFolder / GetPrintOutputFolder / SetPrinterResolution / CreateDC
 //   StartDoc / StartPage / EndPage / EndDoc / AbortDoc / LastPrintedFile / ReleasePrintJob
+// A job writes its PDF under a temporary name of its own in the folder,
+// ".print-job-<process>-<n>.pdf.tmp", created exclusively and locked while the job runs (a
+// lock the system drops when the process dies), and renamed to its final name before the
+// lock goes. A temporary of that kind whose lock can be taken belongs to no running job: a run
+// killed while printing left it, and the next job's start in the folder removes it.
 #include <cairo-pdf.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 
 #include <cmath>
 #include <cstdio>
@@ -30,9 +42,10 @@ struct PrintJob {
 void ReleasePrintJob(PrintJob* job) {
     if (job->pdf != nullptr) cairo_surface_destroy(job->pdf);
     if (job->out != nullptr) {
-        std::fclose(job->out);
+        // Removed while the lock is held: no other job's start takes it for a dead run's.
         std::error_code ec;
         std::filesystem::remove(job->tempPath, ec);
+        std::fclose(job->out);
     }
     delete job;
 }
@@ -79,6 +92,54 @@ std::string SafeFileName(const char* name) {
     while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
     while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
     return out.empty() ? std::string("print job") : out;
+}
+
+constexpr char kTempPrefix[] = ".print-job";
+constexpr char kTempSuffix[] = ".pdf.tmp";
+
+// Removes the temporaries in the folder that no running job holds: each is locked for the
+// test, and removed only while this lock is held and the name still leads to the same file.
+void RemoveDeadJobTemporaries(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kTempPrefix, 0) != 0 || name.size() < sizeof kTempSuffix ||
+            name.compare(name.size() - (sizeof kTempSuffix - 1), std::string::npos, kTempSuffix) != 0)
+            continue;
+        const std::string path = it->path().string();
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino && S_ISREG(named.st_mode))
+            unlink(path.c_str());
+        close(fd);
+    }
+}
+
+// A temporary of this job's own, created and locked; null when the folder takes none.
+std::FILE* CreateJobTemporary(const std::string& folder, std::string* path) {
+    static std::atomic<unsigned> jobs{0};
+    for (int tries = 0; tries < 1000; ++tries) {
+        *path = (std::filesystem::path(folder) / (std::string(kTempPrefix) + "-" + std::to_string(getpid()) + "-" +
+                                                  std::to_string(++jobs) + kTempSuffix))
+                    .string();
+        const int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        // Locked, and still there: another job's start may have taken it for a dead run's
+        // between the two calls (then it is gone, and another name is taken).
+        struct stat st {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            if (std::FILE* out = fdopen(fd, "wb")) return out;
+            unlink(path->c_str());
+        }
+        close(fd);
+    }
+    return nullptr;
 }
 
 // "<name>.pdf", or "<name> (2).pdf" and on when that exists already.
@@ -141,11 +202,8 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return 0;
     auto* job = new gdi::PrintJob;
     job->finalPath = FreePath(folder, SafeFileName(info != nullptr ? info->lpszDocName : nullptr));
-    job->tempPath = (std::filesystem::path(folder) / ".print-job.pdf.tmp").string();
-    for (int n = 2; std::filesystem::exists(job->tempPath); ++n) {
-        job->tempPath = (std::filesystem::path(folder) / (".print-job-" + std::to_string(n) + ".pdf.tmp")).string();
-    }
-    job->out = std::fopen(job->tempPath.c_str(), "wb");
+    RemoveDeadJobTemporaries(folder);
+    job->out = CreateJobTemporary(folder, &job->tempPath);
     if (job->out == nullptr) {
         delete job;
         return 0;
@@ -190,12 +248,16 @@ int EndDoc(HDC dc) {
     cairo_surface_destroy(job->pdf);
     job->pdf = nullptr;
     ok = std::fflush(job->out) == 0 && ok;
-    ok = std::fclose(job->out) == 0 && ok;
-    job->out = nullptr;
+    // Renamed while the temporary's lock is held (closing drops it); a close that still
+    // fails takes the PDF away again.
     std::error_code ec;
     if (ok) std::filesystem::rename(job->tempPath, job->finalPath, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(job->tempPath, ec);
+    const bool renamed = ok && !ec;
+    if (!renamed) std::filesystem::remove(job->tempPath, ec);
+    const bool closed = std::fclose(job->out) == 0;
+    job->out = nullptr;
+    if (renamed && !closed) std::filesystem::remove(job->finalPath, ec);
+    if (!renamed || !closed) {
         delete job;
         return 0;
     }

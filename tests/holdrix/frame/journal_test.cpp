@@ -45,6 +45,25 @@ TEST_F(Journal, LinesAreByteExact) {
               kDashes + "/2026.12.08/ <09:05.03>  ---> hello\r\n" + "/2026.12.08/ <09:06.04>  --->   -> Trend\r\n");
 }
 
+// The move to "journal.prv" refused (a folder of that name stands there, which no rename
+// replaces): the journal is kept whole, goes on, and says why.
+TEST_F(Journal, AJournalThatCannotBecomeThePreviousOneIsKept) {
+    const std::string full(4000001, 'c');
+    WriteWholeFile(JournalFile("journal.txt"), full);
+    fs::create_directory(JournalFile("journal.prv"));
+    WriteWholeFile(JournalFile("journal.prv") / "kept", "x");
+    RotateJournal();
+    WriteJournal("start");
+    const std::string now = ReadWholeFile(JournalFile("journal.txt"));
+    ASSERT_GT(now.size(), full.size());
+    EXPECT_EQ(now.substr(0, full.size()), full);
+    const std::string added = now.substr(full.size());
+    EXPECT_NE(added.find("  ->-> journal not turned over: "), std::string::npos) << added;
+    EXPECT_NE(added.find("journal.prv"), std::string::npos) << added;
+    EXPECT_NE(added.find("---> start\r\n"), std::string::npos) << added;
+    EXPECT_TRUE(fs::is_directory(JournalFile("journal.prv")));
+}
+
 TEST_F(Journal, RotatesFromExactly4000001Bytes) {
     WriteWholeFile(JournalFile("journal.txt"), std::string(4000000, 'a'));
     RotateJournal();

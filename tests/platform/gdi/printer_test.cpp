@@ -1,12 +1,21 @@
-// The printer: PDF jobs in the output folder, page size and the 0.01 mm mapping.
+// The printer: PDF jobs in the output folder, page size and the 0.01 mm mapping; the
+// temporary files of jobs that died.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "scratch_dir.h"
@@ -73,6 +82,59 @@ GreyPage RenderGrey(const fs::path& pdf, int page, int width, int height) {
     grey.height = height;
     grey.pixels = pgm.substr(head.size());
     return grey;
+}
+
+// The temporary files of print jobs in a folder, by name.
+std::vector<std::string> JobTemporaries(const testsupport::ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".print-job", 0) == 0 && name.size() > 8 && name.substr(name.size() - 8) == ".pdf.tmp")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A print killed while it wrote its PDF leaves its temporary file; the next job's start in
+// the folder removes it, and every other one no running job holds (an older run's), while
+// the temporary a running job holds stays.
+TEST(GdiPrinter, TheNextJobRemovesTheTemporaryOfAJobKilledWhileItWrote) {
+    testsupport::ScratchDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HDC printer = StartPrinterPage(dir, "killed");
+        if (printer != nullptr) Rectangle(printer, 100, 100, 2000, 2000);
+        raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::vector<std::string> left = JobTemporaries(dir);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".print-job-" + std::to_string(child) + "-", 0), 0u) << left[0];
+    // An older run's leftover, and the temporary of a job that runs now (it holds its lock).
+    testsupport::WriteWholeFile(dir.path() / ".print-job.pdf.tmp", "%PDF-1.5 cut short");
+    testsupport::WriteWholeFile(dir.path() / ".print-job-1-1.pdf.tmp", "%PDF-1.5 being written");
+    const int running = open((dir.path() / ".print-job-1-1.pdf.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(flock(running, LOCK_EX | LOCK_NB), 0);
+
+    HDC printer = StartPrinterPage(dir, "next");
+    ASSERT_NE(printer, nullptr);
+    std::vector<std::string> during = JobTemporaries(dir);
+    ASSERT_EQ(during.size(), 2u);  // the running job's and this one's
+    EXPECT_EQ(during[0], ".print-job-1-1.pdf.tmp");
+    EXPECT_EQ(during[1].rfind(".print-job-" + std::to_string(getpid()) + "-", 0), 0u) << during[1];
+    Rectangle(printer, 100, 100, 2000, 2000);
+    EXPECT_EQ(EndDoc(printer), 1);
+    DeleteDC(printer);
+    EXPECT_TRUE(fs::exists(dir.path() / "next.pdf"));
+    EXPECT_EQ(JobTemporaries(dir), std::vector<std::string>{".print-job-1-1.pdf.tmp"});
+    close(running);
+    SetPrintOutputFolder("");
 }
 
 TEST(GdiPrinter, NoOutputFolderMeansNoPrinter) {
