@@ -76,12 +76,19 @@ int ProbeRunningInstance(const char* address, int port) {
     return runs;
 }
 
-int TakeInstanceLock(const char* path) {
+int TakeInstanceLock(const char* path, int* error) {
+    if (error) *error = 0;
     if (g_instanceLock) return 1;
     plat::KFile* f = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenAlways);
+    const int made = f ? 0 : plat::LastError();
     // A folder the run may not write in still lets an existing lock file be locked.
     if (!f) f = plat::KFileOpen(path, plat::Access::Read, plat::Creation::OpenExisting);
-    if (!f) return -1;
+    if (!f) {
+        // The file is not there because it could not be made: that is the cause to tell (a
+        // read-only folder), not the second open's "not found".
+        if (error) *error = plat::LastError() == ENOENT && made != 0 ? made : plat::LastError();
+        return -1;
+    }
     if (!plat::KFileTryLock(f)) {
         plat::KFileClose(f);
         return 0;

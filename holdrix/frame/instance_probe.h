@@ -23,6 +23,7 @@ int ReceiveAll(int socket, char* buffer, int length, int flags);
 // started on the same runtime tree. `path` (a program path) is created when missing and
 // keeps no contents. 1 when this run holds the lock now (or held it already), 0 when another
 // process holds it, -1 when the file can be neither created nor opened (nothing is known
-// then, and the start stops).
-int TakeInstanceLock(const char* path);
+// then, and the start stops), with the errno of why in *error: the creation's when the file
+// is not there.
+int TakeInstanceLock(const char* path, int* error = nullptr);
 void ReleaseInstanceLock();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "holdrix/base/run_control.h"
@@ -41,6 +42,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
+#include "platform/kernel/error_number.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
@@ -148,15 +150,17 @@ void OpenJournal() {
 // before anything of the tree is written but the two journal lines that say so, and so does
 // a lock file that can be neither created nor opened: without it a second copy could not be
 // told. The exit code of a stopped start; 0 when the start goes on.
-int AnotherCopyRuns(int locked) {
+int AnotherCopyRuns(int locked, int lockError) {
     if (locked < 0) {
-        const int error = plat::LastError();
-        const std::string text = std::string("The lock file \"") + kInstanceLockPath + "\" can't be created or opened "
-                                 "(error " + std::to_string(error) + "): another copy of the program on this runtime "
-                                 "tree could not be found, so this one does not start.";
+        // The number as every file message shows it, the cause in words, the file where it is.
+        const std::string error = std::to_string(plat::SystemErrorNumber(lockError));
+        const std::string text = "The lock file \"" + std::filesystem::absolute(plat::NativePath(kInstanceLockPath))
+                                     .lexically_normal().string() + "\" can't be created or opened: " +
+                                 std::strerror(lockError) + " (error " + error + "). Another copy of the program on "
+                                 "this runtime tree could not be found, so this one does not start.";
         plat::SystemMessageBox(text.c_str(), "ERROR");
         WriteStartLine();
-        WriteJournal(("    | | | | | W8 stop (lock file not usable, error " + std::to_string(error) + ") | | | | |   ").c_str());
+        WriteJournal(("    | | | | | W8 stop (lock file not usable, error " + error + ") | | | | |   ").c_str());
         return 1;
     }
     if (locked == 0 || ProbeRunningInstance("127.0.0.1", ProbePort)) {
@@ -285,11 +289,12 @@ int WinMain(void*, void*, const char*, int) {
     // A start that fails returns 1: a failure to whoever started the program.
     if (!ReadSettings()) return 1;
     // The tree is this run's before its ini is rewritten or its journal turned over.
-    const int locked = TakeInstanceLock(kInstanceLockPath);
+    int lockError = 0;
+    const int locked = TakeInstanceLock(kInstanceLockPath, &lockError);
     struct LOCK_SCOPE {
         ~LOCK_SCOPE() { ReleaseInstanceLock(); }
     } lockScope;
-    if (const int stopped = AnotherCopyRuns(locked)) return stopped;
+    if (const int stopped = AnotherCopyRuns(locked, lockError)) return stopped;
     DATA_FOLDER_SCOPE dataFolder;
     if (dataFolder.stopped) return -1;
     NormaliseIni();

@@ -8,7 +8,6 @@
 #include "holdrix/reports/print_page.h"
 #include "holdrix/reports/print_preview.h"
 #include "platform/gdi/gdi.h"
-#include "platform/ui/system_message_box.h"
 
 namespace {
 
@@ -20,8 +19,6 @@ constexpr BANNER_PLACE kBanners[] = {
     {1366, 300, 220, 300}, {1400, 300, 350, 300}, {1600, 400, 380, 300},
 };
 constexpr BANNER_PLACE kOtherBanner = {0, 40, 80, 300};
-
-bool PrinterProbed = false;
 
 void Select(plat::HDC dc, plat::HGDIOBJ object) {
     if (object) plat::SelectObject(dc, object);
@@ -50,13 +47,7 @@ void Text(plat::HDC dc, int font, int x, int y, const char* text) {
 
 void PaintIdleScreen(plat::HWND window, plat::HDC dc) {
     if (!dc) return;
-    // The printer is looked for once: without one the operator is told so, and the title
-    // screen is painted all the same.
-    if (!PrinterProbed) {
-        PrinterProbed = true;
-        DEFAULT_PRINTER printer;
-        if (!ReadDefaultPrinter(&printer)) plat::SystemMessageBox("Printer DC", "ERROR");
-    }
+    // No printer is looked for here: a station without one is told so when it prints.
     (void)window;
     const int width = plat::GetDeviceCaps(dc, plat::HORZRES);
     const int height = plat::GetDeviceCaps(dc, plat::VERTRES);

@@ -49,21 +49,36 @@ std::string NextToken(const std::string& text, std::size_t* at) {
 }
 
 // A printer DC for the profile's default printer: its PDFs go to the printer's folder,
-// made when missing. Null when there is no printer.
-plat::HDC CreateDefaultPrinterDC() {
+// made when missing. Null when there is no printer, with what the operator must know of it
+// in *why.
+plat::HDC CreateDefaultPrinterDC(std::string* why) {
     DEFAULT_PRINTER printer;
-    if (!ReadDefaultPrinter(&printer)) return nullptr;
+    if (!ReadDefaultPrinter(&printer)) {
+        char device[kDeviceTextSize];
+        plat::GetProfileString("windows", "device", "", device, sizeof device, plat::SystemProfile());
+        *why = "No printer is set up: the [windows] section of \"" + plat::NativePath(plat::SystemProfile()) +
+               "\" must name one in a line device=NAME,DRIVER,FOLDER (FOLDER: where its PDF files go); " +
+               (device[0] ? "it reads device=" + std::string(device) + "." : "it has no such line.");
+        return nullptr;
+    }
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(plat::NativePath(printer.port), error);
-    if (error) return nullptr;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) return nullptr;
+    if (!error) std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+        *why = "The printer's folder \"" + printer.port + "\" cannot be made (" +
+               (error ? error.message() : std::string("not a folder")) + ").";
+        return nullptr;
+    }
     plat::SetPrintOutputFolder(folder.lexically_normal().string());
     plat::SetPrinterResolution(printer.dotsPerInch);
-    return plat::CreateDC(printer.driver.c_str(), printer.device.c_str(), printer.port.c_str(), nullptr);
+    plat::HDC dc = plat::CreateDC(printer.driver.c_str(), printer.device.c_str(), printer.port.c_str(), nullptr);
+    if (!dc) *why = "The printer \"" + printer.device + "\" cannot be opened.";
+    return dc;
 }
 
-void ShowNoPrinter() { plat::SystemMessageBox("Printer DC", "ERROR"); }
+// Said when a print is asked for and there is no printer (never before: a station without
+// one works on).
+void ShowNoPrinter(const std::string& why) { plat::SystemMessageBox("Printer DC\n" + why, "ERROR"); }
 
 // The strip grid's dot radius on this printer: 2, or the service information's byte 271,
 // and 1 on a 300 x 300 dpi printer.
@@ -107,7 +122,8 @@ bool ReadDefaultPrinter(DEFAULT_PRINTER* out) {
 
 int BeginReportJob(REPORT_JOB* job, const char* name) {
     *job = REPORT_JOB{};
-    job->dc = CreateDefaultPrinterDC();
+    std::string why;
+    job->dc = CreateDefaultPrinterDC(&why);
     plat::DOCINFO info;
     info.lpszDocName = name;
     if (job->dc && plat::StartDoc(job->dc, &info) > 0) {
@@ -119,7 +135,7 @@ int BeginReportJob(REPORT_JOB* job, const char* name) {
     if (job->dc)
         plat::DeleteDC(job->dc);
     else
-        ShowNoPrinter();
+        ShowNoPrinter(why);
     job->dc = nullptr;
     return 0;
 }
@@ -152,9 +168,10 @@ int OpenPrinterDC(PRINT_PAGE_TYPE* page, int startJob) {
         SetPrintDotSize(page->printerDpiX, page->printerDpiY);
         return 1;
     }
-    plat::HDC dc = CreateDefaultPrinterDC();
+    std::string why;
+    plat::HDC dc = CreateDefaultPrinterDC(&why);
     if (!dc) {
-        ShowNoPrinter();
+        ShowNoPrinter(why);
         return 0;
     }
     page->printerDc = dc;

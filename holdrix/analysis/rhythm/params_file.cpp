@@ -1,6 +1,10 @@
 // The parameter file "PARAMS\parms.dat" and its copy into a recording.
 //   PendingPacemakerValue, CreateParamsFile, CopyRecordParamsToFile, WriteAnalysisParamFile
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "holdrix/analysis/rhythm/anal_parms.h"
@@ -12,6 +16,7 @@
 #include "holdrix/base/settings.h"
 #include "platform/kernel/error_number.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
 
 std::uint32_t PendingPacemakerValue = kNoPendingPacemaker;
@@ -26,8 +31,14 @@ bool g_failureTold = false;  // the operator was told that parms.dat cannot be w
 // start, read-out and open alike: the operator is told once, naming the file and why, and
 // each failure goes to the journal.
 void TellParmsNotWritten(int error) {
-    const std::string why =
-        "\"" + std::string(ParmsPath()) + "\" (error " + std::to_string(plat::SystemErrorNumber(error)) + ")";
+    // Where the file is, and why it cannot be written: a folder this user may not write in
+    // (a read-only settings folder) said so, other causes in the system's words.
+    const std::filesystem::path file = std::filesystem::absolute(plat::NativePath(ParmsPath())).lexically_normal();
+    const std::string folder = file.parent_path().string();
+    const bool readOnly = (error == EACCES || error == EPERM || error == EROFS) && access(folder.c_str(), W_OK) != 0;
+    const std::string cause = readOnly ? "its folder \"" + folder + "\" is read-only for this user" : std::strerror(error);
+    const std::string why = "\"" + file.string() + "\" cannot be written: " + cause + " (error " +
+                            std::to_string(plat::SystemErrorNumber(error)) + ")";
     WriteJournal(("  ->-> !!! parms.dat not written: " + why).c_str());
     if (g_failureTold) return;
     g_failureTold = true;

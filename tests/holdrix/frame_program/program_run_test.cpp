@@ -76,6 +76,12 @@ TEST(HoldrixProgram, AMessageBoxAfterTheScriptEndedEndsTheRunInsteadOfHanging) {
         << record;
 }
 
+// Root passes over file modes: a run drops that power, as an operator's account lacks it
+// (setpriv then starts the env command that RunProgram gives).
+std::string WithoutPowerOverFileModes() {
+    return geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner --inh-caps=-all -- env" : "";
+}
+
 // A settings folder that cannot be written (params/ and its files read-only, the program run
 // by an account that may not override that): every rewrite that fails is said (the journal's
 // once), but parms.dat is read as it stands, so the analysis runs and is stored (it used to
@@ -104,18 +110,19 @@ TEST(HoldrixProgram, AReadOnlySettingsFolderIsSaidAndTheAnalysisStillRuns) {
     std::string before;
     for (const auto& f : fs::directory_iterator(params)) before += f.path().filename().string() + testsupport::ReadWholeFile(f.path());
     ASSERT_EQ(std::system(("chmod -R a-w '" + params.string() + "'").c_str()), 0);
-    // Root passes over file modes: the run drops that power, as an operator's account lacks it
-    // (setpriv then starts the env command that RunProgram gives).
-    const std::string dropped = geteuid() == 0
-        ? "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner --inh-caps=-all -- env"
-        : "";
-    const int status = RunProgram(release, "--script analyse.script --record record.txt", dropped);
+    const int status = RunProgram(release, "--script analyse.script --record record.txt", WithoutPowerOverFileModes());
     std::system(("chmod -R u+w '" + params.string() + "'").c_str());
     const std::string out = testsupport::ReadWholeFile(release / "program.out");
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "rec.Y00")) << out;
     EXPECT_EQ(out.find("Invalid PARMS!"), std::string::npos) << out;
     EXPECT_NE(out.find("[ERROR] Params file can't created!"), std::string::npos) << out;
+    // Where the file is and why: the folder the account may not write in.
+    const std::string folder = fs::absolute(params).lexically_normal().string();
+    EXPECT_NE(out.find("\"" + folder + "/parms.dat\" cannot be written: its folder \"" + folder +
+                       "\" is read-only for this user (error 5)"),
+              std::string::npos)
+        << out;
     // The journal beside it cannot take its lines: said once, not line by line.
     const std::string lost = "cannot be written (error 13); its lines are lost";
     EXPECT_NE(out.find(lost), std::string::npos) << out;
@@ -123,6 +130,28 @@ TEST(HoldrixProgram, AReadOnlySettingsFolderIsSaidAndTheAnalysisStillRuns) {
     std::string after;
     for (const auto& f : fs::directory_iterator(params)) after += f.path().filename().string() + testsupport::ReadWholeFile(f.path());
     EXPECT_EQ(after, before) << "the settings folder changed";
+}
+
+// A read-only settings folder without the lock file: the start stops, and the message names
+// the file where it is and the real cause (the folder refused the file, error 5), not the
+// "not found" of the open that followed.
+TEST(HoldrixProgram, ALockFileAReadOnlyFolderRefusesIsToldByItsCause) {
+    testsupport::ScratchDir dir;
+    fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    const fs::path params = dir.path() / "params";
+    fs::remove(params / "holdrix.lock");
+    testsupport::WriteWholeFile(release / "exit.script", "command 4093\n");
+    ASSERT_EQ(std::system(("chmod a-w '" + params.string() + "'").c_str()), 0);
+    const int status = RunProgram(release, "--script exit.script", WithoutPowerOverFileModes());
+    std::system(("chmod u+w '" + params.string() + "'").c_str());
+    const std::string out = testsupport::ReadWholeFile(release / "program.out");
+    EXPECT_EQ(status, 1) << out;
+    const std::string lock = fs::absolute(params / "holdrix.lock").lexically_normal().string();
+    EXPECT_NE(out.find("The lock file \"" + lock + "\" can't be created or opened: Permission denied (error 5)."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("error 2"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(params / "holdrix.lock"));
 }
 
 TEST(HoldrixProgram, ScriptThatCannotBeReadStopsBeforeStartUp) {

@@ -1,5 +1,5 @@
 // The shipped logo bitmap and the service panel that shows it, bitmap files that do not fit
-// refused, and the title screen with its one printer probe.
+// refused, and the title screen, which says nothing of a missing printer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -86,7 +86,8 @@ plat::LRESULT TitleProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam
     return plat::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-TEST_F(LogoAndTitleTest, TitleScreenProbesThePrinterOnceAndPaintsAnyway) {
+// A station without a printer is told so when it prints, not by the title screen.
+TEST_F(LogoAndTitleTest, TitleScreenSaysNothingOfAMissingPrinterAndPaints) {
     plat::ResetThreadUi();
     plat::ForgetWindowSurfaces();
     int screenWidth = 0, screenHeight = 0;
@@ -104,9 +105,7 @@ TEST_F(LogoAndTitleTest, TitleScreenProbesThePrinterOnceAndPaintsAnyway) {
     plat::HDC dc = plat::GetDC(window);
     PaintIdleScreen(window, dc);
     PaintIdleScreen(window, dc);
-    const auto boxes = plat::TakeShownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Printer DC");
+    EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
     // The banner of a 1,024-pixel screen at (120, 220), 771 x 300, and the logo pattern.
     EXPECT_EQ(plat::GetPixel(dc, 125, 225), ReportColor(55));
     EXPECT_EQ(plat::GetPixel(dc, 120 + 770, 220 + 150), ReportColor(59));

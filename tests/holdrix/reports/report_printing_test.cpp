@@ -134,7 +134,12 @@ TEST_F(ReportPrintingTest, NoPrinterShowsPrinterDcOnce) {
     EXPECT_EQ(BeginReportJob(&job, "Report"), 0);
     auto boxes = plat::TakeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Printer DC");
+    // What is missing and where it is set: the profile's path and the line it needs.
+    EXPECT_EQ(boxes[0].text.rfind("Printer DC\nNo printer is set up: the [windows] section of \"", 0), 0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("win.ini\" must name one in a line device=NAME,DRIVER,FOLDER"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("it has no such line."), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].caption, "ERROR");
     PRINT_PAGE_TYPE page;
     EXPECT_EQ(RecordReportPage(&page, nullptr, 1, 40), 0);

@@ -177,7 +177,9 @@ TEST(ParamsFile, CreateFailureShowsTheMessageOnceAndKeepsTheFile) {
     WriteWholeFile(f.Parms(), "old");
     // The temporary file beside it cannot be made: a folder holds its name.
     std::filesystem::create_directory(f.Parms().string() + ".tmp");
-    const std::string told = "Params file can't created!\n\"" + std::string(Settings->ProgPath(kPathParms)) + "\" (error 5)";
+    const std::string told = "Params file can't created!\n\"" +
+                             std::filesystem::absolute(f.Parms()).lexically_normal().string() +
+                             "\" cannot be written: Is a directory (error 5)";
     for (int round = 0; round < 2; ++round) {
         CreateParamsFile();
         std::uint8_t record[kAnalParmsSize] = {};
