@@ -28,6 +28,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/kernel/clock.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/end_signals.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
@@ -223,6 +225,16 @@ plat::LRESULT MainWndProc(plat::HWND window, plat::UINT message, plat::WPARAM wP
         MainWindow = nullptr;
         PostQuitMessage(0);
         return 0;
+    case WM_CLOSE:
+        // The operator's close (the window manager's, Alt+F4) is Exit: changes the disk would
+        // not take are asked about first. A display that went away or a signal that asked
+        // the program to end leaves nobody to ask: the window goes, and the way out writes
+        // the working files back.
+        if (CurrentUiBackend().DisplayLost() || EndSignal() != 0) {
+            DestroyWindow(window);
+            return 0;
+        }
+        return DispatchCommand(window, kCmdExit, 0);
     case WM_SIZE:
         if (!LayoutMainWindow(window)) return DefWindowProc(window, message, wParam, lParam);
         return 0;

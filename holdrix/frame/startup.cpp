@@ -40,6 +40,7 @@
 #include "holdrix/script/prg_editor.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/end_signals.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/kernel/error_number.h"
@@ -249,13 +250,20 @@ void ShowMainWindow(plat::HWND main) {
 
 // The exit code of a loop that ended. A lost display ended the loop as Exit does; the
 // files are still written back, but the operator's session was cut short: said, and a
-// failure to whoever started the run. Work the run was asked for failed (and said so
-// where it failed).
+// failure to whoever started the run. A signal that asked the program to end (SIGTERM,
+// SIGHUP, SIGINT) did the same: said, and the code a shell gives a run ended by that signal,
+// 128 and its number. Work the run was asked for failed (and said so where it failed).
 int ExitCodeOfRun(int exitCode) {
     if (plat::CurrentUiBackend().DisplayLost()) {
         std::fprintf(stderr, "holdrix: the X display was lost; the working files are written back and the program ends\n");
         WriteJournal("    | | | | | W8 display lost | | | | |   ");
         if (exitCode == 0) exitCode = 1;
+    }
+    if (const int signal = plat::EndSignal()) {
+        const char* name = plat::EndSignalName(signal);
+        std::fprintf(stderr, "holdrix: %s received; the working files are written back and the program ends\n", name);
+        WriteJournal((std::string("    | | | | | W8 ") + name + " received | | | | |   ").c_str());
+        exitCode = 128 + signal;
     }
     if (RunFailed() && exitCode == 0) exitCode = 1;
     return exitCode;
@@ -305,8 +313,16 @@ int WinMain(void*, void*, const char*, int) {
     // The accelerators; without them the program cannot run.
     plat::HACCEL accelerators = plat::LoadAccelerators(ProgramInstance, IDA_MAIN);
     if (!accelerators) return 1;
+    // From here a SIGTERM, SIGHUP or SIGINT closes the main window as a lost display does; on
+    // the way out it is only noted, so that the write-back runs to its end.
+    struct END_SIGNALS_SCOPE {
+        explicit END_SIGNALS_SCOPE(plat::HWND main) { plat::WatchEndSignals(main); }
+        ~END_SIGNALS_SCOPE() { plat::StopWatchingEndSignals(); }
+    } endSignals(main);
     ShowMainWindow(main);
-    const int exitCode = ExitCodeOfRun(RunMessageLoop(main, accelerators));
+    const int loopCode = RunMessageLoop(main, accelerators);
+    plat::HoldEndSignals();
+    const int exitCode = ExitCodeOfRun(loopCode);
     ShutDown(accelerators);
     return exitCode;
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/end_signals.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 
@@ -67,8 +68,10 @@ int SystemMessageBox(const std::string& text, const std::string& caption) {
             return answer;
         }
     }
-    // An operator at a display reads it and answers; a scripted run goes on as headless.
-    if (!CurrentUiBackend().Interactive() || AutomationActive() || AutomationFinished()) return IDOK;
+    // An operator at a display reads it and answers; a scripted run goes on as headless, and
+    // so does a run the system asked to end (said on stderr above; nobody may be there).
+    if (!CurrentUiBackend().Interactive() || AutomationActive() || AutomationFinished() || EndSignal() != 0)
+        return IDOK;
     SetCommonDialogResources(CommonDialogTable());
     BoxTexts texts{&text, &caption};
     DialogBoxParam(GetModuleHandle(kCommonDialogModule), kSystemMessageBoxId, GetForegroundWindow(), BoxProc,

@@ -8,6 +8,8 @@
 //   - An edit whose re-analysis did not run before a kill is re-analysed at the next open.
 //   - A result left without its QRS-mix file by a kill is analysed again at the next open,
 //     which makes the QRS-mix file anew.
+//   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
+//     reaches the disk, the journal says why the run ended, the exit code is 128 + 15.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -249,6 +251,53 @@ TEST_F(WorkingSetRun, AResultLeftWithoutItsMixFileIsAnalysedAgainAtTheNextOpen) 
     ASSERT_TRUE(fs::exists(q)) << Journal();
     EXPECT_EQ(testsupport::ReadWholeFile(q).size(), mix.size());
     EXPECT_EQ(Others(), "");
+}
+
+int FusionBeats(const fs::path& result) { return testsupport::BeatsLabelled(result, 0x20); }
+
+// A relabel whose write-back the disk refused (a folder stands where the result's temporary
+// file must go) is kept in the working files "and written when the record is closed". The
+// refusal is gone when a SIGTERM (a logout, a service stop, `timeout`) comes: the program
+// ends as on a lost display, writing the edit back, and says why in the journal and on stderr.
+TEST_F(WorkingSetRun, ASigtermWritesAPendingEditBackAndSaysSo) {
+    MakeAnalysedRecording("");
+    const fs::path blocker = data / "tmp_y.__y";
+    testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+    testsupport::WriteWholeFile(release / "term.script",
+                                OpenData("wait 1000\nsnapshot main opened.png\nwait 5000\ncommand 4108\nwait 1000\n"
+                                         "mouse rdown 150 859\nmouse move 700 859\nmouse move 1250 859\n"
+                                         "mouse rup 1250 859\ncommand 2373\ndialog 277\nclick 1\n"
+                                         "snapshot main relabelled.png\nwait 600000\n"));
+    // The program's own process id (the shell execs it) and, once it ended, its exit code.
+    const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
+                                "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/holdrix\" --script term.script > term.out 2>&1'; echo $? > term.code ) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.pid") && fs::exists(release / "opened.png"); }, 120000))
+        << testsupport::ReadWholeFile(release / "term.out");
+    const pid_t program = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "term.pid")));
+    fs::create_directory(blocker);
+    const bool relabelled = WaitFor([&] { return fs::exists(release / "relabelled.png") || fs::exists(release / "term.code"); },
+                                    120000) &&
+                            fs::exists(release / "relabelled.png");
+    if (!relabelled) kill(program, SIGKILL);
+    ASSERT_TRUE(relabelled) << testsupport::ReadWholeFile(release / "term.out") << Journal();
+    // The edit is in the working files only.
+    EXPECT_EQ(FusionBeats(y), 0);
+    fs::remove(blocker);
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.code") && !testsupport::ReadWholeFile(release / "term.code").empty(); },
+                        120000));
+    const std::string out = testsupport::ReadWholeFile(release / "term.out");
+    EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "term.code")), 128 + SIGTERM) << out;
+    EXPECT_NE(out.find("holdrix: SIGTERM received; the working files are written back"), std::string::npos) << out;
+    EXPECT_GE(FusionBeats(y), 2);
+    const std::string journal = Journal();
+    const std::size_t said = journal.find("W8 SIGTERM received");
+    EXPECT_NE(said, std::string::npos) << journal;
+    EXPECT_NE(journal.find("W8 stop", said), std::string::npos) << journal;
+    // No temporary file of the write-back is left.
+    for (const char* suffix : {".__x", ".__y", ".__q", ".tmp"}) EXPECT_EQ(testsupport::FilesEndingIn(data, suffix), "");
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The main window on the test clock: the idle write-back and upload requests, the database
-// connect, the clock text, the minimum size, the worker messages and the Exit command.
+// connect, the clock text, the minimum size, the worker messages, the Exit command and the
+// window's close (the operator's, and the one a SIGTERM asks for).
 #include "holdrix/frame/main_window.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +30,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/memory.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/end_signals.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
@@ -306,6 +312,79 @@ TEST_F(MainWindowTest, ExitWarnsBeforeQuittingWithUnsavedWorkingFiles) {
     bool quit = false;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit |= msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+// Working files in memory whose write-back fails: a folder stands where the X file's
+// temporary file must go.
+void LoadUnsavableWorkingFiles(const fs::path& folder) {
+    SetPhysicalMemoryOverride(512ull << 20);
+    SetMemoryFileSizes(1024, 1024, 1024);
+    AllocMemoryFiles();
+    testsupport::WriteWholeFile(folder / "rec.xab", "XX");
+    ASSERT_EQ(LoadMemoryFiles((folder / "rec.xab").string().c_str()), 1);
+    FileHandle h = xFileOpen((folder / "rec.xab").string().c_str(), "r+b");
+    f_FileWrite("N", 1, 1, h);
+    xFileClose(h);
+    fs::create_directory(folder / "tmp_x.__x");
+}
+
+// Dispatches what is posted until the queue is empty; whether the loop was told to end.
+bool PumpUntilIdle() {
+    MSG msg;
+    bool quit = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) quit = true;
+        else DispatchMessage(&msg);
+    }
+    return quit;
+}
+
+bool AskedToLoseTheChanges() {
+    bool asked = false;
+    for (const auto& e : TakeAutomationRecord())
+        asked |= e.kind == "message-box" && e.text.find("could not be saved") != std::string::npos;
+    return asked;
+}
+
+// The operator's close of the window (the window manager's, Alt+F4) is Exit: with changes
+// the disk would not take, the same question; Cancel keeps the program, OK quits.
+TEST_F(MainWindowTest, ClosingTheWindowWithUnsavedWorkingFilesAsksAsExitDoes) {
+    testsupport::ScratchDir dir;
+    LoadUnsavableWorkingFiles(dir.path());
+    TakeAutomationRecord();
+    ASSERT_TRUE(SetAutomationScript("dialog 262\nclick 2\n", nullptr));
+    PostMessage(main_, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(PumpUntilIdle());
+    EXPECT_TRUE(AutomationFinished());
+    EXPECT_TRUE(IsWindow(main_));
+    EXPECT_TRUE(AskedToLoseTheChanges());
+
+    ASSERT_TRUE(SetAutomationScript("dialog 262\nclick 1\n", nullptr));
+    PostMessage(main_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntilIdle());
+    EXPECT_FALSE(IsWindow(main_));
+    EXPECT_TRUE(AskedToLoseTheChanges());
+}
+
+// A SIGTERM (a logout, a service stop) leaves nobody to ask: the window closes at once, as
+// when the display goes, and the way out writes the files back.
+TEST_F(MainWindowTest, ASigtermClosesTheWindowWithoutAsking) {
+    testsupport::ScratchDir dir;
+    LoadUnsavableWorkingFiles(dir.path());
+    TakeAutomationRecord();
+    ASSERT_TRUE(WatchEndSignals(main_));
+    EXPECT_EQ(EndSignal(), 0);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    bool quit = false;
+    for (int i = 0; i < 500 && !quit; ++i) {
+        quit = PumpUntilIdle();
+        if (!quit) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(IsWindow(main_));
+    EXPECT_EQ(EndSignal(), SIGTERM);
+    EXPECT_FALSE(AskedToLoseTheChanges());
+    StopWatchingEndSignals();
 }
 
 TEST_F(MainWindowTest, ExitAsksBeforeBreakingARunningUpload) {
