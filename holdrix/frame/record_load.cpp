@@ -125,9 +125,10 @@ int LoadEcgRecord(plat::HWND window) {
     const std::string leftovers = CheckResultFilesAtLoad(path, &withoutMix);
     if (!leftovers.empty()) ShowMessageBox(window, leftovers.c_str(), "WARNING", 0);
     if (withoutMix) {
-        // Only a full analysis makes the QRS-mix file again (it keeps the labels the recording
-        // holds): asked for as an edit asks for its re-analysis, so that the open runs it and
-        // a run ended before it leaves the mark for the next open.
+        // Only a full analysis makes the QRS-mix file again (it clears the analysed mark first,
+        // so the labels of the beat list behind the signal are not carried over): asked for as
+        // an edit asks for its re-analysis, so that the open runs it and a run ended before it
+        // leaves the mark for the next open.
         FullAnalysisNeeded[0] = 1;
         NotePendingReanalysis();
     }
