@@ -8,6 +8,8 @@
 //   - An edit whose re-analysis did not run before a kill is re-analysed at the next open.
 //   - A result left without its QRS-mix file by a kill is analysed again at the next open,
 //     which makes the QRS-mix file anew.
+//   - Analysis Total drops the operator's relabels (it clears the analysed mark first);
+//     hx-analyse of the same relabelled recording keeps them.
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
 //     reaches the disk, the journal says why the run ended, the exit code is 128 + 15.
 #include <fcntl.h>
@@ -255,6 +257,32 @@ TEST_F(WorkingSetRun, AResultLeftWithoutItsMixFileIsAnalysedAgainAtTheNextOpen) 
 
 int FusionBeats(const fs::path& result) { return testsupport::BeatsLabelled(result, 0x20); }
 
+// Full disclosure, a right drag over its first strip and TO_F: the range's beats become F.
+const std::string kRelabelF = "command 4108\nwait 1000\nmouse rdown 150 859\nmouse move 700 859\nmouse move 1250 859\n"
+                              "mouse rup 1250 859\ncommand 2373\n";
+
+// The operator relabels a range F; Analysis Total starts afresh and the F beats are gone,
+// while hx-analyse of the same relabelled recording carries them over (as the docs say).
+TEST_F(WorkingSetRun, AnalysisTotalDropsTheRelabelsThatHxAnalyseKeeps) {
+    MakeAnalysedRecording("");
+    ASSERT_EQ(Run(OpenData("wait 1000\n" + kRelabelF + "wait 500\ncommand 4093\n")), 0)
+        << Output() << Record();
+    const int relabelled = FusionBeats(y);
+    ASSERT_GE(relabelled, 2) << Journal();
+    // The same relabelled recording beside it, for hx-analyse.
+    const fs::path copy = dir.path() / "copy";
+    fs::create_directory(copy);
+    for (const fs::path& f : {x, y, q}) fs::copy_file(f, copy / f.filename());
+    ASSERT_EQ(Run(OpenData(kAnalysisTotal)), 0) << Output() << Record();
+    EXPECT_NE(Journal().find("  -> ANALTOT"), std::string::npos);
+    EXPECT_EQ(FusionBeats(y), 0);
+    int code = -1;
+    testsupport::RunCommand("'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-analyse' '" + (copy / x.filename()).string() + "'",
+                            &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(FusionBeats(copy / y.filename()), relabelled);
+}
+
 // A relabel whose write-back the disk refused (a folder stands where the result's temporary
 // file must go) is kept in the working files "and written when the record is closed". The
 // refusal is gone when a SIGTERM (a logout, a service stop, `timeout`) comes: the program
@@ -264,10 +292,8 @@ TEST_F(WorkingSetRun, ASigtermWritesAPendingEditBackAndSaysSo) {
     const fs::path blocker = data / "tmp_y.__y";
     testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
     testsupport::WriteWholeFile(release / "term.script",
-                                OpenData("wait 1000\nsnapshot main opened.png\nwait 5000\ncommand 4108\nwait 1000\n"
-                                         "mouse rdown 150 859\nmouse move 700 859\nmouse move 1250 859\n"
-                                         "mouse rup 1250 859\ncommand 2373\ndialog 277\nclick 1\n"
-                                         "snapshot main relabelled.png\nwait 600000\n"));
+                                OpenData("wait 1000\nsnapshot main opened.png\nwait 5000\n" + kRelabelF +
+                                         "dialog 277\nclick 1\nsnapshot main relabelled.png\nwait 600000\n"));
     // The program's own process id (the shell execs it) and, once it ended, its exit code.
     const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
                                 "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
