@@ -440,7 +440,15 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
     testsupport::WriteWholeFile(release_ / "combo.script",
                                 "timeout 300000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
                                 "wait 1500\ncommand 4099\nwait 1500\nsnapshot main ready.png\nwait 60000\ncommand 4093\n");
-    testsupport::Screen before, dropped, picked;
+    testsupport::Screen before, dropped, picked, keyed, first, again, clicked;
+    int inkRow = -1;
+    const plat::RECT field{combo.left + 2, combo.top + 2, combo.right - 20, combo.bottom - 2};  // the box's text
+    auto changedIn = [](const testsupport::Screen& a, const testsupport::Screen& b, const plat::RECT& box) {
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) n += a.at(x, y) != b.at(x, y);
+        return n;
+    };
     bool shot = false;
     std::string error;
     const int code = RunWhile(release_, "--script combo.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
@@ -457,12 +465,6 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
         auto settled = [&](testsupport::Screen* screen, const std::function<bool(const testsupport::Screen&)>& ready) {
             return testsupport::CaptureSettled(screen, ready, 10000, &error) || !screen->pixels.empty();
         };
-        auto changedIn = [](const testsupport::Screen& a, const testsupport::Screen& b, const plat::RECT& box) {
-            int n = 0;
-            for (int y = box.top; y < box.bottom; ++y)
-                for (int x = box.left; x < box.right; ++x) n += a.at(x, y) != b.at(x, y);
-            return n;
-        };
         shot = shot && settled(&dropped, [&](const testsupport::Screen& s) {
             return changedIn(s, before, list) > (list.right - list.left) * (list.bottom - list.top) / 3;
         });
@@ -477,10 +479,57 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
             return changedIn(s, before, below) > 1000 && changedIn(s, moved, list) > 0;
         });
         if (shot) SaveScreen(picked, "x11_event_kind_picked.png");
+        // The keys' pick of the 8th row (Home, seven Downs, Return), then the first row's; the
+        // list dropped again shows its rows from the first, chosen on the selection's colour:
+        // that band gives the rows' height, and a click on the top ink row of the 8th row must
+        // pick what the keys picked.
+        const std::string arrow = "mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1";
+        // The list's sunken frame: its left column grey from top to foot.
+        auto listShown = [&](const testsupport::Screen& s) {
+            for (int y = list.top + 2; y < list.bottom - 2; ++y)
+                if (s.at(list.left, y) != 0x808080u) return false;
+            return true;
+        };
+        auto listGone = [&](const testsupport::Screen& s) { return !listShown(s); };
+        testsupport::Screen shown;
+        testsupport::Xdotool(arrow);
+        shot = shot && settled(&shown, listShown);
+        testsupport::Xdotool("key --delay 60 Home Down Down Down Down Down Down Down Return");
+        shot = shot && settled(&keyed, [&](const testsupport::Screen& s) { return listGone(s) && changedIn(s, picked, field) > 0; });
+        testsupport::Xdotool(arrow);
+        shot = shot && settled(&shown, listShown);
+        testsupport::Xdotool("key --delay 60 Home Return");
+        shot = shot && settled(&first, [&](const testsupport::Screen& s) { return listGone(s) && changedIn(s, keyed, field) > 0; });
+        testsupport::Xdotool(arrow);
+        shot = shot && settled(&again, [&](const testsupport::Screen& s) {
+            return listShown(s) && s.at(list.right - 10, list.top + 4) == 0x0A246Au;
+        });
+        if (shot) SaveScreen(again, "x11_event_kind_rows.png");
+        int bandTop = -1, bandBottom = -1;
+        for (int y = list.top; y < list.bottom; ++y)
+            if (again.at(list.right - 10, y) == 0x0A246Au) {
+                if (bandTop < 0) bandTop = y;
+                bandBottom = y;
+            }
+        const int band = bandBottom - bandTop + 1;
+        for (int y = bandTop + 7 * band; bandTop >= 0 && y < bandTop + 8 * band && inkRow < 0; ++y)
+            for (int x = list.left + 3; x < list.right - 3 && inkRow < 0; ++x) {
+                const std::uint32_t p = again.at(x, y);
+                if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) inkRow = y;
+            }
+        if (inkRow >= 0) {
+            testsupport::Xdotool("mousemove " + std::to_string(list.left + 30) + " " + std::to_string(inkRow) + " click 1");
+            shot = shot && settled(&clicked, [&](const testsupport::Screen& s) { return listGone(s) && changedIn(s, first, field) > 0; });
+        }
         testsupport::Xdotool("key alt+F4");
         WaitFor([&] { return ended.load(); }, 120000);
     });
     EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    // The click on the top ink row of the 8th row picked what the keys did: the box shows the
+    // same kind, which the first row's kind did not.
+    ASSERT_GE(inkRow, 0) << "no ink in the 8th row of the list";
+    EXPECT_GT(changedIn(keyed, first, field), 0);
+    EXPECT_EQ(changedIn(clicked, keyed, field), 0);
     ASSERT_TRUE(shot) << error;
     // The dropped list covers the screen under the box: a white field with the letters of a
     // kind in each of its rows (the chosen one on the selection's colour) and the screen's own
