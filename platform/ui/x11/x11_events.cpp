@@ -73,6 +73,7 @@ void Beep() {
 }
 
 void OnButton(const XButtonEvent& e, bool press) {
+    if (e.button == Button1 && MenuSpentRelease(press)) return;
     if (MenuActive() && MenuHandleButton(e.window, e.x_root, e.y_root, press)) return;
     TopInfo top;
     if (!InfoOf(e.window, &top)) return;

@@ -113,6 +113,9 @@ void ReaderLoop();
 bool MenuActive();
 void MenuBarClick(HWND top, int x);
 bool MenuHandleButton(::Window xid, int rootX, int rootY, bool press);
+// Whether a button's release is that of a press that closed the menu (spent with it); a new
+// press forgets the one waited for.
+bool MenuSpentRelease(bool press);
 void MenuHandleMotion(::Window xid, int rootX, int rootY);
 // A key while the menu is active or Alt chords that open it; true when the menu took it.
 bool MenuHandleKey(HWND top, unsigned keysym, unsigned state, bool press);

@@ -1,7 +1,7 @@
 // The menu bar of a main window and its drop-down lists, drawn by the drawing layer like
 // everything else and shown in override-redirect X windows.
 //   SplitMenuText, DrawMenuBarLocked, DrawMenuLevelLocked, RedrawMenuLocked, MenuActive, MenuBarClick,
-//   MenuHandleButton, MenuHandleMotion, MenuHandleKey, MenuClose
+//   MenuHandleButton, MenuSpentRelease, MenuHandleMotion, MenuHandleKey, MenuClose
 // Greyed items show grey and cannot be chosen, checked items wear a tick, pop-ups an arrow,
 // the accelerator text stands right. The mouse opens a title and chooses on release; Alt
 // with an underlined letter opens a title, Alt alone takes the bar to the keyboard, the
@@ -32,6 +32,7 @@ const COLORREF kHot = RGB(10, 36, 106);
 const COLORREF kText = RGB(0, 0, 0);
 const COLORREF kGrey = RGB(128, 128, 128);
 constexpr int kRowHeight = 18;
+bool g_releaseSpent = false;  // under X().lock: the left release of a press that closed the menu is due
 constexpr int kSeparatorHeight = 8;
 constexpr int kBarPadding = 8;
 bool g_altAlone = false;
@@ -345,6 +346,13 @@ void DrawMenuLevelLocked(MenuLevel& level) {
     XFlush(X().dpy);
 }
 
+bool MenuSpentRelease(bool press) {
+    std::lock_guard<std::mutex> lock(X().lock);
+    const bool spent = g_releaseSpent && !press;
+    g_releaseSpent = false;
+    return spent;
+}
+
 bool MenuActive() {
     std::lock_guard<std::mutex> lock(X().lock);
     return X().menu.top != nullptr;
@@ -416,8 +424,12 @@ bool MenuHandleButton(::Window xid, int rootX, int rootY, bool press) {
             for (const MenuLevel& level : m.levels)
                 inLevel |= rootX >= level.x && rootX < level.x + level.width && rootY >= level.y &&
                            rootY < level.y + level.height;
-            // A press anywhere else closes the menu and is spent on it.
-            if (press && !inLevel) CloseLocked();
+            // A press anywhere else closes the menu and is spent on it, its release too: the
+            // window under the pointer must not take the release of a click that was the menu's.
+            if (press && !inLevel) {
+                CloseLocked();
+                g_releaseSpent = true;
+            }
             return true;
         }
     }

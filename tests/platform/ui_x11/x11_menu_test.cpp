@@ -75,6 +75,23 @@ TEST_F(X11MenuTest, TheMouseOpensATitleAndChoosesAnItem) {
     EXPECT_EQ(got, std::vector<WPARAM>{4091});
 }
 
+// A click outside an open menu closes it and is spent on it, press and release: the window
+// under the pointer hears of neither. With the menu closed the window takes its clicks.
+TEST_F(X11MenuTest, TheClickThatClosesAMenuReachesNothingElse) {
+    TakeLog();
+    Operate({"mousemove 20 10 click 1", "mousemove " + std::to_string(place_.left + 300) + " " +
+                                            std::to_string(place_.top + bar_ + 200) + " click 1"});
+    std::vector<Logged> log = TakeLog();
+    EXPECT_TRUE(Of(log, WM_COMMAND).empty());
+    EXPECT_TRUE(Of(log, WM_LBUTTONDOWN).empty()) << Of(log, WM_LBUTTONDOWN).size();
+    EXPECT_TRUE(Of(log, WM_LBUTTONUP).empty()) << Of(log, WM_LBUTTONUP).size();
+    Operate({"mousemove " + std::to_string(place_.left + 200) + " " + std::to_string(place_.top + bar_ + 150) +
+             " click 1"});
+    log = TakeLog();
+    EXPECT_EQ(Of(log, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Of(log, WM_LBUTTONUP).size(), 1u);
+}
+
 TEST_F(X11MenuTest, AltWithTheUnderlinedLettersReachesItemsAndGreyedOnesAreNotChosen) {
     const std::string at = "mousemove " + std::to_string(place_.left + 250) + " " + std::to_string(place_.top + 150);
     // Alt+F opens File; R names the greyed Read: nothing; Esc closes.
