@@ -21,6 +21,9 @@ constexpr int kGridStep = 25600;
 constexpr int kPrnHead1Setting = 96;
 constexpr int kPaperTick = 100;
 constexpr int kColorInk = 77;
+// The traces keep this far below the strip's header (page units): clipped at the header's
+// foot, an R peak still touched its letters on a printer's dots.
+constexpr int kHeaderGap = 50;
 
 // The channels a printed strip shows: 3 with a third channel, else 2.
 int StripChannels(const RECORD_DOC_TYPE* doc) { return doc && doc->channelCount == 3 ? 3 : 2; }
@@ -117,7 +120,7 @@ void DrawExtremeItem(plat::HDC dc, int x1, int y1, int x2, int y2, int item) {
     {
         BoxClip clip(dc, x1, y1, x2, y2);
         {
-            BoxClip belowHeader(dc, x1, headerBottom, x2, y2);
+            BoxClip belowHeader(dc, x1, headerBottom + kHeaderGap, x2, y2);
             SelectPoolFont(dc, kFontPrnDd);
             DrawExtremeStrip(pane.get(), nullptr, dc, x1, y1, x2, y2, s.h, s.v, s.base);
         }

@@ -2,8 +2,10 @@
 // the hour-by-hour variability table and five trend and bar panels.
 //   HistogramScale / DrawHrvTimePage
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "holdrix/base/page_primitives.h"
 #include "holdrix/reports/report_page_parts.h"
@@ -13,6 +15,7 @@
 #include "holdrix/review/trend_painters.h"
 #include "holdrix/review/view_readers.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/text.h"
 #include "platform/kernel/byte_order.h"
 
 namespace {
@@ -44,6 +47,17 @@ const CHART kCharts[] = {
     {150, 194, 162, 192, 40, 0, {"NRRn-1", "NRRn", "[msec]", "[msec]"}},
 };
 constexpr int kChartTop = 27, kChartBottom = 57, kPlotTop = 29, kPlotBottom = 54;
+// Page units between a histogram's name and its top value label; millimetres its name and
+// unit go down where they would meet (into the gap between the top two labels).
+constexpr int kCaptionGap = 50;
+constexpr double kBelowTopLabel = 2.6;
+
+int TextWidthAt(plat::HDC dc, int font, const char* text) {
+    SelectPoolFont(dc, font);
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    return size.cx;
+}
 
 void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t* block) {
     // Texts on paper leave what lies under them: a value label's background would cut the
@@ -54,8 +68,15 @@ void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t*
     pane->viewType = c.viewType;
     SelectPoolFont(dc, kFontPrnHead2);
     const int l = c.plotLeft * 100, t = kPlotTop * 100, r = c.plotRight * 100, b = kPlotBottom * 100;
+    bool captionBelowTopLabel = false;
     if (c.histogramWord) {
         const int scale = HistogramScale(block + 4 * c.histogramWord);
+        // A histogram's name stands left of its top value label; a wide name beside a label
+        // of four digits (a day's counts) would run into it.
+        captionBelowTopLabel = TextWidthAt(dc, kFontPrnHead1, c.captions[0]) + kCaptionGap >
+                               l - PanelGeom.tickLength - TextWidthAt(dc, kFontPrnHead2, std::to_string(scale).c_str()) -
+                                   (c.boxLeft + 1) * 100;
+        SelectPoolFont(dc, kFontPrnHead2);
         DrawRrHistogramAxes(nullptr, dc, l, t, r, b, scale);
         DrawRrHistogram(pane.get(), nullptr, dc, l, t, r, b, scale);
     } else {
@@ -66,9 +87,11 @@ void Chart(plat::HDC dc, BorrowedPane& pane, const CHART& c, const std::uint8_t*
     // upper caption goes into the gaps under the 2000 and the 1600 label.
     const double x = c.boxLeft + 1;
     const bool lorenz = c.histogramWord == 0;
-    DrawCaption(dc, kFontPrnHead1, x, lorenz ? kPlotTop + 0.8 : kPlotTop - 0.4, c.captions[0]);
+    // Such a histogram name goes into the gap under the top label, its unit under it.
+    const double down = captionBelowTopLabel ? kBelowTopLabel : 0;
+    DrawCaption(dc, kFontPrnHead1, x, lorenz ? kPlotTop + 0.8 : kPlotTop - 0.4 + down, c.captions[0]);
     DrawCaption(dc, kFontPrnHead1, x, kPlotBottom - 2, c.captions[1]);
-    DrawCaption(dc, kFontPrnHead2, x, lorenz ? kPlotTop + 5.9 : kPlotTop + 2, c.captions[2]);
+    DrawCaption(dc, kFontPrnHead2, x, lorenz ? kPlotTop + 5.9 : kPlotTop + 2 + down, c.captions[2]);
     DrawCaption(dc, kFontPrnHead2, x, kPlotBottom + 0.4, c.captions[3]);
     plat::SetBkMode(dc, mode);
 }

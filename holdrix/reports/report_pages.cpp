@@ -24,6 +24,9 @@ enum StringId {
 constexpr int kRowsLeft = 3700, kRowsTop = 3200, kRowsRight = 18700, kRowsBottom = 25700;
 constexpr int kFrameLeft = 14, kFrameTop = 29, kFrameRight = 194, kFrameBottom = 257;
 constexpr int kTraceWidth = kRowsRight - kRowsLeft;  // 150 mm a row
+// The base line of the scale text "1 mm/mV  2.5 mm/sec": its letters (1.8 mm) in the middle of
+// the 3 mm between the frame and the footer's box (260 mm).
+constexpr int kScaleBaseline = 25930;
 // Page units between the columns the painter draws on paper, and the panel geometry it is
 // handed. A column every 0.32 mm (80 an inch) holds the smallest and largest sample of its
 // stretch, so no beat is lost; a finer step only makes a day's pages slower to print (each
@@ -98,8 +101,10 @@ void DrawFullDisclosurePrintPage(PRINT_PAGE_TYPE* page, plat::HDC dc, const REPO
     TitleBoxText(dc, 20, "Full Disclosure");
     DrawFrameRect(dc, kFrameLeft, kFrameTop, kFrameRight, kFrameBottom);
     if (plat::HFONT font = GetFontById(kFontPrnDd)) plat::SelectObject(dc, font);
-    DrawBoxTextFUnits(dc, 19200, 25650, 19200, 25650, kRightBaseline, "%d mm/mV  %2.1f mm/sec", plan.entry.gain,
-                      static_cast<double>(plan.entry.speed));
+    // The scale stands under the frame, between it and the footer's box: inside the frame the
+    // last row's trace ran through it.
+    DrawBoxTextFUnits(dc, 19200, kScaleBaseline, 19200, kScaleBaseline, kRightBaseline, "%d mm/mV  %2.1f mm/sec",
+                      plan.entry.gain, static_cast<double>(plan.entry.speed));
     RECORD_DOC_TYPE* doc = RecordDoc;
     FULL_DISCLOSURE_PAGE rows;
     if (!FullDisclosurePrintSetup(doc, plan.entry, &rows)) return;

@@ -25,6 +25,9 @@ enum StringId {
     kStrTotals,
 };
 
+// The template box's caption (its top) and the band above it the complex is drawn in.
+constexpr int kCaptionTop = 6200, kTemplateTop = 2800, kTemplateBottom = kCaptionTop - 100;
+
 const int kHeadBaselines[] = {3353, 3573};
 const int kRowBaselines[] = {4273, 4773, 5273, 5973};
 
@@ -144,12 +147,13 @@ int DrawStPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc, int lead) {
 
     BorrowedPane pane;
     DrawFrameRect(dc, 14, 27, 73, 67);
-    DrawStTemplate(nullptr, dc, 1400, 2700, 7300, 6700);
+    // The complex keeps a millimetre inside the box's top and above its caption.
+    DrawStTemplate(nullptr, dc, 1400, kTemplateTop, 7300, kTemplateBottom);
     SelectPoolFont(dc, kFontPrnHead1);
     if (measured)
-        DrawBoxTextFUnits(dc, 2600, 6200, 2600, 6200, kLeftTop, "J <-> ST : %d msec", st->templatePos2 + 80);
+        DrawBoxTextFUnits(dc, 2600, kCaptionTop, 2600, kCaptionTop, kLeftTop, "J <-> ST : %d msec", st->templatePos2 + 80);
     else
-        DrawBoxTextFUnits(dc, 2600, 6200, 2600, 6200, kLeftTop, "%s", "J <-> ST : - msec");
+        DrawBoxTextFUnits(dc, 2600, kCaptionTop, 2600, kCaptionTop, kLeftTop, "%s", "J <-> ST : - msec");
     EpisodeTable(dc, st, measured);
 
     const int range = measured && doc ? StPageRange(doc->calibration, doc->amplitudeScale, st->stExtreme) : 400;

@@ -33,6 +33,9 @@ constexpr int kCursorSamples = 1000;
 constexpr int kBeatWindow = 16;
 constexpr int kRowLabels = 61;
 constexpr int kPaperNameStep = 300;  // page units between the channel names on paper
+// On paper a channel name begins 400 units left of its row, or further left where it would
+// reach the row: it ends this far before the row's first trace.
+constexpr int kPaperNameLeft = 400, kPaperNameGap = 50;
 constexpr int kPaperDot = 4;         // page units a trace may stray from its level
 
 plat::COLORREF Colour(int k) { return SettingsColor(9 + k); }
@@ -214,7 +217,7 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
             // The labels are written in the font the page chose: the screen's fonts would be
             // a tenth of a millimetre high on paper. The time stands on a base line 125 units
             // above the row's foot; the channel names stand once, beside the first row, in the
-            // traces' order and at least a line of text apart.
+            // traces' order and at least a line of text apart, clear of the row's traces.
             plat::SetTextAlign(dc, plat::TA_BASELINE);
             if (k == 0) {
                 char text[16];
@@ -226,7 +229,10 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
             }
             if (r == 0) {
                 nameY = k == 0 ? rowTop + rh / 2 + offset : std::max(rowTop + rh / 2 + offset, nameY + kPaperNameStep);
-                plat::TextOut(dc, left - 400, nameY, kNames[channels[k]], 3);
+                plat::SIZE name{};
+                plat::GetTextExtentPoint32(dc, kNames[channels[k]], 3, &name);
+                plat::TextOut(dc, left - std::max(kPaperNameLeft, static_cast<int>(name.cx) + kPaperNameGap), nameY,
+                              kNames[channels[k]], 3);
             }
             plat::SetTextAlign(dc, 0);
             // A row ends with the signal: past it a column would only repeat the last sample.

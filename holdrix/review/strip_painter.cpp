@@ -185,13 +185,15 @@ void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
     const int tickHeight = p.extreme ? ExtremeTickHeight(p.h) : p.h / 20;
     const int letterShift = p.extreme ? textHeight / 8 : textHeight / 4;
     int letterRight = p.left - (1 << 20);  // where the last beat letter ends
-    // Where beat j's letter stands: a little left of the beat; on the screen a letter that
-    // would pass the strip's right end ends there instead, and one that would begin before
-    // its left end (a beat on the strip's first pixels) begins there.
+    // Where beat j's letter stands: a little left of the beat; a letter that would pass the
+    // strip's right end ends there instead, and one that would begin before its left end (a
+    // beat on the strip's first pixels) begins there. On paper those ends lie the letter
+    // shift inside the strip's frame, so that no letter stands on it.
+    const int inset = p.report ? letterShift : 0;
     auto letterX = [&](int j, int x) {
         const int lx = x - letterShift;
-        if (p.report) return lx;
-        return std::max(p.left, std::min(lx, p.right - TextWidth(p.dc, StripBeatLetter(b.label[j], p.extreme))));
+        const int width = TextWidth(p.dc, StripBeatLetter(b.label[j], p.report || p.extreme));
+        return std::max(p.left + inset, std::min(lx, p.right - inset - width));
     };
     int j = 0, k = 0;
     bool first = true;

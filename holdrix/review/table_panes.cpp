@@ -236,9 +236,9 @@ int DrawStTemplate(plat::HWND window, plat::HDC dc, int left, int top, int right
     const long perPoint = static_cast<long>(x2 - x1) * 1024 / 50, perMs = static_cast<long>(x2 - x1) * 1024 / 400;
     long vscale = static_cast<long>(bottom - top) * 1024 / base;
     const int m = (top + bottom) / 2;
-    // On the screen a complex taller than the pane (an R peak far above the base) is drawn
-    // smaller so that it stays whole, rather than flattened at the pane's edge.
-    if (!print) {
+    // A complex taller than the pane or the page's box (an R peak far above the base, a deep
+    // S wave) is drawn smaller so that it stays whole, rather than flattened at the edge.
+    {
         long up = 0, down = 0;
         for (std::uint16_t v : values) {
             up = std::max(up, static_cast<long>(v) - base);

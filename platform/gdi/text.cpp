@@ -42,7 +42,41 @@ void NoteDrawnText(PangoLayout* layout, double x, double y, double baseline, dou
     const double bottom = top + ink.height / static_cast<double>(PANGO_SCALE);
     const RECT box{static_cast<std::int32_t>(std::floor(left)), static_cast<std::int32_t>(std::floor(top)),
                    static_cast<std::int32_t>(std::ceil(right)), static_cast<std::int32_t>(std::ceil(bottom))};
-    DrawnTexts->push_back({box, box, utf8});
+    DrawnTexts->push_back({box, box, utf8, {}});
+    // The words: the union of the ink of each run of clusters between blanks.
+    std::vector<RECT>& words = DrawnTexts->back().words;
+    bool inWord = false;
+    double wl = 0, wt = 0, wr = 0, wb = 0;
+    auto close = [&] {
+        if (inWord)
+            words.push_back({static_cast<std::int32_t>(std::floor(wl)), static_cast<std::int32_t>(std::floor(wt)),
+                             static_cast<std::int32_t>(std::ceil(wr)), static_cast<std::int32_t>(std::ceil(wb))});
+        inWord = false;
+    };
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        const int index = pango_layout_iter_get_index(iter);
+        const char c = index >= 0 && index < static_cast<int>(utf8.size()) ? utf8[static_cast<std::size_t>(index)] : ' ';
+        PangoRectangle cluster;
+        pango_layout_iter_get_cluster_extents(iter, &cluster, nullptr);
+        if (c == ' ' || c == '\t') {
+            close();
+            continue;
+        }
+        if (cluster.width <= 0 || cluster.height <= 0) continue;
+        const double cl = x + cluster.x / static_cast<double>(PANGO_SCALE) * stretch;
+        const double ct = y - baseline + cluster.y / static_cast<double>(PANGO_SCALE);
+        const double cr = cl + cluster.width / static_cast<double>(PANGO_SCALE) * stretch;
+        const double cb = ct + cluster.height / static_cast<double>(PANGO_SCALE);
+        if (!inWord) {
+            wl = cl, wt = ct, wr = cr, wb = cb;
+            inWord = true;
+        } else {
+            wl = std::min(wl, cl), wt = std::min(wt, ct), wr = std::max(wr, cr), wb = std::max(wb, cb);
+        }
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
+    close();
 }
 
 // The face's proportions at an em of 1: ascent, descent, average and widest character.

@@ -37,13 +37,58 @@ constexpr int kPxPerMm = 10;
 // the texts collected; the paper is saved as test-output/NAME.png. The metafile is played a
 // second time with the texts left out (their boxes still collected): `dark` holds what else
 // the page draws, `inked` where the two papers differ (the letters).
+// The page is also drawn without its texts at 200 dots an inch, as a printer would: there
+// `words` holds each text's words (their boxes in those dots) and `long_piece` the dark
+// pixels of the pieces of 25 pixels or more (a line, a trace, a frame; not a grid dot).
 struct DRAWN_PAGE {
     std::vector<plat::INKED_TEXT> texts;
     std::vector<std::string> calls;
     std::vector<bool> dark;   // the paper without its texts, 2100 x 2970: a dark pixel
     std::vector<bool> inked;  // a pixel the texts changed
+    std::vector<plat::INKED_TEXT> words;
+    std::vector<int> piece;   // at 200 dpi: the size of the dark piece a pixel belongs to, else 0
 };
 constexpr int kPaperWidth = 210 * kPxPerMm, kPaperHeight = 297 * kPxPerMm;
+constexpr int kCheckDpi = 200, kLongPiece = 25;
+constexpr int kCheckWidth = 210 * kCheckDpi * 10 / 254 + 1, kCheckHeight = 297 * kCheckDpi * 10 / 254 + 1;
+
+bool DarkColour(plat::COLORREF c) { return plat::GetRValue(c) + plat::GetGValue(c) + plat::GetBValue(c) < 3 * 128; }
+
+// The size of the 8-connected piece of dark pixels each pixel of the surface belongs to.
+std::vector<int> DarkPieces(plat::HSURFACE surface, int width, int height) {
+    std::vector<int> label(static_cast<std::size_t>(width) * height, -1), sizes;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            label[static_cast<std::size_t>(y) * width + x] = DarkColour(plat::SurfacePixel(surface, x, y)) ? -2 : -1;
+    std::vector<std::size_t> stack;
+    for (std::size_t start = 0; start < label.size(); ++start) {
+        if (label[start] != -2) continue;
+        const int id = static_cast<int>(sizes.size());
+        int size = 0;
+        label[start] = id;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const std::size_t at = stack.back();
+            stack.pop_back();
+            ++size;
+            const int x = static_cast<int>(at % width), y = static_cast<int>(at / width);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
+                    if (label[n] != -2) continue;
+                    label[n] = id;
+                    stack.push_back(n);
+                }
+        }
+        sizes.push_back(size);
+    }
+    std::vector<int> piece(label.size(), 0);
+    for (std::size_t i = 0; i < label.size(); ++i)
+        if (label[i] >= 0) piece[i] = sizes[static_cast<std::size_t>(label[i])];
+    return piece;
+}
 
 void PlayOnPaper(plat::HDC dc, plat::HMETAFILE mf) {
     plat::SetMapMode(dc, plat::MM_ANISOTROPIC);
@@ -83,8 +128,7 @@ DRAWN_PAGE DrawPage(const std::string& name, Body body) {
         for (int x = 0; x < kPaperWidth; ++x) {
             const plat::COLORREF c = plat::SurfacePixel(bare, x, y);
             // The grid's light dots and lines are no ink that hides a letter.
-            drawn.dark[static_cast<std::size_t>(y) * kPaperWidth + x] =
-                plat::GetRValue(c) + plat::GetGValue(c) + plat::GetBValue(c) < 3 * 128;
+            drawn.dark[static_cast<std::size_t>(y) * kPaperWidth + x] = DarkColour(c);
         }
     // The letters: inside the texts' boxes, where the two papers differ.
     drawn.inked.resize(drawn.dark.size());
@@ -98,6 +142,18 @@ DRAWN_PAGE DrawPage(const std::string& name, Body body) {
     plat::DeleteObject(paper);
     plat::SaveSurfacePng(bare, (out / (name + "-lines.png")).string());
     plat::DestroyImageSurface(bare);
+
+    plat::HSURFACE check = plat::CreateImageSurface(kCheckWidth, kCheckHeight, plat::RGB(255, 255, 255));
+    plat::HDC checkDc = plat::CreateSurfaceDC(check, 0, 0, plat::RECT{0, 0, kCheckWidth, kCheckHeight});
+    plat::CollectDrawnTexts(&drawn.words, false);
+    plat::SetMapMode(checkDc, plat::MM_ANISOTROPIC);
+    plat::SetViewportExtEx(checkDc, kCheckDpi, kCheckDpi, nullptr);
+    plat::SetWindowExtEx(checkDc, 2540, 2540, nullptr);
+    plat::PlayMetaFile(checkDc, mf);
+    plat::CollectDrawnTexts(nullptr);
+    plat::ReleaseSurfaceDC(checkDc);
+    drawn.piece = DarkPieces(check, kCheckWidth, kCheckHeight);
+    plat::DestroyImageSurface(check);
     plat::DeleteMetaFile(mf);
     return drawn;
 }
@@ -152,6 +208,41 @@ std::vector<std::string> LinesThroughTexts(const DRAWN_PAGE& page) {
         for (int x = c.left; x < c.right; ++x)
             cut += dark(x, c.top - 2) && dark(x, c.top - 1) && dark(x, c.bottom) && dark(x, c.bottom + 1);
         if (cut > 0) found.push_back(Describe(t) + " cuts " + std::to_string(cut) + " lines with its background");
+    }
+    return found;
+}
+
+// Every word of the page's body (below its header with the logo) that a piece of line, trace
+// or frame of 25 pixels or more reaches into, at 200 dpi: its box holds a pixel of that piece.
+std::vector<std::string> LinesIntoWords(const DRAWN_PAGE& page) {
+    constexpr int kBodyTop = 19 * kCheckDpi * 10 / 254;
+    auto mm = [](int px) { return px * 25.4 / kCheckDpi; };
+    std::vector<std::string> found;
+    for (const plat::INKED_TEXT& t : page.words) {
+        if (t.ink.top < kBodyTop) continue;
+        std::size_t start = 0;
+        for (const plat::RECT& w : t.words) {
+            // The word's own letters, for the message.
+            while (start < t.text.size() && t.text[start] == ' ') ++start;
+            std::size_t end = t.text.find(' ', start);
+            if (end == std::string::npos) end = t.text.size();
+            const std::string word = t.text.substr(start, end - start);
+            start = end;
+            int pixels = 0, largest = 0;
+            for (int y = std::max(0, w.top); y < std::min(kCheckHeight, w.bottom); ++y)
+                for (int x = std::max(0, w.left); x < std::min(kCheckWidth, w.right); ++x) {
+                    const int size = page.piece[static_cast<std::size_t>(y) * kCheckWidth + x];
+                    if (size < kLongPiece) continue;
+                    ++pixels;
+                    largest = std::max(largest, size);
+                }
+            if (pixels == 0) continue;
+            char where[96];
+            std::snprintf(where, sizeof where, " at (%.1f, %.1f)-(%.1f, %.1f) mm", mm(w.left), mm(w.top), mm(w.right),
+                          mm(w.bottom));
+            found.push_back("\"" + word + "\" of \"" + t.text + "\"" + where + ": " + std::to_string(pixels) +
+                            " pixels of a piece of " + std::to_string(largest));
+        }
     }
     return found;
 }
@@ -221,8 +312,55 @@ TEST(PageChecksTest, FindTextOnTextALineThroughATextAndACutText) {
     EXPECT_NE(cut[0].find("cut at its bottom"), std::string::npos) << cut[0];
 }
 
-// A record of the shared MIT-BIH data converted and analysed once for the whole program, then
-// opened as the document of each case.
+// The word check on a small page: a line through the first word of "crossed here", a line
+// through the wide gap between two words, a stroke of 2 mm (16 pixels) through a third.
+TEST(PageChecksTest, FindLinePiecesOfTwentyFivePixelsReachingIntoAWord) {
+    plat::HFONT font = plat::CreateFont(-400, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const DRAWN_PAGE page = DrawPage("page_checks_words", [font](PRINT_PAGE_TYPE*, plat::HDC dc) {
+        plat::SelectObject(dc, font);
+        plat::SetBkMode(dc, plat::TRANSPARENT);
+        plat::SetTextAlign(dc, 0);
+        plat::TextOut(dc, 2000, 3000, "crossed here", 12);
+        plat::MoveToEx(dc, 1500, 3250, nullptr);
+        plat::LineTo(dc, 2300, 3250);
+        plat::TextOut(dc, 2000, 6000, "two       words", 15);
+        plat::MoveToEx(dc, 3200, 5500, nullptr);
+        plat::LineTo(dc, 3200, 7000);
+        plat::TextOut(dc, 2000, 9000, "short", 5);
+        plat::MoveToEx(dc, 2200, 9250, nullptr);
+        plat::LineTo(dc, 2400, 9250);
+    });
+    plat::DeleteObject(font);
+    ASSERT_EQ(page.words.size(), 3u);
+    EXPECT_EQ(page.words[0].words.size(), 2u);
+    EXPECT_EQ(page.words[1].words.size(), 2u);
+    const std::vector<std::string> found = LinesIntoWords(page);
+    ASSERT_EQ(found.size(), 1u) << (found.empty() ? "" : found.back());
+    EXPECT_EQ(found[0].rfind("\"crossed\" of \"crossed here\"", 0), 0u) << found[0];
+}
+
+// The day "dayNNN": MIT-BIH record NNN converted, repeated to 24 hours by hx-synthrec and
+// analysed, made once for the build's tools.
+bool AnalyseDayFrom(const std::string& record, const fs::path& dir) {
+    const std::string key = "page-check-day-" + record + "-" + testsupport::SharedDataDir() + "-" +
+                            testsupport::ToolStamp("hx-wfdb2rec") + "-" + testsupport::ToolStamp("hx-synthrec") + "-" +
+                            testsupport::ToolStamp("hx-analyse");
+    return testsupport::FromFixtureCache(key, dir, [&record](const fs::path& into) {
+        const fs::path source = into / "source";
+        fs::create_directories(source);
+        if (!testsupport::ConvertMitdbRecord(record, source)) return false;
+        int code = -1;
+        testsupport::RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-synthrec --minutes 1440 --from " +
+                                    (source / (record + ".X00")).string() + " " + into.string() + " day" + record +
+                                    " 2>/dev/null",
+                                &code);
+        fs::remove_all(source);
+        return code == 0 && testsupport::AnalyseRecording(into, "day" + record + ".X00");
+    });
+}
+
+// A record of the shared MIT-BIH data ("119"), or a day made of one ("day208"), converted and
+// analysed once for the whole program, then opened as the document of each case.
 class RecordPagesFixture : public ReportFixture {
 protected:
     static void TearDownTestSuite() { folders_.clear(); }
@@ -232,7 +370,9 @@ protected:
         auto found = folders_.find(record);
         if (found == folders_.end()) {
             auto folder = std::make_unique<testsupport::ScratchDir>();
-            if (!testsupport::AnalyseMitdbRecord(record, folder->path())) folder.reset();
+            const bool made = record.rfind("day", 0) == 0 ? AnalyseDayFrom(record.substr(3), folder->path())
+                                                           : testsupport::AnalyseMitdbRecord(record, folder->path());
+            if (!made) folder.reset();
             found = folders_.emplace(record, std::move(folder)).first;
         }
         if (!found->second) GTEST_SKIP() << "no MIT-BIH record " << record << ", or it did not convert and analyse";
@@ -343,8 +483,10 @@ TEST_F(PageTextLayoutTest, StPageTableHeadsStayWhole) {
 }
 
 // Set B's pages as the Print command lays them out, each drawn on paper (all of them into
-// test-output/) and checked: nothing on top of another text, no line through a text, no text
-// cut.
+// test-output/) and checked: nothing on top of another text, no line through a text, no piece
+// of line of 25 pixels or more reaching into a word at 200 dpi, no text cut. On every record
+// of the shared data (half an hour: the full disclosure on one page of 30 rows), and on a day
+// made of record 208 (24 full-disclosure pages of 60 rows).
 class SetBPagesTest : public RecordPagesFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     std::string Record() const override { return GetParam(); }
@@ -356,7 +498,9 @@ TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughATextOrATextCut) {
     BuildDefaultPrintList(doc_.recordingLength);  // as loading the record makes it
     PrintListSelectDefault();
     const REPORT_LAYOUT layout = CurrentReportLayout();
-    ASSERT_EQ(layout.pages.size(), 10u);
+    const bool day = Record().rfind("day", 0) == 0;
+    if (!day) ASSERT_EQ(layout.pages.size(), 10u);
+    int disclosure = 0;
     for (std::size_t i = 0; i < layout.pages.size(); ++i) {
         const std::string name = std::string("set_b_") + GetParam() + "_" + std::to_string(i + 1) + "_" +
                                  ReportSlotName(layout.pages[i].slot);
@@ -366,11 +510,15 @@ TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughATextOrATextCut) {
         });
         ExpectNoTextOnText(page, name);
         for (const std::string& crossing : LinesThroughTexts(page)) ADD_FAILURE() << name << ": " << crossing;
+        for (const std::string& crossing : LinesIntoWords(page)) ADD_FAILURE() << name << " (200 dpi): " << crossing;
         for (const std::string& cut : CutTexts(page)) ADD_FAILURE() << name << ": " << cut;
+        for (const plat::INKED_TEXT& t : page.texts) disclosure += t.text == "Full Disclosure";
     }
+    EXPECT_EQ(disclosure, day ? 24 : 1);
     PrintListSelectEdited();
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, SetBPagesTest, ::testing::Values("119", "201"));
+INSTANTIATE_TEST_SUITE_P(Records, SetBPagesTest,
+                         ::testing::Values("100", "106", "119", "200", "201", "208", "233", "day208"));
 
 }  // namespace

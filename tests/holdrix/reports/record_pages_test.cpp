@@ -374,7 +374,13 @@ TEST_F(RecordPagesTest, FullDisclosurePageDrawsItsEntrysRowsInsideTheRowArea) {
         char text[32] = {};
         if (std::sscanf(line.c_str(), "TextOut %d %d \"%31[^\"]\"", &x, &y, text) != 3) continue;
         if (x == 3700 - 1800 && y > 3200 && y <= 25700) labels.push_back(text);
-        names += x == 3700 - 400;
+        // A channel name begins 4 mm left of the row, or further left where it would reach
+        // the row's first trace (the page check sees that it does not).
+        if (std::string(text).rfind("Ch", 0) == 0) {
+            ++names;
+            EXPECT_LE(x, 3700 - 400) << text;
+            EXPECT_GT(x, 3700 - 1000) << text;
+        }
     }
     std::vector<std::string> expected;
     for (int r = 0; r < 10; ++r) expected.push_back(StripClock(&doc_, 7500 + r * 7500, ":").substr(0, 5) + ".00");

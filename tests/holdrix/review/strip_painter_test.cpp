@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -295,6 +296,42 @@ TEST_F(StripPainterTest, ThePapersRoadDrawsLargeTrianglesTicksAndTheSimplerLette
     EXPECT_EQ(Texts(calls, "283"), (std::vector<std::string>{"\"1000\""}));
     EXPECT_EQ(Count(calls, "SetTextColor 0x"), 1) << "one text colour on paper";
     EXPECT_EQ(Pane(0)->heartRate, 60);
+}
+
+// A beat on the strip's first or last pixels: its letter begins at the strip's left end and
+// ends at its right end on the screen, and a letter shift (a quarter of the text height)
+// inside them on paper, off the strip's frame.
+TEST_F(StripPainterTest, ALetterAtTheStripsEndsStaysInsideTheStrip) {
+    Beat(1);
+    Beat(998);
+    // The letter's width: in pool font 2 on the screen, in the DC's own font on paper.
+    auto width = [](int font) {
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        if (font) plat::SelectObject(dc, GetFontById(font));
+        plat::SIZE size{};
+        plat::GetTextExtentPoint32(dc, "N", 1, &size);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        return static_cast<int>(size.cx);
+    };
+    const struct {
+        int previewState;
+        plat::HWND window;
+        const char* y;
+        int inset, width;
+    } roads[] = {{0, Pane(0)->hwnd, "270", 0, width(2)}, {1, nullptr, "280", 14 / 4, width(0)}};
+    for (const auto& road : roads) {
+        doc_->previewState = road.previewState;
+        std::vector<int> xs;
+        for (const std::string& c : Paint(road.window)) {
+            if (c.rfind("TextOut ", 0) != 0 || c.find(" " + std::string(road.y) + " \"N\"") == std::string::npos)
+                continue;
+            xs.push_back(std::atoi(c.c_str() + 8));
+        }
+        ASSERT_EQ(xs.size(), 2u) << "preview state " << road.previewState;
+        EXPECT_EQ(xs[0], road.inset) << "preview state " << road.previewState;
+        EXPECT_GT(road.width, 0);
+        EXPECT_EQ(xs[1] + road.width, 1000 - road.inset) << "preview state " << road.previewState;
+    }
 }
 
 TEST_F(StripPainterTest, SamplesPerChannelAreSignedInTheSingleFileForm) {

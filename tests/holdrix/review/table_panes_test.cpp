@@ -128,6 +128,38 @@ TEST_F(TablePaneTest, TheStAxisRangeReachesTheNextStepAboveTheLargestDeviation) 
     EXPECT_EQ(doc->stValueSpan, 1200);
 }
 
+// A stored template with an R peak far above its base and a deep S wave, drawn on paper into
+// a box: the curve stays whole inside it (drawn smaller), not flattened at its top or floor.
+TEST_F(TablePaneTest, APrintedStTemplateTallerThanItsBoxStaysWholeInside) {
+    RECORD_DOC_TYPE* doc = Open(8, 0, 60);
+    ASSERT_EQ(AllocStTrend(doc), 1);
+    ST_TREND_TYPE* st = doc->stTrend;
+    st->templateValid = 1;
+    std::fill(std::begin(st->stTemplate), std::end(st->stTemplate), 512);
+    st->stTemplate[20] = 900;
+    st->stTemplate[21] = 1023;  // the R peak
+    st->stTemplate[22] = 900;
+    st->stTemplate[23] = 100;
+    st->stTemplate[24] = 0;     // the S wave's floor
+    st->stTemplate[25] = 100;
+    constexpr int top = 2800, bottom = 6100;
+    const std::vector<SEGMENT> curve = Segments(Record([&](plat::HDC dc) {
+        EXPECT_EQ(DrawStTemplate(nullptr, dc, 1400, top, 7300, bottom), 1);
+    }));
+    // The curve: the first 49 pieces (the markers follow as single lines).
+    ASSERT_GE(curve.size(), 49u);
+    std::vector<int> ys{curve[0].y1};
+    for (std::size_t i = 0; i < 49; ++i) ys.push_back(curve[i].y2);
+    for (int y : ys) {
+        EXPECT_GE(y, top);
+        EXPECT_LE(y, bottom);
+    }
+    EXPECT_LT(ys[21], ys[20]);  // the peak above its neighbours
+    EXPECT_LT(ys[21], ys[22]);
+    EXPECT_GT(ys[24], ys[23]);  // the floor below its neighbours
+    EXPECT_GT(ys[24], ys[25]);
+}
+
 TEST_F(TablePaneTest, TheHrvTableHasAnHourlyRowPerPeriodAndThe24HourRow) {
     std::uint8_t* block = AddSection(177, 127836, 0);
     auto word = [&](int i, std::int32_t v) { PutU32(block + 4 * i, static_cast<std::uint32_t>(v)); };
