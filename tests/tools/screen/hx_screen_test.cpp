@@ -699,6 +699,40 @@ TEST_F(HxScreenTest, AStripPastTheEndOfTheRecordingShowsNoTraceAndSaysSo) {
     }
 }
 
+// A runtime tree whose data folder holds another patient's recording (a station's tree, or
+// the release run folder after the demo): the tool shows the recording it is given, its
+// patient on the status line, not the record browser's first entry; the tree's own recording
+// is left as it was. (The other recording was opened: its patient shown, exit 0.)
+TEST_F(HxScreenTest, ATreeHoldingAnotherPatientsRecordingShowsTheRecordingGiven) {
+    testsupport::ScratchDir station;
+    testsupport::InstallRuntimeTree(station.path());
+    const fs::path data = station.path() / "data";
+    for (const char* letter : {"X", "Y", "Q"})
+        fs::copy_file(folder_->path() / (std::string("119.") + letter + "00"), data / (std::string("0001.") + letter + "00"));
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-records tag " + (data / "0001.X00").string() + " '000 Other Patient'", &out, &errors), 0)
+        << errors;
+    // The premise: the browser lists the other recording before the one given (named "119").
+    fs::copy_file(Record(), data / "119.X00");
+    ASSERT_EQ(Run(kBin + "hx-records tag " + (data / "119.X00").string() + " 119", &out, &errors), 0) << errors;
+    fs::copy_file(folder_->path() / "119.Y00", data / "119.Y00");
+    ASSERT_EQ(Run(kBin + "hx-records " + data.string(), &out, &errors), 0) << errors;
+    ASSERT_EQ(out.rfind("000 Other Patient\t", 0), 0u) << out;
+    for (const char* name : {"119.X00", "119.Y00"}) fs::remove(data / name);
+    const std::string other = testsupport::ReadWholeFile(data / "0001.X00");
+
+    const std::string texts = Png("station-texts.txt");
+    ASSERT_EQ(Run("HOLDRIX_RUNTIME=" + station.path().string() + " " + kBin + "hx-screen --texts " + texts + " " +
+                      Record() + " 6 " + Png("station.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    const std::string drawn = testsupport::ReadWholeFile(texts);
+    EXPECT_EQ(drawn.find("Other Patient"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find(" 119       "), std::string::npos) << drawn;
+    EXPECT_EQ(testsupport::ReadWholeFile(data / "0001.X00"), other);
+}
+
 TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {
     std::string out, errors;
     for (const char* mode : {"23", "7", "40"}) {
