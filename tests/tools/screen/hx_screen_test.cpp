@@ -701,8 +701,9 @@ TEST_F(HxScreenTest, AStripPastTheEndOfTheRecordingShowsNoTraceAndSaysSo) {
 
 // A runtime tree whose data folder holds another patient's recording (a station's tree, or
 // the release run folder after the demo): the tool shows the recording it is given, its
-// patient on the status line, not the record browser's first entry; the tree's own recording
-// is left as it was. (The other recording was opened: its patient shown, exit 0.)
+// patient on the status line, not the record browser's first entry, and so does hx-preview;
+// the tree's own recording is left as it was. (The other recording was opened: its patient
+// shown, exit 0.)
 TEST_F(HxScreenTest, ATreeHoldingAnotherPatientsRecordingShowsTheRecordingGiven) {
     testsupport::ScratchDir station;
     testsupport::InstallRuntimeTree(station.path());
@@ -730,6 +731,15 @@ TEST_F(HxScreenTest, ATreeHoldingAnotherPatientsRecordingShowsTheRecordingGiven)
     const std::string drawn = testsupport::ReadWholeFile(texts);
     EXPECT_EQ(drawn.find("Other Patient"), std::string::npos) << drawn;
     EXPECT_NE(drawn.find(" 119       "), std::string::npos) << drawn;
+    // hx-preview chooses the recording in the browser the same way: its image is the one it
+    // draws on the shipped tree, whose data folder is empty.
+    ASSERT_EQ(Run(kBin + "hx-preview " + Record() + " " + Png("preview-shipped.png"), &out, &errors), 0) << errors;
+    ASSERT_EQ(Run("HOLDRIX_RUNTIME=" + station.path().string() + " " + kBin + "hx-preview " + Record() + " " +
+                      Png("preview-station.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(testsupport::ReadWholeFile(Png("preview-station.png")) == testsupport::ReadWholeFile(Png("preview-shipped.png")));
     EXPECT_EQ(testsupport::ReadWholeFile(data / "0001.X00"), other);
 }
 
