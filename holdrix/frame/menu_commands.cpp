@@ -462,8 +462,15 @@ int StepDisclosurePage(DRAW_WIN_TYPE* page, bool next) {
     return kEndsEarly;
 }
 
+// The screens of events: the events of a kind (mode 6) and the event bars (modes 17 to 20).
+bool OnEventScreen() {
+    const int mode = RecordDoc ? RecordDoc->screenMode : 0;
+    return mode == 6 || (mode >= 17 && mode <= 20);
+}
+
 // Find Next / Previous by the view type of the focused pane; a full-disclosure pane's own
-// buttons step that pane.
+// buttons step that pane. On the event screens they step the events, whichever pane has the
+// focus (the event bar's own buttons come here too): the strip there is no QRS environment.
 int FindInFocusedPane(COMMAND_CONTEXT& c) {
     bool next = c.id == kCmdFindNext;
     DRAW_WIN_TYPE* p = RecordDoc ? RecordDoc->panes[RecordDoc->focusedPane] : nullptr;
@@ -472,7 +479,7 @@ int FindInFocusedPane(COMMAND_CONTEXT& c) {
             if (own && own->viewType == 28 && reinterpret_cast<plat::LPARAM>(own->hwnd) == c.lParam) p = own;
     int view = p ? p->viewType : 0;
     if (view == 28) return StepDisclosurePage(p, next);
-    if (view == 1)
+    if (view == 1 && !OnEventScreen())
         PostCommand(next ? kCmdNextEnvironment : kCmdPrevEnvironment);
     else if (view == 106)
         next ? ScrollSysVarPaneDown() : ScrollSysVarPaneUp();

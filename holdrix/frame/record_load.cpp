@@ -24,6 +24,7 @@
 #include "holdrix/base/year_code.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/main_window.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/patients/admission_roads.h"
 #include "holdrix/recordings/admission_check.h"
@@ -186,7 +187,9 @@ int LoadEcgRecord(plat::HWND window) {
 }
 
 void SetMainTitle() {
-    if (!RecordDoc || AnalysisMode != 0) return;
+    // Not while an analysis runs. The end of a run (and of a re-analysis) sets the title with
+    // its analysis mode still set: the running flag is the one cleared by then.
+    if (!RecordDoc || AnalysisRunning) return;
     std::uint8_t identity[102];
     ReadPatientIdBlock(RecordDoc, identity);
     char name[102] = {};

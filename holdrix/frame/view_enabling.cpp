@@ -256,6 +256,9 @@ int RefreshEventKindCombos() {
     for (int k = 0; k < kEventKindCount; ++k) texts[k] = EventKindTexts[k];
     texts[kEventKindCount] = nullptr;
     FillToolbarCombo(MainToolbar, 1, texts);
+    // The box keeps naming the kind the event panes show (a record reloaded after its
+    // re-analysis keeps it), not the first of the list.
+    if (RecordDoc) SetToolbarComboSel(MainToolbar, 1, RecordDoc->shownEventKind);
     return 1;
 }
 

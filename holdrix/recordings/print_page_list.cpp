@@ -2,7 +2,8 @@
 //   PrintPageList, EncodePageEntry, DecodePageEntry, PrintListCreate, PrintListDestroy,
 //   PrintListInsert, PrintListUpdate, PrintListRemove, PrintListClear, PrintListGet,
 //   PrintListGetPage, PrintListPageCount, PrintListEntryCount, the head moves,
-//   ClearPrintListEdited, IsPrintListEdited, DefaultPrintEntry, BuildDefaultPrintList
+//   ClearPrintListEdited, IsPrintListEdited, PrintListAwaitsLength, DefaultPrintEntry,
+//   BuildDefaultPrintList
 #include "holdrix/recordings/print_page_list.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@ PRINT_PAGE_LIST* PrintPageList = nullptr;
 namespace {
 
 int ListEdited = 0;
+// The list is the default one built while the recording's length was unknown (0), and no
+// insert or update has touched it since.
+int ListAwaitsLength = 0;
 
 constexpr std::uint32_t kHourSamples = 60 * kSamplesPerMinute;  // 450,000
 
@@ -127,6 +131,7 @@ int PrintListInsert(const PRINT_PAGE_ENTRY& entry, int index) {
         l.current = node;
     l.edited = l.current;
     ListEdited = 1;
+    ListAwaitsLength = 0;
     return 1;
 }
 
@@ -135,6 +140,7 @@ int PrintListUpdate(const PRINT_PAGE_ENTRY& entry, int index) {
     if (!node) return 0;
     node->entry = entry;
     ListEdited = 1;
+    ListAwaitsLength = 0;
     return 1;
 }
 
@@ -215,6 +221,7 @@ int ClearPrintListEdited() {
     return 1;
 }
 int IsPrintListEdited() { return ListEdited; }
+int PrintListAwaitsLength() { return ListAwaitsLength; }
 
 PRINT_PAGE_ENTRY DefaultPrintEntry(std::uint32_t recordingSeconds) {
     PRINT_PAGE_ENTRY e;
@@ -237,4 +244,5 @@ void BuildDefaultPrintList(std::uint32_t recordingSeconds) {
     PrintListInsert(DefaultPrintEntry(recordingSeconds), -1);
     PrintListForgetEdited();
     PrintListKeepAsDefault();
+    ListAwaitsLength = recordingSeconds == 0 ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 //   GetPage, PrintListSelectDefault / SelectEdited / MarkEdited / ForgetEdited /
 //   KeepAsDefault, PrintListPageCount
 //   ClearPrintListEdited / IsPrintListEdited   the "list edited" flag (insert and update set it)
+//   PrintListAwaitsLength  the list is the default one built over a length of 0 (a recording
+//                           opened before its analysis), untouched since
 //   DefaultPrintEntry / BuildDefaultPrintList   the whole-recording entry and the list rebuilt
 //                           around it at a record load
 #pragma once
@@ -76,6 +78,7 @@ void PrintListKeepAsDefault();
 
 int ClearPrintListEdited();
 int IsPrintListEdited();
+int PrintListAwaitsLength();
 
 PRINT_PAGE_ENTRY DefaultPrintEntry(std::uint32_t recordingSeconds);
 void BuildDefaultPrintList(std::uint32_t recordingSeconds);

@@ -107,7 +107,13 @@ int CreatePrintOptionFile() {
 }
 
 void LoadPrintOptions(std::uint32_t recordingSeconds) {
-    if (IsPrintListEdited()) return;
+    if (IsPrintListEdited()) {
+        // The default list of a recording opened before its analysis was built over a length
+        // of 0 (one hour): no operator's edit, so it is built again once the analysis has
+        // given the length. The options stay as they are.
+        if (PrintListAwaitsLength() && recordingSeconds > 0) BuildDefaultPrintList(recordingSeconds);
+        return;
+    }
     PRINT_OPTION_TYPE read;
     if (ReadOptionFile(&read)) {
         PrintOptions = read;

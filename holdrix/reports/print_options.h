@@ -7,7 +7,9 @@
 //                            all-zero file of earlier builds, too), then reads it; 1, or 0
 //                            after "Print Option file can't created!"
 //   LoadPrintOptions         at each record load while the page list is not edited: rereads
-//                            the file, current set = default set, rebuilds the page list
+//                            the file, current set = default set, rebuilds the page list; a
+//                            default list built before the recording's length was known is
+//                            rebuilt over the length (the options kept)
 //   SavePrintOptions         writes the record (temporary file renamed over the old one)
 //   PrintOptionsUseDefaultList   the current set is 'B', which prints the default page list
 #pragma once

@@ -52,6 +52,10 @@ int OpenRecordDocument(plat::HINSTANCE instance, plat::HWND main, const char* re
     if (doc->auxBlock) FreeDocAuxBlock(doc);
     CreateDocPanes(doc, instance, main);
     SetViewMode(doc, 6);
+    // The event panes take their events from the event list just read: the indices they
+    // held belong to the list before (a re-analysis adds and removes events, another record
+    // has other ones), and would show events of other kinds.
+    StepPanes(doc, 0);
     doc->lastSelection = -1;
     return 1;
 }

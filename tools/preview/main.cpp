@@ -70,8 +70,9 @@ static int ToolMain(int argc, char** argv) {
     const std::string refusal = RecordingRefusal(argv[1], record);
     if (!refusal.empty()) return Fail(refusal);
     const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    // The recording alone in the scratch data folder: the browser chooses its first entry.
     ScratchRuntime tree("hx-preview");
-    if (!tree.Make(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR)) return 1;
+    if (!tree.Make(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR, true)) return 1;
     std::error_code error;
     fs::copy_file(record, tree.root() / "data" / record.filename(), error);
     for (char letter : {'Y', 'Q', 'y', 'q'}) {

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 
 namespace fs = std::filesystem;
@@ -87,7 +88,7 @@ bool ScratchRuntime::Fail(const std::string& text) const {
     return false;
 }
 
-bool ScratchRuntime::Make(const std::string& runtimeTree) {
+bool ScratchRuntime::Make(const std::string& runtimeTree, bool withoutData) {
     const fs::path temporary = fs::temp_directory_path();
     RemoveDeadScratchTrees(temporary, tool_);
     std::string pattern = (temporary / (tool_ + "-XXXXXX")).string();
@@ -96,7 +97,17 @@ bool ScratchRuntime::Make(const std::string& runtimeTree) {
     ownerLock_ = HoldOwnerLock(root_);
     if (ownerLock_ < 0) return Fail("can't lock the scratch folder " + root_.string());
     std::error_code error;
-    fs::copy(runtimeTree, root_, fs::copy_options::recursive, error);
+    if (!withoutData) {
+        fs::copy(runtimeTree, root_, fs::copy_options::recursive, error);
+    } else {
+        // Everything but the data folder (found by its name in any case, as the program finds it).
+        for (fs::directory_iterator part(runtimeTree, error), none; !error && part != none; part.increment(error)) {
+            std::string name = part->path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name == "data") continue;
+            fs::copy(part->path(), root_ / part->path().filename(), fs::copy_options::recursive, error);
+        }
+    }
     if (error) return Fail("can't copy the runtime tree " + runtimeTree + ": " + error.message());
     fs::create_directories(root_ / "RELEASE", error);
     fs::create_directories(root_ / "cs", error);

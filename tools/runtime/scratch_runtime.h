@@ -20,8 +20,9 @@ public:
     ScratchRuntime& operator=(const ScratchRuntime&) = delete;
 
     // Removes the trees of dead runs, copies runtimeTree and makes its RELEASE, cs and data
-    // folders; false after a message.
-    bool Make(const std::string& runtimeTree);
+    // folders; false after a message. withoutData: the tree's data folder is made empty, its
+    // recordings left out (a run that works on one recording of its own).
+    bool Make(const std::string& runtimeTree, bool withoutData = false);
     bool Enter();
     const std::filesystem::path& root() const { return root_; }
     // "TOOL: text" on stderr; false.

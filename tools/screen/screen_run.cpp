@@ -3,6 +3,7 @@
 #include "tools/screen/screen_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "holdrix/analysis/beats/analysis_file.h"
+#include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/patients/record_tag.h"
@@ -209,6 +211,18 @@ bool CopyProgramsBack(const fs::path& csFolder, const fs::path& program) {
     return !error || Fail("can't list " + csFolder.string() + ": " + error.message());
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The file name of the record the program has open, in lower case.
+std::string OpenedFileName() {
+    std::string path = CurrentRecordPath;
+    const std::size_t slash = path.find_last_of("\\/");
+    return Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 void PrintAutomationRecord() {
     for (const plat::AutomationEntry& e : plat::TakeAutomationRecord())
         std::fprintf(stderr, "hx-screen: automation: %s\n", plat::FormatAutomationEntry(e).c_str());
@@ -259,8 +273,10 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     const std::string textsFile = r.textsFile.empty() ? std::string() : fs::absolute(r.textsFile).string();
     const std::string refusal = AnalysedRecordingRefusal(r.recording, record);
     if (!refusal.empty()) return Fail(refusal) ? 0 : 1;
+    // The scratch data folder holds the recording alone: the record browser's first entry,
+    // which Open Data opens, is the recording, whatever recordings the runtime tree's holds.
     ScratchRuntime tree("hx-screen");
-    if (!tree.Make(runtimeTree)) return 1;
+    if (!tree.Make(runtimeTree, true)) return 1;
     const std::vector<fs::path> files = RecordFiles(record);
     std::error_code error;
     for (const fs::path& file : files)
@@ -298,6 +314,9 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
         // Open Data: the record browser lists the one recording of the data folder.
         if (!OpenDataRecord()) {
             Fail("the recording " + r.recording + " can't be opened");
+            code = 1;
+        } else if (const std::string opened = OpenedFileName(); opened != Lower(record.filename().string())) {
+            Fail("Open Data opened " + opened + ", not the recording " + r.recording);
             code = 1;
         }
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
+#include "event_items.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/status_line.h"
 #include "holdrix/base/toolbar.h"
@@ -442,6 +443,100 @@ TEST_F(DispatcherTest, FindNextOnTheFullDisclosurePagePagesOnToTheRecordingsLast
     Command(kCmdFindPrevious);
     Command(kCmdFindPrevious);
     EXPECT_EQ(page->shownPos, 67500);
+}
+
+// An event of a kind at a position, appended to the open record's event index and counted.
+void AddEvent(int kind, std::uint32_t position) {
+    testsupport::AppendEventItem(RecordDoc, kind, position);
+    ++RecordDoc->eventCounts[kind];
+}
+
+// On the event screens "next event" gives the next events, whichever pane has the focus: Find
+// Next and Previous from the menu with the focus on a strip of mode 6 page through the VES
+// three at a time, and on the VES bar screen (mode 18) the event bar's own Move buttons and the
+// menu's Find step the strip from event to event. (The strip took them as "next QRS
+// environment": nothing moved.)
+TEST_F(DispatcherTest, FindNextOnTheEventScreensStepsTheEvents) {
+    OpenRecord();
+    // Seven VES (kind 7) among others, within the recording's minute: indices 1, 2, 4, 5, 6, 8, 10.
+    const int kinds[] = {1, 7, 7, 1, 7, 7, 7, 18, 7, 1, 7};
+    for (int i = 0; i < 11; ++i) AddEvent(kinds[i], 500u * static_cast<std::uint32_t>(i + 1));
+    RecordDoc->shownEventKind = 7;
+    plat::ShowWindow(main_, plat::SW_SHOW);
+    Command(kCmdEvent);
+    ASSERT_EQ(RecordDoc->screenMode, 6);
+    auto shown = [](std::initializer_list<int> panes) {
+        std::vector<int> v;
+        for (int i : panes) v.push_back(RecordDoc->panes[i] ? RecordDoc->panes[i]->eventShown : -100);
+        return v;
+    };
+    EXPECT_EQ(shown({0, 1, 2}), (std::vector<int>{1, 2, 4}));
+    for (int focus : {0, 2}) {
+        SCOPED_TRACE("focus on pane " + std::to_string(focus));
+        ASSERT_EQ(RecordDoc->panes[focus]->viewType, 1);
+        RecordDoc->focusedPane = focus;
+        Command(kCmdFindNext);
+        EXPECT_EQ(shown({0, 1, 2}), (std::vector<int>{5, 6, 8}));
+        Command(kCmdFindPrevious);
+        EXPECT_EQ(shown({0, 1, 2}), (std::vector<int>{1, 2, 4}));
+    }
+
+    Command(kCmdBarSves + 1);  // the VES bar screen
+    ASSERT_EQ(RecordDoc->screenMode, 18);
+    DRAW_WIN_TYPE* bar = RecordDoc->panes[0];
+    DRAW_WIN_TYPE* strip = RecordDoc->panes[2];
+    ASSERT_TRUE(bar && bar->viewType == 26 && strip && strip->viewType == 1);
+    const plat::LPARAM own = reinterpret_cast<plat::LPARAM>(bar->hwnd);
+    RecordDoc->focusedPane = 2;
+    EXPECT_EQ(strip->eventShown, 1);
+    Command(kCmdMoveForward, own);
+    EXPECT_EQ(strip->eventShown, 2);
+    Command(kCmdMoveForward, own);
+    EXPECT_EQ(strip->eventShown, 4);
+    Command(kCmdMoveBackward, own);
+    EXPECT_EQ(strip->eventShown, 2);
+    RecordDoc->focusedPane = 2;
+    Command(kCmdFindNext);
+    EXPECT_EQ(strip->eventShown, 4);
+}
+
+// After a re-analysis the status line names the patient and the day again, and the event-kind
+// box names the kind the event screens show, for the re-analysis asked for and for the one a
+// print starts after an edit. (The title was cleared and not set again while the run's
+// analysis mode was still set; the box fell back to its first kind, "Patient marker".)
+TEST_F(DispatcherTest, AfterAReanalysisTheTitleAndTheEventKindStay) {
+    OpenRecord();
+    const std::string title = GetStatusItemText(3);
+    ASSERT_NE(title.find("Test Patient"), std::string::npos) << title;
+    for (int i = 0; i < 3; ++i) AddEvent(7, 1000u * static_cast<std::uint32_t>(i + 1));
+    Command(kCmdBarSves + 1);  // the VES bar screen
+    ASSERT_EQ(RecordDoc->shownEventKind, 7);
+    ASSERT_EQ(GetToolbarComboSel(MainToolbar, kCmdEventKindCombo), 7);
+    const struct {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"Re-analysis", "command " + std::to_string(kCmdReanalysis) + "\n"},
+        // Print after an event edit: the re-analysis first, then the print's dialog (cancelled).
+        {"Print", "command " + std::to_string(kCmdPrint) + "\ndialog 262\nclick 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisRuns.clear();
+        EventReanalysisNeeded = 1;
+        Run(c.script);
+        ASSERT_EQ(AnalysisRuns.size(), 1u);
+        EXPECT_EQ(AnalysisMode, 0);
+        EXPECT_EQ(std::string(GetStatusItemText(3)), title);
+        EXPECT_EQ(plat::GetWindowTextString(main_), title);
+        EXPECT_EQ(RecordDoc->shownEventKind, 7);
+        EXPECT_EQ(GetToolbarComboSel(MainToolbar, kCmdEventKindCombo), 7);
+        TOOLBAR_BUTTON* box = nullptr;
+        for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next)
+            if (b->commandId == kCmdEventKindCombo) box = b;
+        ASSERT_TRUE(box && box->combo);
+        EXPECT_EQ(plat::SendMessage(box->combo, plat::CB_GETCURSEL, 0, 0), 7);
+    }
 }
 
 // The QT screen's lead buttons sit on its toolbar pane (pane 23): entering the screen shows

@@ -154,6 +154,45 @@ TEST_F(PrintOptionFileTest, RecordLoadRereadsTheFileAndTakesTheDefaultSet) {
     EXPECT_EQ(PrintPageList->defaults->entry.pages, 2);
 }
 
+// A recording opened before its analysis has no length yet: its default list (one hour) is
+// built again at the load that follows the analysis, with the set chosen meanwhile kept; once
+// the operator has edited such a list, or the list was built over a known length, a load
+// keeps it. (The list of one hour used to stay: a day printed one hour of full disclosure.)
+TEST_F(PrintOptionFileTest, AListBuiltBeforeTheLengthWasKnownIsBuiltAgainOverTheLength) {
+    ASSERT_EQ(CreatePrintOptionFile(), 1);
+    LoadPrintOptions(0);
+    ASSERT_NE(PrintPageList, nullptr);
+    ASSERT_NE(PrintPageList->defaults, nullptr);
+    EXPECT_EQ(PrintPageList->defaults->entry.pages, 1);
+    EXPECT_EQ(PrintListAwaitsLength(), 1);
+    PrintOptions.currentSet = 1;  // 'B', chosen in the dialog
+    LoadPrintOptions(86400);
+    ASSERT_NE(PrintPageList->defaults, nullptr);
+    EXPECT_EQ(PrintPageList->defaults->entry, DefaultPrintEntry(86400));
+    EXPECT_EQ(PrintPageList->defaults->entry.pages, 24);
+    EXPECT_EQ(PrintPageList->current, nullptr);
+    EXPECT_EQ(PrintOptions.currentSet, 1);
+    EXPECT_EQ(IsPrintListEdited(), 1);
+    EXPECT_EQ(PrintListAwaitsLength(), 0);
+    // Built over a length, the list stays at the next load.
+    LoadPrintOptions(3600);
+    EXPECT_EQ(PrintPageList->defaults->entry, DefaultPrintEntry(86400));
+
+    // An operator's edit of the list built over no length is kept.
+    ClearPrintListEdited();
+    LoadPrintOptions(0);
+    PRINT_PAGE_ENTRY stretch = DefaultPrintEntry(0);
+    stretch.minutes = 10;
+    ASSERT_EQ(PrintListInsert(stretch, 0), 1);
+    EXPECT_EQ(PrintListAwaitsLength(), 0);
+    PRINT_PAGE_LIST* list = PrintPageList;
+    LoadPrintOptions(86400);
+    EXPECT_EQ(PrintPageList, list);
+    EXPECT_EQ(PrintPageList->defaults->entry, DefaultPrintEntry(0));
+    ASSERT_NE(PrintPageList->current, nullptr);
+    EXPECT_EQ(PrintPageList->current->entry, stretch);
+}
+
 TEST_F(PrintOptionFileTest, SaveRewritesTheWholeRecord) {
     ASSERT_EQ(CreatePrintOptionFile(), 1);
     PrintOptions.defaultSet = 7;

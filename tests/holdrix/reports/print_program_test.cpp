@@ -1,7 +1,8 @@
 // The program run headless on MIT-BIH record 119, converted and analysed: Open Data, then
 // Print writes the whole report as one PDF into the print folder, set 'B' with its
 // full-disclosure page too; Cancel in the progress dialog leaves none; a print folder that
-// cannot take the PDF is said and fails the run.
+// cannot take the PDF is said and fails the run. A day not analysed, opened and analysed by
+// the open, prints its whole full disclosure.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -175,6 +176,71 @@ TEST_F(PrintProgramTest, APrintThatLeavesNoPdfIsSaidAndFailsTheRun) {
         EXPECT_EQ(testsupport::FilesEndingIn(print, ".pdf"), "") << c.name;
         EXPECT_EQ(testsupport::FilesEndingIn(print, ".tmp"), "") << c.name;
     }
+}
+
+// The road of every download and import: a day made from record 119, not analysed, opened
+// through the record browser, analysed by the open, then printed as set 'B'. The report has
+// the pages hx-report counts for the analysed day, and its full disclosure a row for each of
+// the day's 1,440 minutes. (The page list was built while the day's length was still unknown,
+// and kept: one hour of full disclosure, and nothing said of the 23 others.)
+TEST(PrintProgramDayTest, ADayAnalysedWhenOpenedPrintsItsWholeFullDisclosure) {
+    testsupport::ScratchDir made;
+    const std::string key = "unanalysed-day-119-" + testsupport::ToolStamp("hx-wfdb2rec") +
+                            testsupport::ToolStamp("hx-synthrec") + testsupport::ToolStamp("hx-records") +
+                            testsupport::SharedDataDir();
+    const bool ready = testsupport::FromFixtureCache(key, made.path(), [](const fs::path& into) {
+        if (!testsupport::ConvertMitdbRecord("119", into)) return false;
+        int code = 0;
+        testsupport::RunCommand(kBin + "hx-synthrec --from '" + (into / "119.X00").string() +
+                                    "' --minutes 1440 --start 08:00 '" + into.string() + "' day 2>&1",
+                                &code);
+        if (code != 0) return false;
+        testsupport::RunCommand(kBin + "hx-records tag '" + (into / "day.X00").string() + "' Day", &code);
+        for (const char* name : {"119.X00", "119.ref", "day.ref"}) fs::remove(into / name);
+        return code == 0;
+    });
+    if (!ready) GTEST_SKIP() << "no MIT-BIH record 119, or the day could not be made from it";
+    ASSERT_FALSE(fs::exists(made.path() / "day.Y00"));
+    testsupport::ScratchDir dir;
+    const fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    fs::copy_file(made.path() / "day.X00", dir.path() / "data" / "day.X00");
+    // Open Data analyses it; then set 'B' is chosen and printed.
+    testsupport::WriteWholeFile(release / "print.script",
+                                "timeout 600000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\nwait 300\n"
+                                "command 4094\ndialog 269\ncheck 1102 1\nclick 1\n"
+                                "command 4096\ndialog 262\nclick 1\ndialog 272\nended 272\ncommand 4093\n");
+    ASSERT_EQ(testsupport::RunProgram(release, "--script print.script"), 0)
+        << testsupport::ReadWholeFile(release / "program.out");
+    ASSERT_TRUE(fs::exists(dir.path() / "data" / "day.Y00"));
+    const fs::path pdf = dir.path() / "print" / "day.X00.pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << testsupport::ReadWholeFile(release / "program.out");
+    int code = 0;
+    const std::string listed =
+        testsupport::RunCommand(kBin + "hx-report --set B --list '" + (dir.path() / "data" / "day.X00").string() + "'", &code);
+    ASSERT_EQ(code, 0) << listed;
+    const std::size_t at = listed.find("pages=");
+    ASSERT_NE(at, std::string::npos) << listed;
+    const int pages = std::atoi(listed.c_str() + at + 6);
+    EXPECT_GT(pages, 24) << listed;
+    const std::string info = testsupport::RunCommand("pdfinfo '" + pdf.string() + "'", &code);
+    EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos) << info << listed;
+    // The full-disclosure pages: a row a minute with its time, 08:00 to 07:59, each minute once.
+    std::vector<int> minutes;
+    int first = 0;
+    for (std::size_t line = 0; (line = listed.find(" Full Disclosure\n", line)) != std::string::npos; ++line) {
+        std::size_t start = listed.rfind('\n', line);
+        const int page = std::atoi(listed.c_str() + (start == std::string::npos ? 0 : start + 1));
+        if (first == 0) first = page;
+        const std::string text = testsupport::RunCommand(
+            "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf.string() + "' -", &code);
+        for (std::size_t row = 0; (row = text.find(".00\n", row)) != std::string::npos; ++row) {
+            int h = 0, m = 0;
+            if (row >= 5 && std::sscanf(text.c_str() + row - 5, "%2d:%2d", &h, &m) == 2) minutes.push_back(h * 60 + m);
+        }
+    }
+    ASSERT_GT(first, 0) << listed;
+    ASSERT_EQ(minutes.size(), 1440u);
+    for (std::size_t k = 0; k < minutes.size(); ++k) EXPECT_EQ(minutes[k], static_cast<int>(8 * 60 + k) % 1440) << k;
 }
 
 }  // namespace

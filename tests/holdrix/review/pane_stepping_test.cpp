@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "holdrix/review/view_services.h"
-#include "platform/kernel/byte_order.h"
 #include "platform/ui/window.h"
+#include "event_items.h"
 #include "review_fixture.h"
 
 namespace reviewtest {
@@ -17,14 +17,7 @@ class PaneSteppingTest : public ReviewTest {
 protected:
     // An event of a kind at a position, appended to the index.
     static void Event(RECORD_DOC_TYPE* doc, int kind, std::uint32_t position) {
-        EVENT_ITEM e{};
-        PutU16(e.copied, static_cast<std::uint16_t>(position & 0xFFFF));
-        e.copied[2] = static_cast<std::uint8_t>(position >> 16);
-        e.copied[3] = static_cast<std::uint8_t>(kind);
-        e.kind = 2;
-        e.position = position;
-        doc->events.push_back(e);
-        doc->eventCount = static_cast<std::uint32_t>(doc->events.size());
+        testsupport::AppendEventItem(doc, kind, position);
     }
     std::vector<int> Shown(int first, int last) {
         std::vector<int> shown;

@@ -699,6 +699,92 @@ TEST_F(HxScreenTest, AStripPastTheEndOfTheRecordingShowsNoTraceAndSaysSo) {
     }
 }
 
+// A relabel on the event screen, then Print: the print re-analyses first (its question then
+// cancelled). After it the status line names the patient and the day, the event-kind box the
+// kind the screen shows (VES), and each of the three strips a VES: the panes take their
+// events from the new event list. (The title was gone, the box read "Patient marker" and the
+// third strip showed the long RR that took the place of a VES in the list.)
+TEST_F(HxScreenTest, APrintThatReanalysesKeepsTheTitleTheEventKindAndTheStripsOfTheScreen) {
+    const fs::path folder = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(folder);
+    const std::string answers = Png("print-answers.txt"), texts = Png("print-texts.txt");
+    testsupport::WriteWholeFile(answers, "timeout 120000\ndialog 262\nclick 2\n");
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-screen --answers " + answers + " --texts " + texts +
+                      " --do mouse:2:rdown:300:130 --do mouse:2:rup:700:130 --do command:2373:2 --do command:4096 " +
+                      Record() + " 6 " + (folder / "hx-screen-119-mode6-after-print-reanalysis.png").string(),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_NE(errors.find("automation: message-box 262 PRINT"), std::string::npos) << errors;
+    std::istringstream in(testsupport::ReadWholeFile(texts));
+    int title = 0, box = 0, strips = 0;
+    for (std::string line; std::getline(in, line);) {
+        // "text L T R B base Y in L T R B TEXT"
+        std::istringstream f(line);
+        std::string word, text;
+        int cell[4], base, area[4];
+        f >> word >> cell[0] >> cell[1] >> cell[2] >> cell[3] >> word >> base >> word >> area[0] >> area[1] >> area[2] >>
+            area[3];
+        std::getline(f, text);
+        if (!text.empty()) text.erase(0, 1);
+        if (text.rfind(" 119       ", 0) == 0 && cell[1] > 1000) ++title;
+        if (cell[1] < 57 && text.rfind("VES     (", 0) == 0) ++box;
+        if (cell[1] < 57) {
+            EXPECT_EQ(text.find("Patient marker"), std::string::npos) << line;
+        }
+        if (text.find("   VES      HR:") != std::string::npos) ++strips;
+        EXPECT_EQ(text.find("L_LONG"), std::string::npos) << line;
+    }
+    EXPECT_GE(title, 1);
+    EXPECT_EQ(box, 1);
+    EXPECT_EQ(strips, 3);
+}
+
+// A runtime tree whose data folder holds another patient's recording (a station's tree, or
+// the release run folder after the demo): the tool shows the recording it is given, its
+// patient on the status line, not the record browser's first entry, and so does hx-preview;
+// the tree's own recording is left as it was. (The other recording was opened: its patient
+// shown, exit 0.)
+TEST_F(HxScreenTest, ATreeHoldingAnotherPatientsRecordingShowsTheRecordingGiven) {
+    testsupport::ScratchDir station;
+    testsupport::InstallRuntimeTree(station.path());
+    const fs::path data = station.path() / "data";
+    for (const char* letter : {"X", "Y", "Q"})
+        fs::copy_file(folder_->path() / (std::string("119.") + letter + "00"), data / (std::string("0001.") + letter + "00"));
+    std::string out, errors;
+    ASSERT_EQ(Run(kBin + "hx-records tag " + (data / "0001.X00").string() + " '000 Other Patient'", &out, &errors), 0)
+        << errors;
+    // The premise: the browser lists the other recording before the one given (named "119").
+    fs::copy_file(Record(), data / "119.X00");
+    ASSERT_EQ(Run(kBin + "hx-records tag " + (data / "119.X00").string() + " 119", &out, &errors), 0) << errors;
+    fs::copy_file(folder_->path() / "119.Y00", data / "119.Y00");
+    ASSERT_EQ(Run(kBin + "hx-records " + data.string(), &out, &errors), 0) << errors;
+    ASSERT_EQ(out.rfind("000 Other Patient\t", 0), 0u) << out;
+    for (const char* name : {"119.X00", "119.Y00"}) fs::remove(data / name);
+    const std::string other = testsupport::ReadWholeFile(data / "0001.X00");
+
+    const std::string texts = Png("station-texts.txt");
+    ASSERT_EQ(Run("HOLDRIX_RUNTIME=" + station.path().string() + " " + kBin + "hx-screen --texts " + texts + " " +
+                      Record() + " 6 " + Png("station.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    const std::string drawn = testsupport::ReadWholeFile(texts);
+    EXPECT_EQ(drawn.find("Other Patient"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find(" 119       "), std::string::npos) << drawn;
+    // hx-preview chooses the recording in the browser the same way: its image is the one it
+    // draws on the shipped tree, whose data folder is empty.
+    ASSERT_EQ(Run(kBin + "hx-preview " + Record() + " " + Png("preview-shipped.png"), &out, &errors), 0) << errors;
+    ASSERT_EQ(Run("HOLDRIX_RUNTIME=" + station.path().string() + " " + kBin + "hx-preview " + Record() + " " +
+                      Png("preview-station.png"),
+                  &out, &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(testsupport::ReadWholeFile(Png("preview-station.png")) == testsupport::ReadWholeFile(Png("preview-shipped.png")));
+    EXPECT_EQ(testsupport::ReadWholeFile(data / "0001.X00"), other);
+}
+
 TEST_F(HxScreenTest, AModeThatNoCommandEntersFails) {
     std::string out, errors;
     for (const char* mode : {"23", "7", "40"}) {
