@@ -1,6 +1,7 @@
 // The program and every hx-* tool answer alike: --help prints the usage and a line on what it
 // does on stdout and exits 0; --version prints the name and the project's version and exits 0;
-// a tool run without its arguments prints the usage on stderr and exits 2.
+// a tool run without its arguments prints the usage on stderr and exits 2. Every other program
+// of bin/ answers --help with exit 0 too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +85,25 @@ TEST_P(ToolOptions, HelpVersionAndUsageError) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         if (entry.path().filename() != "stderr.txt") left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// Every program the build put into bin/ (the tools, the program, the test programs, the fuzz
+// smoke run and its seed maker, the benchmarks of a build with them) answers --help with
+// exit 0; the language modules and other shared libraries there are no programs.
+TEST(ProgramsOfBin, EachAnswersHelpWithExitZero) {
+    testsupport::ScratchDir dir;
+    int programs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kBin)) {
+        const std::filesystem::path file = entry.path();
+        if (!entry.is_regular_file() || file.extension() == ".so" ||
+            (entry.status().permissions() & std::filesystem::perms::owner_exec) == std::filesystem::perms::none)
+            continue;
+        ++programs;
+        const ToolRun help = RunIn(dir.path(), file.filename().string(), "--help");
+        EXPECT_EQ(help.code, 0) << file.filename() << ": " << help.err;
+        EXPECT_NE(help.out, "") << file.filename();
+    }
+    EXPECT_GT(programs, static_cast<int>(Tools().size())) << "bin/ holds no more than the tools";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ToolOptions,
