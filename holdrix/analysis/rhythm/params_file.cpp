@@ -26,8 +26,8 @@ bool g_failureTold = false;  // the operator was told that parms.dat cannot be w
 // start, read-out and open alike: the operator is told once, naming the file and why, and
 // each failure goes to the journal.
 void TellParmsNotWritten(int error) {
-    const std::string why =
-        "\"" + std::string(ParmsPath()) + "\" (error " + std::to_string(plat::SystemErrorNumber(error)) + ")";
+    std::string why(1, '"');
+    why.append(ParmsPath()).append("\" (error ").append(std::to_string(plat::SystemErrorNumber(error))).append(1, ')');
     WriteJournal(("  ->-> !!! parms.dat not written: " + why).c_str());
     if (g_failureTold) return;
     g_failureTold = true;
