@@ -97,11 +97,13 @@ TEST_F(OtherUser, ItsProgramAskedForHelpSaysNothingOfTheMutex) {
     ASSERT_EQ(chmod(("/dev/shm" + name).c_str(), 0600), 0);
     testsupport::ScratchDir dir;
     const std::string user = std::to_string(kOtherUser);
+    const std::string asOther = "cd '" + dir.str() + "' && setpriv --reuid=" + user + " --regid=" + user + " --clear-groups ";
+    const std::string program = std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-report";
     int code = -1;
+    testsupport::RunCommand(asOther + "test -x '" + program + "'", &code);
+    if (code != 0) GTEST_SKIP() << "the build folder is closed to other users: " << program;
     const std::string out = testsupport::RunCommand(
-        "cd '" + dir.str() + "' && setpriv --reuid=" + user + " --regid=" + user + " --clear-groups env ZELIOLIB_SESSION='" +
-            session + "' '" + HOLDRIX_BINARY_DIR + "/bin/hx-report' --help",
-        &code, dir.path() / "stderr.txt");
+        asOther + "env ZELIOLIB_SESSION='" + session + "' '" + program + "' --help", &code, dir.path() / "stderr.txt");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out.rfind("usage: hx-report ", 0), 0u) << out;
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "stderr.txt"), "");
