@@ -4,7 +4,7 @@
 #                             a build with shared program libraries adds those
 #   include/                  wavrec.h, zeliolib.h
 #   lib/pkgconfig/            wavrec.pc, zeliolib.pc
-#   share/holdrix/runtime/    the template of a station's runtime tree
+#   share/holdrix/runtime/    the template of a station's runtime tree, where the tools take it from
 # The pkg-config files name their prefix from where they lie, so an install moved as a whole
 # (cmake --install --prefix P, the package) still builds against it.
 # Components: Program (the program, its modules, the template), Tools (the hx-* tools),
@@ -14,6 +14,12 @@ set(HOLDRIX_INSTALL_LIBDIR lib)
 install(TARGETS holdrix RUNTIME DESTINATION bin COMPONENT Program)
 install(TARGETS lang_1 lang_2 lang_3 LIBRARY DESTINATION bin COMPONENT Program)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/runtime/ DESTINATION share/holdrix/runtime COMPONENT Program)
+# The tools take the template from share/holdrix/runtime beside their bin/ folder
+# (tools/runtime_template.h): an installed tool from its own install, never from the source
+# tree it was built from. The build folder holds the same path as a link to the source tree's
+# runtime/, so that a tool of the build finds the template the same way.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/holdrix)
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/runtime ${CMAKE_BINARY_DIR}/share/holdrix/runtime SYMBOLIC)
 if(HOLDRIX_SHARED_PROGRAM)
   install(TARGETS holdrix_program plat_kernel plat_ui plat_gdi plat_devices
     LIBRARY DESTINATION ${HOLDRIX_INSTALL_LIBDIR} COMPONENT Program)

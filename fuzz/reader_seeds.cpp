@@ -50,6 +50,7 @@
 #include "tools/recsim/ezusb_maker.h"
 #include "tools/recsim/frame_encoder.h"
 #include "tools/script/prg_listing.h"
+#include "tools/tool_options.h"
 #include "tools/ventrix/ventrix_maker.h"
 #include "tools/wfdb/wfdb_record.h"
 #include "wavrec/include/wavrec.h"
@@ -455,11 +456,11 @@ void HrtSeed() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: hx-fuzz-seeds RECORDING ANALYSED RUNTIME LISTINGS OUTDIR\n");
-        return 2;
-    }
+const ToolUsage kUsage = {"usage: hx-fuzz-seeds RECORDING ANALYSED RUNTIME LISTINGS OUTDIR",
+                          "Writes the seeds of the reader fuzz targets, made from real files by the project's writers."};
+
+static int SeedsMain(int argc, char** argv) {
+    if (argc != 6) return UsageError(kUsage);
     g_out = argv[5];
     g_scratch = g_out + "/.scratch";
     fs::create_directories(g_scratch);
@@ -501,3 +502,5 @@ int main(int argc, char** argv) {
     fs::remove_all(g_scratch);
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, SeedsMain); }

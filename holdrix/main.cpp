@@ -4,15 +4,16 @@
 //   holdrix [--headless | --display x11] [--script FILE] [--record FILE] | --help | --version
 // --record writes the automation record (the dialogs, message boxes, commands and snapshots
 // of the run, one a line) to FILE when the program ends. A script that was abandoned is said
-// on stderr with the step it stopped at, and the run ends with its code (1 for a time-out)
-// even where the program's own exit said 0; a run that still does not end twice the time-out
-// after the abandonment is ended there (exit 1).
+// on stderr with the step it stopped at and the script's comment right above that step, and
+// the run ends with its code (1 for a time-out) even where the program's own exit said 0; a
+// run that still does not end twice the time-out after the abandonment is ended there (exit 1).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "holdrix/frame/startup.h"
 #include "platform/ui/automation.h"
@@ -42,6 +43,34 @@ bool WriteRecord(const std::string& path) {
 }
 
 std::string g_recordPath;
+std::string g_scriptPath;
+
+// The comment lines right above the step an abandonment names ("line N (...): ..."): what the
+// script says of that step, such as why it can stop there and what to do. Empty without one.
+std::string CommentAboveStep(const std::string& error) {
+    int step = 0;
+    if (g_scriptPath.empty() || std::sscanf(error.c_str(), "line %d (", &step) != 1 || step < 2) return "";
+    std::ifstream in(g_scriptPath, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; static_cast<int>(lines.size()) < step - 1 && std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    std::string comment;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const std::size_t hash = line->find_first_not_of(" \t");
+        if (hash == std::string::npos || (*line)[hash] != '#') break;
+        const std::size_t text = line->find_first_not_of(" \t", hash + 1);
+        comment = (text == std::string::npos ? "" : line->substr(text)) + (comment.empty() ? "" : " " + comment);
+    }
+    return comment;
+}
+
+void SayAbandonment(const std::string& error) {
+    std::fprintf(stderr, "holdrix: automation: %s\n", error.c_str());
+    const std::string comment = CommentAboveStep(error);
+    if (!comment.empty()) std::fprintf(stderr, "holdrix: %s says there: %s\n", g_scriptPath.c_str(), comment.c_str());
+}
 
 // The watchdog found the run stuck after the script was abandoned: nothing in the program will
 // end it, so the process ends here, saying where the script stood.
@@ -61,6 +90,7 @@ int HoldrixMain(int argc, char** argv) {
                 std::fprintf(stderr, "holdrix: automation script %s: %s\n", argv[i], error.c_str());
                 return 2;
             }
+            g_scriptPath = argv[i];
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             recordPath = argv[++i];
             g_recordPath = recordPath;
@@ -89,7 +119,7 @@ int HoldrixMain(int argc, char** argv) {
     plat::StopAutomationWatchdog();
     plat::RemoveX11Backend();
     if (plat::AutomationFailed()) {
-        std::fprintf(stderr, "holdrix: automation: %s\n", plat::AutomationError().c_str());
+        SayAbandonment(plat::AutomationError());
         if (code == 0) code = plat::AutomationExitCode();
     }
     if (!recordPath.empty() && !WriteRecord(recordPath)) {

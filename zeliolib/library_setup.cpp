@@ -1,4 +1,5 @@
-// Load and unload of the library (see library_setup.h).
+// Load and unload of the library, and the library mutex made at its first use (see
+// library_setup.h).
 //   ZelLibraryAttach / ZelLibraryDetach   run by the loader
 //   ZelRegisterMessage, ZelRequestMessage, ZelLibraryLock, ZelLibraryUnlock, ZelLibraryMutexReady
 #include "zeliolib/library_setup.h"
@@ -7,17 +8,33 @@
 #include "zeliolib/zel_log.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 
 ZEL_NAMED_MUTEX g_libraryMutex;
+std::once_flag g_libraryMutexMade;
 uint32_t g_requestMessage = 0;
 
-__attribute__((constructor)) void ZelLibraryAttach() {
-    if (!ZelNamedMutexCreate(ZelObjectName(kLibraryMutexName), ZelMutexKind::kLibrary, &g_libraryMutex))
-        ZelReport("zeliolib", "the library mutex STENVIK_INC_ZELIOLIB_Mutex can't be created");
-    g_requestMessage = ZelRegisterMessage(kRequestMessageName);
+// The library mutex is made or opened when a call first takes it, not at load: a program
+// that never reaches a device (one asked for --help) neither touches it nor reports it.
+void MakeLibraryMutex() {
+    const std::string name = ZelObjectName(kLibraryMutexName);
+    if (ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &g_libraryMutex)) return;
+    const int error = errno;
+    std::string text = "the library mutex STENVIK_INC_ZELIOLIB_Mutex can't be created (/dev/shm" + name + ": " +
+                       std::strerror(error) + ")";
+    if (error == EACCES) text += ": it is another user's, closed to this one; its owner or root may remove it";
+    text += "; the device calls run without it";
+    ZelReport("zeliolib", text.c_str());
 }
+
+void EnsureLibraryMutex() { std::call_once(g_libraryMutexMade, MakeLibraryMutex); }
+
+__attribute__((constructor)) void ZelLibraryAttach() { g_requestMessage = ZelRegisterMessage(kRequestMessageName); }
 
 __attribute__((destructor)) void ZelLibraryDetach() { ZelNamedMutexClose(&g_libraryMutex); }
 
@@ -37,9 +54,13 @@ uint32_t ZelRegisterMessage(const char* name) {
 uint32_t ZelRequestMessage() { return g_requestMessage; }
 
 void ZelLibraryLock() {
+    EnsureLibraryMutex();
     if (g_libraryMutex.segment) ZelNamedMutexLock(&g_libraryMutex, -1);
 }
 
 void ZelLibraryUnlock() { ZelNamedMutexUnlock(&g_libraryMutex); }
 
-bool ZelLibraryMutexReady() { return g_libraryMutex.segment != nullptr; }
+bool ZelLibraryMutexReady() {
+    EnsureLibraryMutex();
+    return g_libraryMutex.segment != nullptr;
+}

@@ -4,12 +4,14 @@
 //   ZelRegisterMessage       the message number of a name, the same in every process
 //   ZelRequestMessage        the number registered for the request message at load
 //   ZelLibraryLock / ZelLibraryUnlock   the library mutex (recursive, waits without limit)
-//   ZelLibraryMutexReady     whether load made or opened the mutex
+//   ZelLibraryMutexReady     whether the mutex is made or opened (it is, at this call, if not yet)
 //
-// Load makes the library mutex (the first process creates it, the others open it; it is
-// never owned at creation) and registers the request message; unload closes the mutex.
-// Loading always succeeds: a mutex that can't be had is reported, and the device-control
-// calls then run unserialised.
+// Load registers the request message; unload closes the mutex. The library mutex is made at
+// the first call that takes it (the first process creates it, the others open it, whoever
+// runs them; it is never owned at creation), so that a program that never reaches a device
+// never touches it. Loading always succeeds: a mutex that can't be had is reported once, at
+// that first call, with the object and the reason, and the device-control calls then run
+// unserialised.
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,9 @@ namespace {
 // value here, so that a segment of the old layout is never taken for one of the new.
 constexpr uint32_t kSegmentReady = 0x5A454C4D;  // "MLEZ"
 constexpr mode_t kObjectMode = 0600;
+// The library mutex guards the devices of the machine, which every user's programs reach:
+// it is one object for them all, which each of them can open and take.
+constexpr mode_t kLibraryMutexMode = 0666;
 
 timespec DeadlineAfter(int timeout_ms) {
     timespec now;
@@ -63,25 +66,37 @@ bool InitialiseSegment(ZEL_MUTEX_SEGMENT* segment, ZelMutexKind kind) {
     return true;
 }
 
+bool Past(const timespec& deadline) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
+}
+
 // Opens an existing segment of at least the segment's size; waits up to wait_ms for its
-// maker to finish initialising it.
+// maker to finish initialising it (errno tells why it could not be had).
 ZEL_MUTEX_SEGMENT* OpenSegment(const std::string& name, int wait_ms) {
+    timespec deadline = DeadlineAfter(wait_ms);
     int fd = shm_open(name.c_str(), O_RDWR, 0);
+    // Refused: another user's process may have made it this moment and not yet opened it to
+    // every user (its umask narrowed the mode it was made with).
+    while (fd < 0 && errno == EACCES && !Past(deadline)) {
+        // Kept: the maker opens the object to every user a moment after making it and says
+        // nothing when it is done; it is looked at every millisecond until the deadline.
+        usleep(1000);
+        fd = shm_open(name.c_str(), O_RDWR, 0);
+    }
     if (fd < 0) return nullptr;
     ZEL_MUTEX_SEGMENT* segment = nullptr;
-    timespec deadline = DeadlineAfter(wait_ms);
     for (;;) {
         struct stat st;
         if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= sizeof(ZEL_MUTEX_SEGMENT)) {
             if (!segment) segment = MapSegment(fd);
             if (segment && segment->ready.load(std::memory_order_acquire) == kSegmentReady) break;
         }
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec > deadline.tv_sec ||
-            (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
+        if (Past(deadline)) {
             if (segment) munmap(segment, sizeof(ZEL_MUTEX_SEGMENT));
             close(fd);
+            errno = ETIMEDOUT;
             return nullptr;
         }
         // Kept: another process is still setting the shared segment up and says nothing when
@@ -105,24 +120,43 @@ std::string ZelObjectName(const std::string& name) {
 
 bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex) {
     mutex->segment = nullptr;
-    if (kind == ZelMutexKind::kServer) shm_unlink(name.c_str());
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
-    if (fd < 0 && errno == EEXIST && kind == ZelMutexKind::kLibrary) {
+    const bool library = kind == ZelMutexKind::kLibrary;
+    const mode_t mode = library ? kLibraryMutexMode : kObjectMode;
+    if (!library) shm_unlink(name.c_str());
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
+    if (fd < 0 && errno == EEXIST && library) {
+        // One made by its owner before every user could open it is opened to them now.
+        if (const int own = shm_open(name.c_str(), O_RDWR, 0); own >= 0) {
+            struct stat st;
+            if (fstat(own, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0777) != mode) fchmod(own, mode);
+            close(own);
+        }
         mutex->segment = OpenSegment(name, 2000);
         if (mutex->segment) return true;
+        if (errno == EACCES) return false;  // another user's, closed to this one: left to its owner
         // Still not ready after two seconds: its maker died before it finished, or it has
         // another layout. It is removed and made anew, so it does not stand in the way of
         // every later start.
         shm_unlink(name.c_str());
-        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
     }
     if (fd < 0) return false;
+    // The mode asked for, whatever the process's umask took away from it.
+    if (library && fchmod(fd, mode) != 0) {
+        const int error = errno;
+        close(fd);
+        shm_unlink(name.c_str());
+        errno = error;
+        return false;
+    }
     ZEL_MUTEX_SEGMENT* segment = nullptr;
     if (ftruncate(fd, sizeof(ZEL_MUTEX_SEGMENT)) == 0) segment = MapSegment(fd);
+    const int error = errno;
     close(fd);
     if (!segment || !InitialiseSegment(segment, kind)) {
         if (segment) munmap(segment, sizeof(ZEL_MUTEX_SEGMENT));
         shm_unlink(name.c_str());
+        errno = segment ? EINVAL : error;
         return false;
     }
     mutex->segment = segment;

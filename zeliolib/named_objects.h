@@ -30,8 +30,10 @@ struct ZEL_NAMED_MUTEX {
 enum class ZelMutexKind { kServer, kLibrary };
 
 // The server makes its mutex anew (a leftover of an earlier server is replaced); the
-// library mutex is made by the first process and opened by all others. The library
-// mutex is recursive; both are robust: a holder that dies hands it to the next waiter.
+// library mutex is made by the first process and opened by all others, of every user (it is
+// made readable and writable by all, whatever the umask; its owner opens a narrower one up).
+// The library mutex is recursive; both are robust: a holder that dies hands it to the next
+// waiter. False with errno set (EACCES: another user's object this user may not open).
 bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex);
 // Opens an existing mutex; fails when it does not exist, is not ready or its server is gone.
 bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex);

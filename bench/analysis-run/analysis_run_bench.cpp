@@ -26,6 +26,7 @@
 #include "holdrix/base/settings.h"
 #include "tools/analyse/default_parameters.h"
 #include "tools/synthrec/synthetic_recording.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -68,7 +69,10 @@ double CpuSeconds() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-analysis [MINUTES] [--from RECORDING]",
+                          "Times the full analysis of a day-long (or MINUTES-long) 3-channel recording as one run."};
+
+static int BenchMain(int argc, char** argv) {
     int minutes = 1440;
     std::string from;
     for (int i = 1; i < argc; ++i) {
@@ -126,3 +130,5 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
     return result == 1 ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

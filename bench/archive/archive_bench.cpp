@@ -25,6 +25,7 @@
 #include "holdrix/patients/db_journal.h"
 #include "holdrix/patients/db_setup.h"
 #include "tools/synthrec/synthetic_recording.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -83,13 +84,15 @@ void PutU32(std::string& b, std::size_t at, std::uint32_t v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-archive [--minutes N]",
+                          "Times the archive transfer of a synthetic recording to the test server and back."};
+
+static int BenchMain(int argc, char** argv) {
     int minutes = 1440;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc) minutes = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: hx-bench-archive [--minutes N]\n");
-            return 2;
+            return UsageError(kUsage);
         }
     }
     const char* port = std::getenv("HOLDRIX_DB_PORT");
@@ -190,3 +193,5 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(tree);
     return met ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

@@ -10,14 +10,17 @@
 #include <cstdlib>
 
 #include "platform/gdi/gdi.h"
+#include "tools/tool_options.h"
 
 using namespace plat;
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-metafile [CALLS]",
+                          "Times a report page's drawing calls recorded into a metafile and played back, and its memory."};
+
+static int BenchMain(int argc, char** argv) {
     const long calls = argc > 1 ? std::atol(argv[1]) : 1200000;
     if (calls <= 0) {
-        std::fprintf(stderr, "usage: hx-bench-metafile [CALLS]\n");
-        return 2;
+        return UsageError(kUsage);
     }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -67,3 +70,5 @@ int main(int argc, char** argv) {
                 afterRecording.ru_maxrss / 1024.0, usage.ru_maxrss / 1024.0);
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

@@ -25,6 +25,7 @@
 #include "platform/kernel/clock.h"
 #include "tools/recsim/sim_device.h"
 #include "tools/recsim/sim_maker.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -69,11 +70,13 @@ double Seconds(clockid_t clock) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-recorders [MINUTES 1..1500]",
+                          "Times the download of a day-long record through the simulated CVR-4 and CVR-5 links."};
+
+static int BenchMain(int argc, char** argv) {
     const long minutes = argc > 1 ? std::atol(argv[1]) : 1440;
     if (minutes < 1 || minutes > 1500) {
-        std::fprintf(stderr, "usage: hx-bench-recorders [MINUTES 1..1500]\n");
-        return 2;
+        return UsageError(kUsage);
     }
     const std::string base = (std::filesystem::temp_directory_path() / "hx-recorder-bench").string();
     std::filesystem::remove_all(base);
@@ -127,3 +130,5 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(base);
     return ok ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

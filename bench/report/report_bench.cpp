@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_options.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,7 +70,10 @@ std::string FileText(const fs::path& file) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-report [MINUTES] [--from RECORDING] [--keep FOLDER]",
+                          "Times the set-A and set-B reports of a day-long 3-channel recording printed as PDF."};
+
+static int BenchMain(int argc, char** argv) {
     int minutes = 1440;
     std::string from, keep;
     for (int i = 1; i < argc; ++i) {
@@ -80,8 +85,7 @@ int main(int argc, char** argv) {
         } else if (std::atoi(arg.c_str()) > 0) {
             minutes = std::atoi(arg.c_str());
         } else {
-            std::fprintf(stderr, "usage: hx-bench-report [MINUTES] [--from RECORDING] [--keep FOLDER]\n");
-            return 2;
+            return UsageError(kUsage);
         }
     }
     const std::string bin = BinFolder();
@@ -126,3 +130,5 @@ int main(int argc, char** argv) {
     if (keep.empty()) fs::remove_all(folder);
     return code;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

@@ -36,6 +36,7 @@
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
 #include "tools/synthrec/synthetic_recording.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -71,7 +72,10 @@ void DropFromPageCache(const std::string& recording) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-review [MINUTES] [--from RECORDING] [--cold]",
+                          "Times the review screens over a day-long (or MINUTES-long) 3-channel analysed recording."};
+
+static int BenchMain(int argc, char** argv) {
     int minutes = 1440;
     std::string from;
     bool cold = false;
@@ -207,3 +211,5 @@ int main(int argc, char** argv) {
     StopHeadlessFrame();
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

@@ -31,6 +31,7 @@
 #include "tools/analyse/default_parameters.h"
 #include "tools/script/prg_listing.h"
 #include "tools/synthrec/synthetic_recording.h"
+#include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +68,10 @@ std::int32_t IntVar(const char* name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-script [MINUTES] [--from RECORDING]",
+                          "Times script programs over a day-long (or MINUTES-long) 3-channel analysed recording."};
+
+static int BenchMain(int argc, char** argv) {
     int minutes = 1440;
     std::string from;
     for (int i = 1; i < argc; ++i) {
@@ -145,3 +149,5 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

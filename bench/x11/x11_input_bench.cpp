@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11/x11_backend.h"
+#include "tools/tool_options.h"
 // After the window layer's headers: X.h names a constant CursorShape.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -69,11 +70,13 @@ unsigned long Expected(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const ToolUsage kUsage = {"usage: hx-bench-x11-input [ROUNDS]",
+                          "Times a full pane repaint from a real button press to the changed pixels on the X display."};
+
+static int BenchMain(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
     if (rounds <= 0) {
-        std::fprintf(stderr, "usage: hx-bench-x11-input [ROUNDS]\n");
-        return 2;
+        return UsageError(kUsage);
     }
     std::string error;
     if (!InstallX11Backend(nullptr, &error)) {
@@ -135,3 +138,5 @@ int main(int argc, char** argv) {
                 sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back());
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, BenchMain); }

@@ -9,6 +9,12 @@
 
 namespace {
 
+// One skipped input character, a blank before it when others precede it.
+void AppendSkipped(std::string* skipped, const char* character, std::size_t size) {
+    if (!skipped->empty()) skipped->push_back(' ');
+    skipped->append(character, size);
+}
+
 // Converts with iconv; an input byte that cannot be read, or a character the target cannot
 // hold, becomes '?' so that a text always comes back. `skipped`, when given, receives each
 // input character that became '?' (as it stood in the input, a blank between two).
@@ -35,11 +41,11 @@ std::string Convert(const std::string& text, const char* to, const char* from, s
                 std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
                 std::size_t step = 1;
                 while (step < n && step < inLeft && (static_cast<unsigned char>(in[step]) & 0xC0) == 0x80) ++step;
-                if (skipped) *skipped += (skipped->empty() ? "" : " ") + std::string(in, step);
+                if (skipped) AppendSkipped(skipped, in, step);
                 in += step;
                 inLeft -= step;
             } else {
-                if (skipped) *skipped += (skipped->empty() ? "" : " ") + std::string(in, 1);
+                if (skipped) AppendSkipped(skipped, in, 1);
                 ++in;
                 --inLeft;
             }

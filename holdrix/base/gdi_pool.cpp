@@ -4,6 +4,7 @@
 //   CreateGdiPool, FreeGdiPool
 #include "holdrix/base/gdi_pool.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -186,7 +187,7 @@ void PoolFontList(POOL_FONT_DESC out[kPoolFontCount]) {
         if (f != nullptr) {
             d.height = f->height;
             d.weight = f->weight;
-            std::strncpy(d.face, f->face, sizeof d.face - 1);
+            std::snprintf(d.face, sizeof d.face, "%s", f->face);
         } else {
             std::strncpy(d.face, "Arial", sizeof d.face - 1);
         }

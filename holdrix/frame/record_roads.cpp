@@ -188,7 +188,8 @@ int TakeInImport(COMMAND_CONTEXT& c, const char* file, std::size_t headerSize) {
     std::memset(ImportPatientText, 0, sizeof ImportPatientText);
     if (got == 1) {
         // Two texts of the header: from byte 1 and from byte 22.
-        std::strncpy(ImportPatientText, reinterpret_cast<const char*>(header + 1), 21);
+        const char* first = reinterpret_cast<const char*>(header + 1);
+        std::memcpy(ImportPatientText, first, strnlen(first, 21));
         std::strncpy(ImportPatientText + 153, reinterpret_cast<const char*>(header + 22), headerSize - 22);
     }
     if (RecordDoc) RecordDoc->rebuildPanes = 1;
@@ -228,7 +229,7 @@ int DbRead(plat::HWND main) {
     char path[260];
     if (!GetRecordFromDB(main, path, sizeof path)) return kEndsEarly;
     WriteJournalEntry("  -> DB_READ end");
-    std::strncpy(CurrentRecordPath, path, sizeof CurrentRecordPath - 1);
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", path);
     SetStatusItem(1, " FILE OPEN");
     return OpenChosenRecord(main);
 }

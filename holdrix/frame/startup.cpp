@@ -45,6 +45,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/kernel/error_number.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/ui/resources.h"
@@ -90,6 +91,17 @@ void CloseCurrentView() {
     if (RecordDoc->screenMode == 29) ClosePrgProgram();
 }
 
+// Headless, only an automation script gives the program commands, Exit among them: without
+// one the run waits for good, so whoever started it is told that, and how it ends.
+void SayWhenNothingDrivesTheRun() {
+    if (plat::CurrentUiBackend().Interactive() || plat::AutomationActive()) return;
+    std::fprintf(stderr,
+                 "holdrix: running headless with no script: nothing drives the program and it runs until it is "
+                 "stopped (Ctrl-C, or kill %ld); --script FILE drives a headless run and ends it, a display (DISPLAY) "
+                 "shows the desktop\n",
+                 static_cast<long>(getpid()));
+}
+
 int RunMessageLoop(plat::HWND main, plat::HACCEL accelerators) {
     plat::MSG msg;
     while (plat::GetMessage(&msg, nullptr, 0, 0)) {
@@ -101,6 +113,18 @@ int RunMessageLoop(plat::HWND main, plat::HACCEL accelerators) {
     return static_cast<int>(msg.wParam);
 }
 
+// The box of a start without the ini file: where it was looked for, and how a station's tree
+// is made from the template of the program's own install.
+std::string MissingIniText() {
+    std::error_code error;
+    std::filesystem::path looked = std::filesystem::current_path(error) / plat::NativePath(kIniPath);
+    const std::string templateTree =
+        (std::filesystem::path(plat::ProgramFolder()) / ".." / "share" / "holdrix" / "runtime").lexically_normal().string();
+    return "Corventa.ini file can't loaded !\n" + looked.lexically_normal().string() +
+           " is not there. The program starts in the RELEASE folder of a runtime tree: make one as a copy of the "
+           "template (cp -r " + templateTree + " ~/station) and start it there (cd ~/station/RELEASE && holdrix).";
+}
+
 // The ini file must exist; the settings record is made from it (NormaliseIni writes it
 // straight back once the run holds its tree, so that every start normalises the file). An
 // empty or damaged file, or one whose base folder does not exist, stops the start before any
@@ -109,7 +133,7 @@ int RunMessageLoop(plat::HWND main, plat::HACCEL accelerators) {
 bool ReadSettings() {
     FileHandle ini = FileOpen(kIniPath, "rb");
     if (!ini) {
-        plat::SystemMessageBox("Corventa.ini file can't loaded !", "ERROR");
+        plat::SystemMessageBox(MissingIniText(), "ERROR");
         return false;
     }
     FileClose(ini);
@@ -320,6 +344,7 @@ int WinMain(void*, void*, const char*, int) {
         ~END_SIGNALS_SCOPE() { plat::StopWatchingEndSignals(); }
     } endSignals(main);
     ShowMainWindow(main);
+    SayWhenNothingDrivesTheRun();
     const int loopCode = RunMessageLoop(main, accelerators);
     plat::HoldEndSignals();
     const int exitCode = ExitCodeOfRun(loopCode);

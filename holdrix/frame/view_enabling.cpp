@@ -109,7 +109,9 @@ bool IsClassScreen(int id) { return (id >= 4073 && id <= 4075) || (id >= 4116 &&
 // the next one.
 int BrowseFile(const char* filter, char* out, int size) {
     const char* start = ImportFolderMode ? ImportFolder : (Settings ? Settings->DataPath : "");
-    std::strncpy(OpenFileFolder, start, sizeof OpenFileFolder - 1);
+    const std::size_t length = strnlen(start, sizeof OpenFileFolder - 1);
+    std::memcpy(OpenFileFolder, start, length);
+    OpenFileFolder[length] = 0;
     char path[256] = {};
     char title[256] = {};
     std::string caption = LoadLangString(238);

@@ -93,7 +93,7 @@ void MakeAdmissionFileName(std::string* path, ADMISS_FILE_HEAD* head) {
         const long s = (first + tries) % 86400;
         long y = 0, m = 0, d = 0;
         CivilFromDays(today + (first + tries) / 86400, &y, &m, &d);
-        char name[40];
+        char name[48];
         std::snprintf(name, sizeof name, "adm\\%02ld%02ld%02ld%02ld%02ld.S%02ld", y % 100, m, d, s / 3600,
                       (s / 60) % 60, s % 60);
         *path = BaseFolder() + name;

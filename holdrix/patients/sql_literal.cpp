@@ -94,7 +94,9 @@ std::string NumberText(const FIELD_DESC_TYPE* field, const DbFieldRef& value) {
 }  // namespace
 
 std::string SqlQuote(MYSQL* connection, const std::string& text) {
-    return "'" + Escape(connection, text.data(), text.size()) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(Escape(connection, text.data(), text.size())).append(1, '\'');
+    return quoted;
 }
 
 std::string SqlName(const std::string& name) {

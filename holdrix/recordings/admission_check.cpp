@@ -69,7 +69,8 @@ bool CodesKnown(IH_TAB* t, int k, const CODE_LISTS& codes, ADMISSION_CHECK* resu
                 break;
             }
         if (!found) {
-            result->unknownCodes += (result->unknownCodes.empty() ? "" : " ") + std::string(kCodeListNames[k]) + ":" + code;
+            if (!result->unknownCodes.empty()) result->unknownCodes += ' ';
+            result->unknownCodes.append(kCodeListNames[k]).append(1, ':').append(code);
             continue;
         }
         known = true;

@@ -47,9 +47,7 @@ plat::INT_PTR ImportDataDlgProc(plat::HWND dialog, plat::UINT message, plat::WPA
         const INT_PTR drawn = ReadDialogTail(dialog, message, wParam, lParam);
         if (static_cast<int>(wParam) == IDC_PERCENT_BAR && TransferStatus == kTransferDone &&
             TakeReadDialog(dialog)) {
-            std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", DownloadTargetPath);
-            ClearPrintListEdited();
-            FrameLoadEcgRecord(MainWindow);
+            OpenDownloadedRecord(dialog);
             LeaveReadDialog(dialog, 1);
         }
         return drawn;

@@ -1,11 +1,21 @@
 // The read-flow dialogs' common handling.
-//   ReadDialogTail, SetDialogTexts, LeaveReadDialog, TakeReadDialog, EnterReadDialog
+//   ReadDialogTail, SetDialogTexts, LeaveReadDialog, TakeReadDialog, EnterReadDialog,
+//   OpenDownloadedRecord
 #include "holdrix/recordings/read_flow_common.h"
 
+#include <cstring>
+#include <string>
+
 #include "holdrix/base/dialog_common.h"
+#include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/frame_hooks.h"
+#include "holdrix/base/frame_state.h"
 #include "holdrix/base/lang_strings.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/base/progress_bars.h"
+#include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/print_page_list.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 
@@ -31,4 +41,17 @@ bool TakeReadDialog(plat::HWND dialog) {
 void EnterReadDialog(plat::HWND dialog) {
     ReadDialogWindow = dialog;
     PercentBarLastWidth = 0;
+}
+
+void OpenDownloadedRecord(plat::HWND dialog) {
+    const std::size_t length = std::strlen(DownloadTargetPath);
+    if (length >= sizeof CurrentRecordPath) {
+        const std::string text = "The recording's path is too long to open (at most " +
+                                 std::to_string(sizeof CurrentRecordPath - 1) + " characters): " + DownloadTargetPath;
+        ShowMessageBox(dialog, text.c_str(), "ERROR", 0);
+        return;
+    }
+    std::memcpy(CurrentRecordPath, DownloadTargetPath, length + 1);
+    ClearPrintListEdited();
+    FrameLoadEcgRecord(MainWindow);
 }

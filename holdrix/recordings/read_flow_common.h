@@ -6,6 +6,7 @@
 //   LeaveReadDialog        ends the dialog and clears ReadDialogWindow when it is this one
 //   TakeReadDialog         clears ReadDialogWindow when it is this one; true for the one caller
 //                          that cleared it
+//   OpenDownloadedRecord   opens the downloaded recording (DownloadTargetPath) as the record
 #pragma once
 
 #include <initializer_list>
@@ -25,3 +26,7 @@ void LeaveReadDialog(plat::HWND dialog, plat::INT_PTR result);
 bool TakeReadDialog(plat::HWND dialog);
 // A read dialog shown during the download: it becomes ReadDialogWindow and its bar starts empty.
 void EnterReadDialog(plat::HWND dialog);
+// The downloaded recording becomes the record the open takes, and is opened; a path longer
+// than the record path holds is said in a box over `dialog` and nothing is opened (a cut path
+// would name another file).
+void OpenDownloadedRecord(plat::HWND dialog);

@@ -67,7 +67,8 @@ std::string RecordListLine(const std::uint8_t* entry) {
                                 entry[kDirEnd], entry[kDirEnd + 1], entry[kDirEnd + 2], entry[kDirEnd + 3]);
     std::string text(line, static_cast<std::size_t>(n > 0 ? n : 0));
     if (entry[kDirPatientFlag] != 0)
-        text += " " + EntryText(entry, 27, 41) + "  " + EntryText(entry, 68, 21) + "  " + EntryText(entry, 89, 11);
+        text.append(1, ' ').append(EntryText(entry, 27, 41)).append(2, ' ').append(EntryText(entry, 68, 21)).append(2, ' ')
+            .append(EntryText(entry, 89, 11));
     return text;
 }
 

@@ -25,14 +25,6 @@
 
 namespace {
 
-// A rectangle one pixel inside the client area in settings colour 2.
-void PaneFrame(plat::HWND window, plat::HDC dc) { DrawInsetFrame(window, dc, 1, 1, 2, 2, SettingsColour(2)); }
-
-int FramedPane(DRAW_WIN_TYPE*, plat::HWND window, plat::HDC dc) {
-    PaneFrame(window, dc);
-    return 0;
-}
-
 int EmptyPane(DRAW_WIN_TYPE*, plat::HWND, plat::HDC) { return 0; }
 
 

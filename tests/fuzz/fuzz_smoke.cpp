@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_options.h"
+
 #define HX_FUZZ_ENTRIES(X)                                                                                   \
     X(fuzz_admission) X(fuzz_brevel_import) X(fuzz_code_lists) X(fuzz_db_rows) X(fuzz_ezusb_image)           \
     X(fuzz_hrt_reference) X(fuzz_ini_files) X(fuzz_oka_block) X(fuzz_plain_recording) X(fuzz_prg_file)      \
@@ -34,11 +36,11 @@ const ENTRY kEntries[] = {HX_FUZZ_ENTRIES(HX_ENTRY)};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_smoke TARGET FOLDER\n");
-        return 2;
-    }
+const ToolUsage kUsage = {"usage: fuzz_smoke TARGET FOLDER",
+                          "Runs one reader fuzz target's entry once over every file of a folder, without libFuzzer."};
+
+static int SmokeMain(int argc, char** argv) {
+    if (argc != 3) return UsageError(kUsage);
     for (const ENTRY& e : kEntries) {
         if (std::strcmp(e.name, argv[1]) != 0) continue;
         int files = 0;
@@ -54,3 +56,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fuzz_smoke: no target %s\n", argv[1]);
     return 2;
 }
+
+int main(int argc, char** argv) { return RunTool(argc, argv, kUsage, SmokeMain); }

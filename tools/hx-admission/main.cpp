@@ -148,7 +148,8 @@ bool SetField(std::uint8_t* t, const std::string& assignment) {
     }
     if (field == "patientcode") {
         if (value.size() > 10) {
-            std::fprintf(stderr, "hx-admission: patientcode takes at most 10 characters\n");
+            std::fprintf(stderr, "hx-admission: patientcode takes at most 10 characters, not the %zu of \"%s\"\n",
+                         value.size(), value.c_str());
             return false;
         }
         t[5904] = value.empty() ? 0 : 1;
@@ -234,7 +235,7 @@ int New(int argc, char** argv) {
     if (i + 1 < argc && std::strcmp(argv[i], "--date") == 0) {
         plat::LocalTime t;
         if (!ParseDate(argv[i + 1], &t, true)) {
-            std::fprintf(stderr, "hx-admission: --date wants YYYY-MM-DDThh:mm:ss\n");
+            std::fprintf(stderr, "hx-admission: --date wants YYYY-MM-DDThh:mm:ss, not \"%s\"\n", argv[i + 1]);
             return 2;
         }
         plat::SetTestClock(t);

@@ -45,6 +45,7 @@
 #include "platform/kernel/paths.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
+#include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -146,9 +147,10 @@ static int ToolMain(int argc, char** argv) {
         if (slot < 1 || slot > 8 || patient < 1 || day < 1 || day > 7) return Usage();
     }
 
-    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    std::string runtime;
+    if (!FindRuntimeTemplate("hx-import", &runtime)) return 1;
     ScratchRuntime tree("hx-import");
-    if (!tree.Make(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR) || !tree.Enter()) return 1;
+    if (!tree.Make(runtime) || !tree.Enter()) return 1;
     plat::SetDriveRoot('D', data.string());
     if (kind == "rk450") plat::SetDriveRoot('E', source.string());
     if (kind == "ventrix") plat::SetDriveRoot('V', source.string());
@@ -199,7 +201,8 @@ static int ToolMain(int argc, char** argv) {
     // A file cut short gave the whole minutes before the cut: the recording stays, but the file
     // was not imported whole.
     if (kind == "brevel" && done && !BrevelCutText.empty()) return Fail(BrevelCutText);
-    if (failed || (!done && kind != "folder")) return Fail("the import failed; no recording was made");
+    if (failed || (!done && kind != "folder"))
+        return Fail("the import failed; no recording was made (from " + source.string() + ")");
     return 0;
 }
 

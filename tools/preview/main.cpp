@@ -2,7 +2,7 @@
 // drawn, saved as PNG.
 //   hx-preview RECORDING OUT.png
 // The recording (with its 'Y' and 'Q' files when there are) is copied into a scratch copy of
-// the runtime tree (HOLDRIX_RUNTIME or the built-in one), given its file's name as the
+// the runtime tree (HOLDRIX_RUNTIME, else the install's template), given its file's name as the
 // patient's when it names none (the browser lists only named recordings), and the browser
 // opens over it headless. Then one line per QRS panel: "panel ITEM CLASS:BEATS ..." with up
 // to three classes, the largest first. A file that is no recording, or holds no whole minute,
@@ -25,6 +25,7 @@
 #include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
+#include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -69,10 +70,11 @@ static int ToolMain(int argc, char** argv) {
     const fs::path out = fs::absolute(argv[2]);
     const std::string refusal = RecordingRefusal(argv[1], record);
     if (!refusal.empty()) return Fail(refusal);
-    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+    std::string runtime;
+    if (!FindRuntimeTemplate("hx-preview", &runtime)) return 1;
     // The recording alone in the scratch data folder: the browser chooses its first entry.
     ScratchRuntime tree("hx-preview");
-    if (!tree.Make(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR, true)) return 1;
+    if (!tree.Make(runtime, true)) return 1;
     std::error_code error;
     fs::copy_file(record, tree.root() / "data" / record.filename(), error);
     for (char letter : {'Y', 'Q', 'y', 'q'}) {

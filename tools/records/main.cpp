@@ -7,7 +7,7 @@
 //                                       character Windows-1250 can't hold, or with a control
 //                                       character, is refused (exit 2, nothing written)
 // The list is made as the program makes it with the shipped settings (the ini of
-// HOLDRIX_RUNTIME, else of the built-in runtime tree): its Mode gates the list.
+// HOLDRIX_RUNTIME, else of the install's template): its Mode gates the list.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_list.h"
 #include "tools/stored_text.h"
+#include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -33,8 +34,9 @@ int Usage() {
 }
 
 int List(const std::string& folder, int family) {
-    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
-    const std::string ini = std::string(runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR) + "/params/Corventa.ini";
+    std::string runtime;
+    if (!FindRuntimeTemplate("hx-records", &runtime)) return 1;
+    const std::string ini = runtime + "/params/Corventa.ini";
     auto settings = std::make_unique<SETTINGS_TYPE>(ini.c_str());
     Settings = settings.get();
     RecordListMode = family;

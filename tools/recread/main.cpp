@@ -12,6 +12,7 @@
 // from the recorder in that run; one that holds no whole minute is removed and the read goes on.
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -87,9 +88,11 @@ int RunWithProgress(Body body) {
 // there and goes with it.
 struct TemporaryBase {
     std::string path;
+    int error = 0;  // of the folder's making
     TemporaryBase() {
         char name[] = "/tmp/hx-recread-base-XXXXXX";
-        if (mkdtemp(name)) {
+        if (!mkdtemp(name)) error = errno;
+        else {
             path = name;
             std::error_code ec;
             std::filesystem::create_directories(path + "/ih_codes", ec);
@@ -105,7 +108,8 @@ int ReadEzusb(bool oka) {
     ResetDownloadState(oka ? 66 : 67);
     TemporaryBase base;
     if (base.path.empty()) {
-        std::fprintf(stderr, "hx-recread: a temporary base folder cannot be made\n");
+        std::fprintf(stderr, "hx-recread: a temporary base folder (/tmp/hx-recread-base-XXXXXX) cannot be made: %s\n",
+                     std::strerror(base.error));
         return 1;
     }
     std::snprintf(Settings->CorventaPath, sizeof Settings->CorventaPath, "%s/", base.path.c_str());
@@ -114,7 +118,7 @@ int ReadEzusb(bool oka) {
         std::fprintf(stderr, "hx-recread: no %s interface is connected\n", oka ? "Oka-I" : "Brevel");
         return 1;
     }
-    if (r != 0) return Fail("the download failed");
+    if (r != 0) return Fail(oka ? "the download from the Oka-I interface failed" : "the download from the Brevel interface failed");
     std::printf("%s\n", DownloadTargetPath);
     return 0;
 }
@@ -180,7 +184,7 @@ static int ToolMain(int argc, char** argv) {
     const bool cvr5 = kind == "cvr5";
     std::uint8_t* entries = nullptr;
     const int count = cvr5 ? ReadCvr5Directory(&entries) : ReadCvr4Directory(&entries);
-    if (count < 0) return Fail("the recorder's record list cannot be read");
+    if (count < 0) return Fail(cvr5 ? "the CVR-5 recorder's record list cannot be read" : "the CVR-4 recorder's record list cannot be read");
     std::unique_ptr<std::uint8_t[]> owned(entries);
     if (record > count) {
         std::fprintf(stderr, "hx-recread: the recorder holds %d record(s); there is no record %ld\n", count, record);
@@ -189,7 +193,10 @@ static int ToolMain(int argc, char** argv) {
     const std::uint8_t* entry = entries + (record - 1) * kDirEntrySize;
 
     const int result = RunWithProgress([&] { return cvr5 ? ReadCvr5Recorder(entry) : ReadCvr4Recorder(entry); });
-    if (result != 1) return Fail("the download failed");
+    if (result != 1)
+        return Fail(("the download of record " + std::to_string(record) + " from the " + (cvr5 ? "CVR-5" : "CVR-4") +
+                     " recorder failed")
+                        .c_str());
     if (LastDownloadLostFrames() > 0) std::fprintf(stderr, "hx-recread: %s\n", LostFramesText(LastDownloadLostFrames()).c_str());
     std::printf("%s\n", DownloadTargetPath);
     Settings = nullptr;

@@ -84,7 +84,7 @@ std::string Product(const EZ_SESSION& s) { return s.kind == "oka" ? "Corventa In
 void Command(EZ_SESSION& s, const std::uint8_t* c) {
     std::memset(s.reply, 0, sizeof s.reply);
     s.replyWaiting = true;
-    s.commands += " " + std::to_string(c[0]);
+    s.commands.append(1, ' ').append(std::to_string(c[0]));
     switch (c[0]) {
     case 1: s.started = true; s.reply[7] = 1; break;
     case 2: s.started = false; s.reply[7] = 1; break;

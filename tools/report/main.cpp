@@ -1,5 +1,5 @@
 // hx-report: the report of an analysed recording, printed headless in a scratch copy of the
-// runtime tree (HOLDRIX_RUNTIME or the built-in one) as one PDF.
+// runtime tree (HOLDRIX_RUNTIME, else the install's template) as one PDF.
 //   hx-report [--set A..H] [--options FILE] [--fd HH:MM-HH:MM[/PRESET]]... [--preview PAGE[,ZOOM] PNG]
 //             [--list] [--times] RECORDING [OUT.pdf]
 //   hx-report --form admission|diary [--base DIR] OUT.pdf
@@ -49,6 +49,7 @@
 #include "platform/ui/window.h"
 #include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
+#include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -380,8 +381,8 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
 static int ToolMain(int argc, char** argv) {
     Arguments a;
     if (!Parse(argc, argv, &a)) return Usage();
-    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
-    const std::string tree = runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR;
+    std::string tree;
+    if (!FindRuntimeTemplate("hx-report", &tree)) return 1;
     return a.form.empty() ? Run(a, tree) : PrintForm(a, tree);
 }
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -92,7 +94,8 @@ bool ScratchRuntime::Make(const std::string& runtimeTree, bool withoutData) {
     const fs::path temporary = fs::temp_directory_path();
     RemoveDeadScratchTrees(temporary, tool_);
     std::string pattern = (temporary / (tool_ + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return Fail("can't make a scratch folder");
+    if (!mkdtemp(pattern.data()))
+        return Fail("can't make a scratch folder in " + temporary.string() + ": " + std::strerror(errno));
     root_ = pattern;
     ownerLock_ = HoldOwnerLock(root_);
     if (ownerLock_ < 0) return Fail("can't lock the scratch folder " + root_.string());

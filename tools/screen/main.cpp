@@ -1,8 +1,8 @@
 // hx-screen: a screen of the review shown headless and saved as PNG.
 //   hx-screen [--size WxH] [--layout] [--toolbar] [--calls PANE FILE] [--texts FILE] [--prg PROGRAM.prg] [--answers FILE] [--do STEP]...
 //             [--save] RECORDING MODE OUT.png
-// The analysed recording is opened in a scratch copy of the runtime tree (HOLDRIX_RUNTIME or
-// the built-in one) as Open Data opens it, screen mode MODE is entered by its command, the
+// The analysed recording is opened in a scratch copy of the runtime tree (HOLDRIX_RUNTIME, else
+// the install's template) as Open Data opens it, screen mode MODE is entered by its command, the
 // panes paint, the steps run (each followed by the paints it causes) and the main window is
 // written as OUT.png. --layout prints "pane I view V rect L T R B toolbar W" per shown pane (a strip pane adds
 // "window F L", the recording positions of the first and last sample its beat pass visited);
@@ -23,6 +23,7 @@
 #include <string>
 
 #include "tools/screen/screen_run.h"
+#include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -92,8 +93,9 @@ static int ToolMain(int argc, char** argv) {
     if (positional.size() != 3 || !Number(positional[1], &r.mode)) return Usage();
     r.recording = positional[0];
     r.out = positional[2];
-    const char* runtime = std::getenv("HOLDRIX_RUNTIME");
-    return RunScreen(r, runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR);
+    std::string tree;
+    if (!FindRuntimeTemplate("hx-screen", &tree)) return 1;
+    return RunScreen(r, tree);
 }
 
 int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

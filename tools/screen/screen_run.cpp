@@ -283,7 +283,7 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
         if (!error) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
     if (error) return Fail("can't copy into the scratch tree: " + error.message()) ? 0 : 1;
     if (!NameScratchCopy(tree.root() / "data" / record.filename()))
-        return Fail("can't name the patient of the recording's copy") ? 0 : 1;
+        return Fail("can't name the patient of the recording's copy " + (tree.root() / "data" / record.filename()).string()) ? 0 : 1;
     const fs::path program = r.program.empty() ? fs::path() : fs::absolute(r.program);
     if (!program.empty()) {
         if (!ProgramAccepted(program)) return 1;

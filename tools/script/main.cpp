@@ -2,7 +2,7 @@
 //   hx-script build LISTING OUT.prg      a new program from a listing (prg_listing.h)
 //   hx-script dump PROGRAM.prg           the listing of a program
 //   hx-script run PROGRAM.prg RECORDING  the program over an analysed recording (script_run.h);
-//                                        the runtime tree is HOLDRIX_RUNTIME or the built-in one
+//                                        the runtime tree is HOLDRIX_RUNTIME, else the install's template
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "holdrix/script/prg_program.h"
 #include "tools/script/prg_listing.h"
 #include "tools/script/script_run.h"
+#include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -61,9 +62,10 @@ static int ToolMain(int argc, char** argv) {
     if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
     if (command == "run" && argc == 4) {
-        const char* runtime = std::getenv("HOLDRIX_RUNTIME");
+        std::string runtime;
+        if (!FindRuntimeTemplate("hx-script", &runtime)) return 1;
         std::string report;
-        const int code = RunPrgOnRecording(argv[2], argv[3], runtime && *runtime ? runtime : HOLDRIX_RUNTIME_DIR, &report);
+        const int code = RunPrgOnRecording(argv[2], argv[3], runtime, &report);
         std::fputs(report.c_str(), stdout);
         return code;
     }

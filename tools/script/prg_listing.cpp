@@ -279,7 +279,10 @@ bool ParseCell(PRG_PROGRAM& p, const std::vector<std::string>& t, int* row, int*
 
 std::string Texts(const char (*fields)[9], int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += (i ? " " : "") + Quote(Text(fields[i], 9));
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ' ';
+        out += Quote(Text(fields[i], 9));
+    }
     return out;
 }
 

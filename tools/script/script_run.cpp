@@ -31,11 +31,11 @@ bool Fail(const std::string& text) {
     return false;
 }
 
-void AppendValue(std::string& line, std::int32_t v) { line += " " + std::to_string(v); }
+void AppendValue(std::string& line, std::int32_t v) { line.append(1, ' ').append(std::to_string(v)); }
 void AppendValue(std::string& line, double v) {
     char text[64];
     auto result = std::to_chars(text, text + sizeof text, v);
-    line += " " + std::string(text, result.ptr);
+    line.append(1, ' ').append(text, result.ptr);
 }
 
 template <typename T>

@@ -42,7 +42,7 @@ static int ToolMain(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--s-every") == 0) value(&o.supraEvery);
         else if (std::strcmp(argv[i], "--af") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d-%d", &o.afFrom, &o.afTo) != 2 || o.afFrom < 0 || o.afTo <= o.afFrom) {
-                std::fprintf(stderr, "hx-synthrec: --af takes FROM-TO minutes, FROM below TO\n");
+                std::fprintf(stderr, "hx-synthrec: --af takes FROM-TO minutes, FROM below TO, not \"%s\"\n", argv[i]);
                 return 2;
             }
         }

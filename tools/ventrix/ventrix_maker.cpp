@@ -113,8 +113,11 @@ bool MakeVentrixStream(const VENTRIX_MAKE& make, std::vector<std::string>* files
     start.tm_hour = h0[13];
     start.tm_min = h0[12];
     const std::time_t first = timegm(&start);
+    // timegm normalised the fields: two digits each.
+    auto two = [](int field) { return static_cast<unsigned>(field) % 100u; };
     char base[16];
-    std::snprintf(base, sizeof base, "%02d%02d%02d%02d", start.tm_mon + 1, start.tm_mday, start.tm_hour, start.tm_min);
+    std::snprintf(base, sizeof base, "%02u%02u%02u%02u", two(start.tm_mon + 1), two(start.tm_mday), two(start.tm_hour),
+                  two(start.tm_min));
     char folder[32];
     std::snprintf(folder, sizeof folder, "stream/rec_%d", make.slot);
     const fs::path dir = fs::path(make.folder) / folder;

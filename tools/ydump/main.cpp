@@ -98,19 +98,20 @@ int PrintLayout(const std::vector<std::uint8_t>& file) {
     return 0;
 }
 
-int PrintTrendRow(const std::vector<std::uint8_t>& file, int word) {
+int PrintTrendRow(const std::string& path, const std::vector<std::uint8_t>& file, int word) {
     const std::size_t size = TrendSectionSize(word);
-    if (word < 9 || word > 169 || size == 0) return Fail("WORD must be a row word 9, 13, .. 169");
+    if (word < 9 || word > 169 || size == 0)
+        return Fail("WORD must be a row word 9, 13, .. 169, not " + std::to_string(word));
     const std::uint8_t* row = Section(file, word, size);
-    if (!row) return Fail("the row of word " + std::to_string(word) + " does not lie in the file");
+    if (!row) return Fail("the row of word " + std::to_string(word) + " does not lie in " + path);
     for (int m = 0; m < kTrendMinutes; ++m)
         std::printf("%d %u\n", m, size == kWideRowSize ? static_cast<unsigned>(row[2 * m] | (row[2 * m + 1] << 8)) : row[m]);
     return 0;
 }
 
-int PrintMinutes(const std::vector<std::uint8_t>& file) {
+int PrintMinutes(const std::string& path, const std::vector<std::uint8_t>& file) {
     const std::uint8_t* records = Section(file, TrendWord::kMinuteRecords, kMinuteRecordCount * kMinuteRecordSize);
-    if (!records) return Fail("the minute records do not lie in the file");
+    if (!records) return Fail("the minute records do not lie in " + path);
     std::printf("# m beats max mean min brady asy long vbeats ves vcou vsal sbeats sves scou ssal pacemaker st1 st2 st3\n");
     for (int m = 0; m < kTrendMinutes; ++m) {
         const MINUTE_RECORD r = DecodeMinuteRecord(records + m * kMinuteRecordSize);
@@ -124,7 +125,7 @@ int PrintMinutes(const std::vector<std::uint8_t>& file) {
 
 int PrintSt(const std::string& path, const std::vector<std::uint8_t>& file, int lead, int startMinute,
             const std::vector<BEAT_LIST_ENTRY>& beats) {
-    if (lead < 1 || lead > 3) return Fail("LEAD must be 1, 2 or 3");
+    if (lead < 1 || lead > 3) return Fail("LEAD must be 1, 2 or 3, not " + std::to_string(lead));
     const std::uint8_t* points = file.data() + 268 + 12 * (lead - 1);
     std::printf("# lead=%d points=%d %d %d\n", lead, static_cast<int>(HeaderWord(points, 0)),
                 static_cast<int>(HeaderWord(points, 4)), static_cast<int>(HeaderWord(points, 8)));
@@ -198,14 +199,14 @@ static int ToolMain(int argc, char** argv) {
     if (file.size() < kAnalysisHeaderSize) return Fail(path + " is shorter than a result file's header");
     const int startMinute = StartMinute(path);
     if (mode == "--layout") return PrintLayout(file);
-    if (mode == "--trends") return PrintTrendRow(file, argument);
-    if (mode == "--minutes") return PrintMinutes(file);
+    if (mode == "--trends") return PrintTrendRow(path, file, argument);
+    if (mode == "--minutes") return PrintMinutes(path, file);
     if (mode == "--events") return PrintEventSection(file);
     if (mode == "--extremes") return PrintExtremesBlock(file);
     if (mode == "--st") return PrintSt(path, file, argument, startMinute, beats);
     if (mode == "--hrv") return PrintHrv(file) ? 0 : Fail("the variability block does not lie in " + path);
     if (mode == "--spectra") {
-        if (argument >= 1500) return Fail("ROW must be 0 .. 1499");
+        if (argument >= 1500) return Fail("ROW must be 0 .. 1499, not " + std::to_string(argument));
         return PrintSpectra(file, argument) ? 0 : Fail("the spectra do not lie in " + path);
     }
     if (mode == "--hrt") {

@@ -89,9 +89,9 @@ std::string TextOfKeysym(unsigned long k) {
     } else if (k >= XK_KP_0 && k <= XK_KP_9) {
         AppendUtf8(out, '0' + (k - XK_KP_0));
     } else if (k == XK_KP_Decimal) {
-        out = ".";
+        out.assign(1, '.');
     } else if (k == XK_KP_Add || k == XK_KP_Subtract || k == XK_KP_Multiply || k == XK_KP_Divide) {
-        out = k == XK_KP_Add ? "+" : k == XK_KP_Subtract ? "-" : k == XK_KP_Multiply ? "*" : "/";
+        out.assign(1, k == XK_KP_Add ? '+' : k == XK_KP_Subtract ? '-' : k == XK_KP_Multiply ? '*' : '/');
     }
     return out;
 }

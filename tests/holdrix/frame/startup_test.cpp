@@ -100,7 +100,13 @@ TEST_F(StartupTest, MissingIniEndsBeforeTheJournalWithAFailure) {
     auto shown = plat::TakeShownMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "ERROR");
-    EXPECT_EQ(shown[0].text, "Corventa.ini file can't loaded !");
+    // The box says where the file was looked for and how a runtime tree is made.
+    const std::string& text = shown[0].text;
+    EXPECT_EQ(text.rfind("Corventa.ini file can't loaded !\n", 0), 0u) << text;
+    const std::string looked = (fs::canonical(dir.path()) / "params" / "Corventa.ini").string();
+    EXPECT_NE(text.find(looked + " is not there."), std::string::npos) << text;
+    EXPECT_NE(text.find("RELEASE folder of a runtime tree"), std::string::npos) << text;
+    EXPECT_NE(text.find("share/holdrix/runtime"), std::string::npos) << text;
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.path()), {}), 1);  // only RELEASE
 }
 

@@ -2,9 +2,12 @@
 // automation script, as scripts/demo runs it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -162,6 +165,33 @@ TEST(HoldrixProgram, ScriptThatCannotBeReadStopsBeforeStartUp) {
     EXPECT_EQ(RunProgram(release, "--script missing.script"), 2);
     EXPECT_EQ(RunProgram(release, "--other"), 2);
     EXPECT_FALSE(fs::exists(dir.path() / "params" / "journal.txt"));
+}
+
+// Headless with no script nothing would ever end the run: the program says so on stderr once
+// it is up, with the process id to stop it by, and Ctrl-C (SIGINT) ends it.
+TEST(HoldrixProgram, HeadlessWithoutAScriptSaysHowItEnds) {
+    testsupport::ScratchDir dir;
+    fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+    // A program that never says it is ended after two minutes, and the test fails.
+    const std::string command = "cd '" + release.string() +
+                                "' && exec timeout 120 env -u DISPLAY LSAN_OPTIONS=suppressions=lsan.supp '" +
+                                HOLDRIX_BINARY_DIR + "/bin/holdrix' --headless 2>&1 >/dev/null </dev/null";
+    FILE* said = popen(command.c_str(), "r");
+    ASSERT_NE(said, nullptr);
+    char line[1024] = {};
+    bool read = false;  // each line waited for as the program writes it
+    while (!read && std::fgets(line, sizeof line, said)) read = std::strstr(line, "running headless") != nullptr;
+    long pid = 0;
+    const char* kill = std::strstr(line, "kill ");
+    if (kill) pid = std::strtol(kill + 5, nullptr, 10);
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGINT);
+    pclose(said);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(line).rfind("holdrix: running headless with no script: nothing drives the program", 0), 0u)
+        << line;
+    EXPECT_NE(std::strstr(line, "--script FILE"), nullptr) << line;
+    EXPECT_GT(pid, 0) << line;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The program and every hx-* tool answer alike: --help prints the usage and a line on what it
 // does on stdout and exits 0; --version prints the name and the project's version and exits 0;
-// a tool run without its arguments prints the usage on stderr and exits 2.
+// a tool run without its arguments prints the usage on stderr and exits 2. Every other program
+// of bin/ answers --help with exit 0 too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,12 +16,14 @@ namespace {
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 
-std::vector<std::string> Tools() {
+std::vector<std::string> Words(const char* text) {
     std::vector<std::string> names;
-    std::istringstream in(TOOL_NAMES);
+    std::istringstream in(text);
     for (std::string name; in >> name;) names.push_back(name);
     return names;
 }
+
+std::vector<std::string> Tools() { return Words(TOOL_NAMES); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -84,6 +88,33 @@ TEST_P(ToolOptions, HelpVersionAndUsageError) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         if (entry.path().filename() != "stderr.txt") left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// Every other program the build put into bin/ (the fuzz smoke run and its seed maker, the
+// benchmarks of a build with them, the test programs) answers --help with exit 0 as the
+// program and the tools do above; the language modules and other shared libraries there are
+// no programs. The test programs all answer through GoogleTest's main: this one speaks for them.
+TEST(ProgramsOfBin, EachAnswersHelpWithExitZero) {
+    testsupport::ScratchDir dir;
+    std::vector<std::string> skipped = Words(TEST_PROGRAM_NAMES);
+    std::erase(skipped, "tool_options_tests");
+    for (const std::string& name : Tools()) skipped.push_back(name);
+    skipped.push_back("holdrix");
+    int programs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kBin)) {
+        const std::filesystem::path file = entry.path();
+        if (!entry.is_regular_file() || file.extension() == ".so" ||
+            (entry.status().permissions() & std::filesystem::perms::owner_exec) == std::filesystem::perms::none)
+            continue;
+        const std::string name = file.filename().string();
+        if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
+        ++programs;
+        const ToolRun help = RunIn(dir.path(), file.filename().string(), "--help");
+        EXPECT_EQ(help.code, 0) << file.filename() << ": " << help.err;
+        EXPECT_NE(help.out, "") << file.filename();
+    }
+    // At the least the fuzz smoke run, its seed maker and this test program.
+    EXPECT_GE(programs, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ToolOptions,
