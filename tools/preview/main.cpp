@@ -67,7 +67,8 @@ static int ToolMain(int argc, char** argv) {
     }
     const fs::path record = fs::absolute(argv[1]);
     const fs::path out = fs::absolute(argv[2]);
-    const std::string refusal = RecordingRefusal(argv[1], record);
+    std::string refusal = RecordingRefusal(argv[1], record);
+    if (refusal.empty()) refusal = ListedNameRefusal(argv[1], record);
     if (!refusal.empty()) return Fail(refusal);
     const char* runtime = std::getenv("HOLDRIX_RUNTIME");
     ScratchRuntime tree("hx-preview");
