@@ -23,6 +23,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
+#include "random_bytes.h"
 #include "review_fixture.h"
 
 namespace reviewtest {
@@ -496,12 +497,7 @@ TEST_F(QrsMixTest, ABeatNamingAClassOutOfRangeIsSkipped) {
 // entered, nothing is read out of range, the file stays as it was, and a full analysis, which
 // makes it anew, is asked for. A beat naming an item behind the end is refused the same way.
 TEST_F(QrsMixTest, AQrsMixFileThatIsNotTheAnalysesOwnIsRefusedAndMadeAnew) {
-    std::string random(5 * kQrsMixItemSize, '\0');
-    std::uint32_t seed = 79;
-    for (char& c : random) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
+    const std::string random = testsupport::RandomBytes(5 * kQrsMixItemSize, 79);
     const struct {
         const char* name;
         std::function<void()> damage;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "random_bytes.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -22,15 +23,6 @@ namespace {
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 const fs::path kScripts = fs::path(HOLDRIX_SOURCE_DIR) / "tests" / "tools" / "script";
-
-std::string Random(std::size_t size, std::uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return bytes;
-}
 
 std::string Quoted(const std::string& s) {
     std::string out = "'";
@@ -45,15 +37,15 @@ struct RUN {
 
 class OddInputTest : public ::testing::Test {
 protected:
+    // The files every case starts from: a two-minute recording, its analysis and the V-count
+    // program, made in "made" by the tools of this build.
     static void SetUpTestSuite() {
         dir_ = new testsupport::ScratchDir;
-        const fs::path made = dir_->path() / "made";
-        fs::create_directories(made);
-        const int status = std::system(("cd '" + made.string() + "' && '" + kBin + "hx-synthrec' --minutes 2 . rec >/dev/null && '" +
-                                        kBin + "hx-analyse' rec.X00 >/dev/null 2>&1 && '" + kBin + "hx-script' build '" +
-                                        (kScripts / "vcount.lst").string() + "' v.prg >/dev/null")
-                                           .c_str());
-        ready_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        fs::create_directories(dir_->path() / "made");
+        ready_ = true;
+        for (const std::string& step : {std::string("hx-synthrec --minutes 2 . rec"), std::string("hx-analyse rec.X00"),
+                                        "hx-script build " + Quoted((kScripts / "vcount.lst").string()) + " v.prg"})
+            ready_ = ready_ && Run(dir_->path() / "made", step).code == 0;
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -128,7 +120,7 @@ TEST_F(OddInputTest, HxRecordsSaysWhatItCannotListAndTagsOnlyARecording) {
         bool folder;
         const char* says;
     } tags[] = {
-        {"random bytes", Random(Made("rec.X00").size(), 7), false, "holds no whole minute of signal"},
+        {"random bytes", testsupport::RandomBytes(Made("rec.X00").size(), 7), false, "holds no whole minute of signal"},
         {"empty", "", false, "too short for a recording's header"},
         {"cut to 1,000 bytes", Made("rec.X00").substr(0, 1000), false, "holds no whole minute of signal"},
         {"a text file", "name,id\n", false, "too short for a recording's header"},
@@ -173,8 +165,8 @@ TEST_F(OddInputTest, HxAdmissionShowsAndChangesOnlyAnAdmission) {
         bool folder;
         const char* says;
     } cases[] = {
-        {"random bytes of an admission file's size", name, Random(sound.size(), 11), false, "holds no admission: its "},
-        {"random bytes named as a recording", "r.X00", Random(Made("rec.X00").size(), 13), false,
+        {"random bytes of an admission file's size", name, testsupport::RandomBytes(sound.size(), 11), false, "holds no admission: its "},
+        {"random bytes named as a recording", "r.X00", testsupport::RandomBytes(Made("rec.X00").size(), 13), false,
          "holds no admission: r.X00 holds no whole minute of signal"},
         {"an admission file cut", name, sound.substr(0, sound.size() - 1), false,
          "holds no admission: it is shorter than an admission table"},
@@ -299,8 +291,8 @@ TEST_F(OddInputTest, ModeThirtySevenRefusesAQrsMixFileThatIsNotTheAnalysesOwn) {
         bool folder;
         const char* says;
     } cases[] = {
-        {"random bytes of its size", Random(q.size(), 17), false, "beats of the analysis find none at their position"},
-        {"random bytes, 1,000", Random(1000, 19), false, "beats of the analysis find none at their position"},
+        {"random bytes of its size", testsupport::RandomBytes(q.size(), 17), false, "beats of the analysis find none at their position"},
+        {"random bytes, 1,000", testsupport::RandomBytes(1000, 19), false, "beats of the analysis find none at their position"},
         {"empty", "", false, "of its 0 items"},
         {"cut to half", q.substr(0, q.size() / 2), false, "beats of the analysis find none at their position"},
         // The scratch tree takes files only: it holds no QRS-mix file then.
