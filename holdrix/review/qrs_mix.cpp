@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
 
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
@@ -22,6 +24,7 @@
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/memory.h"
 #include "platform/ui/window.h"
 
@@ -54,6 +57,17 @@ std::uint16_t LabelRewrite(std::uint16_t label, std::uint16_t code) {
 void Warn(const char* text, const char* caption) { ShowMessageBox(MainWindow, text, caption, 0); }
 
 RECORD_DOC_TYPE* Doc() { return RecordDoc && RecordDoc->form == kDocFormX ? RecordDoc : nullptr; }
+
+// A QRS-mix file that is not the analysis's own is not shown: the screen is not entered, and
+// a full analysis, which makes the file anew, is asked for as an edit asks for its
+// re-analysis (its mark makes the next open run it).
+void RefuseQrsMixFile(const std::string& why) {
+    const std::string text = "The QRS-mix file \"" + RecordFileName(Doc(), 'Q') + "\" is not this analysis's: " + why +
+                             ". It is not shown; the recording is analysed again, which makes it anew.";
+    Warn(text.c_str(), "Error!");
+    FullAnalysisNeeded[0] = 1;
+    NotePendingReanalysis();
+}
 
 // Whether the QRS-mix file holds exactly the items' encoding (read through the working files
 // when they hold it), compared a piece at a time.
@@ -179,13 +193,27 @@ int LoadMixClassesFromAnalysis() {
     std::vector<std::uint8_t> named(static_cast<std::size_t>(count), 0);
     bool agrees = true;
     for (std::int8_t& first : State.firstFixed) first = -1;
+    // Each item a beat names must be in the file and hold the position of the first beat that
+    // names it: a file of another recording, of random bytes or cut short fails here and is
+    // not shown.
+    std::uint64_t unmatched = 0;
+    std::uint32_t firstUnmatched = 0;
+    std::uint64_t beat = 0;
     const int result = EditBeatBlocks(Doc(), [&](std::uint8_t* block) {
         const int n = GetU16(block + 4);
-        for (int k = 0; k < n; ++k) {
+        std::uint32_t position = GetU32(block);
+        for (int k = 0; k < n; ++k, ++beat) {
             const std::uint8_t* r = Record(block, k);
+            position += (GetU16(r + kWord0) >> 1) & 1023;
             const std::int32_t index = ItemIndex(r);
             const std::int16_t cls = static_cast<std::int16_t>(GetU16(r + kClassNumber));
-            if (index < 0 || index >= count) continue;
+            if (index < 0) continue;
+            // An item named again (damage the rebuild mends) was matched at its first beat.
+            if (index >= count ||
+                (!named[static_cast<std::size_t>(index)] && State.items[static_cast<std::size_t>(index)].position != position)) {
+                if (unmatched++ == 0) firstUnmatched = static_cast<std::uint32_t>(beat);
+                continue;
+            }
             const bool edited = GetU16(r + kWord0) & kEdited;
             if (named[static_cast<std::size_t>(index)] || (QrsMixInUse && edited)) agrees = false;
             named[static_cast<std::size_t>(index)] = 1;
@@ -204,6 +232,12 @@ int LoadMixClassesFromAnalysis() {
     });
     if (result < 0) {
         Warn("Anal file open!", "Error!");
+        return 0;
+    }
+    if (unmatched) {
+        RefuseQrsMixFile("of its " + std::to_string(count) + " items, " + std::to_string(unmatched) +
+                         " beats of the analysis find none at their position (the first: beat " +
+                         std::to_string(firstUnmatched) + ")");
         return 0;
     }
     State.fileAgrees = agrees ? 1 : 0;
@@ -329,6 +363,11 @@ int OpenQrsMix() {
     if (!doc) return 0;
     WAIT_CURSOR_SCOPE wait;
     const std::string name = RecordFileName(doc, 'Q');
+    std::error_code error;
+    if (std::filesystem::is_directory(plat::NativePath(name), error)) {
+        RefuseQrsMixFile("it is a folder");
+        return 0;
+    }
     FileHandle file = xFileOpen(name.c_str(), "rb");
     if (!file) {
         Warn("QRSMIX-file need!", "Warning!");
@@ -336,7 +375,12 @@ int OpenQrsMix() {
     }
     long size = -1;
     if (xFileSeek(file, 0, 2) == 0) size = xFileTell(file);
-    const std::size_t count = size > 0 ? static_cast<std::size_t>(size) / kQrsMixItemSize : 0;
+    if (size < 0) {
+        xFileClose(file);
+        RefuseQrsMixFile("it cannot be read");
+        return 0;
+    }
+    const std::size_t count = static_cast<std::size_t>(size) / kQrsMixItemSize;
     try {
         State.items.reserve(count);
     } catch (const std::bad_alloc&) {

@@ -340,6 +340,7 @@ void FitQtGridG(const std::uint32_t grid[kQtRows][kQtColumns], QT_G_FIT* fit) {
     double error = 0;
     for (const QT_CELL& c : cells) error += c.count * std::abs(c.qt - fit->qtc * std::pow(c.rr / 1000.0, a));
     fit->error = error / n;
+    fit->fitted = true;
 }
 
 void BuildQtPalette() {

@@ -51,10 +51,11 @@ struct QT_FIT {
 // The second fit ("G"): the power law QT = QTc x (RR / 1000 ms)^a whose exponent a leaves
 // the corrected QT, QT x (1000 ms / RR)^a, least tied to RR. rMin is the correlation of the
 // corrected QT with RR left at that exponent, QTc the count-weighted mean corrected QT (ms),
-// error the mean distance in ms of the beats' QT from the curve. All 0 for a grid without
-// spread.
+// error the mean distance in ms of the beats' QT from the curve. All 0, and `fitted` false,
+// for a grid whose beats lie in one RR row.
 struct QT_G_FIT {
     double rMin = 0, a = 0, qtc = 0, error = 0;
+    bool fitted = false;
 };
 
 struct QTA_TYPE {

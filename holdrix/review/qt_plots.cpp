@@ -137,14 +137,16 @@ void DrawQtScatter(plat::HDC dc, const plat::RECT& c, int set) {
     const QT_G_FIT& g = q->gFits[set][lead];
     char text[120];
     plat::SetTextColor(dc, SettingsColour(6));
+    // A grid without a qualified beat has no fit; one whose beats all lie in one RR row has
+    // no line (its slope is no value) and no exponent: their figures are no value either.
     const bool beats = GridHoldsBeats(q->grids[set][lead]);
-    if (beats)
+    if (beats && fit.lined)
         std::snprintf(text, sizeof text, "L: r=%.2f  slp=%.2f  err=%.2f  QTc=%.0f    ", fit.r, fit.slope, fit.error,
                       fit.qtc);
     else
         std::snprintf(text, sizeof text, "L: r=-  slp=-  err=-  QTc=-    ");
     FigureLine(dc, c, p.left, p.top - kLineRoom + 2, text);
-    if (beats)
+    if (beats && g.fitted)
         std::snprintf(text, sizeof text, "G: r_min=%.5f  a=%.3f  err=%.2f  QTc=%.0f    ", g.rMin, g.a, g.error, g.qtc);
     else
         std::snprintf(text, sizeof text, "G: r_min=-  a=-  err=-  QTc=-    ");

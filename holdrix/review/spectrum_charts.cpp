@@ -53,8 +53,8 @@ INNER Inner(int left, int top, int right, int bottom) {
     return in;
 }
 
-// The band values of the averaged spectrum a screen pane shows; the spectrum itself goes
-// into the shared AveragedSpectrum.
+// The band values of the averaged spectrum a screen pane shows (valid when a minute of the
+// period holds a spectrum); the spectrum itself goes into the shared AveragedSpectrum.
 struct AVERAGE {
     int sums[4] = {};
     bool valid = false;
@@ -66,8 +66,7 @@ AVERAGE Average(int& start, int& end) {
     std::unique_ptr<std::uint16_t[]> spectra(new (std::nothrow) std::uint16_t[kSpectrumBlockSize / 2]);
     if (!spectra || !RecordDoc) return a;
     ReadSpectrumBlock(RecordDoc, spectra.get());
-    AverageSpectra(RecordDoc, spectra.get(), &start, &end, a.sums, AveragedSpectrum);
-    a.valid = true;
+    a.valid = AverageSpectra(RecordDoc, spectra.get(), &start, &end, a.sums, AveragedSpectrum) > 0;
     return a;
 }
 
@@ -94,9 +93,11 @@ void SpectrumTexts(plat::HWND window, plat::HDC dc, int right, int bottom, const
     Label(dc, (PanelGeom.leftMargin + right) / 2, 2, plat::TA_CENTER | plat::TA_TOP, period);
     UseFont(dc, 2);
     char text[40];
-    const char* names[] = {"Pow:%d", "VLF:%d", "LF:%d", "HF:%d"};
+    // A period without a minute of spectrum has no band values: "-", as the page prints.
+    const char* names[] = {"Pow:", "VLF:", "LF:", "HF:"};
     for (int i = 0; i < 4; ++i) {
-        std::snprintf(text, sizeof text, names[i], Shown.sums[i]);
+        if (Shown.valid) std::snprintf(text, sizeof text, "%s%d", names[i], Shown.sums[i]);
+        else std::snprintf(text, sizeof text, "%s-", names[i]);
         Label(dc, right - PanelGeom.rightMargin - 90, PanelGeom.topMargin + 4 + 14 * i, plat::TA_LEFT | plat::TA_TOP,
               text);
     }

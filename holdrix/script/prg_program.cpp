@@ -119,6 +119,22 @@ bool ReadHeader(FileHandle file, PRG_HEADER_TYPE* header) {
     return true;
 }
 
+// Why a file is cut short of the program its header describes (its variable tables and grid
+// would read as zeros: empty cells that run as a program of their own), or an empty text.
+std::string CutFault(FileHandle file, const PRG_HEADER_TYPE& header) {
+    plat::KFile* k = FileKernelHandle(file);
+    if (!k) return {};
+    const long long size = plat::KFileSize(k);
+    if (size < static_cast<long long>(kPrgHeaderSize))
+        return "it is cut: its " + std::to_string(size) + " bytes are shorter than a program's " +
+               std::to_string(kPrgHeaderSize) + "-byte header";
+    const long long expected = PrgFileSize(header);
+    if (size < expected)
+        return "it is cut: it holds " + std::to_string(size) + " of the " + std::to_string(expected) +
+               " bytes its header describes";
+    return {};
+}
+
 bool ReadVarTable(FileHandle file, std::vector<CS_VAR_ENTRY_TYPE>& table, int slots, const char* message) {
     std::vector<std::uint8_t> bytes;
     try {
@@ -176,7 +192,9 @@ int ReadPrgFile(const std::string& path, PRG_PROGRAM& program, bool convertVersi
         }
         ReadHeader(file, &header);
     }
-    if (std::string fault = CheckPrgHeader(header); !fault.empty()) {
+    std::string fault = CheckPrgHeader(header);
+    if (fault.empty()) fault = CutFault(file, header);
+    if (!fault.empty()) {
         FileClose(file);
         ShowPrgError("The program file \"" + path + "\" can't be opened: " + fault + ".");
         return 0;
@@ -211,7 +229,7 @@ int ReadPrgFile(const std::string& path, PRG_PROGRAM& program, bool convertVersi
     for (std::size_t i = 0; i < cells; ++i) program.grid[i] = DecodePrgCell(&bytes[i * kPrgCellSize]);
     program.rowLength = header.columns;
 
-    std::string fault = CheckVarCounts(program.intVars, "integer");
+    fault = CheckVarCounts(program.intVars, "integer");
     if (fault.empty()) fault = CheckVarCounts(program.doubleVars, "double");
     if (!fault.empty()) {
         ShowPrgError("The program file \"" + path + "\" can't be opened: " + fault + ".");
@@ -305,7 +323,9 @@ int ConvertPrgVersion1(const char* path) {
     }
     PRG_HEADER_TYPE header;
     ReadHeader(file, &header);
-    if (std::string fault = CheckPrgHeader(header); !fault.empty()) {
+    std::string fault = CheckPrgHeader(header);
+    if (fault.empty()) fault = CutFault(file, header);
+    if (!fault.empty()) {
         FileClose(file);
         ShowPrgError("The program file \"" + std::string(path) + "\" can't be converted: " + fault + ".");
         return 0;

@@ -34,6 +34,38 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
     return found;
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether an entry of `folder` begins with `prefix`, ignoring case.
+bool EntryBeginsWith(const std::string& folder, const std::string& prefix) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* entry = readdir(dir))
+        if (strncasecmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
+            found = true;
+            break;
+        }
+    closedir(dir);
+    return found;
+}
+
+// Whether the backslash behind `component` is part of a Linux file name, not a separator:
+// no folder of that name (as written or ignoring case) is there to go into, while an entry of
+// the folder begins with the component and the backslash ("back\slash.X00" given on the
+// command line, or its result file "back\slash.Y00" beside it). A Windows path into a folder
+// that is missing still names that folder, and fails as it did.
+bool BackslashInName(const std::string& folder, const std::string& component) {
+    if (component.empty() || component == "." || component == "..") return false;
+    if (IsFolder(folder + component)) return false;
+    const std::string match = FindEntryIgnoringCase(folder, component);
+    if (!match.empty() && IsFolder(folder + match)) return false;
+    return EntryBeginsWith(folder, component + '\\');
+}
+
 }  // namespace
 
 void SetDriveRoot(char drive, const std::string& folder) {
@@ -63,6 +95,12 @@ std::string NativePath(std::string_view path) {
         std::size_t end = rest.find_first_of("\\/", pos);
         if (end == std::string_view::npos) end = rest.size();
         std::string component(rest.substr(pos, end - pos));
+        while (end < rest.size() && rest[end] == '\\' && BackslashInName(out, component)) {
+            std::size_t next = rest.find_first_of("\\/", end + 1);
+            if (next == std::string_view::npos) next = rest.size();
+            component = std::string(rest.substr(pos, next - pos));
+            end = next;
+        }
         if (!component.empty() && component != "." && component != "..") {
             std::string candidate = out + component;
             if (!Exists(candidate)) {

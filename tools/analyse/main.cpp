@@ -30,8 +30,10 @@
 #include "holdrix/base/analysis_claim.h"
 #include "holdrix/recordings/recording_check.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
 #include "tools/analyse/default_parameters.h"
+#include "tools/printable_name.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -135,15 +137,16 @@ static int ToolMain(int argc, char** argv) {
                      keep ? "" : "; only its parameter block was set to the defaults");
         return 1;
     }
+    // The result file by the name it has on the disk (an earlier one in another case keeps it).
+    const std::string written = PrintableName(plat::NativePath(MakeResultFileName(recording, 'Y')));
     if (!reanalyse.empty()) {
-        std::printf("%s reanalyse=%s seconds=%.2f\n", MakeResultFileName(recording, 'Y').c_str(), reanalyse.c_str(),
-                    seconds);
+        std::printf("%s reanalyse=%s seconds=%.2f\n", written.c_str(), reanalyse.c_str(), seconds);
         return 0;
     }
     const ANALYSIS_RUN_FACTS& f = LastAnalysisRun();
     std::printf("%s minutes=%d detections=%u records=%u fillers=%u mix=%u spikes=%u missing=%u seconds=%.2f\n",
-                MakeResultFileName(recording, 'Y').c_str(), f.minutes, f.detections, f.records, f.fillers, f.mixItems,
-                f.spikes, f.missingMinutes, seconds);
+                written.c_str(), f.minutes, f.detections, f.records, f.fillers, f.mixItems, f.spikes,
+                f.missingMinutes, seconds);
     // A finished run that said an error on the way (a damaged block the walk passed over)
     // is not a clean one either.
     bool errors = false;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/admission_damage.h"
+#include "tools/runtime/analysed_input.h"
 #include "tools/stored_text.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
@@ -287,9 +290,15 @@ int Purge(int argc, char** argv) {
     return 0;
 }
 
-// Reads the table of FILE (and the head of an admission file) into `bytes`.
-bool ReadTable(const std::string& path, std::uint8_t* bytes, ADMISS_FILE_HEAD* head, bool* admission) {
+// Reads the table of FILE (and the head of an admission file) into `bytes`; false, said on
+// stderr, when the file holds no admission.
+bool ReadTable(const std::string& path, std::uint8_t* bytes, ADMISS_FILE_HEAD* head, bool* admission, bool forChange) {
     *admission = IsAdmissionFile(path);
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+        std::fprintf(stderr, "hx-admission: %s is not a file\n", path.c_str());
+        return false;
+    }
     FileHandle h = FileOpen(path.c_str(), "rb");
     if (!h) {
         std::fprintf(stderr, "hx-admission: cannot open %s\n", path.c_str());
@@ -299,9 +308,26 @@ bool ReadTable(const std::string& path, std::uint8_t* bytes, ADMISS_FILE_HEAD* h
     bool ok = *admission ? FileRead(headBytes, kAdmissionHeadSize, 1, h) == 1
                          : FileSeek(h, kIhTabFileOffset, 0) == 0;
     ok = ok && FileRead(bytes, kIhTabSize, 1, h) == 1;
+    // An admission file is its head and its table, nothing behind them.
+    std::uint8_t more = 0;
+    const bool longer = *admission && ok && FileRead(&more, 1, 1, h) == 1;
     FileClose(h);
-    if (!ok) {
-        std::fprintf(stderr, "hx-admission: %s holds no whole admission table\n", path.c_str());
+    if (!ok || longer) {
+        std::fprintf(stderr, "hx-admission: %s holds no admission: %s\n", path.c_str(),
+                     longer ? "it is longer than an admission file" : "it is shorter than an admission table");
+        return false;
+    }
+    // What is shown or changed must be an admission: a recording that is one, or a head and
+    // an identity that read as a patient's (random bytes, another kind of file, do not).
+    std::string damage = *admission ? HeadDamage(headBytes) : RecordingRefusal(path, path);
+    if (damage.empty()) {
+        auto table = std::make_unique<IH_TAB>();
+        DecodeIhTab(bytes, table.get());
+        damage = IdentityDamage(table->identity);
+    }
+    if (!damage.empty()) {
+        std::fprintf(stderr, "hx-admission: %s holds no admission: %s; nothing was %s\n", path.c_str(), damage.c_str(),
+                     forChange ? "written" : "shown");
         return false;
     }
     if (*admission) DecodeAdmissionHead(headBytes, head);
@@ -313,7 +339,7 @@ int Show(int argc, char** argv) {
     std::uint8_t bytes[kIhTabSize];
     ADMISS_FILE_HEAD head{};
     bool admission = false;
-    if (!ReadTable(argv[2], bytes, &head, &admission)) return 1;
+    if (!ReadTable(argv[2], bytes, &head, &admission, false)) return 1;
     if (admission) {
         std::printf("created=%s\n", DateOf(head.createdYear, head.createdDay).c_str());
         std::printf("firstuse=%s\n", DateOf(head.firstUseYear, head.firstUseDay).c_str());
@@ -328,7 +354,7 @@ int Set(int argc, char** argv) {
     std::uint8_t bytes[kIhTabSize];
     ADMISS_FILE_HEAD head{};
     bool admission = false;
-    if (!ReadTable(path, bytes, &head, &admission)) return 1;
+    if (!ReadTable(path, bytes, &head, &admission, true)) return 1;
     for (int i = 3; i < argc; ++i)
         if (!SetField(bytes, argv[i])) return 2;
     if (admission) {

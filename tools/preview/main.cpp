@@ -68,7 +68,8 @@ static int ToolMain(int argc, char** argv) {
     }
     const fs::path record = fs::absolute(argv[1]);
     const fs::path out = fs::absolute(argv[2]);
-    const std::string refusal = RecordingRefusal(argv[1], record);
+    std::string refusal = RecordingRefusal(argv[1], record);
+    if (refusal.empty()) refusal = ListedNameRefusal(argv[1], record);
     if (!refusal.empty()) return Fail(refusal);
     std::string runtime;
     if (!FindRuntimeTemplate("hx-preview", &runtime)) return 1;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "holdrix/patients/record_tag.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_list.h"
+#include "tools/runtime/analysed_input.h"
 #include "tools/stored_text.h"
 #include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
@@ -37,6 +39,19 @@ int List(const std::string& folder, int family) {
     std::string runtime;
     if (!FindRuntimeTemplate("hx-records", &runtime)) return 1;
     const std::string ini = runtime + "/params/Corventa.ini";
+    // An empty list must mean a folder without recordings, never one that is not there nor
+    // settings that were not found (their defaults let no list fill).
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "hx-records: %s %s\n", folder.c_str(),
+                     std::filesystem::exists(folder, error) ? "is not a folder" : "does not exist");
+        return 1;
+    }
+    if (!std::filesystem::is_regular_file(ini, error)) {
+        std::fprintf(stderr, "hx-records: the settings %s are missing (HOLDRIX_RUNTIME names the runtime tree)\n",
+                     ini.c_str());
+        return 1;
+    }
     auto settings = std::make_unique<SETTINGS_TYPE>(ini.c_str());
     Settings = settings.get();
     RecordListMode = family;
@@ -58,6 +73,12 @@ int Tag(const char* recording, const char* name, const char* id) {
     std::string stored;
     if (!StorableText("hx-records", "the name", name, &stored) || (id && !StorableText("hx-records", "the ID", id, &stored)))
         return 2;
+    // The texts go into a recording's header only: any other file is left as it is.
+    const std::string refusal = RecordingRefusal(recording, recording);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "hx-records: %s; nothing was written\n", refusal.c_str());
+        return 1;
+    }
     if (TagRecordingPatient(recording, name, id) != 1) {
         std::fprintf(stderr, "hx-records: can't write the patient texts of %s\n", recording);
         return 1;

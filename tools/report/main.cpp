@@ -330,14 +330,14 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
     const fs::path pdf = a.pdf.empty() ? fs::path() : fs::absolute(a.pdf);
     const fs::path png = a.previewPng.empty() ? fs::path() : fs::absolute(a.previewPng);
     const fs::path here = fs::current_path();
-    const fs::path analysis = MakeResultFileName(record.string(), 'Y');
+    const fs::path analysis = ResultFileOf(record, 'Y');
     const std::string refusal = AnalysedRecordingRefusal(a.recording, record);
     if (!refusal.empty()) return tree.Fail(refusal) ? 0 : 1;
     if (!a.options.empty() && fs::file_size(a.options) != static_cast<std::uintmax_t>(kPrintOptionSize))
         return tree.Fail(a.options + " is no print option file (362 bytes)") ? 0 : 1;
     if (!tree.Make(runtimeTree)) return 1;
     std::error_code error;
-    for (const fs::path& file : {record, analysis, fs::path(MakeResultFileName(record.string(), 'Q'))})
+    for (const fs::path& file : {record, analysis, ResultFileOf(record, 'Q')})
         if (!error && fs::is_regular_file(file)) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
     if (!error && !a.options.empty()) {
         fs::create_directories(tree.root() / "params", error);

@@ -1,4 +1,4 @@
-// RecordingRefusal, AnalysedRecordingRefusal
+// ResultFileOf, RecordingRefusal, ListedNameRefusal, AnalysedRecordingRefusal
 #include "tools/runtime/analysed_input.h"
 
 #include <cstdint>
@@ -10,9 +10,16 @@
 #include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/record_list.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/paths.h"
 
 namespace fs = std::filesystem;
+
+fs::path ResultFileOf(const fs::path& record, char letter) {
+    const std::string name = MakeResultFileName(record.string(), letter);
+    return name.empty() ? fs::path() : fs::path(plat::NativePath(name));
+}
 
 std::string RecordingRefusal(const std::string& shown, const fs::path& record, int* minutes) {
     if (minutes) *minutes = 0;
@@ -36,9 +43,18 @@ std::string RecordingRefusal(const std::string& shown, const fs::path& record, i
     return {};
 }
 
+std::string ListedNameRefusal(const std::string& shown, const fs::path& record) {
+    static_assert(sizeof(RECORD_LIST_ENTRY::fileName) == kListedNameLength + 1, "the list's field holds the name");
+    const std::size_t length = record.filename().string().size();
+    if (length <= kListedNameLength) return {};
+    return shown + "'s file name is " + std::to_string(length) + " characters long: the program's record lists hold " +
+           std::to_string(kListedNameLength) + " at most, so it cannot open it (a shorter name can)";
+}
+
 std::string AnalysedRecordingRefusal(const std::string& shown, const fs::path& record) {
     if (!fs::is_regular_file(record)) return "no recording " + shown;
-    const fs::path analysis = MakeResultFileName(record.string(), 'Y');
+    if (std::string refusal = ListedNameRefusal(shown, record); !refusal.empty()) return refusal;
+    const fs::path analysis = ResultFileOf(record, 'Y');
     if (analysis.empty() || !fs::is_regular_file(analysis))
         return shown + " is not analysed (its result file " + analysis.string() + " is missing)";
     std::string why;

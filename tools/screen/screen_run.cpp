@@ -45,7 +45,7 @@ bool Fail(const std::string& text) {
 std::vector<fs::path> RecordFiles(const fs::path& record) {
     std::vector<fs::path> files = {record};
     for (char letter : {'Y', 'Q'}) {
-        const fs::path f = MakeResultFileName(record.string(), letter);
+        const fs::path f = ResultFileOf(record, letter);
         if (!f.empty() && fs::is_regular_file(f)) files.push_back(f);
     }
     // The turbulence reference file of the record's folder goes with it (screen mode 25).

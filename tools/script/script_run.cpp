@@ -71,7 +71,7 @@ int RunPrgOnRecording(const std::string& programFile, const std::string& recordi
     if (program.extension() != ".prg" || name.empty() || name.size() > kPrgNameMaxLength)
         return Fail(programFile + " is no program file (NAME.prg, at most 12 characters before .prg)") ? 0 : 1;
     if (!fs::is_regular_file(program)) return Fail("no program file " + programFile) ? 0 : 1;
-    const fs::path analysis = MakeResultFileName(record.string(), 'Y');
+    const fs::path analysis = ResultFileOf(record, 'Y');
     const std::string refusal = AnalysedRecordingRefusal(recording, record);
     if (!refusal.empty()) return Fail(refusal) ? 0 : 1;
 
@@ -79,7 +79,7 @@ int RunPrgOnRecording(const std::string& programFile, const std::string& recordi
     if (!tree.Make(runtimeTree)) return 1;
     std::error_code error;
     fs::copy_file(program, tree.root() / "cs" / (name + ".prg"), error);
-    for (const fs::path& file : {record, analysis, fs::path(MakeResultFileName(record.string(), 'Q'))})
+    for (const fs::path& file : {record, analysis, ResultFileOf(record, 'Q')})
         if (!error && fs::is_regular_file(file)) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
     if (error) return Fail("can't copy into the scratch tree: " + error.message()) ? 0 : 1;
     if (!tree.Enter()) return 1;

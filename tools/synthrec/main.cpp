@@ -9,6 +9,7 @@
 // by MS milliseconds, a sine of period SECONDS. With --from RECORDING the minutes of
 // that recording are repeated instead
 // (no .ref is written).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,20 +28,49 @@
 const ToolUsage kUsage = {"usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--from RECORDING] OUTDIR NAME",
                           "Writes a synthetic recording and its reference beats."};
 
+namespace {
+
+// A whole number from..to, all of the text; false otherwise.
+bool WholeNumber(const char* text, long from, long to, int* value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || errno != 0 || v < from || v > to) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
 static int ToolMain(int argc, char** argv) {
     SYNTHETIC_OPTIONS o;
     std::vector<std::string> rest;
     std::string from;
+    // The numeric options with the values each takes; a value out of them is a usage error.
+    const struct {
+        const char* name;
+        int* field;
+        long from, to;
+        const char* takes;
+    } numbers[] = {
+        {"--minutes", &o.minutes, 1, 1 << 30, "a number of minutes from 1"},
+        {"--leads", &o.leads, 2, 3, "2 or 3"},
+        {"--rate", &o.rate, 20, 250, "beats a minute, 20 to 250"},
+        {"--v-every", &o.ventricularEvery, 0, 1 << 30, "a number of beats from 0"},
+        {"--s-every", &o.supraEvery, 0, 1 << 30, "a number of beats from 0"},
+    };
     for (int i = 1; i < argc; ++i) {
-        auto value = [&](int* field) {
-            if (i + 1 < argc) *field = std::atoi(argv[++i]);
-        };
-        if (std::strcmp(argv[i], "--minutes") == 0) value(&o.minutes);
-        else if (std::strcmp(argv[i], "--leads") == 0) value(&o.leads);
-        else if (std::strcmp(argv[i], "--rate") == 0) value(&o.rate);
-        else if (std::strcmp(argv[i], "--v-every") == 0) value(&o.ventricularEvery);
-        else if (std::strcmp(argv[i], "--s-every") == 0) value(&o.supraEvery);
-        else if (std::strcmp(argv[i], "--af") == 0 && i + 1 < argc) {
+        bool numeric = false;
+        for (const auto& n : numbers) {
+            if (std::strcmp(argv[i], n.name) != 0 || i + 1 >= argc) continue;
+            numeric = true;
+            if (!WholeNumber(argv[++i], n.from, n.to, n.field)) {
+                std::fprintf(stderr, "hx-synthrec: %s takes %s, not \"%s\"\n", n.name, n.takes, argv[i]);
+                return 2;
+            }
+        }
+        if (numeric) continue;
+        if (std::strcmp(argv[i], "--af") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d-%d", &o.afFrom, &o.afTo) != 2 || o.afFrom < 0 || o.afTo <= o.afFrom) {
                 std::fprintf(stderr, "hx-synthrec: --af takes FROM-TO minutes, FROM below TO, not \"%s\"\n", argv[i]);
                 return 2;

@@ -8,7 +8,8 @@
 //   --af           each fibrillation stretch "af FROM TO BEATS" (positions), then
 //                  "af_beats=N of M"
 //   --layout       one line NAME OFFSET SIZE per section in offset order, then file SIZE
-//   --trends WORD  the row of header word WORD (9 .. 169): one line "m value" per minute
+//   --trends WORD  the row at header word WORD (a header byte offset: 9, 13, 17, .. 169, the
+//                  rows' words lying four bytes apart): one line "m value" per minute
 //   --minutes      each minute record with beats: m and all its fields, the eleven event
 //                  counters among them (brady asy long vbeats ves vcou vsal sbeats sves scou ssal)
 //   --events       "thresholds" and the ten thresholds, "kind K count N NAME" for the 21
@@ -98,10 +99,11 @@ int PrintLayout(const std::vector<std::uint8_t>& file) {
     return 0;
 }
 
+// Whether `word` is a trend row's header word: a header byte offset, 9, 13, 17, .. 169.
+bool TrendRowWord(int word) { return word >= TrendWord::kMeanRate && word <= TrendWord::kArtefacts && TrendSectionSize(word) != 0; }
+
 int PrintTrendRow(const std::string& path, const std::vector<std::uint8_t>& file, int word) {
     const std::size_t size = TrendSectionSize(word);
-    if (word < 9 || word > 169 || size == 0)
-        return Fail("WORD must be a row word 9, 13, .. 169, not " + std::to_string(word));
     const std::uint8_t* row = Section(file, word, size);
     if (!row) return Fail("the row of word " + std::to_string(word) + " does not lie in " + path);
     for (int m = 0; m < kTrendMinutes; ++m)
@@ -125,7 +127,6 @@ int PrintMinutes(const std::string& path, const std::vector<std::uint8_t>& file)
 
 int PrintSt(const std::string& path, const std::vector<std::uint8_t>& file, int lead, int startMinute,
             const std::vector<BEAT_LIST_ENTRY>& beats) {
-    if (lead < 1 || lead > 3) return Fail("LEAD must be 1, 2 or 3, not " + std::to_string(lead));
     const std::uint8_t* points = file.data() + 268 + 12 * (lead - 1);
     std::printf("# lead=%d points=%d %d %d\n", lead, static_cast<int>(HeaderWord(points, 0)),
                 static_cast<int>(HeaderWord(points, 4)), static_cast<int>(HeaderWord(points, 8)));
@@ -166,18 +167,24 @@ const ToolUsage kUsage = {"usage: hx-ydump [--layout | --trends WORD | --minutes
                           "Prints an analysis result file: its beats, sections, trends, events, ST, HRV and spectra."};
 
 static int ToolMain(int argc, char** argv) {
-    std::string mode, path;
+    std::string mode, path, given;
     int argument = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--trends" || a == "--st") && i + 1 < argc) {
             mode = a;
-            argument = std::atoi(argv[++i]);
+            // Not a whole number: -1, which neither option takes.
+            const char* text = argv[++i];
+            given = text;
+            char* end = nullptr;
+            const long v = std::strtol(text, &end, 10);
+            argument = end != text && *end == 0 && v >= 0 && v <= 100000 ? static_cast<int>(v) : -1;
         } else if (a == "--spectra") {
             mode = a;
             argument = -1;
+            if (i + 1 < argc) given = argv[i + 1];
             if (i + 1 < argc && std::strspn(argv[i + 1], "0123456789") == std::strlen(argv[i + 1]) && argv[i + 1][0])
-                argument = std::atoi(argv[++i]);
+                argument = std::strlen(argv[i + 1]) > 6 ? 1500 : std::atoi(argv[i + 1]), ++i;
         } else if (a == "--layout" || a == "--minutes" || a == "--af" || a == "--hrv" || a == "--hrt" ||
                    a == "--events" || a == "--extremes") {
             mode = a;
@@ -190,6 +197,15 @@ static int ToolMain(int argc, char** argv) {
     }
     if (path.empty()) {
         return UsageError(kUsage);
+    }
+    // A value an option does not take is a usage error, said before the file is read.
+    const char* refusal = mode == "--trends" && !TrendRowWord(argument) ? "--trends takes a row's header word: 9, 13, 17, .. 169 (every fourth)"
+                          : mode == "--st" && (argument < 1 || argument > 3) ? "--st takes LEAD 1, 2 or 3"
+                          : mode == "--spectra" && argument >= 1500         ? "--spectra takes ROW 0 .. 1499"
+                                                                            : nullptr;
+    if (refusal) {
+        std::fprintf(stderr, "hx-ydump: %s, not \"%s\"\n", refusal, given.c_str());
+        return 2;
     }
     ANALYSIS_FILE_HEADER h;
     std::vector<BEAT_LIST_ENTRY> beats;
@@ -206,7 +222,6 @@ static int ToolMain(int argc, char** argv) {
     if (mode == "--st") return PrintSt(path, file, argument, startMinute, beats);
     if (mode == "--hrv") return PrintHrv(file) ? 0 : Fail("the variability block does not lie in " + path);
     if (mode == "--spectra") {
-        if (argument >= 1500) return Fail("ROW must be 0 .. 1499, not " + std::to_string(argument));
         return PrintSpectra(file, argument) ? 0 : Fail("the spectra do not lie in " + path);
     }
     if (mode == "--hrt") {

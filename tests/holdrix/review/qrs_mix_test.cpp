@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
+#include "random_bytes.h"
 #include "review_fixture.h"
 
 namespace reviewtest {
@@ -71,6 +73,8 @@ protected:
         for (std::size_t i = 0; i < beats.size(); ++i) {
             const BEAT& beat = beats[i];
             std::uint8_t* block = b + kFirst + (i / perBlock) * kBlock;
+            // The block's base position: its first beat lies one RR (100) behind it.
+            if (i % perBlock == 0) PutU32(block, static_cast<std::uint32_t>(100 * i));
             PutU16(block + 4, static_cast<std::uint16_t>(GetU16(block + 4) + 1));
             std::uint8_t* r = block + kHead + (i % perBlock) * kRecord;
             PutU16(r, static_cast<std::uint16_t>(200 | (beat.operatorLabel ? 0x1000 : 0)));
@@ -476,17 +480,73 @@ TEST_F(QrsMixTest, OpeningWritesTheResultFileWhereItsBeatsDisagreeWithTheList) {
     QrsMixOpen = 0;
 }
 
-TEST_F(QrsMixTest, ABeatNamingNoItemOrAClassOutOfRangeIsSkipped) {
+TEST_F(QrsMixTest, ABeatNamingAClassOutOfRangeIsSkipped) {
     Open({{0, 2}, {1, 8}, {2, 8}});
     std::string y = testsupport::ReadWholeFile(y_);
     auto* b = reinterpret_cast<std::uint8_t*>(y.data()) + kFirst + kHead;
-    PutU32(b + 1 * kRecord + 132, 7);    // item 7 of 3
     PutU16(b + 2 * kRecord + 136, 300);  // class 300
     testsupport::WriteWholeFile(y_, y);
     ASSERT_EQ(OpenQrsMix(), 1);
-    // The two beats keep the classes their items had; nothing was read out of range.
+    // The beat keeps the class its item had.
     EXPECT_EQ(Classes(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Class(2).beats, 1u);
+}
+
+// A QRS-mix file that is not the analysis's own (random bytes, another recording's items, cut
+// before items its beats name, empty, a folder) is refused with a message: the screen is not
+// entered, nothing is read out of range, the file stays as it was, and a full analysis, which
+// makes it anew, is asked for. A beat naming an item behind the end is refused the same way.
+TEST_F(QrsMixTest, AQrsMixFileThatIsNotTheAnalysesOwnIsRefusedAndMadeAnew) {
+    const std::string random = testsupport::RandomBytes(5 * kQrsMixItemSize, 79);
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        const char* says;
+    } cases[] = {
+        {"random bytes", [&] { testsupport::WriteWholeFile(q_, random); }, "beats of the analysis find none at their position"},
+        {"another recording's items", [&] {
+             std::string q = testsupport::ReadWholeFile(q_);
+             for (std::size_t i = 0; i + kQrsMixItemSize <= q.size(); i += kQrsMixItemSize) q[i + 8] ^= 0x40;
+             testsupport::WriteWholeFile(q_, q);
+         }, "find none at their position (the first: beat 0)"},
+        {"cut inside the items", [&] { fs::resize_file(q_, 2 * kQrsMixItemSize + 30); }, "3 beats of the analysis find none"},
+        {"empty", [&] { fs::resize_file(q_, 0); }, "of its 0 items, 5 beats"},
+        {"a folder", [&] {
+             fs::remove(q_);
+             fs::create_directory(q_);
+         }, "it is a folder"},
+        {"a beat naming an item behind the end", [&] {
+             std::string y = testsupport::ReadWholeFile(y_);
+             PutU32(reinterpret_cast<std::uint8_t*>(y.data()) + kFirst + kHead + 1 * kRecord + 132, 7);
+             testsupport::WriteWholeFile(y_, y);
+         }, "1 beats of the analysis find none at their position (the first: beat 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDispatchState();
+        fs::remove_all(q_);
+        Open({{0, 2}, {1, 8}, {2, 8}, {1, 8}, {0, 2}});
+        c.damage();
+        const bool folder = fs::is_directory(q_);
+        const std::string before = folder ? "" : testsupport::ReadWholeFile(q_);
+        const std::string y = testsupport::ReadWholeFile(y_);
+        plat::TakeAutomationRecord();
+        Answering([&] { EXPECT_EQ(OpenQrsMix(), 0); });
+        EXPECT_EQ(QrsMixOpen, 0);
+        EXPECT_TRUE(MixState().items.empty());
+        std::string text;
+        for (const plat::AutomationEntry& e : plat::TakeAutomationRecord())
+            if (e.kind == "message-box" && e.caption == "Error!") text = e.text;
+        EXPECT_NE(text.find("is not this analysis's: "), std::string::npos) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find("analysed again, which makes it anew"), std::string::npos) << text;
+        EXPECT_EQ(FullAnalysisNeeded[0], 1) << "a full analysis makes the file anew";
+        EXPECT_EQ(fs::is_directory(q_), folder);
+        if (!folder) {
+            EXPECT_TRUE(testsupport::ReadWholeFile(q_) == before);
+        }
+        EXPECT_TRUE(testsupport::ReadWholeFile(y_) == y);
+    }
 }
 
 }  // namespace

@@ -289,7 +289,58 @@ TEST_F(QtAnalysisTest, AGridWithoutSpreadGivesZeroFiguresAndNoLine) {
     EXPECT_EQ(fit.slope, 0);
     EXPECT_EQ(fit.qtc, 0);
     EXPECT_EQ(fit.error, 0);
+    EXPECT_FALSE(QtAnalysis->gFits[kQtAll][0].fitted);
     EXPECT_FALSE(QtAnalysis->fits[kQtAll][2].lined) << "an empty grid";
+}
+
+TEST_F(QtAnalysisTest, AGridWhoseBeatsLieInOneRrRowShowsNoFigures) {
+    // The grid holds beats but they give no line and no exponent: its figures are "-", not 0,
+    // whether it holds one beat or many of one RR (with or without a spread of QT); two rows
+    // give numbers.
+    ASSERT_EQ(LoadLanguageLibrary(1), 1);
+    CreateGdiPool();
+    const struct {
+        const char* name;
+        std::vector<BuiltBeat> beats;
+        bool figures;
+    } cases[] = {
+        {"many beats of one RR and QT", std::vector<BuiltBeat>(100, QtBeat(100, 190)), false},
+        {"one RR, QT spread", [] {
+             std::vector<BuiltBeat> b;
+             for (int i = 0; i < 100; ++i) b.push_back(QtBeat(100, 188 + i % 5));
+             return b;
+         }(), false},
+        {"two RR rows", [] {
+             std::vector<BuiltBeat> b;
+             for (int i = 0; i < 200; ++i) b.push_back(QtBeat(i < 100 ? 100 : 104, i < 100 ? 190 : 192));
+             return b;
+         }(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeQtAnalysis();
+        ASSERT_EQ(Load(c.beats), 1);
+        std::uint32_t inGrid = 0;
+        for (const auto& row : QtAnalysis->grids[kQtAll][QtLeadShown()])
+            for (std::uint32_t n : row) inGrid += n;
+        ASSERT_GT(inGrid, 0u) << "the beats enter the grid";
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        DrawQtScatter(dc, plat::RECT{0, 0, 400, 300}, kQtAll);
+        const std::vector<std::string> lines = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        std::string texts;
+        for (const std::string& line : lines)
+            if (line.find("\"L: ") != std::string::npos || line.find("\"G: ") != std::string::npos) texts += line;
+        if (c.figures) {
+            EXPECT_EQ(texts.find("=- "), std::string::npos) << texts;
+            EXPECT_EQ(texts.find("QTc=0 "), std::string::npos) << texts;
+        } else {
+            EXPECT_NE(texts.find("\"L: r=-  slp=-  err=-  QTc=-    \""), std::string::npos) << texts;
+            EXPECT_NE(texts.find("\"G: r_min=-  a=-  err=-  QTc=-    \""), std::string::npos) << texts;
+        }
+    }
+    FreeGdiPool();
+    FreeLanguageLibrary();
 }
 
 TEST_F(QtAnalysisTest, SlidingRowsOnlyForRecordingsLongerThanAnHour) {

@@ -69,5 +69,30 @@ TEST_F(SpectrumChartTest, BinsOfZeroDrawNoLineAndHighValuesTakeLevelNinesColour)
     EXPECT_EQ(runs[0].pen, HexColour(0xC0C0C0));
 }
 
+TEST_F(SpectrumChartTest, APeriodWithoutASpectrumShowsDashesForItsBandValues) {
+    // One minute at 08:00 holds a spectrum: the whole recording and the awake period show its
+    // band values, the asleep period (22:00 to 06:00) none, as the page prints it: "-".
+    std::uint8_t* fft = AddSection(173, 768000, 0);
+    PutU16(fft + 2 * 10, 300);
+    PutU16(fft + 2 * 255, 1);
+    PutU16(reinterpret_cast<std::uint8_t*>(&bytes_[209]), 800);
+    Open(8, 0, 1);
+    const struct {
+        int view;
+        bool values;
+    } panes[] = {{19, true}, {20, true}, {21, false}};
+    for (const auto& p : panes) {
+        SCOPED_TRACE(p.view);
+        DRAW_WIN_TYPE* pane = PaneOf(p.view, 320, 303);
+        const std::vector<std::string> texts = Texts(Record([&](plat::HDC dc) { PaintSpectrumPane(pane, pane->hwnd, dc); }));
+        for (const char* band : {"Pow:", "VLF:", "LF:", "HF:"}) {
+            const auto at = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(band, 0) == 0; });
+            ASSERT_NE(at, texts.end()) << band;
+            if (p.values) EXPECT_NE(*at, std::string(band) + "-");
+            else EXPECT_EQ(*at, std::string(band) + "-");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace reviewtest

@@ -232,13 +232,38 @@ TEST_F(PrgFileTest, HeaderLimitsRefuseTheFileAndLeaveIt) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(PrgFileTest, AShortFileReadsAsFarAsItGoes) {
+// A file cut short of the tables and grid its header describes would run its missing cells
+// as empty ones: it is refused, said with what it holds, and left as it was; so is one cut
+// inside its header. Whole, it opens.
+TEST_F(PrgFileTest, AShortFileIsRefusedAsCut) {
     WriteListing("short", "int a 5\ncell 0 1 1 main 0 1\ncell 1 1 2\ncell 90 40 2\n");
     const std::string full = ReadWholeFile(ProgramFile("short"));
-    WriteWholeFile(ProgramFile("short"), full.substr(0, 203004 + 60 * 50 * 94));
+    const struct {
+        std::size_t size;
+        std::string says;
+    } cuts[] = {
+        {203004 + 60 * 50 * 94, "it is cut: it holds " + std::to_string(203004 + 60 * 50 * 94) + " of the " +
+                                    std::to_string(full.size()) + " bytes its header describes"},
+        {full.size() - 1, "it holds " + std::to_string(full.size() - 1) + " of the"},
+        {100, "it is cut: its 100 bytes are shorter than a program's 646-byte header"},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.size);
+        const std::string cut = full.substr(0, c.size);
+        WriteWholeFile(ProgramFile("short"), cut);
+        Messages();
+        EXPECT_EQ(Open("short"), 0);
+        EXPECT_EQ(PrgLoaded, 0);
+        const auto m = Messages();
+        ASSERT_EQ(m.size(), 1u) << ::testing::PrintToString(m);
+        EXPECT_NE(m[0].find("short.prg\" can't be opened: it is cut: "), std::string::npos) << m[0];
+        EXPECT_NE(m[0].find(c.says), std::string::npos) << m[0];
+        EXPECT_EQ(ReadWholeFile(ProgramFile("short")), cut);
+    }
+    WriteWholeFile(ProgramFile("short"), full);
     ASSERT_EQ(Open("short"), 1);
     EXPECT_EQ(PrgCell(1, 1).type, 2u);
-    EXPECT_EQ(PrgCell(90, 40).type, 0u);  // past the end: zero
+    EXPECT_EQ(PrgCell(90, 40).type, 2u);
     EXPECT_EQ(Prg.intVars[0].count, 5u);
 }
 

@@ -40,6 +40,40 @@ TEST(NativePath, DriveLettersGoThroughTheDriveMap) {
     EXPECT_EQ(plat::NativePath("C:\\nowhere-xyz\\a.b"), "/nowhere-xyz/a.b");
 }
 
+TEST(NativePath, ABackslashInALinuxFileNameIsPartOfTheName) {
+    // A backslash separates where a folder of that name is there (as written or ignoring
+    // case), or where nothing in the folder begins with the name and the backslash (a path
+    // into a missing folder keeps naming it). Where an entry begins so and no such folder is
+    // there, the backslash is part of the name: the file given and the files named after it.
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "d" / "Sub");
+    testsupport::WriteWholeFile(dir.path() / "d" / "back\\slash.X00", "x");
+    testsupport::WriteWholeFile(dir.path() / "d" / "two\\back\\slashes.X00", "x");
+    testsupport::WriteWholeFile(dir.path() / "d" / "Sub" / "in.X00", "x");
+    testsupport::WriteWholeFile(dir.path() / "d" / "sub\\file.txt", "x");
+    WorkingDir cwd(dir.path());
+    const std::string d = dir.str() + "/d/";
+    const struct {
+        std::string path, native;
+    } cases[] = {
+        {d + "back\\slash.X00", d + "back\\slash.X00"},
+        {d + "back\\slash.Y00.tmp", d + "back\\slash.Y00.tmp"},
+        {d + "BACK\\slash.q00", d + "BACK\\slash.q00"},
+        {"d/back\\slash.X00", "d/back\\slash.X00"},
+        {"d\\back\\slash.X00", "d/back\\slash.X00"},
+        {d + "two\\back\\slashes.X00", d + "two\\back\\slashes.X00"},
+        {d + "two\\back\\slashes.Y00", d + "two\\back\\slashes.Y00"},
+        // A folder of the name takes the backslash as a separator, also ignoring case.
+        {d + "sub\\in.X00", d + "Sub/in.X00"},
+        {d + "Sub\\in.X00", d + "Sub/in.X00"},
+        // No entry begins with the name and a backslash: a missing folder, as before.
+        {d + "nothing\\here.txt", d + "nothing/here.txt"},
+        {"..\\params\\Corventa.ini", "../params/Corventa.ini"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::NativePath(c.path), c.native) << c.path;
+    EXPECT_TRUE(fs::exists(plat::NativePath(d + "back\\slash.X00")));
+}
+
 TEST(SplitDirectory, DriveAndDirectory) {
     EXPECT_EQ(plat::SplitDirectory("..\\PARAMS\\Corventa.ini"), "..\\PARAMS\\");
     EXPECT_EQ(plat::SplitDirectory("C:\\a.txt"), "C:\\");

@@ -72,8 +72,8 @@ TEST_F(HrvDumpTest, RefusesARowOutsideTheTableAndAFileWithoutTheSections) {
     Run("hx-synthrec --minutes 2 " + d + " two");
     Run("hx-analyse " + d + "/two.X00");
     Run("hx-ydump --spectra 1500 " + d + "/two.Y00", &code);
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(testsupport::ReadWholeFile(dir_.path() / "stderr.txt").find("ROW must be 0 .. 1499"), std::string::npos);
+    EXPECT_EQ(code, 2) << "a value the option does not take is a usage error";
+    EXPECT_NE(testsupport::ReadWholeFile(dir_.path() / "stderr.txt").find("--spectra takes ROW 0 .. 1499"), std::string::npos);
     EXPECT_EQ(Run("hx-ydump --spectra " + d + "/two.Y00"), "") << "two minutes give no spectrum";
     Run("hx-synthrec --rr-sine 4 " + d + " bad", &code);
     EXPECT_EQ(code, 2);

@@ -1,0 +1,385 @@
+// Damaged and odd inputs of the tools, a table of cases per reader (random bytes, empty, cut,
+// a folder, a plain file where a folder belongs) with the exit code and the words each must
+// give, and names that must work like any other (a backslash, 200 characters, a line break, an
+// upper-case stem beside lower-case extensions). All made from one small synthetic
+// recording, analysed once for the suite; every input a refusal names is left as it was.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "random_bytes.h"
+#include "scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+const fs::path kScripts = fs::path(HOLDRIX_SOURCE_DIR) / "tests" / "tools" / "script";
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct RUN {
+    int code = -1;
+    std::string out, err;
+};
+
+class OddInputTest : public ::testing::Test {
+protected:
+    // The files every case starts from: a two-minute recording, its analysis and the V-count
+    // program, made in "made" by the tools of this build.
+    static void SetUpTestSuite() {
+        dir_ = new testsupport::ScratchDir;
+        fs::create_directories(dir_->path() / "made");
+        ready_ = true;
+        for (const std::string& step : {std::string("hx-synthrec --minutes 2 . rec"), std::string("hx-analyse rec.X00"),
+                                        "hx-script build " + Quoted((kScripts / "vcount.lst").string()) + " v.prg"})
+            ready_ = ready_ && Run(dir_->path() / "made", step).code == 0;
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ready_) << "the synthetic recording was not made and analysed"; }
+
+    static fs::path Dir() { return dir_->path(); }
+    static std::string Made(const char* file) { return testsupport::ReadWholeFile(dir_->path() / "made" / file); }
+    // A fresh folder `name` holding the analysed recording as `stem` + ".X00" (and its result
+    // and QRS-mix files under the same stem, with `extensions` in the case given).
+    static fs::path Folder(const std::string& name, const std::string& stem = "rec",
+                           const std::vector<std::string>& extensions = {".X00", ".Y00", ".Q00"}) {
+        const fs::path folder = dir_->path() / name;
+        fs::create_directories(folder);
+        const char* files[] = {"rec.X00", "rec.Y00", "rec.Q00"};
+        for (int i = 0; i < 3; ++i)
+            fs::copy_file(dir_->path() / "made" / files[i], folder / (stem + extensions[static_cast<std::size_t>(i)]),
+                          fs::copy_options::overwrite_existing);
+        return folder;
+    }
+    // Runs `command` (the tool's name first) in `folder`, within 60 s.
+    static RUN Run(const fs::path& folder, const std::string& command, const std::string& env = "") {
+        RUN r;
+        const int status = std::system(("cd " + Quoted(folder.string()) + " && " + env + " timeout 60 " + kBin + command +
+                                        " > " + Quoted((Dir() / "out.txt").string()) + " 2> " +
+                                        Quoted((Dir() / "err.txt").string()))
+                                           .c_str());
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = testsupport::ReadWholeFile(Dir() / "out.txt");
+        r.err = testsupport::ReadWholeFile(Dir() / "err.txt");
+        return r;
+    }
+
+    static inline testsupport::ScratchDir* dir_ = nullptr;
+    static inline bool ready_ = false;
+};
+
+// hx-records: a folder that is not there, a plain file, an installed copy without its settings
+// each say so with exit 1 (an empty folder is an empty list, exit 0); "tag" writes only into
+// a recording.
+TEST_F(OddInputTest, HxRecordsSaysWhatItCannotListAndTagsOnlyARecording) {
+    const fs::path folder = Dir() / "records";
+    fs::create_directories(folder / "empty");
+    fs::create_directories(folder / "no-runtime");
+    testsupport::WriteWholeFile(folder / "plain", "plain");
+    const std::string f = folder.string();
+    const struct {
+        const char* name;
+        std::string command, env;
+        int code;
+        std::string says;
+    } lists[] = {
+        {"a missing folder", "hx-records " + f + "/missing", "", 1, "hx-records: " + f + "/missing does not exist"},
+        {"a plain file", "hx-records " + f + "/plain", "", 1, "hx-records: " + f + "/plain is not a folder"},
+        {"an installed copy without its settings", "hx-records " + f + "/empty", "HOLDRIX_RUNTIME=" + f + "/no-runtime", 1,
+         "hx-records: the settings " + f + "/no-runtime/params/Corventa.ini are missing"},
+        {"an empty folder", "hx-records " + f + "/empty", "", 0, ""},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        const RUN r = Run(folder, l.command, l.env);
+        EXPECT_EQ(r.code, l.code) << r.err;
+        EXPECT_EQ(r.out, "");
+        if (l.says.empty()) EXPECT_EQ(r.err, "");
+        else EXPECT_NE(r.err.find(l.says), std::string::npos) << r.err;
+    }
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool folder;
+        const char* says;
+    } tags[] = {
+        {"random bytes", testsupport::RandomBytes(Made("rec.X00").size(), 7), false, "holds no whole minute of signal"},
+        {"empty", "", false, "too short for a recording's header"},
+        {"cut to 1,000 bytes", Made("rec.X00").substr(0, 1000), false, "holds no whole minute of signal"},
+        {"a text file", "name,id\n", false, "too short for a recording's header"},
+        {"a folder", "", true, "no recording"},
+    };
+    for (const auto& t : tags) {
+        SCOPED_TRACE(t.name);
+        const fs::path file = folder / "tagged.X00";
+        fs::remove_all(file);
+        if (t.folder) fs::create_directory(file);
+        else testsupport::WriteWholeFile(file, t.bytes);
+        const RUN r = Run(folder, "hx-records tag " + file.string() + " Name 12");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(t.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+        if (!t.folder) {
+            EXPECT_TRUE(testsupport::ReadWholeFile(file) == t.bytes) << "the file was changed";
+        }
+    }
+    const fs::path sound = Folder("records-sound");
+    const RUN tagged = Run(sound, "hx-records tag rec.X00 Name 12");
+    EXPECT_EQ(tagged.code, 0) << tagged.err;
+    const RUN listed = Run(sound, "hx-records .");
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("Name\t12\t", 0), 0u) << listed.out;
+}
+
+// hx-admission show and set take only a file that holds an admission.
+TEST_F(OddInputTest, HxAdmissionShowsAndChangesOnlyAnAdmission) {
+    const fs::path base = Dir() / "admission";
+    fs::create_directories(base / "adm");
+    const RUN made = Run(base, "hx-admission new " + base.string() + " --date 2026-12-14T09:00:00 name=Kovacs year=1950");
+    ASSERT_EQ(made.code, 0) << made.err;
+    const fs::path admission = fs::path(made.out.substr(0, made.out.find('\n')));
+    ASSERT_TRUE(fs::is_regular_file(admission)) << made.out;
+    const std::string sound = testsupport::ReadWholeFile(admission);
+    const std::string name = admission.filename().string();  // ??????????.S??
+    const struct {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        bool folder;
+        const char* says;
+    } cases[] = {
+        {"random bytes of an admission file's size", name, testsupport::RandomBytes(sound.size(), 11), false, "holds no admission: its "},
+        {"random bytes named as a recording", "r.X00", testsupport::RandomBytes(Made("rec.X00").size(), 13), false,
+         "holds no admission: r.X00 holds no whole minute of signal"},
+        {"an admission file cut", name, sound.substr(0, sound.size() - 1), false,
+         "holds no admission: it is shorter than an admission table"},
+        {"an admission file with more behind it", name, sound + "more", false,
+         "holds no admission: it is longer than an admission file"},
+        {"empty", name, "", false, "holds no admission: it is shorter than an admission table"},
+        {"a folder", name, "", true, "is not a file"},
+        {"an identity of control characters", name,
+         [&] {
+             std::string b = sound;
+             b[16 + 5] = '\x01';  // the name's first character
+             return b;
+         }(),
+         false, "holds no admission: the name holds control characters"},
+    };
+    const fs::path other = Dir() / "admission-cases";
+    fs::create_directories(other);
+    for (const auto& c : cases) {
+        for (const char* command : {"show", "set"}) {
+            SCOPED_TRACE(std::string(c.name) + ": " + command);
+            const fs::path file = other / c.file;
+            fs::remove_all(file);
+            if (c.folder) fs::create_directory(file);
+            else testsupport::WriteWholeFile(file, c.bytes);
+            const RUN r = Run(other, std::string("hx-admission ") + command + " " + c.file + (command[1] == 'e' ? " name=X" : ""));
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            if (!c.folder) {
+                EXPECT_TRUE(testsupport::ReadWholeFile(file) == c.bytes) << "the file was changed";
+            }
+        }
+    }
+    // The sound admission file and the sound recording are shown.
+    const RUN shown = Run(other, "hx-admission show " + admission.string());
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Kovacs"), std::string::npos) << shown.out;
+    const fs::path rec = Folder("admission-recording");
+    EXPECT_EQ(Run(rec, "hx-admission show rec.X00").code, 0);
+}
+
+// An option value a tool does not take is a usage error (exit 2) with the values it takes,
+// and nothing is written.
+TEST_F(OddInputTest, AnOptionValueAToolDoesNotTakeIsAUsageError) {
+    const fs::path folder = Folder("options");
+    const std::string y = folder.string() + "/rec.Y00";
+    const struct {
+        std::string command;
+        const char* says;
+    } cases[] = {
+        {"hx-synthrec --leads 5 . s", "--leads takes 2 or 3, not \"5\""},
+        {"hx-synthrec --minutes 0 . s", "--minutes takes a number of minutes from 1"},
+        {"hx-synthrec --minutes ten . s", "not \"ten\""},
+        {"hx-synthrec --rate 7 . s", "--rate takes beats a minute, 20 to 250"},
+        {"hx-synthrec --rate 80x . s", "not \"80x\""},
+        {"hx-synthrec --v-every -1 . s", "--v-every takes a number of beats from 0"},
+        {"hx-ydump --trends 10 " + y, "--trends takes a row's header word: 9, 13, 17, .. 169"},
+        {"hx-ydump --trends 173 " + y, "--trends takes a row's header word"},
+        {"hx-ydump --trends nine " + y, "--trends takes a row's header word"},
+        {"hx-ydump --st 4 " + y, "--st takes LEAD 1, 2 or 3"},
+        {"hx-ydump --st x " + y, "--st takes LEAD 1, 2 or 3"},
+        {"hx-ydump --spectra 1500 " + y, "--spectra takes ROW 0 .. 1499"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RUN r = Run(folder, c.command);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "s.X00"));
+    }
+    // Every fourth word from 9 is a row; 169 the last.
+    for (const char* word : {"9", "13", "33", "169"}) {
+        SCOPED_TRACE(word);
+        const RUN r = Run(folder, std::string("hx-ydump --trends ") + word + " " + y);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("0 ", 0), 0u);
+    }
+}
+
+// A script program cut short of what its header describes is refused by dump and run, as
+// the program's open refuses it, and left as it was; the whole one runs.
+TEST_F(OddInputTest, ACutScriptProgramIsRefused) {
+    const fs::path folder = Folder("script");
+    const std::string whole = Made("v.prg");
+    ASSERT_GT(whole.size(), 100000u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"cut to 100 bytes", whole.substr(0, 100), "its 100 bytes are shorter than a program's 646-byte header"},
+        {"cut by one byte", whole.substr(0, whole.size() - 1),
+         "it holds " + std::to_string(whole.size() - 1) + " of the " + std::to_string(whole.size()) + " bytes its header describes"},
+        {"cut inside the grid", whole.substr(0, whole.size() / 2),
+         "it holds " + std::to_string(whole.size() / 2) + " of the " + std::to_string(whole.size()) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& command : {std::string("dump p.prg"), std::string("run p.prg rec.X00")}) {
+            SCOPED_TRACE(std::string(c.name) + ": " + command);
+            testsupport::WriteWholeFile(folder / "p.prg", c.bytes);
+            const RUN r = Run(folder, "hx-script " + command);
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_NE(r.err.find("can't be opened: it is cut: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_TRUE(testsupport::ReadWholeFile(folder / "p.prg") == c.bytes);
+        }
+    }
+    testsupport::WriteWholeFile(folder / "p.prg", whole);
+    const RUN r = Run(folder, "hx-script run p.prg rec.X00");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("qrs_num "), std::string::npos) << r.out;
+}
+
+// Screen mode 37 shows only the analysis's own QRS-mix file: random bytes (of the file's own
+// size and of another), empty, cut, a folder in its place are refused with the message and
+// a non-zero exit, in the run's time; the files stay as they were.
+TEST_F(OddInputTest, ModeThirtySevenRefusesAQrsMixFileThatIsNotTheAnalysesOwn) {
+    const std::string q = Made("rec.Q00");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool folder;
+        const char* says;
+    } cases[] = {
+        {"random bytes of its size", testsupport::RandomBytes(q.size(), 17), false, "beats of the analysis find none at their position"},
+        {"random bytes, 1,000", testsupport::RandomBytes(1000, 19), false, "beats of the analysis find none at their position"},
+        {"empty", "", false, "of its 0 items"},
+        {"cut to half", q.substr(0, q.size() / 2), false, "beats of the analysis find none at their position"},
+        // The scratch tree takes files only: it holds no QRS-mix file then.
+        {"a folder", "", true, "of its 0 items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder(std::string("mix-") + (c.folder ? "folder" : std::to_string(c.bytes.size())));
+        fs::remove(folder / "rec.Q00");
+        if (c.folder) fs::create_directory(folder / "rec.Q00");
+        else testsupport::WriteWholeFile(folder / "rec.Q00", c.bytes);
+        const std::string y = testsupport::ReadWholeFile(folder / "rec.Y00");
+        const RUN r = Run(folder, "hx-screen rec.X00 37 s.png");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("The QRS-mix file"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("mode 37 not entered"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "s.png"));
+        if (!c.folder) {
+            EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.Q00") == c.bytes);
+        }
+        EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.Y00") == y);
+    }
+    const fs::path sound = Folder("mix-sound");
+    const RUN r = Run(sound, "hx-screen rec.X00 37 s.png");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(sound / "s.png"));
+}
+
+// A name is a name: with a backslash, with a line break, or an upper-case stem whose result
+// files have lower-case extensions (as an earlier analysis left them), a recording is
+// analysed (into those files), dumped, previewed, shown and printed like any other, and the
+// line hx-analyse prints stays one line. A file name longer than the program's record lists
+// hold (59 characters) is analysed and dumped, and refused with that reason by the tools that
+// open it as the program does, never half opened.
+TEST_F(OddInputTest, OddFileNamesWorkInEveryToolOrAreRefusedAlike) {
+    const struct {
+        const char* name;
+        std::string stem;
+        std::vector<std::string> extensions;
+        std::string printed;  // the result file's name as hx-analyse prints it
+        bool listed;          // the program's record lists hold the name
+    } names[] = {
+        {"a backslash", "back\\slash", {".X00", ".Y00", ".Q00"}, "back\\slash.Y00", true},
+        {"a line break", "line\nbreak", {".X00", ".Y00", ".Q00"}, "line\\nbreak.Y00", true},
+        {"upper-case stem, lower-case extensions", "UPPER", {".x00", ".y00", ".q00"}, "UPPER.y00", true},
+        {"59 characters", std::string(55, 'n'), {".X00", ".Y00", ".Q00"}, std::string(55, 'n') + ".Y00", true},
+        {"200 characters", std::string(200, 'n'), {".X00", ".Y00", ".Q00"}, std::string(200, 'n') + ".Y00", false},
+    };
+    int n = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.name);
+        const fs::path folder = Folder("names-" + std::to_string(n++), name.stem, name.extensions);
+        const std::string x = Quoted(name.stem + name.extensions[0]);
+        const RUN analysed = Run(folder, "hx-analyse " + x);
+        EXPECT_EQ(analysed.code, 0) << analysed.err;
+        EXPECT_EQ(std::count(analysed.out.begin(), analysed.out.end(), '\n'), 1) << analysed.out;
+        EXPECT_EQ(analysed.out.rfind(name.printed + " minutes=2 ", 0), 0u) << analysed.out;
+        int files = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+            EXPECT_TRUE(e.is_regular_file()) << "a folder was made: " << e.path();
+            ++files;
+        }
+        EXPECT_EQ(files, 4) << "X, Y, Q and the journal, no second result under another name";
+        const std::string y = Quoted(name.stem + name.extensions[1]);
+        for (const std::string& command : {"hx-recdump " + x, "hx-ydump --layout " + y}) {
+            SCOPED_TRACE(command);
+            const RUN r = Run(folder, command);
+            EXPECT_EQ(r.code, 0) << r.err;
+        }
+        for (const std::string& command :
+             {"hx-preview " + x + " p.png", "hx-report --list " + x, "hx-screen " + x + " 6 s.png"}) {
+            SCOPED_TRACE(command);
+            const RUN r = Run(folder, command);
+            if (name.listed) {
+                EXPECT_EQ(r.code, 0) << r.err;
+                EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+            } else {
+                EXPECT_EQ(r.code, 1) << r.err;
+                EXPECT_NE(r.err.find("'s file name is 204 characters long: the program's record lists hold 59 at most"),
+                          std::string::npos)
+                    << r.err;
+            }
+        }
+        EXPECT_EQ(fs::exists(folder / "p.png"), name.listed);
+        EXPECT_EQ(fs::exists(folder / "s.png"), name.listed);
+    }
+}
+
+}  // namespace
