@@ -13,6 +13,8 @@
 //   ImportVentrixFile      1, or -1
 //   VentrixShortStreamText what the last ImportVentrixFile said of a stream that is not
 //                          whole (the minutes missing); empty when it was whole
+//   VentrixDamageText      what the last ImportVentrixFile said of the minutes of its
+//                          recording that cannot be read; empty when all can
 //   ImportRk450Card        1 done, 0 or -1 failure
 // What the imports share:
 //   ImportOutputPath       the data folder + the source's file name with 'X' as the first
@@ -41,6 +43,7 @@ extern std::string BrevelPartText;
 int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute);
 int ImportVentrixFile();
 extern std::string VentrixShortStreamText;
+extern std::string VentrixDamageText;
 int ImportRk450Card();
 
 std::string ImportOutputPath(const char* source, const char* suffix);

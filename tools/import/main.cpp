@@ -18,7 +18,8 @@
 // that folders of any length fit the program's path fields. Message boxes are answered OK and
 // said on stderr. Prints the path of each new recording; exit 1 with the message when the
 // import fails, or when a Brevel file was imported in part (cut short, or with minutes that
-// cannot be read: the minutes that can are kept as the recording); 2 on a usage error.
+// cannot be read: the minutes that can are kept as the recording), or a Ventrix stream with
+// minutes that cannot be read; 2 on a usage error.
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -200,6 +201,7 @@ static int ToolMain(int argc, char** argv) {
     // A file cut short or with minutes that cannot be read gave the minutes that can: the
     // recording stays, but the file was not imported whole.
     if (kind == "brevel" && done && !BrevelPartText.empty()) return Fail(BrevelPartText);
+    if (kind == "ventrix" && done && !VentrixDamageText.empty()) return Fail(VentrixDamageText);
     if (failed || (!done && kind != "folder")) return Fail("the import failed; no recording was made");
     return 0;
 }

@@ -348,22 +348,31 @@ TEST_F(ImportToolTest, TheExportIndexIsReadEntryByEntry) {
 
 namespace {
 
-// The offset of the head of block n (from 0) of a plain recording's bytes.
-std::size_t BlockAt(const std::string& file, int n) {
-    const auto u16 = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8);
-    };
-    std::size_t at = u16(14) | u16(16) << 16;
-    for (int i = 0; i < n; ++i) at += 25 + u16(at + 5) + u16(at + 7);
+// The offset of the first block head of a recording's bytes.
+std::size_t FirstBlock(const std::string& file) {
+    std::size_t at = 0;
+    for (int i = 3; i >= 0; --i) at = at << 8 | static_cast<unsigned char>(file[14 + i]);
     return at;
 }
 
+// The offset of the head of block n (from 0) of plain-form blocks from `first` on.
+std::size_t BlockAt(const std::string& file, int n, std::size_t first) {
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8);
+    };
+    std::size_t at = first;
+    for (int i = 0; i < n; ++i) at += 25 + u16(at + 5) + u16(at + 7);
+    return at;
+}
+std::size_t BlockAt(const std::string& file, int n) { return BlockAt(file, n, FirstBlock(file)); }
+
 // The data part of block n set to all ones: it no longer decodes into a minute.
-void SpoilBlock(std::string& file, int n) {
-    const std::size_t at = BlockAt(file, n);
+void SpoilBlock(std::string& file, int n, std::size_t first) {
+    const std::size_t at = BlockAt(file, n, first);
     const std::size_t data = static_cast<unsigned char>(file[at + 5]) | static_cast<unsigned char>(file[at + 6]) << 8;
     file.replace(at + 25, data, data, '\xFF');
 }
+void SpoilBlock(std::string& file, int n) { SpoilBlock(file, n, FirstBlock(file)); }
 
 }  // namespace
 
@@ -498,4 +507,33 @@ TEST_F(ImportToolTest, FlippedBitsInRecord208AreNeverImportedSilently) {
             EXPECT_NE(errors.find(" cannot be read (minute"), std::string::npos) << errors;
         }
     }
+}
+
+// A Ventrix stream whose second minute's channel-1 block does not decode: the stream import
+// keeps every minute, says which cannot be read and exits 1 with the recording printed.
+TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
+    int code = 0;
+    std::string errors;
+    fs::create_directories(Path("src"));
+    fs::create_directories(Path("data"));
+    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 2 " + Path("src") + " v", &code));
+    ASSERT_EQ(code, 0);
+    const std::string files = Shell(kBin + "hx-ventrix make " + Path("vtx") + " 2 'Kovács Anna,Szeged,1950-03-04' --closed " +
+                                        made.substr(0, made.find(' ')),
+                                    &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    const std::string first = files.substr(0, files.find('\n'));
+    std::string bytes = testsupport::ReadWholeFile(first);
+    SpoilBlock(bytes, 2, 132 + 389);  // behind the stream file's header and patient block
+    testsupport::WriteWholeFile(first, bytes);
+    const std::string printed =
+        Trimmed(Shell("timeout 60 " + kBin + "hx-import ventrix " + Path("vtx") + " 2 1 1 " + Path("data"), &code, &errors));
+    EXPECT_EQ(code, 1) << errors;
+    EXPECT_NE(errors.find("hx-import: The Ventrix stream \"" + fs::path(first).filename().string() +
+                          "\" is damaged: 1 of its 4 minutes cannot be read (minute 2). The minutes that can be read "
+                          "were imported."),
+              std::string::npos)
+        << errors;
+    ASSERT_FALSE(printed.empty()) << errors;
+    EXPECT_TRUE(fs::exists(printed));
 }
