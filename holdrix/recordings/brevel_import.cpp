@@ -11,8 +11,9 @@
 // an import that fails or is cut off leaves an earlier recording of that name as it was (and
 // a download's "x.tr" waiting for recovery is never touched). A copy that cannot be converted
 // or holds no minute of signal that can be read is no recording: it goes, and the import
-// fails. One that holds such minutes is the recording, and the import says (message and
-// journal) where the file is cut and which minutes cannot be read. The import holds the data folder's lock throughout, so "i.tr" is one run's alone.
+// fails. A copy cut short, or with minutes that do not decode, is the recording all the same,
+// and the import says (message and journal) where the file is cut and which minutes cannot
+// be read. The import holds the data folder's lock throughout, so "i.tr" is one run's alone.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -31,9 +32,9 @@
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/folder_claim.h"
+#include "holdrix/recordings/plain_decoder.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
-#include "holdrix/recordings/plain_decoder.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix/recordings/usable_minute.h"
