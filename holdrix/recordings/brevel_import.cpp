@@ -282,7 +282,7 @@ int BrevelImport() {
     const std::string unreadable = UnreadableMinutesText(survey, cutMinute > 0);
     if (!unreadable.empty())
         said += std::string(said.empty() ? "" : " ") + "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
-                "\" is damaged: " + unreadable + ". The minutes that can be read were imported.";
+                "\" is damaged: " + unreadable + ". The whole minutes were imported as they stand.";
     if (!said.empty()) {
         BrevelPartText = said;
         WriteJournal(said.c_str());

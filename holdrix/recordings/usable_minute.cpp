@@ -105,7 +105,7 @@ std::string UnreadableMinutesText(const MINUTE_SURVEY& survey, bool cut) {
     std::string text;
     if (!survey.unreadable.empty()) {
         text = std::to_string(survey.unreadable.size()) + " of its " + std::to_string(survey.minutes) + " minute" +
-               (survey.minutes == 1 ? "" : "s") + " cannot be read (minute" + (survey.unreadable.size() == 1 ? "" : "s") +
+               (survey.minutes == 1 ? "" : "s") + " cannot be read whole (minute" + (survey.unreadable.size() == 1 ? "" : "s") +
                " ";
         // Three or more minutes in a row are written "4 to 9".
         const std::vector<int>& u = survey.unreadable;

@@ -11,7 +11,7 @@
 //   SurveyMinutes       the survey of a recording (its minutes decoded quietly; the index walk
 //                       says a block longer than any the writer makes), the form flags kept;
 //                       false when the file cannot be read as a recording
-//   UnreadableMinutesText   "17 of its 30 minutes cannot be read (minutes 2, 4 to 9, 12)...",
+//   UnreadableMinutesText   "17 of its 30 minutes cannot be read whole (minutes 2, 4 to 9, 12)...",
 //                       empty when every minute can be read
 #pragma once
 

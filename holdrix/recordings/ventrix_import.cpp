@@ -312,7 +312,7 @@ int ImportVentrixFile() {
     const std::string unreadable = UnreadableMinutesText(survey, missingFrom != 0);
     if (!unreadable.empty()) {
         VentrixDamageText = "The Ventrix stream \"" + FileName(chosen.path) + "\" is damaged: " + unreadable +
-                            ". The minutes that can be read were imported.";
+                            ". The whole minutes were imported as they stand.";
         WriteJournal(VentrixDamageText.c_str());
         ShowMessageBox(MainWindow, VentrixDamageText.c_str(), "Warning!", 0);
     }

@@ -102,8 +102,8 @@ TEST_F(FileImportTest, TheImportTellsWhichMinutesCannotBeRead) {
     Run("timeout 20000\ncommand 2423\n" + ChooseFile(Imports() / "03140830.F3b") +
         "dialog 744\nclick 1\ndialog 277\nclick 1\nended 278\n");
     const std::string record = Record();
-    const std::string told = "The Brevel file \"03140830.F3b\" is damaged: 1 of its 3 minutes cannot be read (minute 2). "
-                             "The minutes that can be read were imported.";
+    const std::string told = "The Brevel file \"03140830.F3b\" is damaged: 1 of its 3 minutes cannot be read whole (minute 2). "
+                             "The whole minutes were imported as they stand.";
     EXPECT_NE(record.find("message-box 277 Warning! | " + told), std::string::npos) << record;
     const std::vector<std::string> journal = Journal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), told), journal.end()) << ::testing::PrintToString(journal);

@@ -274,7 +274,7 @@ TEST_F(BrevelImportTest, MinutesThatDoNotDecodeAreKeptAndSaid) {
     testsupport::WriteWholeFile(source, AsString(file));
     ASSERT_EQ(Import(source), kTransferDone);
     const std::string expected = "The Brevel file \"03140830.F3b\" is damaged: 4 of its 6 minutes cannot be read "
-                                 "(minutes 2, 4 to 6). The minutes that can be read were imported.";
+                                 "whole (minutes 2, 4 to 6). The whole minutes were imported as they stand.";
     EXPECT_EQ(Texts(), std::vector<std::string>{expected});
     EXPECT_EQ(BrevelPartText, expected);
     const std::string output = DataFolder() + "03140830.X3b";

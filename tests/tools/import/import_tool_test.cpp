@@ -408,8 +408,8 @@ TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
     } cases[] = {
         {"12081431.F4m", &sound, 0, "", true},
         {"12081432.F4m", &damaged, 1,
-         "hx-import: The Brevel file \"12081432.F4m\" is damaged: 2 of its 4 minutes cannot be read (minutes 2, 4). The "
-         "minutes that can be read were imported.",
+         "hx-import: The Brevel file \"12081432.F4m\" is damaged: 2 of its 4 minutes cannot be read whole (minutes 2, 4). "
+         "The whole minutes were imported as they stand.",
          true},
         {"12081433.F4m", &cut, 1,
          "hx-import: The Brevel file \"12081433.F4m\" is cut at minute 3: only the 2 whole minutes before it were imported.",
@@ -504,7 +504,7 @@ TEST_F(ImportToolTest, FlippedBitsInRecord208AreNeverImportedSilently) {
         if (minutes == 30 && damagedBlocks == 0) continue;  // this seed hit nothing that matters
         EXPECT_EQ(code, 1) << "minutes " << minutes << ", damaged channel-1 blocks " << damagedBlocks << "\n" << errors;
         if (damagedBlocks > 0) {
-            EXPECT_NE(errors.find(" cannot be read (minute"), std::string::npos) << errors;
+            EXPECT_NE(errors.find(" cannot be read whole (minute"), std::string::npos) << errors;
         }
     }
 }
@@ -530,8 +530,8 @@ TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
         Trimmed(Shell("timeout 60 " + kBin + "hx-import ventrix " + Path("vtx") + " 2 1 1 " + Path("data"), &code, &errors));
     EXPECT_EQ(code, 1) << errors;
     EXPECT_NE(errors.find("hx-import: The Ventrix stream \"" + fs::path(first).filename().string() +
-                          "\" is damaged: 1 of its 4 minutes cannot be read (minute 2). The minutes that can be read "
-                          "were imported."),
+                          "\" is damaged: 1 of its 4 minutes cannot be read whole (minute 2). The whole minutes were "
+                          "imported as they stand."),
               std::string::npos)
         << errors;
     ASSERT_FALSE(printed.empty()) << errors;
