@@ -11,7 +11,9 @@
 // an import that fails or is cut off leaves an earlier recording of that name as it was (and
 // a download's "x.tr" waiting for recovery is never touched). A copy that cannot be converted
 // or holds no minute of signal that can be read is no recording: it goes, and the import
-// fails. The import holds the data folder's lock throughout, so "i.tr" is one run's alone.
+// fails. A copy cut short, or with minutes that do not decode, is the recording all the same,
+// and the import says (message and journal) where the file is cut and which minutes cannot
+// be read. The import holds the data folder's lock throughout, so "i.tr" is one run's alone.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include "holdrix/recordings/file_imports.h"
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/folder_claim.h"
+#include "holdrix/recordings/plain_decoder.h"
 #include "holdrix/recordings/record_convert.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_file.h"
@@ -40,7 +43,7 @@
 #include "platform/kernel/paths.h"
 
 char BrevelSourcePath[kDownloadPathSize] = {};
-std::string BrevelCutText;
+std::string BrevelPartText;
 
 namespace {
 
@@ -123,29 +126,39 @@ int FinishImportedRecording(const std::string& output) {
 
 // 1 when copied (*cutMinute 0, or the minute, from 1, in which the file is cut: inside a
 // block, or behind a last minute without all the blocks the first one had), -1 on a failed
-// write.
+// write. A cut inside the channel-1 block of a minute, or inside a head behind a minute with
+// all its blocks, lies in the next minute. A walk that met a head no writer makes (a damaged
+// head sends it through the signal at random) ends where it runs out of the file: that end
+// is no cut, and the recording's own index says where its readable minutes end.
 int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute) {
     *cutMinute = 0;
     int minutes = 0;          // channel-1 blocks seen: the minute being copied
     int blocks = 0;           // blocks of that minute
     int blocksPerMinute = 0;  // the first minute's, once the next one began
+    bool wild = false;        // a head that no writer makes was met
+    const auto cutIn = [&](bool nextMinute) {
+        if (!wild) *cutMinute = nextMinute ? minutes + 1 : minutes > 0 ? minutes : 1;
+    };
     for (;;) {
         std::uint8_t head[kBlockHeadSize];
         const long at = FileTell(from);
         if (FileRead(head, kBlockHeadSize, 1, from) != 1) {
             const bool atEnd = size < 0 || at >= size;
-            if (!atEnd || (blocksPerMinute > 0 && blocks > 0 && blocks != blocksPerMinute)) *cutMinute = minutes > 0 ? minutes : 1;
+            const bool minuteWhole = blocksPerMinute > 0 && blocks == blocksPerMinute;
+            if (!atEnd) cutIn(minuteWhole);
+            else if (blocksPerMinute > 0 && blocks > 0 && !minuteWhole) cutIn(false);
             return 1;
         }
+        UndoHeadTransform(head);
+        if (head[0] == 0 || head[0] > 6 || GetU16(head + 5) > kPart1Size || GetU16(head + 7) > kPart2Size) wild = true;
         // The two part lengths may sum past 16 bits; a block is written only once it was
         // read whole, so a file cut inside a block keeps the blocks before it.
         const long parts = static_cast<long>(GetU16(head + 5)) + static_cast<long>(GetU16(head + 7));
         if (parts > static_cast<long>(kCopyBufferSize) * 2 ||
             (parts > 0 && FileRead(buffer, static_cast<std::size_t>(parts), 1, from) != 1)) {
-            *cutMinute = minutes > 0 ? minutes : 1;
+            cutIn(head[0] == 1);
             return 1;
         }
-        UndoHeadTransform(head);
         if (head[0] == 1) {
             if (minutes == 1 && blocksPerMinute == 0) blocksPerMinute = blocks;
             ++minutes;
@@ -174,7 +187,7 @@ FileHandle CreateImportCopy(const char* failure) {
 }
 
 int BrevelImport() {
-    BrevelCutText.clear();
+    BrevelPartText.clear();
     FOLDER_CLAIM claim(DownloadDataFolder(), kDataFolderWriters);
     if (!claim.held) {
         ShowMessageBox(MainWindow, claim.refusal.c_str(), "Warning!", 0);
@@ -251,17 +264,29 @@ int BrevelImport() {
         ShowMessageBox(MainWindow, text.c_str(), "Error!", 0);
         return -1;
     }
-    if (result == 1 && cutMinute > 0) {
-        // The whole minutes before the cut are the recording; the operator is told that the
-        // rest of the file is missing.
+    if (result != 1) return result;
+    // The minutes that decode are the recording; the operator is told which do not, and
+    // where the file is cut: the count of whole minutes is what the recording holds.
+    MINUTE_SURVEY survey;
+    SurveyMinutes(output.c_str(), &survey);
+    std::string said;
+    if (cutMinute > 0) {
+        const int whole = survey.minutes;
         char text[300];
         std::snprintf(text, sizeof text,
                       "The Brevel file \"%s\" is cut at minute %d: only the %d whole minute%s before it %s imported.",
-                      FileNameOf(BrevelSourcePath).c_str(), cutMinute, cutMinute - 1, cutMinute - 1 == 1 ? "" : "s",
-                      cutMinute - 1 == 1 ? "was" : "were");
-        BrevelCutText = text;
-        WriteJournal(text);
-        ShowMessageBox(MainWindow, text, "Warning!", 0);
+                      FileNameOf(BrevelSourcePath).c_str(), whole + 1, whole, whole == 1 ? "" : "s",
+                      whole == 1 ? "was" : "were");
+        said = text;
+    }
+    const std::string unreadable = UnreadableMinutesText(survey, cutMinute > 0);
+    if (!unreadable.empty())
+        said += std::string(said.empty() ? "" : " ") + "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
+                "\" is damaged: " + unreadable + ". The whole minutes were imported as they stand.";
+    if (!said.empty()) {
+        BrevelPartText = said;
+        WriteJournal(said.c_str());
+        ShowMessageBox(MainWindow, said.c_str(), "Warning!", 0);
     }
     return result;
 }

@@ -3,8 +3,9 @@
 //   BrevelSourcePath       the file the Brevel import reads (the memory download, the Import
 //                          command and the folder import set it)
 //   BrevelImport           1 done, -1 failure or refusal, 0 no memory
-//   BrevelCutText          what the last BrevelImport said of a file cut short (only the
-//                          whole minutes before the cut imported); empty when it was whole
+//   BrevelPartText         what the last BrevelImport said of a file imported in part (cut
+//                          short: only the whole minutes before the cut; minutes that cannot
+//                          be read); empty when it was imported whole
 //   CopyBrevelBlocks       its copy of the blocks from the source's position on, each head
 //                          through the new record's transform (SetupHeadTransform first); 1
 //                          with *cutMinute 0 or the minute (from 1) in which the file is cut,
@@ -12,6 +13,8 @@
 //   ImportVentrixFile      1, or -1
 //   VentrixShortStreamText what the last ImportVentrixFile said of a stream that is not
 //                          whole (the minutes missing); empty when it was whole
+//   VentrixDamageText      what the last ImportVentrixFile said of the minutes of its
+//                          recording that cannot be read; empty when all can
 //   ImportRk450Card        1 done, 0 or -1 failure
 // What the imports share:
 //   ImportOutputPath       the data folder + the source's file name with 'X' as the first
@@ -36,10 +39,11 @@
 extern char BrevelSourcePath[kDownloadPathSize];
 
 int BrevelImport();
-extern std::string BrevelCutText;
+extern std::string BrevelPartText;
 int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute);
 int ImportVentrixFile();
 extern std::string VentrixShortStreamText;
+extern std::string VentrixDamageText;
 int ImportRk450Card();
 
 std::string ImportOutputPath(const char* source, const char* suffix);

@@ -3,7 +3,7 @@
 //   ImportFolderName        the folder chosen in the import dialog, else the data folder
 //   ImportFoundFile         the common steps for one file
 //   ImportFirstRecordFile, ImportNextRecordFile, CurrentImportFile, ImportRunning,
-//   ImportFailedFiles, ImportCutFiles
+//   ImportFailedFiles, ImportPartFiles
 #include "holdrix/recordings/folder_import.h"
 
 #include <cstdio>
@@ -27,7 +27,7 @@
 char CurrentImportFile[400] = {};
 int ImportRunning = 0;
 std::vector<std::string> ImportFailedFiles;
-std::vector<std::string> ImportCutFiles;
+std::vector<std::string> ImportPartFiles;
 
 namespace {
 
@@ -88,7 +88,7 @@ int ImportFoundFile(const plat::FoundFile& found) {
     if (RecordDoc) RecordDoc->importMark = 1;
     std::snprintf(BrevelSourcePath, sizeof BrevelSourcePath, "%s", path.c_str());
     if (StartRecorderRead(44) != 1) return NotImported(path, 0);
-    if (!BrevelCutText.empty()) ImportCutFiles.push_back(BrevelCutText);
+    if (!BrevelPartText.empty()) ImportPartFiles.push_back(BrevelPartText);
     PostCommand(kCmdFolderImportNext);
     ImportRunning = 0;
     return 1;
@@ -99,7 +99,7 @@ int ImportFoundFile(const plat::FoundFile& found) {
 int ImportFirstRecordFile() {
     CloseSearch();
     ImportFailedFiles.clear();
-    ImportCutFiles.clear();
+    ImportPartFiles.clear();
     g_folder = ImportFolderName();
     if (g_folder.empty()) return 0;
     g_search = plat::FindFiles(g_folder + "????????.f??");

@@ -11,8 +11,8 @@
 //   CurrentImportFile       the file being imported
 //   ImportRunning           1 while a file's import is being started
 //   ImportFailedFiles       the files of the running loop that were not imported, in order
-//   ImportCutFiles          those imported cut short (their whole minutes only), with what
-//                           the import said of each
+//   ImportPartFiles         those imported in part (cut short, or with minutes that cannot
+//                           be read), with what the import said of each
 #pragma once
 
 #include <string>
@@ -21,7 +21,7 @@
 extern char CurrentImportFile[400];
 extern int ImportRunning;
 extern std::vector<std::string> ImportFailedFiles;
-extern std::vector<std::string> ImportCutFiles;
+extern std::vector<std::string> ImportPartFiles;
 
 int ImportFirstRecordFile();
 int ImportNextRecordFile();

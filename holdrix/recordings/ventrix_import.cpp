@@ -38,6 +38,7 @@
 #include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "holdrix/recordings/usable_minute.h"
 #include "holdrix/recordings/ventrix_stream.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
@@ -179,10 +180,12 @@ int Fail(FileHandle a, FileHandle b, const char* text, const char* caption) {
 }  // namespace
 
 std::string VentrixShortStreamText;
+std::string VentrixDamageText;
 
 int ImportVentrixFile() {
     const VENTRIX_HANDOVER chosen = VentrixHandover;
     VentrixShortStreamText.clear();
+    VentrixDamageText.clear();
     SetupHeadTransform();
     const std::string output = VentrixOutputName(chosen.path, chosen.slot);
     if (output.empty()) {
@@ -303,6 +306,16 @@ int ImportVentrixFile() {
         ShowMessageBox(MainWindow, "The Ventrix stream holds no minute of signal that can be read; no recording was made.",
                        "Error!", 0);
     if (finished != 1) return -1;
+    // Minutes whose blocks do not decode stay as they stand; the operator is told which.
+    MINUTE_SURVEY survey;
+    SurveyMinutes(output.c_str(), &survey);
+    const std::string unreadable = UnreadableMinutesText(survey, missingFrom != 0);
+    if (!unreadable.empty()) {
+        VentrixDamageText = "The Ventrix stream \"" + FileName(chosen.path) + "\" is damaged: " + unreadable +
+                            ". The whole minutes were imported as they stand.";
+        WriteJournal(VentrixDamageText.c_str());
+        ShowMessageBox(MainWindow, VentrixDamageText.c_str(), "Warning!", 0);
+    }
     if (chosen.closed && !missingFrom) MarkTakenOver(files);
     return 1;
 }

@@ -19,6 +19,11 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+std::string DriveRoot(char drive) {
+    std::lock_guard<std::mutex> lock(g_driveMutex);
+    return g_driveRoots[std::toupper(static_cast<unsigned char>(drive)) - 'A'];
+}
+
 // The entry of `folder` whose name equals `name` ignoring case, or "" when there is none.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -112,6 +117,26 @@ std::string NativePath(std::string_view path) {
         if (end == rest.size()) break;
         out += '/';
         pos = end + 1;
+    }
+    return out;
+}
+
+std::string NativePathsInText(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool drive = i + 2 < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) && text[i + 1] == ':' &&
+                           (text[i + 2] == '\\' || text[i + 2] == '/') &&
+                           (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])));
+        if (!drive || DriveRoot(text[i]).empty()) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = text.find_first_of(" \t\r\n\"',;()<>|", i);
+        if (end == std::string_view::npos) end = text.size();
+        while (end > i + 3 && (text[end - 1] == '.' || text[end - 1] == ':')) --end;
+        out += NativePath(text.substr(i, end - i));
+        i = end;
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // The plain system message box, its capture and its queued answers.
 #include "platform/ui/system_message_box.h"
 
+#include "platform/kernel/paths.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/common_dialogs.h"
@@ -58,7 +59,7 @@ int SystemMessageBox(const std::string& text, const std::string& caption) {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_echo) {
-            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), NativePathsInText(text).c_str());
             if (IsErrorCaption(caption)) ++g_errorsEchoed;
         }
         g_shown.push_back({caption, text});

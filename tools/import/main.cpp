@@ -17,8 +17,9 @@
 // folder as "V:\"), DIR as the import folder "F:\" and DATADIR as the data folder "D:\", so
 // that folders of any length fit the program's path fields. Message boxes are answered OK and
 // said on stderr. Prints the path of each new recording; exit 1 with the message when the
-// import fails, or when a Brevel file was cut short (its whole minutes are kept as the
-// recording); 2 on a usage error.
+// import fails, or when a Brevel file was imported in part (cut short, or with minutes that
+// cannot be read: the minutes that can are kept as the recording), or a Ventrix stream with
+// minutes that cannot be read; 2 on a usage error.
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -66,7 +67,7 @@ int Usage() {
 }
 
 int Fail(const std::string& text) {
-    std::fprintf(stderr, "hx-import: %s\n", text.c_str());
+    std::fprintf(stderr, "hx-import: %s\n", plat::NativePathsInText(text).c_str());
     return 1;
 }
 
@@ -178,8 +179,9 @@ static int ToolMain(int argc, char** argv) {
         SettleFrame();
         for (const std::string& file : ImportFailedFiles)
             std::fprintf(stderr, "hx-import: %s was not imported\n", plat::NativePath(file).c_str());
-        for (const std::string& text : ImportCutFiles) std::fprintf(stderr, "hx-import: %s\n", text.c_str());
-        failed = !ImportFailedFiles.empty() || !ImportCutFiles.empty();
+        for (const std::string& text : ImportPartFiles)
+            std::fprintf(stderr, "hx-import: %s\n", plat::NativePathsInText(text).c_str());
+        failed = !ImportFailedFiles.empty() || !ImportPartFiles.empty();
     }
     StopHeadlessFrame();
     const auto after = Recordings(data);
@@ -194,13 +196,14 @@ static int ToolMain(int argc, char** argv) {
     }
     if (kind == "ventrix" && !done && !VentrixShortStreamText.empty()) {
         std::fprintf(stderr, "hx-import: %s\nhx-import: not imported (--accept-short imports those minutes)\n",
-                     VentrixShortStreamText.c_str());
+                     plat::NativePathsInText(VentrixShortStreamText).c_str());
         return kExitShortStream;
     }
     if (kind == "folder" && failed) return Fail("the folder import failed for the files named above");
-    // A file cut short gave the whole minutes before the cut: the recording stays, but the file
-    // was not imported whole.
-    if (kind == "brevel" && done && !BrevelCutText.empty()) return Fail(BrevelCutText);
+    // A file cut short or with minutes that cannot be read gave the minutes that can: the
+    // recording stays, but the file was not imported whole.
+    if (kind == "brevel" && done && !BrevelPartText.empty()) return Fail(BrevelPartText);
+    if (kind == "ventrix" && done && !VentrixDamageText.empty()) return Fail(VentrixDamageText);
     if (failed || (!done && kind != "folder"))
         return Fail("the import failed; no recording was made (from " + source.string() + ")");
     return 0;

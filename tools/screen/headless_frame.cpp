@@ -73,8 +73,9 @@ plat::LRESULT WatchProc(plat::HWND window, plat::UINT message, plat::WPARAM wPar
             }
             if (id != IDD_MESSAGE_ONE && id != IDD_MESSAGE_TWO) continue;
             answered.push_back(dialog);
+            // A path on a drive the tool mapped is said as the folder the user gave.
             std::fprintf(stderr, "%s: message box %s: %s\n", g_toolName, plat::GetDlgItemTextString(dialog, IDC_CAPTION_TEXT).c_str(),
-                         plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT).c_str());
+                         plat::NativePathsInText(plat::GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT)).c_str());
             plat::PostMessage(dialog, plat::WM_COMMAND, id == IDD_MESSAGE_TWO ? g_questionAnswer : plat::IDOK, 0);
         }
         return 0;

@@ -20,6 +20,7 @@
 #include "holdrix/recordings/recorder_download.h"
 #include "holdrix/resources/resource_ids.h"
 #include "headless_ui.h"
+#include "platform/kernel/byte_order.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/dialog.h"
@@ -72,6 +73,44 @@ TEST_F(FileImportTest, TheImportCommandTakesTheChosenRecorderFile) {
     const std::string source = testsupport::ReadWholeFile(Imports() / "03140830.F3b");
     const std::string copy = testsupport::ReadWholeFile(root_ / "data" / "03140830.X3b");
     EXPECT_EQ(copy.size(), source.size());
+}
+
+// Import, file road, a recorder file whose second minute does not decode: the recording
+// holds every minute and is opened, and the operator is told in a box and in the journal
+// which minute cannot be read.
+TEST_F(FileImportTest, TheImportTellsWhichMinutesCannotBeRead) {
+    SYNTHETIC_OPTIONS options;
+    options.minutes = 3;
+    std::vector<SYNTHETIC_BEAT> beats;
+    std::string error;
+    ASSERT_TRUE(WriteSyntheticRecording(options, Imports().string(), "three", &beats, &error)) << error;
+    std::string bytes = testsupport::ReadWholeFile(Imports() / "three.X00");
+    fs::remove(Imports() / "three.X00");
+    // Opened before, admission checked, a patient's name: as WriteRecording makes them.
+    bytes[0] = 'Q';
+    bytes[132 + 6] = 1;
+    bytes[24] = 0;
+    bytes.replace(25, 13, std::string("Test Patient") + '\0');
+    // The data part of minute 2's first block (the second head of type 1), all ones.
+    const auto word = [&](std::size_t at) { return GetU16(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at); };
+    std::size_t at = word(14) | static_cast<std::size_t>(word(16)) << 16;
+    for (int minutes = 0; at + 25 < bytes.size(); at += 25 + word(at + 5) + word(at + 7))
+        if (bytes[at] == 1 && ++minutes == 2) break;
+    ASSERT_LT(at + 25, bytes.size());
+    bytes.replace(at + 25, word(at + 5), word(at + 5), '\xFF');
+    testsupport::WriteWholeFile(Imports() / "03140830.F3b", bytes);
+    Run("timeout 20000\ncommand 2423\n" + ChooseFile(Imports() / "03140830.F3b") +
+        "dialog 744\nclick 1\ndialog 277\nclick 1\nended 278\n");
+    const std::string record = Record();
+    const std::string told = "The Brevel file \"03140830.F3b\" is damaged: 1 of its 3 minutes cannot be read whole (minute 2). "
+                             "The whole minutes were imported as they stand.";
+    EXPECT_NE(record.find("message-box 277 Warning! | " + told), std::string::npos) << record;
+    const std::vector<std::string> journal = Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), told), journal.end()) << ::testing::PrintToString(journal);
+    EXPECT_EQ(Files(root_ / "data", "Xx"), std::vector<std::string>{"03140830.X3b"}) << record;
+    ASSERT_NE(RecordDoc, nullptr) << record;
+    EXPECT_EQ(fs::path(plat::NativePath(RecordDoc->recordingPath)).filename(), "03140830.X3b");
+    EXPECT_EQ(AnalysisRuns.size(), 1u);
 }
 
 // The folder import takes the "????????.f??" files of the chosen file's folder in listing

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,129 @@ TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     EXPECT_NE(Texts().back().find("not a recorder file"), std::string::npos);
     EXPECT_FALSE(fs::exists(DataFolder() + "03140832.X3b"));
     EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
+}
+
+// A file cut at any point: the message counts the whole minutes the recording holds, each
+// read back as the source's; a cut between two minutes is a shorter file, and a cut inside
+// the first block leaves nothing to import.
+TEST_F(BrevelImportTest, ACutFileSaysTheWholeMinutesItsRecordingHolds) {
+    const std::string whole = MakeSource("whole.F3b", 6);
+    const Bytes file = AsBytes(testsupport::ReadWholeFile(whole));
+    const std::vector<std::uint16_t> channel1 = ReadChannel(whole, 1);
+    const long first = kFirstSignalBlockOffset;
+    // Blocks: channel 1 and channel 2 of each minute in turn.
+    const struct {
+        const char* where;
+        long cut;
+        int minutes;  // whole minutes before the cut; -1: nothing imported
+        bool said;
+    } cases[] = {
+        {"inside the head of minute 3's first block", BlockEnd(file, first, 3) + 10, 2, true},
+        {"inside the parts of minute 3's first block", BlockEnd(file, first, 3) + 25 + 100, 2, true},
+        {"inside minute 3's second block", BlockEnd(file, first, 4) + 40, 2, true},
+        {"between the two blocks of minute 5", BlockEnd(file, first, 8), 4, true},
+        {"inside the head of minute 2's first block", BlockEnd(file, first, 1) + 5, 1, true},
+        {"between minutes 3 and 4", BlockEnd(file, first, 5), 3, false},
+        {"inside the first block", first + 10, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string source = SourceFolder() + "03140830.F3b";
+        testsupport::WriteWholeFile(source, std::string(file.begin(), file.begin() + c.cut));
+        const std::string output = DataFolder() + "03140830.X3b";
+        fs::remove(output);
+        const int status = Import(source);
+        const std::vector<std::string> said = Texts();
+        if (c.minutes < 0) {
+            EXPECT_EQ(status, kTransferBreak);
+            EXPECT_NE(said.back().find("holds no minute of signal that can be read"), std::string::npos);
+            EXPECT_FALSE(fs::exists(output));
+            continue;
+        }
+        ASSERT_EQ(status, kTransferDone) << ::testing::PrintToString(said);
+        EXPECT_EQ(Index(output).rowCount, c.minutes);
+        EXPECT_EQ(ReadChannel(output, 1),
+                  std::vector<std::uint16_t>(channel1.begin(), channel1.begin() + c.minutes * 7500));
+        const std::string expected = "The Brevel file \"03140830.F3b\" is cut at minute " + std::to_string(c.minutes + 1) +
+                                     ": only the " + std::to_string(c.minutes) + " whole minute" +
+                                     (c.minutes == 1 ? " before it was imported." : "s before it were imported.");
+        EXPECT_EQ(said, c.said ? std::vector<std::string>{expected} : std::vector<std::string>{});
+        EXPECT_EQ(BrevelPartText, c.said ? expected : "");
+    }
+}
+
+// The copy's own count of the minute where the file is cut, for the same cut points.
+TEST_F(BrevelImportTest, TheCopyCountsTheMinuteWhereTheFileIsCut) {
+    const std::string whole = MakeSource("whole.F3b", 4);
+    const Bytes file = AsBytes(testsupport::ReadWholeFile(whole));
+    const long first = kFirstSignalBlockOffset;
+    const struct {
+        long cut;
+        int minute;
+    } cases[] = {
+        {BlockEnd(file, first, 3) + 10, 3}, {BlockEnd(file, first, 3) + 125, 3}, {BlockEnd(file, first, 4) + 40, 3},
+        {BlockEnd(file, first, 4), 3},      {BlockEnd(file, first, 5), 0},       {static_cast<long>(file.size()), 0},
+    };
+    SetupHeadTransform();
+    std::vector<std::uint8_t> buffer(200002);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        const std::string source = SourceFolder() + "cut.F3b", copy = SourceFolder() + "copy.bin";
+        testsupport::WriteWholeFile(source, std::string(file.begin() + first, file.begin() + c.cut));
+        FileHandle from = FileOpen(source.c_str(), "rb");
+        FileHandle to = FileOpen(copy.c_str(), "w+b");
+        ASSERT_TRUE(from && to);
+        int cutMinute = -1;
+        EXPECT_EQ(CopyBrevelBlocks(from, to, c.cut - first, buffer.data(), &cutMinute), 1);
+        FileClose(from);
+        FileClose(to);
+        EXPECT_EQ(cutMinute, c.minute);
+    }
+}
+
+// Damaged signal blocks: every minute is kept as it stands and those that decode read as the
+// source's; the import ends as done and says which minutes cannot be read.
+TEST_F(BrevelImportTest, MinutesThatDoNotDecodeAreKeptAndSaid) {
+    const std::string whole = MakeSource("whole.F3b", 6);
+    Bytes file = AsBytes(testsupport::ReadWholeFile(whole));
+    const std::vector<std::uint16_t> channel1 = ReadChannel(whole, 1);
+    // Channel 1 of minutes 2, 4 and 5, channel 2 of minute 6: data parts of all ones.
+    for (int block : {2, 6, 8, 11}) {
+        const long at = BlockEnd(file, kFirstSignalBlockOffset, block - 1);
+        std::fill_n(file.begin() + at + 25, GetU16(file.data() + at + 5), 0xFF);
+    }
+    const std::string source = SourceFolder() + "03140830.F3b";
+    testsupport::WriteWholeFile(source, AsString(file));
+    ASSERT_EQ(Import(source), kTransferDone);
+    const std::string expected = "The Brevel file \"03140830.F3b\" is damaged: 4 of its 6 minutes cannot be read "
+                                 "whole (minutes 2, 4 to 6). The whole minutes were imported as they stand.";
+    EXPECT_EQ(Texts(), std::vector<std::string>{expected});
+    EXPECT_EQ(BrevelPartText, expected);
+    const std::string output = DataFolder() + "03140830.X3b";
+    BLOCK_INDEX& index = Index(output);
+    ASSERT_EQ(index.rowCount, 6);
+    auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    std::vector<std::uint16_t> minute(7500);
+    FileHandle h = FileOpen(output.c_str(), "rb");
+    for (int row : {0, 2}) {
+        ASSERT_EQ(ReadSignalBlock(&index, buffer.get(), row, 1, h, 9, 12, minute.data(), minute.size()), 1);
+        EXPECT_TRUE(std::equal(minute.begin(), minute.end(), channel1.begin() + row * 7500)) << row;
+    }
+    EXPECT_EQ(ReadSignalBlock(&index, buffer.get(), 1, 1, h, 9, 12, minute.data(), minute.size()), -1);
+    FileClose(h);
+    plat::TakeShownMessageBoxes();
+
+    // Every minute damaged: nothing to keep.
+    for (int block = 0; block < 12; block += 2) {
+        const long at = BlockEnd(file, kFirstSignalBlockOffset, block - 1);
+        std::fill_n(file.begin() + at + 25, GetU16(file.data() + at + 5), 0xFF);
+    }
+    testsupport::WriteWholeFile(source, AsString(file));
+    fs::remove(output);
+    EXPECT_EQ(Import(source), kTransferBreak);
+    EXPECT_EQ(Texts().back(), "The Brevel file \"03140830.F3b\" holds no minute of signal that can be read: it is "
+                              "damaged or no recorder file. Nothing was imported.");
+    EXPECT_FALSE(fs::exists(output));
 }
 
 // A file of the older layout (a 126-byte header, marker at byte 10, the offset's low 8 bits)

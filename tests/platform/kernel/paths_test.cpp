@@ -74,6 +74,29 @@ TEST(NativePath, ABackslashInALinuxFileNameIsPartOfTheName) {
     EXPECT_TRUE(fs::exists(plat::NativePath(d + "back\\slash.X00")));
 }
 
+// Messages name the folders a drive stands for; drives nothing was mapped to, and text that
+// only looks like a drive, stay as they are.
+TEST(NativePathsInText, PathsOnMappedDrivesBecomeTheirFolders) {
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "data");
+    plat::SetDriveRoot('D', dir.str() + "/data");
+    const std::string d = dir.str() + "/data";
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"Another run is writing into the folder \"D:\\\" now.", "Another run is writing into the folder \"" + d + "/\" now."},
+        {"The recording \"d:\\12081432.X4m\" cannot be read.", "The recording \"" + d + "/12081432.X4m\" cannot be read."},
+        {"Copied to D:\\sub\\a.X00.", "Copied to " + d + "/sub/a.X00."},
+        {"D:\\a.X00, D:\\b.X00: both", d + "/a.X00, " + d + "/b.X00: both"},
+        {"C:\\cvr-work\\ stays", "C:\\cvr-work\\ stays"},
+        {"HD:\\x and D: alone", "HD:\\x and D: alone"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::NativePathsInText(c.text), c.expected) << c.text;
+    plat::SetDriveRoot('D', "");
+    EXPECT_EQ(plat::NativePathsInText("D:\\a.X00"), "D:\\a.X00");
+}
+
 TEST(SplitDirectory, DriveAndDirectory) {
     EXPECT_EQ(plat::SplitDirectory("..\\PARAMS\\Corventa.ini"), "..\\PARAMS\\");
     EXPECT_EQ(plat::SplitDirectory("C:\\a.txt"), "C:\\");

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foreign_lock.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -342,3 +345,195 @@ TEST_F(ImportToolTest, TheExportIndexIsReadEntryByEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The offset of the first block head of a recording's bytes.
+std::size_t FirstBlock(const std::string& file) {
+    std::size_t at = 0;
+    for (int i = 3; i >= 0; --i) at = at << 8 | static_cast<unsigned char>(file[14 + i]);
+    return at;
+}
+
+// The offset of the head of block n (from 0) of plain-form blocks from `first` on.
+std::size_t BlockAt(const std::string& file, int n, std::size_t first) {
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8);
+    };
+    std::size_t at = first;
+    for (int i = 0; i < n; ++i) at += 25 + u16(at + 5) + u16(at + 7);
+    return at;
+}
+std::size_t BlockAt(const std::string& file, int n) { return BlockAt(file, n, FirstBlock(file)); }
+
+// The data part of block n set to all ones: it no longer decodes into a minute.
+void SpoilBlock(std::string& file, int n, std::size_t first) {
+    const std::size_t at = BlockAt(file, n, first);
+    const std::size_t data = static_cast<unsigned char>(file[at + 5]) | static_cast<unsigned char>(file[at + 6]) << 8;
+    file.replace(at + 25, data, data, '\xFF');
+}
+void SpoilBlock(std::string& file, int n) { SpoilBlock(file, n, FirstBlock(file)); }
+
+}  // namespace
+
+// The Brevel import over damaged recorder files made from a four-minute recording: what each
+// says, its exit code, the recording it prints and leaves, and that its messages name the
+// folders given, never the drives the tool maps them to.
+TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
+    int code = 0;
+    std::string errors;
+    fs::create_directories(Path("src"));
+    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 2 " + Path("src") + " r", &code));
+    ASSERT_EQ(code, 0);
+    const std::string sound = testsupport::ReadWholeFile(made.substr(0, made.find(' ')));
+    std::string damaged = sound, cut = sound.substr(0, BlockAt(sound, 4) + 25 + 100), random(sound.size(), '\0'),
+                signal = sound;
+    SpoilBlock(damaged, 2);  // minute 2, channel 1
+    SpoilBlock(damaged, 7);  // minute 4, channel 2
+    std::uint32_t seed = 79;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<char>(seed >> 16);
+    };
+    for (char& c : random) c = next();
+    for (std::size_t i = BlockAt(sound, 0); i < signal.size(); ++i) signal[i] = next();
+    const std::string empty;
+    fs::create_directories(Path("card/12081438.F4m"));
+    const struct {
+        const char* name;
+        const std::string* bytes;  // null: no file written
+        int exit;
+        std::string says;
+        bool kept;
+    } cases[] = {
+        {"12081431.F4m", &sound, 0, "", true},
+        {"12081432.F4m", &damaged, 1,
+         "hx-import: The Brevel file \"12081432.F4m\" is damaged: 2 of its 4 minutes cannot be read whole (minutes 2, 4). "
+         "The whole minutes were imported as they stand.",
+         true},
+        {"12081433.F4m", &cut, 1,
+         "hx-import: The Brevel file \"12081433.F4m\" is cut at minute 3: only the 2 whole minutes before it were imported.",
+         true},
+        {"12081434.F4m", &random, 1, "holds no minute of signal that can be read", false},
+        {"12081435.F4m", &signal, 1, "holds no minute of signal that can be read", false},
+        {"12081436.F4m", nullptr, 1, "hx-import: " + Path("card/12081436.F4m") + " is not a file", false},
+        {"12081437.F4m", &empty, 1, "BrevelImport: the file is not a recorder file (its header does not fit it)", false},
+        {"12081438.F4m", nullptr, 1, "hx-import: " + Path("card/12081438.F4m") + " is not a file", false},
+    };
+    fs::create_directories(Path("data"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Path(std::string("card/") + c.name);
+        if (c.bytes) testsupport::WriteWholeFile(file, *c.bytes);
+        const std::string printed =
+            Shell("timeout 60 " + kBin + "hx-import brevel " + file + " " + Path("data"), &code, &errors);
+        EXPECT_EQ(code, c.exit) << errors;
+        if (c.says.empty()) {
+            EXPECT_EQ(errors.find("hx-import:"), std::string::npos) << errors;
+        }
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_EQ(errors.find(":\\"), std::string::npos) << errors;
+        std::string recording = Path("data/") + c.name;
+        recording[recording.size() - 3] = 'X';
+        EXPECT_EQ(printed, c.kept ? recording + "\n" : "");
+        EXPECT_EQ(fs::exists(recording), c.kept);
+    }
+    // The folder import says the same of each file and exits 1.
+    fs::remove_all(Path("data"));
+    fs::create_directories(Path("data"));
+    fs::create_directories(Path("folder"));
+    for (const char* name : {"12081432.F4m", "12081433.F4m"})
+        fs::copy_file(Path(std::string("card/") + name), Path(std::string("folder/") + name));
+    Shell("timeout 120 " + kBin + "hx-import folder " + Path("folder") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    for (const char* said : {"hx-import: The Brevel file \"12081432.F4m\" is damaged: 2 of its 4 minutes",
+                             "hx-import: The Brevel file \"12081433.F4m\" is cut at minute 3"})
+        EXPECT_NE(errors.find(said), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(":\\"), std::string::npos) << errors;
+
+    // Another run writing into the data folder: the refusal names the folder given.
+    const testsupport::FOREIGN_LOCK lock(Path("data"));
+    ASSERT_TRUE(lock.held());
+    Shell("timeout 60 " + kBin + "hx-import brevel " + Path("card/12081431.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("is writing into the folder \"" + Path("data") + "/\" now"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(":\\"), std::string::npos) << errors;
+}
+
+// Record 208 with 300 bits flipped past its header, three seeds (scripts/import-damage runs
+// more, timed): an import that keeps a
+// minute that does not decode never ends with 0, and what it says agrees with what the
+// recording holds (hx-recdump's minutes and the blocks it finds damaged).
+TEST_F(ImportToolTest, FlippedBitsInRecord208AreNeverImportedSilently) {
+    if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/208.hea")) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("conv"));
+    ASSERT_TRUE(testsupport::ConvertMitdbRecord("208", Path("conv")));
+    const std::string sound = testsupport::ReadWholeFile(Path("conv/208.X00"));
+    fs::create_directories(Path("card"));
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        std::string bytes = sound;
+        std::uint32_t state = seed;
+        for (int i = 0; i < 300; ++i) {
+            state = state * 1103515245u + 12345u;
+            const std::uint32_t high = state >> 8;
+            state = state * 1103515245u + 12345u;
+            const std::size_t bit = (static_cast<std::size_t>(high) << 8 ^ (state >> 16)) % ((bytes.size() - 126) * 8);
+            bytes[126 + bit / 8] = static_cast<char>(bytes[126 + bit / 8] ^ (1 << (bit % 8)));
+        }
+        const std::string name = "1208143" + std::to_string(seed) + ".F4m";
+        testsupport::WriteWholeFile(Path("card/" + name), bytes);
+        fs::remove_all(Path("data"));
+        fs::create_directories(Path("data"));
+        int code = 0;
+        std::string errors, dumpErrors;
+        const std::string printed =
+            Trimmed(Shell("timeout 60 " + kBin + "hx-import brevel " + Path("card/" + name) + " " + Path("data"), &code, &errors));
+        if (printed.empty()) {
+            EXPECT_EQ(code, 1) << errors;
+            continue;
+        }
+        const std::string dump = Shell(kBin + "hx-recdump " + printed, &code, &dumpErrors);
+        std::size_t damagedBlocks = 0;
+        for (std::size_t at = dumpErrors.find("does not decode"); at != std::string::npos;
+             at = dumpErrors.find("does not decode", at + 1))
+            ++damagedBlocks;
+        const std::size_t minutesAt = dump.find("  minutes             ");
+        ASSERT_NE(minutesAt, std::string::npos) << dump;
+        const int minutes = std::atoi(dump.c_str() + minutesAt + 22);
+        if (minutes == 30 && damagedBlocks == 0) continue;  // this seed hit nothing that matters
+        EXPECT_EQ(code, 1) << "minutes " << minutes << ", damaged channel-1 blocks " << damagedBlocks << "\n" << errors;
+        if (damagedBlocks > 0) {
+            EXPECT_NE(errors.find(" cannot be read whole (minute"), std::string::npos) << errors;
+        }
+    }
+}
+
+// A Ventrix stream whose second minute's channel-1 block does not decode: the stream import
+// keeps every minute, says which cannot be read and exits 1 with the recording printed.
+TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
+    int code = 0;
+    std::string errors;
+    fs::create_directories(Path("src"));
+    fs::create_directories(Path("data"));
+    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 2 " + Path("src") + " v", &code));
+    ASSERT_EQ(code, 0);
+    const std::string files = Shell(kBin + "hx-ventrix make " + Path("vtx") + " 2 'Kovács Anna,Szeged,1950-03-04' --closed " +
+                                        made.substr(0, made.find(' ')),
+                                    &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    const std::string first = files.substr(0, files.find('\n'));
+    std::string bytes = testsupport::ReadWholeFile(first);
+    SpoilBlock(bytes, 2, 132 + 389);  // behind the stream file's header and patient block
+    testsupport::WriteWholeFile(first, bytes);
+    const std::string printed =
+        Trimmed(Shell("timeout 60 " + kBin + "hx-import ventrix " + Path("vtx") + " 2 1 1 " + Path("data"), &code, &errors));
+    EXPECT_EQ(code, 1) << errors;
+    EXPECT_NE(errors.find("hx-import: The Ventrix stream \"" + fs::path(first).filename().string() +
+                          "\" is damaged: 1 of its 4 minutes cannot be read whole (minute 2). The whole minutes were "
+                          "imported as they stand."),
+              std::string::npos)
+        << errors;
+    ASSERT_FALSE(printed.empty()) << errors;
+    EXPECT_TRUE(fs::exists(printed));
+}
