@@ -15,7 +15,7 @@ install(TARGETS holdrix RUNTIME DESTINATION bin COMPONENT Program)
 install(TARGETS lang_1 lang_2 lang_3 LIBRARY DESTINATION bin COMPONENT Program)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/runtime/ DESTINATION share/holdrix/runtime COMPONENT Program)
 if(HOLDRIX_SHARED_PROGRAM)
-  install(TARGETS holdrix_program plat_kernel plat_ui plat_gdi plat_devices
+  install(TARGETS holdrix_program holdrix_analysis plat_kernel plat_ui plat_gdi plat_devices
     LIBRARY DESTINATION ${HOLDRIX_INSTALL_LIBDIR} COMPONENT Program)
 endif()
 
