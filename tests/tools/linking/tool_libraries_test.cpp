@@ -18,7 +18,8 @@ namespace {
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 
 // A library of the display, the drawing or the database, as the loader names its file.
-const std::regex kForbidden(R"((^|/)lib(X[A-Za-z0-9]*|xcb[a-z0-9-]*|cairo[a-z0-9-]*|pango[a-z0-9-]*|fontconfig|freetype|mariadb|mysqlclient)\.so)");
+// (the names of some carry a version before ".so": libpango-1.0.so.0)
+const std::regex kForbidden(R"((^|/)lib(X|xcb|cairo|pango|fontconfig|freetype|mariadb|mysqlclient)[A-Za-z0-9.-]*\.so)");
 
 // The file names of the libraries the loader loads for the program, one a line of ldd.
 std::vector<std::string> LoadedLibraries(const std::string& program) {
