@@ -21,7 +21,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/runtime/ DESTINATION share/holdrix/runtime
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/holdrix)
 file(CREATE_LINK ${CMAKE_SOURCE_DIR}/runtime ${CMAKE_BINARY_DIR}/share/holdrix/runtime SYMBOLIC)
 if(HOLDRIX_SHARED_PROGRAM)
-  install(TARGETS holdrix_program plat_kernel plat_ui plat_gdi plat_devices
+  install(TARGETS holdrix_program holdrix_analysis plat_kernel plat_ui plat_gdi plat_devices
     LIBRARY DESTINATION ${HOLDRIX_INSTALL_LIBDIR} COMPONENT Program)
 endif()
 

@@ -21,6 +21,8 @@ constexpr const char* kStatusLineClass = "StatusLineClass";
 
 enum StatusItemKind : std::int16_t { kStatusText = 1, kStatusBar = 2, kStatusText3 = 3, kStatusText4 = 4 };
 
+inline bool IsStatusTextKind(int kind) { return kind == kStatusText || kind == kStatusText3 || kind == kStatusText4; }
+
 struct STATUS_ITEM {
     std::int16_t kind = 0;
     std::int16_t id = 0;

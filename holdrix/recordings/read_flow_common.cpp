@@ -20,7 +20,7 @@
 #include "platform/ui/window.h"
 
 plat::INT_PTR ReadDialogTail(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{kReadDialogColor, plat::IDCANCEL, DrawPercentBar});
+    return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{kReadDialogColor, plat::IDCANCEL, DialogPainting.percentBar});
 }
 
 void SetDialogTexts(plat::HWND dialog, int caption, std::initializer_list<std::pair<int, int>> items) {

@@ -1,7 +1,8 @@
 // What the read-flow dialogs share.
 //   kReadDialogColor       settings colour 70, the dialogs' and their statics' background
 //   ReadDialogTail         the common tail: colour 70, close posts Cancel, item 1039 drawn
-//                          by DrawPercentBar
+//                          by the percentage bar's painter (DialogPainting, where the
+//                          drawing ground is linked in)
 //   SetDialogTexts         caption and items from the string table
 //   LeaveReadDialog        ends the dialog and clears ReadDialogWindow when it is this one
 //   TakeReadDialog         clears ReadDialogWindow when it is this one; true for the one caller
