@@ -24,6 +24,7 @@
 #include "holdrix/resources/resource_ids.h"
 #include "holdrix/script/prg_dialogs.h"
 #include "platform/gdi/window_paint.h"
+#include "platform/kernel/paths.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -217,10 +218,10 @@ std::string Lower(std::string text) {
 }
 
 // The file name of the record the program has open, in lower case.
+// The name of the file the program opened, as it lies on disk: its record path goes through
+// the same translation as every open, so a backslash that is part of a file name stays in it.
 std::string OpenedFileName() {
-    std::string path = CurrentRecordPath;
-    const std::size_t slash = path.find_last_of("\\/");
-    return Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+    return Lower(fs::path(plat::NativePath(CurrentRecordPath)).filename().string());
 }
 
 void PrintAutomationRecord() {

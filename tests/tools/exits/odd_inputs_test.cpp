@@ -102,7 +102,7 @@ TEST_F(OddInputTest, HxRecordsSaysWhatItCannotListAndTagsOnlyARecording) {
         {"a missing folder", "hx-records " + f + "/missing", "", 1, "hx-records: " + f + "/missing does not exist"},
         {"a plain file", "hx-records " + f + "/plain", "", 1, "hx-records: " + f + "/plain is not a folder"},
         {"an installed copy without its settings", "hx-records " + f + "/empty", "HOLDRIX_RUNTIME=" + f + "/no-runtime", 1,
-         "hx-records: the settings " + f + "/no-runtime/params/Corventa.ini are missing"},
+         "hx-records: HOLDRIX_RUNTIME=" + f + "/no-runtime is not a runtime tree (it holds no params/Corventa.ini)"},
         {"an empty folder", "hx-records " + f + "/empty", "", 0, ""},
     };
     for (const auto& l : lists) {
