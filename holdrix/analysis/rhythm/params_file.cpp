@@ -36,9 +36,11 @@ void TellParmsNotWritten(int error) {
     const std::filesystem::path file = std::filesystem::absolute(plat::NativePath(ParmsPath())).lexically_normal();
     const std::string folder = file.parent_path().string();
     const bool readOnly = (error == EACCES || error == EPERM || error == EROFS) && access(folder.c_str(), W_OK) != 0;
-    const std::string cause = readOnly ? "its folder \"" + folder + "\" is read-only for this user" : std::strerror(error);
-    const std::string why = "\"" + file.string() + "\" cannot be written: " + cause + " (error " +
-                            std::to_string(plat::SystemErrorNumber(error)) + ")";
+    std::string why(1, '"');
+    why.append(file.string()).append("\" cannot be written: ");
+    if (readOnly) why.append("its folder \"").append(folder).append("\" is read-only for this user");
+    else why.append(std::strerror(error));
+    why.append(" (error ").append(std::to_string(plat::SystemErrorNumber(error))).append(1, ')');
     WriteJournal(("  ->-> !!! parms.dat not written: " + why).c_str());
     if (g_failureTold) return;
     g_failureTold = true;
