@@ -2,6 +2,7 @@
 #include "zel_drives.h"
 
 #include "tools/zelmass/mass_recorder.h"
+#include "zeliolib/library_setup.h"
 
 #include <semaphore.h>
 #include <sys/mman.h>
@@ -25,6 +26,12 @@ void ZelDrives::SetUp() {
     setenv("ZELIOLIB_DRIVE_MAP", (dir.path() / "drives.map").c_str(), 1);
     session = "zdc" + std::to_string(getpid());
     setenv("ZELIOLIB_SESSION", session.c_str(), 1);
+    // The library makes its mutex under the session's name at the first device call and keeps
+    // it for the life of the process: it goes when the test process ends, not between tests.
+    static const bool unlinkedAtExit = std::atexit([] {
+        shm_unlink(("/zdc" + std::to_string(getpid()) + "." + kLibraryMutexName).c_str());
+    }) == 0;
+    (void)unlinkedAtExit;
     setenv("ZELIOLIB_WAIT_MS", "500", 1);
 }
 
