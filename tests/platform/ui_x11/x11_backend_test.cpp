@@ -145,7 +145,11 @@ TEST_F(X11Test, ResizingTheMainWindowOnTheDisplayPostsWmSize) {
     PlaceOf(w);
     {
         Operator op([&] { testsupport::Xdotool("search --name '^resize$' windowsize 500 260"); });
-        PumpUntil([&] { return op.done() && !Of(g_log, WM_SIZE).empty(); });
+        // The window's own WM_SIZE of its creation may come first: wait for the new size's.
+        PumpUntil([&] {
+            const auto sizes = Of(g_log, WM_SIZE);
+            return op.done() && !sizes.empty() && LOWORD(static_cast<WPARAM>(sizes.back().lParam)) == 500;
+        });
     }
     const auto sizes = Of(TakeLog(), WM_SIZE);
     ASSERT_FALSE(sizes.empty());
