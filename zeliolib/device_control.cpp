@@ -79,6 +79,7 @@ extern "C" ZEL_API int zelsetrtc(const char* drive, uint32_t time) {
         // The recorder reads a parameter and its command as one sequence: another thread's
         // sequence between them would give it a wrong clock or name, so this one is held too.
         ZelLibraryHold hold;
+        if (hold.error) return 1;
         return ZelMassSendSequence(letter, bytes, sizeof bytes, kVerifySetClock);
     }
     ZelChannel* channel = ZelChannelForLetter(letter);
@@ -97,7 +98,9 @@ extern "C" ZEL_API int zelattrib(const char* path, unsigned char attributes) {
     ZelLibraryHold hold;
     char letter = ZelDriveLetterOf(path);
     std::string native = ZelPathNative(ZelPath{path});
-    if (letter && ZelIsMassStorageRecorder(letter)) {
+    const bool mass = letter && ZelIsMassStorageRecorder(letter);
+    if (hold.error) return mass ? 0 : ZEL_DEVICE_BAD_STATUS;
+    if (mass) {
         ZelMassAccessNotice(letter, true);
         bool done = ZelSetFileAttributes(native, attributes) || ZelSetFileAttributes(native, attributes);
         if (!done) ZelReport("Error", "SetFileAttributes FAILED");
@@ -125,6 +128,7 @@ extern "C" ZEL_API int zelremove(const char* path) {
         return -1;
     }
     ZelLibraryHold hold;
+    if (hold.error) return -1;
     char letter = ZelDriveLetterOf(path);
     std::string native = ZelPathNative(ZelPath{path});
     if (letter && ZelIsMassStorageRecorder(letter)) {
@@ -158,6 +162,7 @@ extern "C" ZEL_API int zelremove(const char* path) {
 
 extern "C" ZEL_API int zelformat(const char* drive) {
     ZelLibraryHold hold;
+    if (hold.error) return 1;
     char letter = ZelDriveLetterOf(drive);
     std::string name = ZelNameOf(drive);
     if (letter && ZelIsMassStorageRecorder(letter))
@@ -170,6 +175,7 @@ extern "C" ZEL_API int zelformat(const char* drive) {
 extern "C" ZEL_API int zelGenerateDeviceReport(const char* drive) {
     ZelDebugOutput("GetMutex\n");
     ZelLibraryHold hold;
+    if (hold.error) return 1;
     char letter = ZelDriveLetterOf(drive);
     ZelDebugOutput("IsDriveLetterAMassStorageZEL\n");
     int result;

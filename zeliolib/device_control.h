@@ -1,5 +1,5 @@
 // What the device-control calls share.
-//   ZelLibraryHold            holds the library mutex for a scope
+//   ZelLibraryHold            holds the library mutex for a scope, or tells why it could not
 //   ZelDriveLetterOf          the drive letter of a path (made full first), 0 when none
 //   ZelNameOf                 the name plus extension of a path: how the recorder names it
 //   ZelDeviceOperation        command 11 (device operation) on the recorder road
@@ -13,9 +13,14 @@
 #include <cstdint>
 #include <string>
 
+// error: 0 when held, else why not (said on stderr; errno is set): the call then does
+// nothing and returns its failure.
 struct ZelLibraryHold {
-    ZelLibraryHold() { ZelLibraryLock(); }
-    ~ZelLibraryHold() { ZelLibraryUnlock(); }
+    ZelLibraryHold() : error(ZelLibraryLock()) {}
+    ~ZelLibraryHold() {
+        if (error == 0) ZelLibraryUnlock();
+    }
+    const int error;
     ZelLibraryHold(const ZelLibraryHold&) = delete;
     ZelLibraryHold& operator=(const ZelLibraryHold&) = delete;
 };

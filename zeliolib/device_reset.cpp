@@ -67,6 +67,7 @@ int ResetNow(const char* drive, char letter) {
 
 extern "C" ZEL_API int zelreset(const char* drive, int wait) {
     ZelLibraryHold hold;
+    if (hold.error) return 1;
     char letter = ZelDriveLetterOf(drive);
     if (!letter) return ZEL_DEVICE_NO_SERVER;
     if (!wait) return ResetNow(drive, letter);

@@ -46,6 +46,7 @@ bool ZelOpenAnswerEvents(ZEL_NAMED_EVENT* success, ZEL_NAMED_EVENT* failed) {
 
 extern "C" ZEL_API int zelsync(const char* drive) {
     ZelLibraryHold hold;
+    if (hold.error) return 1;
     char letter = ZelDriveLetterOf(drive);
     if (letter && ZelIsMassStorageRecorder(letter)) {
         ZelMassSyncFlushing(letter);

@@ -7,8 +7,11 @@
 #include "zeliolib/named_objects.h"
 #include "zeliolib/zel_log.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -17,19 +20,36 @@ namespace {
 
 ZEL_NAMED_MUTEX g_libraryMutex;
 std::once_flag g_libraryMutexMade;
+int g_libraryMutexError = 0;
 uint32_t g_requestMessage = 0;
+
+std::string OctalMode(unsigned mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode & 07777);
+    return text;
+}
 
 // The library mutex is made or opened when a call first takes it, not at load: a program
 // that never reaches a device (one asked for --help) neither touches it nor reports it.
 void MakeLibraryMutex() {
-    const std::string name = ZelObjectName(kLibraryMutexName);
+    const std::string name = ZelLibraryMutexObjectName();
     if (ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &g_libraryMutex)) return;
-    const int error = errno;
-    std::string text = "the library mutex STENVIK_INC_ZELIOLIB_Mutex can't be created (/dev/shm" + name + ": " +
-                       std::strerror(error) + ")";
-    if (error == EACCES) text += ": it is another user's, closed to this one; its owner or root may remove it";
-    text += "; the device calls run without it";
-    ZelReport("zeliolib", text.c_str());
+    g_libraryMutexError = errno ? errno : EINVAL;
+    std::string text = "the library mutex /dev/shm" + name + " can't be had";
+    const ZEL_OBJECT_OWNER owner = ZelSharedObjectOwner(name);
+    if (g_libraryMutexError == EPERM && owner.exists && owner.uid != geteuid()) {
+        text += ": it is user " + std::to_string(owner.uid) + "'s (mode " + OctalMode(owner.mode) +
+                "), not this user's; it is left as it is, its owner or root may remove it";
+    } else if (g_libraryMutexError == EPERM && owner.exists) {
+        const std::string what =
+            owner.regular ? "open to other users (mode " + OctalMode(owner.mode) + ")" : "not a shared-memory object";
+        text += ": it is this user's but " + what +
+                ", so another user may hold or change it; once it is removed, the next program makes it anew";
+    } else {
+        text += std::string(" (") + std::strerror(g_libraryMutexError) + ")";
+    }
+    text += "; every device-control call of this program fails";
+    ZelReport("Error", text.c_str());
 }
 
 void EnsureLibraryMutex() { std::call_once(g_libraryMutexMade, MakeLibraryMutex); }
@@ -53,9 +73,21 @@ uint32_t ZelRegisterMessage(const char* name) {
 
 uint32_t ZelRequestMessage() { return g_requestMessage; }
 
-void ZelLibraryLock() {
+std::string ZelLibraryMutexObjectName() {
+    return ZelObjectName(std::string(kLibraryMutexName) + "." + std::to_string(geteuid()));
+}
+
+int ZelLibraryLock() {
     EnsureLibraryMutex();
-    if (g_libraryMutex.segment) ZelNamedMutexLock(&g_libraryMutex, -1);
+    // Not made: said once, when it was tried; every call fails with its reason.
+    int error = g_libraryMutex.segment ? ZelNamedMutexLock(&g_libraryMutex, -1) : g_libraryMutexError;
+    if (error != 0 && g_libraryMutex.segment) {
+        ZelReport("Error", ("the library mutex /dev/shm" + ZelLibraryMutexObjectName() + " can't be taken (" +
+                            std::strerror(error) + "); the device-control call is not done")
+                               .c_str());
+    }
+    if (error != 0) errno = error;
+    return error;
 }
 
 void ZelLibraryUnlock() { ZelNamedMutexUnlock(&g_libraryMutex); }

@@ -27,10 +27,8 @@ namespace {
 // Segments outlive the processes that made them: a new layout of the segment takes a new
 // value here, so that a segment of the old layout is never taken for one of the new.
 constexpr uint32_t kSegmentReady = 0x5A454C4D;  // "MLEZ"
+// Every object is its maker's user's alone, as a named object of a log-on session is.
 constexpr mode_t kObjectMode = 0600;
-// The library mutex guards the devices of the machine, which every user's programs reach:
-// it is one object for them all, which each of them can open and take.
-constexpr mode_t kLibraryMutexMode = 0666;
 
 timespec DeadlineAfter(int timeout_ms) {
     timespec now;
@@ -72,20 +70,9 @@ bool Past(const timespec& deadline) {
     return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
 }
 
-// Opens an existing segment of at least the segment's size; waits up to wait_ms for its
-// maker to finish initialising it (errno tells why it could not be had).
-ZEL_MUTEX_SEGMENT* OpenSegment(const std::string& name, int wait_ms) {
-    timespec deadline = DeadlineAfter(wait_ms);
-    int fd = shm_open(name.c_str(), O_RDWR, 0);
-    // Refused: another user's process may have made it this moment and not yet opened it to
-    // every user (its umask narrowed the mode it was made with).
-    while (fd < 0 && errno == EACCES && !Past(deadline)) {
-        // Kept: the maker opens the object to every user a moment after making it and says
-        // nothing when it is done; it is looked at every millisecond until the deadline.
-        usleep(1000);
-        fd = shm_open(name.c_str(), O_RDWR, 0);
-    }
-    if (fd < 0) return nullptr;
+// Maps an opened segment of at least the segment's size once its maker has initialised it,
+// waiting up to the deadline (errno ETIMEDOUT when it is not ready by then). Closes fd.
+ZEL_MUTEX_SEGMENT* MapReadySegment(int fd, const timespec& deadline) {
     ZEL_MUTEX_SEGMENT* segment = nullptr;
     for (;;) {
         struct stat st;
@@ -107,6 +94,52 @@ ZEL_MUTEX_SEGMENT* OpenSegment(const std::string& name, int wait_ms) {
     return segment;
 }
 
+// Opens an existing segment; waits up to wait_ms for its maker to finish initialising it
+// (errno tells why it could not be had).
+ZEL_MUTEX_SEGMENT* OpenSegment(const std::string& name, int wait_ms) {
+    const timespec deadline = DeadlineAfter(wait_ms);
+    const int fd = shm_open(name.c_str(), O_RDWR, 0);
+    if (fd < 0) return nullptr;
+    return MapReadySegment(fd, deadline);
+}
+
+// Whether an opened object is this user's own and closed to every other: a regular object of
+// this user's that no group or other user may read or write.
+bool OwnAndPrivate(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// As OpenSegment, for an object that must be this user's alone: another user's object, or one
+// others may open, is refused (EPERM) and left as it is. One of this user's that refuses the
+// opening is being made this moment (the umask narrowed its mode before its maker set it).
+ZEL_MUTEX_SEGMENT* OpenOwnSegment(const std::string& name, int wait_ms) {
+    const timespec deadline = DeadlineAfter(wait_ms);
+    int fd = shm_open(name.c_str(), O_RDWR, 0);
+    while (fd < 0 && errno == EACCES) {
+        const ZEL_OBJECT_OWNER owner = ZelSharedObjectOwner(name);
+        if (owner.exists && owner.uid != geteuid()) {
+            errno = EPERM;
+            return nullptr;
+        }
+        if (Past(deadline)) {
+            errno = EACCES;
+            return nullptr;
+        }
+        // Kept: the maker sets the mode a moment after making it and says nothing when it is
+        // done; it is looked at every millisecond until the deadline.
+        usleep(1000);
+        fd = shm_open(name.c_str(), O_RDWR, 0);
+    }
+    if (fd < 0) return nullptr;
+    if (!OwnAndPrivate(fd)) {
+        close(fd);
+        errno = EPERM;
+        return nullptr;
+    }
+    return MapReadySegment(fd, deadline);
+}
+
 }  // namespace
 
 std::string ZelObjectName(const std::string& name) {
@@ -121,28 +154,23 @@ std::string ZelObjectName(const std::string& name) {
 bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex) {
     mutex->segment = nullptr;
     const bool library = kind == ZelMutexKind::kLibrary;
-    const mode_t mode = library ? kLibraryMutexMode : kObjectMode;
     if (!library) shm_unlink(name.c_str());
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
     if (fd < 0 && errno == EEXIST && library) {
-        // One made by its owner before every user could open it is opened to them now.
-        if (const int own = shm_open(name.c_str(), O_RDWR, 0); own >= 0) {
-            struct stat st;
-            if (fstat(own, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0777) != mode) fchmod(own, mode);
-            close(own);
-        }
-        mutex->segment = OpenSegment(name, 2000);
+        // Made by another process: taken only when it is this user's and closed to all others.
+        mutex->segment = OpenOwnSegment(name, 2000);
         if (mutex->segment) return true;
-        if (errno == EACCES) return false;  // another user's, closed to this one: left to its owner
+        if (errno != ETIMEDOUT) return false;
         // Still not ready after two seconds: its maker died before it finished, or it has
         // another layout. It is removed and made anew, so it does not stand in the way of
         // every later start.
         shm_unlink(name.c_str());
-        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
+        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
     }
     if (fd < 0) return false;
-    // The mode asked for, whatever the process's umask took away from it.
-    if (library && fchmod(fd, mode) != 0) {
+    // Exactly the owner's read and write, whatever the umask took away from them: the
+    // owner's other processes open it too.
+    if (fchmod(fd, kObjectMode) != 0) {
         const int error = errno;
         close(fd);
         shm_unlink(name.c_str());
@@ -161,6 +189,17 @@ bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_M
     }
     mutex->segment = segment;
     return true;
+}
+
+ZEL_OBJECT_OWNER ZelSharedObjectOwner(const std::string& name) {
+    ZEL_OBJECT_OWNER owner;
+    struct stat st;
+    if (stat(("/dev/shm" + name).c_str(), &st) != 0) return owner;
+    owner.exists = true;
+    owner.uid = st.st_uid;
+    owner.mode = st.st_mode & 07777;
+    owner.regular = S_ISREG(st.st_mode);
+    return owner;
 }
 
 bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex) {

@@ -5,11 +5,12 @@
 //   ZEL_NAMED_MAPPING    a named shared-memory mapping, viewed whole
 //   ...Create / ...Open / ...Close / ...Unlink, and the lock, set, reset and wait operations
 //
-// Windows keeps named objects per log-on session; here the environment variable
-// ZELIOLIB_SESSION, when set, plays that part: its value leads every object name, so that
-// separate sessions (and test runs) never meet. Objects outlive their processes here, so the
-// mutex segment of a driver server also records the server's process id: a segment whose
-// server has gone counts as absent, as the objects of a dead process vanish on Windows.
+// Windows keeps named objects per log-on session, for its user alone; here the environment
+// variable ZELIOLIB_SESSION, when set, plays that part: its value leads every object name, so
+// that separate sessions (and test runs) never meet; every object is made for its user alone
+// (mode 0600). Objects outlive their processes here, so the mutex segment of a driver server
+// also records the server's process id: a segment whose server has gone counts as absent, as
+// the objects of a dead process vanish on Windows.
 #pragma once
 
 #include <pthread.h>
@@ -30,10 +31,11 @@ struct ZEL_NAMED_MUTEX {
 enum class ZelMutexKind { kServer, kLibrary };
 
 // The server makes its mutex anew (a leftover of an earlier server is replaced); the
-// library mutex is made by the first process and opened by all others, of every user (it is
-// made readable and writable by all, whatever the umask; its owner opens a narrower one up).
-// The library mutex is recursive; both are robust: a holder that dies hands it to the next
-// waiter. False with errno set (EACCES: another user's object this user may not open).
+// library mutex is made by the first process of its user and opened by that user's others.
+// Each is made readable and writable by its owner alone, whatever the umask. The library
+// mutex is recursive; both are robust: a holder that dies hands it to the next waiter.
+// False with errno set; EPERM: an object of that name is there, but it is another user's or
+// others may open it; it is left as it is (see ZelSharedObjectOwner).
 bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex);
 // Opens an existing mutex; fails when it does not exist, is not ready or its server is gone.
 bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex);
@@ -65,6 +67,16 @@ struct ZEL_NAMED_MAPPING {
 bool ZelNamedMappingCreate(const std::string& name, std::size_t size, ZEL_NAMED_MAPPING* mapping);
 bool ZelNamedMappingOpen(const std::string& name, ZEL_NAMED_MAPPING* mapping);
 void ZelNamedMappingClose(ZEL_NAMED_MAPPING* mapping);
+
+// Owner and mode of a shared-memory object as /dev/shm shows them (exists false when it has
+// none of that name).
+struct ZEL_OBJECT_OWNER {
+    bool exists = false;
+    bool regular = false;
+    unsigned uid = 0;
+    unsigned mode = 0;
+};
+ZEL_OBJECT_OWNER ZelSharedObjectOwner(const std::string& name);
 
 // Removes the name of a shared-memory object (mutex or mapping) or of an event.
 void ZelUnlinkSharedMemory(const std::string& name);

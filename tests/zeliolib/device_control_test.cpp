@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -291,4 +293,45 @@ TEST_F(DeviceControl, TwoServersShareTheRequestAndEachClaimsOnlyItsOwnDrive) {
     EXPECT_EQ(zelsync("G:"), 1);
     second.Stop();
     EXPECT_EQ(zelsync("G:"), 5);
+}
+
+TEST_F(DeviceControl, EveryObjectOfTheSessionIsItsUsersAloneAndASecondUsersCallBesideAHeldMutexEndsAtOnce) {
+    StartServer();
+    // Device calls of this user under the session's name: the mutex, the server's objects
+    // and the answer events are all made by now.
+    EXPECT_EQ(zelsync("F:"), 0);
+    EXPECT_EQ(zelformat("G:"), ZEL_DEVICE_NO_SERVER);
+    int seen = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev/shm")) {
+        const std::string object = entry.path().filename().string();
+        if (object.find(session + ".") == std::string::npos) continue;
+        ++seen;
+        const fs::perms perms = entry.status().permissions();
+        EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << object;
+    }
+    EXPECT_GE(seen, 7);  // the mutex, the server's mutex and packet, its four events
+
+    if (geteuid() != 0) GTEST_SKIP() << "a second user needs a run as root";
+    const std::string program = std::string(HOLDRIX_BINARY_DIR) + "/bin/zel_device_call";
+    const std::string asOther = "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    int code = -1;
+    testsupport::RunCommand(asOther + "test -x '" + program + "'", &code);
+    if (code != 0) GTEST_SKIP() << "the build folder is closed to other users: " << program;
+    // This user holds its mutex through a reset's bounded wait for the drive (6 s here) while
+    // the second user's call runs beside it, under the same session's name.
+    setenv("ZELIOLIB_WAIT_MS", "1000", 1);
+    std::thread holder([] { zelreset("E:", 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto start = Clock::now();
+    const std::string out =
+        testsupport::RunCommand(asOther + "env -u ZELIOLIB_DRIVE_MAP ZELIOLIB_SESSION='" + session +
+                                    "' timeout -s KILL 20 '" + program + "' format no-drive",
+                                &code, dir.path() / "other-stderr.txt");
+    const long long took = MillisecondsSince(start);
+    holder.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, std::to_string(ZEL_DEVICE_NO_SERVER) + "\n");
+    EXPECT_EQ(ReadWholeFile(dir.path() / "other-stderr.txt"), "");
+    EXPECT_LT(took, 5000);
+    shm_unlink(("/" + session + "." + "STENVIK_INC_ZELIOLIB_Mutex.65534").c_str());
 }

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "library_mutex_session.h"
+
 namespace {
 
 // Runs in the child: one byte from `in` starts each attempt ('s' expects to take the mutex
@@ -25,7 +27,7 @@ namespace {
 // goes to `out`.
 [[noreturn]] void TryLibraryMutexOnCue(int in, int out) {
     ZEL_NAMED_MUTEX mutex;
-    if (!ZelNamedMutexOpen(ZelObjectName(kLibraryMutexName), &mutex)) _exit(3);
+    if (!ZelNamedMutexOpen(ZelLibraryMutexObjectName(), &mutex)) _exit(3);
     char cue;
     while (read(in, &cue, 1) == 1) {
         int rc = ZelNamedMutexLock(&mutex, cue == 's' ? 5000 : 300);
@@ -55,6 +57,7 @@ protected:
 }  // namespace
 
 TEST(LibraryMutex, ExclusiveAcrossProcessesAndRecursiveWithinOne) {
+    LibraryMutexSession session;
     ASSERT_TRUE(ZelLibraryMutexReady());
     int down[2], up[2];
     ASSERT_EQ(pipe(down), 0);
@@ -86,7 +89,7 @@ TEST(LibraryMutex, ExclusiveAcrossProcessesAndRecursiveWithinOne) {
 }
 
 TEST_F(SessionOfItsOwn, ALibraryMutexWhoseMakerDiedHalfwayIsMadeAnew) {
-    std::string name = ZelObjectName(kLibraryMutexName);
+    std::string name = ZelLibraryMutexObjectName();
     // A segment that was never made ready: its maker died before finishing it.
     int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library_mutex_session.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ TEST(LibrarySetup, RequestMessageIsRegisteredAtLoadTheSameInEveryProcess) {
 }
 
 TEST(LibrarySetup, LibraryMutexIsRecursiveAndSurvivesAHolderThatDied) {
+    LibraryMutexSession session;
     ASSERT_TRUE(ZelLibraryMutexReady());
     ZelLibraryLock();
     ZelLibraryLock();  // a thread may take it again while holding it
@@ -34,7 +37,7 @@ TEST(LibrarySetup, LibraryMutexIsRecursiveAndSurvivesAHolderThatDied) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
     ZEL_NAMED_MUTEX mutex;
-    ASSERT_TRUE(ZelNamedMutexOpen(ZelObjectName(kLibraryMutexName), &mutex));
+    ASSERT_TRUE(ZelNamedMutexOpen(ZelLibraryMutexObjectName(), &mutex));
     EXPECT_EQ(ZelNamedMutexLock(&mutex, 2000), 0);
     ZelNamedMutexUnlock(&mutex);
     ZelNamedMutexClose(&mutex);

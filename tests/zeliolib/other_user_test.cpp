@@ -1,5 +1,7 @@
-// The library mutex for every user of the machine: one user's process makes it, another's
-// opens and takes it; a program of another user that never reaches a device says nothing of it.
+// The library mutex of each user: a user's processes make and open an object of that user's
+// alone, which no other user can open, hold or write; an object of its name that is another
+// user's, or open to others, is refused with the reason and the device calls fail rather than
+// run unserialised. A program of another user that never reaches a device says nothing of it.
 // A second user is a user id with no account, taken by a root test run (skipped otherwise).
 #include "zeliolib/library_setup.h"
 #include "zeliolib/named_objects.h"
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "scratch_dir.h"
@@ -29,24 +32,24 @@ protected:
         if (geteuid() != 0) GTEST_SKIP() << "a second user needs a run as root";
         session = "zlu" + std::to_string(getpid());
         setenv("ZELIOLIB_SESSION", session.c_str(), 1);
-        name = ZelObjectName(kLibraryMutexName);
+        name = ZelLibraryMutexObjectName();
+        otherName = ZelObjectName(std::string(kLibraryMutexName) + "." + std::to_string(kOtherUser));
     }
     void TearDown() override {
         if (!name.empty()) shm_unlink(name.c_str());
+        if (!otherName.empty()) shm_unlink(otherName.c_str());
         unsetenv("ZELIOLIB_SESSION");
     }
-    mode_t Mode() const {
-        struct stat st;
-        return stat(("/dev/shm" + name).c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-    }
-    // In a child that runs as the other user: 0 when it made or opened the mutex and took it,
-    // else the errno of the refusal.
-    int OtherUserTakes() const {
+    static ZEL_OBJECT_OWNER Owner(const std::string& object) { return ZelSharedObjectOwner(object); }
+    // In a child that runs as the other user: 0 when it made or opened the mutex `object`
+    // (its own when empty) and took it, else the errno of the refusal.
+    static int OtherUserTakes(const std::string& object = {}) {
         const pid_t child = fork();
         if (child == 0) {
             if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(100);
             ZEL_NAMED_MUTEX mutex;
-            if (!ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex)) _exit(errno & 0x7F);
+            const std::string which = object.empty() ? ZelLibraryMutexObjectName() : object;
+            if (!ZelNamedMutexCreate(which, ZelMutexKind::kLibrary, &mutex)) _exit(errno & 0x7F);
             const int locked = ZelNamedMutexLock(&mutex, 2000);
             if (locked == 0) ZelNamedMutexUnlock(&mutex);
             _exit(locked & 0x7F);
@@ -55,46 +58,94 @@ protected:
         if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
-    std::string session, name;
+    // The other user makes an object of this name, open to everyone, before this user does.
+    static bool OtherUserMakesOpenObject(const std::string& object) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(100);
+            const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            if (fd < 0 || fchmod(fd, 0666) != 0 || ftruncate(fd, 4096) != 0) _exit(1);
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::string session, name, otherName;
 };
 
 }  // namespace
 
-TEST_F(OtherUser, TakesTheMutexAnotherUserMadeWhateverItsUmask) {
-    const mode_t previous = umask(077);
-    ZEL_NAMED_MUTEX mutex;
-    const bool made = ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex);
-    umask(previous);
-    ASSERT_TRUE(made);
-    EXPECT_EQ(Mode(), 0666u);
-    EXPECT_EQ(OtherUserTakes(), 0);
-    // Held here, the other user waits its two seconds and is refused.
-    ASSERT_EQ(ZelNamedMutexLock(&mutex, 1000), 0);
-    EXPECT_EQ(OtherUserTakes(), ETIMEDOUT);
-    ZelNamedMutexUnlock(&mutex);
-    ZelNamedMutexClose(&mutex);
+TEST_F(OtherUser, EachUserHasAMutexOfItsOwnClosedToOthersWhateverTheUmask) {
+    EXPECT_NE(name.find("." + std::to_string(geteuid())), std::string::npos) << name;
+    for (const mode_t mask : {mode_t{0}, mode_t{077}, mode_t{0277}}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = umask(mask);
+        ZEL_NAMED_MUTEX mutex;
+        const bool made = ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex);
+        umask(previous);
+        ASSERT_TRUE(made) << std::strerror(errno);
+        EXPECT_EQ(Owner(name).mode, 0600u);
+        // Another of this user's processes opens the same one.
+        ZEL_NAMED_MUTEX again;
+        ASSERT_TRUE(ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &again));
+        ZelNamedMutexClose(&again);
+        // Another user can't open it, hold it or write into it...
+        EXPECT_EQ(OtherUserTakes(name), EPERM);
+        // ...and held here, it stands in nobody else's way: the other user has its own.
+        ASSERT_EQ(ZelNamedMutexLock(&mutex, 1000), 0);
+        EXPECT_EQ(OtherUserTakes(), 0);
+        EXPECT_EQ(Owner(otherName).uid, kOtherUser);
+        EXPECT_EQ(Owner(otherName).mode, 0600u);
+        ZelNamedMutexUnlock(&mutex);
+        ZelNamedMutexClose(&mutex);
+        shm_unlink(name.c_str());
+        shm_unlink(otherName.c_str());
+    }
 }
 
-TEST_F(OtherUser, AMutexMadeForItsOwnerAloneIsOpenedToAllWhenItsOwnerComesBack) {
+TEST_F(OtherUser, AnObjectOfItsNameThatIsNotItsOwnersAloneIsRefusedAndLeftAsItIs) {
+    // Another user's, open to all: taken, it could be held or written by that user.
+    ASSERT_TRUE(OtherUserMakesOpenObject(name));
     ZEL_NAMED_MUTEX mutex;
+    EXPECT_FALSE(ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex));
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(Owner(name).uid, kOtherUser);
+    EXPECT_EQ(Owner(name).mode, 0666u);
+    ASSERT_EQ(shm_unlink(name.c_str()), 0);
+
+    // This user's own, opened to others since it was made.
     ASSERT_TRUE(ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex));
     ZelNamedMutexClose(&mutex);
-    ASSERT_EQ(chmod(("/dev/shm" + name).c_str(), 0600), 0);  // as an earlier build made it
-    // Another user can't have it: refused with the reason, not removed.
-    EXPECT_EQ(OtherUserTakes(), EACCES);
-    EXPECT_EQ(Mode(), 0600u);
-    ASSERT_TRUE(ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex));
-    ZelNamedMutexClose(&mutex);
-    EXPECT_EQ(Mode(), 0666u);
-    EXPECT_EQ(OtherUserTakes(), 0);
+    ASSERT_EQ(chmod(("/dev/shm" + name).c_str(), 0620), 0);
+    EXPECT_FALSE(ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex));
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(Owner(name).mode, 0620u);
+}
+
+TEST_F(OtherUser, ADeviceCallRefusedTheMutexFailsAndSaysWhyOnce) {
+    ASSERT_TRUE(OtherUserMakesOpenObject(name));
+    testsupport::ScratchDir dir;
+    const std::string program = std::string(HOLDRIX_BINARY_DIR) + "/bin/zel_device_call";
+    int code = -1;
+    // A path without a drive: the call reaches no device, only the mutex.
+    const std::string out = testsupport::RunCommand(
+        "cd '" + dir.str() + "' && '" + program + "' format no-drive", &code, dir.path() / "stderr.txt");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "1\n");  // the call's failure, not the "no server" of a call that ran
+    const std::string said = testsupport::ReadWholeFile(dir.path() / "stderr.txt");
+    EXPECT_EQ(said, "zeliolib: Error: the library mutex /dev/shm" + name + " can't be had: it is user " +
+                        std::to_string(kOtherUser) +
+                        "'s (mode 0666), not this user's; it is left as it is, its owner or root may remove it; "
+                        "every device-control call of this program fails\n");
+    EXPECT_EQ(said.find("zeliolib: zeliolib:"), std::string::npos);
+    EXPECT_EQ(Owner(name).uid, kOtherUser);
 }
 
 TEST_F(OtherUser, ItsProgramAskedForHelpSaysNothingOfTheMutex) {
-    // The mutex is there, made by this user for this user alone, as an earlier build left it.
+    // This user's mutex is there; the other user's program never reaches a device.
     ZEL_NAMED_MUTEX mutex;
     ASSERT_TRUE(ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex));
     ZelNamedMutexClose(&mutex);
-    ASSERT_EQ(chmod(("/dev/shm" + name).c_str(), 0600), 0);
     testsupport::ScratchDir dir;
     const std::string user = std::to_string(kOtherUser);
     const std::string asOther = "cd '" + dir.str() + "' && setpriv --reuid=" + user + " --regid=" + user + " --clear-groups ";
@@ -107,4 +158,5 @@ TEST_F(OtherUser, ItsProgramAskedForHelpSaysNothingOfTheMutex) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out.rfind("usage: hx-report ", 0), 0u) << out;
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "stderr.txt"), "");
+    EXPECT_FALSE(Owner(otherName).exists);
 }

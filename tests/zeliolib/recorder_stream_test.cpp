@@ -58,6 +58,8 @@ protected:
             shm_unlink(("/" + session + ".ZELWizardDriver_" + word + "E").c_str());
         for (const char* word : {"CommandEvent", "PacketDataOK"})
             sem_unlink(("/" + session + ".ZELWizardDriver_" + word + "E").c_str());
+        for (const char* name : {"ZELOperationSuccess", "ZELOperationFailed"})
+            sem_unlink(("/" + session + "." + name).c_str());
         unsetenv("ZELIOLIB_DRIVE_MAP");
         unsetenv("ZELIOLIB_SESSION");
         unsetenv("ZELIOLIB_WAIT_MS");

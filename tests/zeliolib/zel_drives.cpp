@@ -29,7 +29,8 @@ void ZelDrives::SetUp() {
     // The library makes its mutex under the session's name at the first device call and keeps
     // it for the life of the process: it goes when the test process ends, not between tests.
     static const bool unlinkedAtExit = std::atexit([] {
-        shm_unlink(("/zdc" + std::to_string(getpid()) + "." + kLibraryMutexName).c_str());
+        shm_unlink(("/zdc" + std::to_string(getpid()) + "." + kLibraryMutexName + "." + std::to_string(geteuid()))
+                       .c_str());
     }) == 0;
     (void)unlinkedAtExit;
     setenv("ZELIOLIB_WAIT_MS", "500", 1);

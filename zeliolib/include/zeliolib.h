@@ -20,7 +20,10 @@
  *
  * The device-control calls (zelattrib, zelremove, zelformat, zelreset,
  * zelGenerateDeviceReport, zelsync) are serialised across all threads and processes of the
- * session by the library mutex.
+ * user's session by the library mutex, an object of that user's alone. When it can't be had
+ * (another user's object of its name is in the way) the call does nothing, says why on
+ * stderr and to the log callback, sets errno and returns its failure: zelattrib 0 on a
+ * mass-storage recorder and ZEL_DEVICE_BAD_STATUS otherwise, zelremove -1, the others 1.
  */
 #ifndef ZELIOLIB_H
 #define ZELIOLIB_H

@@ -1,0 +1,40 @@
+// Test support: one device-control call of libzeliolib.so, as any user's program makes it.
+//   zel_device_call format|sync|report|reset|remove|attrib PATH
+// Prints the call's result on stdout and exits 0 once the call has returned (2 for a wrong
+// command line; --help its usage), so that a test can run it as another user and time it.
+#include "zeliolib/include/zeliolib.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] = "usage: zel_device_call format|sync|report|reset|remove|attrib PATH";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s\nMakes one device-control call of libzeliolib.so and prints its result.\n", kUsage);
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "%s\n", kUsage);
+        return 2;
+    }
+    const char* call = argv[1];
+    const char* path = argv[2];
+    int result;
+    if (std::strcmp(call, "format") == 0) result = zelformat(path);
+    else if (std::strcmp(call, "sync") == 0) result = zelsync(path);
+    else if (std::strcmp(call, "report") == 0) result = zelGenerateDeviceReport(path);
+    else if (std::strcmp(call, "reset") == 0) result = zelreset(path, 0);
+    else if (std::strcmp(call, "remove") == 0) result = zelremove(path);
+    else if (std::strcmp(call, "attrib") == 0) result = zelattrib(path, ZEL_ATTRIB_ARCHIVE);
+    else {
+        std::fprintf(stderr, "zel_device_call: unknown call %s\n", call);
+        return 2;
+    }
+    std::printf("%d\n", result);
+    return 0;
+}
