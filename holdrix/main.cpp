@@ -80,6 +80,17 @@ void EndStuckRun(const std::string& why) {
     std::_Exit(1);
 }
 
+// Why the argument argv[i] is refused, naming it.
+std::string RefusedArgument(int argc, char** argv, int i) {
+    const std::string argument = argv[i];
+    const bool takesValue = argument == "--script" || argument == "--record" || argument == "--display";
+    if (takesValue && i + 1 >= argc) return argument + " needs a value";
+    if (argument == "--display" && std::strcmp(argv[i + 1], "x11") != 0)
+        return "--display takes x11, not \"" + std::string(argv[i + 1]) + "\"";
+    if (argument == "--headless" || argument == "--display") return "--headless and --display x11 exclude each other";
+    return "unknown argument \"" + argument + "\"";
+}
+
 int HoldrixMain(int argc, char** argv) {
     enum class Display { kChosenByEnvironment, kHeadless, kX11 } display = Display::kChosenByEnvironment;
     std::string recordPath;
@@ -101,6 +112,7 @@ int HoldrixMain(int argc, char** argv) {
             display = Display::kX11;
             ++i;
         } else {
+            std::fprintf(stderr, "holdrix: %s\n", RefusedArgument(argc, argv, i).c_str());
             return Usage();
         }
     }

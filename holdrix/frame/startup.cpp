@@ -181,8 +181,8 @@ int AnotherCopyRuns(int locked, int lockError) {
         const std::string error = std::to_string(plat::SystemErrorNumber(lockError));
         const std::string text = "The lock file \"" + std::filesystem::absolute(plat::NativePath(kInstanceLockPath))
                                      .lexically_normal().string() + "\" can't be created or opened: " +
-                                 std::strerror(lockError) + " (error " + error + "). Another copy of the program on "
-                                 "this runtime tree could not be found, so this one does not start.";
+                                 std::strerror(lockError) + " (error " + error + "). Without it, whether another copy "
+                                 "of the program runs on this runtime tree can't be told, so this one does not start.";
         plat::SystemMessageBox(text.c_str(), "ERROR");
         WriteStartLine();
         WriteJournal(("    | | | | | W8 stop (lock file not usable, error " + error + ") | | | | |   ").c_str());

@@ -149,9 +149,13 @@ static int ToolMain(int argc, char** argv) {
                 f.missingMinutes, seconds);
     // A finished run that said an error on the way (a damaged block the walk passed over)
     // is not a clean one either.
-    bool errors = false;
-    for (const plat::ShownMessageBox& box : plat::TakeShownMessageBoxes()) errors = errors || box.caption == "ERROR";
-    if (f.cutMinute) std::fprintf(stderr, "hx-analyse: %s\n", check.message.c_str());
+    bool errors = false, cutSaid = false;
+    for (const plat::ShownMessageBox& box : plat::TakeShownMessageBoxes()) {
+        errors = errors || box.caption == "ERROR";
+        cutSaid = cutSaid || box.text == check.message;
+    }
+    // The analysis's own warning says the cut already: it is said once.
+    if (f.cutMinute && !cutSaid) std::fprintf(stderr, "hx-analyse: %s\n", check.message.c_str());
     else if (errors) std::fprintf(stderr, "hx-analyse: the analysis finished, but with the errors above\n");
     return f.cutMinute || errors ? 3 : 0;
 }

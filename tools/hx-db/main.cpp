@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,18 @@ static int ToolMain(int argc, char** argv) {
         arg += 2;
     }
     if (arg >= argc) return Usage();
+    // Without its tree every command would work on defaults and fail for another reason.
+    const std::string missing = !std::filesystem::is_directory(workingDir)               ? workingDir
+                                : !std::filesystem::is_directory(workingDir + "/../params") ? workingDir + "/../params"
+                                                                                         : std::string();
+    if (!missing.empty()) {
+        if (arg == 1)
+            std::fprintf(stderr, "hx-db: the current folder is no runtime tree's RELEASE folder: %s is missing (or give --runtime DIR)\n",
+                         missing.c_str());
+        else
+            std::fprintf(stderr, "hx-db: %s is no runtime tree: %s is missing\n", argv[2], missing.c_str());
+        return 1;
+    }
     const std::string command = argv[arg++];
     const std::string ini = workingDir + "/../params/archive.ini";
     ARCHIVE_SETTINGS settings = ReadArchiveSettings(ini);

@@ -51,6 +51,10 @@ int Dump(const char* path) {
     const int read = ReadPrgFile(std::filesystem::absolute(path).string(), program, false);
     if (read) std::fputs(PrgListing(program, std::filesystem::path(path).stem().string()).c_str(), stdout);
     FreePrgProgram(program);
+    // The program's own message does not name the file.
+    std::error_code error;
+    if (!read) std::fprintf(stderr, "hx-script: %s %s\n", path,
+                            std::filesystem::exists(path, error) ? "is not dumped" : "does not exist");
     return read ? 0 : 1;
 }
 

@@ -40,6 +40,12 @@ bool WholeNumber(const char* text, long from, long to, int* value) {
     return true;
 }
 
+// An option's value the tool does not take: what it takes and the value given, exit 2.
+int Refused(const std::string& takes, const char* given) {
+    std::fprintf(stderr, "hx-synthrec: %s, not \"%s\"\n", takes.c_str(), given);
+    return 2;
+}
+
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
@@ -65,31 +71,30 @@ static int ToolMain(int argc, char** argv) {
             if (std::strcmp(argv[i], n.name) != 0 || i + 1 >= argc) continue;
             numeric = true;
             if (!WholeNumber(argv[++i], n.from, n.to, n.field)) {
-                std::fprintf(stderr, "hx-synthrec: %s takes %s, not \"%s\"\n", n.name, n.takes, argv[i]);
-                return 2;
+                return Refused(std::string(n.name) + " takes " + n.takes, argv[i]);
             }
         }
         if (numeric) continue;
         if (std::strcmp(argv[i], "--af") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d-%d", &o.afFrom, &o.afTo) != 2 || o.afFrom < 0 || o.afTo <= o.afFrom) {
-                std::fprintf(stderr, "hx-synthrec: --af takes FROM-TO minutes, FROM below TO, not \"%s\"\n", argv[i]);
-                return 2;
+                return Refused("--af takes FROM-TO minutes, FROM below TO", argv[i]);
             }
         }
         else if (std::strcmp(argv[i], "--paced") == 0) o.paced = true;
         else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
         else if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) {
-            if (!ParseStartOption(argv[++i], &o.startHour, &o.startMinute)) rest.clear(), argc = 0;
+            if (!ParseStartOption(argv[++i], &o.startHour, &o.startMinute))
+                return Refused("--start takes HH:MM, 00:00 to 23:59", argv[i]);
         } else if (std::strcmp(argv[i], "--st-shift") == 0 && i + 1 < argc) {
             char end = 0;
             if (std::sscanf(argv[++i], "%d:%d-%d%c", &o.stShiftMicrovolts, &o.stShiftFrom, &o.stShiftTo, &end) != 3 ||
                 o.stShiftFrom < 0 || o.stShiftTo < o.stShiftFrom)
-                rest.clear(), argc = 0;
+                return Refused("--st-shift takes UV:FROM-TO, microvolts and minutes, FROM not above TO", argv[i]);
         } else if (std::strcmp(argv[i], "--rr-sine") == 0 && i + 1 < argc) {
             char end = 0;
-            if (std::sscanf(argv[++i], "%lf:%d%c", &o.rrSineSeconds, &o.rrSineMs, &end) != 2 || o.rrSineSeconds <= 0 ||
+            if (std::sscanf(argv[++i], "%lf:%d%c", &o.rrSineSeconds, &o.rrSineMs, &end) != 2 || !(o.rrSineSeconds > 0) ||
                 o.rrSineMs < 0 || o.rrSineMs > 400)
-                rest.clear(), argc = 0;
+                return Refused("--rr-sine takes SECONDS:MS, a period above 0 seconds and a swing of 0 to 400 ms", argv[i]);
         } else rest.push_back(argv[i]);
     }
     if (rest.size() != 2) {

@@ -167,6 +167,7 @@ const ToolUsage kUsage = {"usage: hx-ydump [--layout | --trends WORD | --minutes
                           "Prints an analysis result file: its beats, sections, trends, events, ST, HRV and spectra."};
 
 static int ToolMain(int argc, char** argv) {
+    constexpr int kNotARow = -2;
     std::string mode, path, given;
     int argument = 0;
     for (int i = 1; i < argc; ++i) {
@@ -185,6 +186,9 @@ static int ToolMain(int argc, char** argv) {
             if (i + 1 < argc) given = argv[i + 1];
             if (i + 1 < argc && std::strspn(argv[i + 1], "0123456789") == std::strlen(argv[i + 1]) && argv[i + 1][0])
                 argument = std::strlen(argv[i + 1]) > 6 ? 1500 : std::atoi(argv[i + 1]), ++i;
+            // A word before the file that is no option is a ROW it does not take.
+            else if (i + 2 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+                argument = kNotARow, ++i;
         } else if (a == "--layout" || a == "--minutes" || a == "--af" || a == "--hrv" || a == "--hrt" ||
                    a == "--events" || a == "--extremes") {
             mode = a;
@@ -201,7 +205,7 @@ static int ToolMain(int argc, char** argv) {
     // A value an option does not take is a usage error, said before the file is read.
     const char* refusal = mode == "--trends" && !TrendRowWord(argument) ? "--trends takes a row's header word: 9, 13, 17, .. 169 (every fourth)"
                           : mode == "--st" && (argument < 1 || argument > 3) ? "--st takes LEAD 1, 2 or 3"
-                          : mode == "--spectra" && argument >= 1500         ? "--spectra takes ROW 0 .. 1499"
+                          : mode == "--spectra" && (argument >= 1500 || argument == kNotARow) ? "--spectra takes ROW 0 .. 1499"
                                                                             : nullptr;
     if (refusal) {
         std::fprintf(stderr, "hx-ydump: %s, not \"%s\"\n", refusal, given.c_str());

@@ -198,8 +198,8 @@ TEST_F(StartupTest, ALockFileThatCannotBeMadeStopsTheStart) {
     EXPECT_EQ(shown[0].caption, "ERROR");
     const std::string where = fs::absolute(dir.path() / "params" / "holdrix.lock").lexically_normal().string();
     EXPECT_EQ(shown[0].text, "The lock file \"" + where + "\" can't be created or opened: No such file or directory "
-                             "(error 2). Another copy of the program on this runtime tree could not be found, so this "
-                             "one does not start.");
+                             "(error 2). Without it, whether another copy of the program runs on this runtime tree "
+                             "can't be told, so this one does not start.");
     EXPECT_EQ(JournalTexts(), (std::vector<std::string>{StartLine(release),
                                                         "    | | | | | W8 stop (lock file not usable, error 2) | | | | |   "}));
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini"), ini);

@@ -148,6 +148,8 @@ TEST_F(DamagedRecordingTest, ACutRecordingIsAnalysedUpToTheCutAndSaysWhere) {
     EXPECT_NE(testsupport::ReadWholeFile(folder / "out.txt").find("minutes=2 "), std::string::npos);
     // Said once, as a warning: no error claims the cut recording was refused.
     EXPECT_EQ(run.err.find("[ERROR]"), std::string::npos) << run.err;
+    const std::size_t said = run.err.find("ends inside minute 3");
+    EXPECT_EQ(run.err.find("ends inside minute 3", said + 1), std::string::npos) << run.err;
     const Bytes after = testsupport::ReadWholeFile(folder / "rec.X00");
     ASSERT_GT(after.size(), cut.size());
     EXPECT_EQ((after.size() - cut.size()) % kCompactBlockSize, 0u);

@@ -229,6 +229,16 @@ TEST_F(OddInputTest, AnOptionValueAToolDoesNotTakeIsAUsageError) {
         {"hx-ydump --st 4 " + y, "--st takes LEAD 1, 2 or 3"},
         {"hx-ydump --st x " + y, "--st takes LEAD 1, 2 or 3"},
         {"hx-ydump --spectra 1500 " + y, "--spectra takes ROW 0 .. 1499"},
+        {"hx-ydump --spectra abc " + y, "--spectra takes ROW 0 .. 1499, not \"abc\""},
+        {"hx-ydump --spectra -5 " + y, "--spectra takes ROW 0 .. 1499, not \"-5\""},
+        {"hx-synthrec --start 25:00 . s", "--start takes HH:MM, 00:00 to 23:59, not \"25:00\""},
+        {"hx-synthrec --start noon . s", "--start takes HH:MM, 00:00 to 23:59, not \"noon\""},
+        {"hx-synthrec --st-shift 100:5-2 . s", "--st-shift takes UV:FROM-TO, microvolts and minutes, FROM not above TO, "
+                                                "not \"100:5-2\""},
+        {"hx-synthrec --st-shift 100 . s", "--st-shift takes UV:FROM-TO"},
+        {"hx-synthrec --rr-sine 0:50 . s", "--rr-sine takes SECONDS:MS, a period above 0 seconds and a swing of 0 to 400 "
+                                            "ms, not \"0:50\""},
+        {"hx-synthrec --rr-sine 10:500 . s", "not \"10:500\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -243,6 +253,30 @@ TEST_F(OddInputTest, AnOptionValueAToolDoesNotTakeIsAUsageError) {
         const RUN r = Run(folder, std::string("hx-ydump --trends ") + word + " " + y);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out.rfind("0 ", 0), 0u);
+    }
+}
+
+// A refusal names what it refuses: the file that is not there, the argument, the tree.
+TEST_F(OddInputTest, ARefusalNamesTheFileTheArgumentOrTheTreeItRefuses) {
+    const fs::path folder = Dir() / "refusals";
+    fs::create_directories(folder);
+    const struct {
+        std::string command;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"hx-script dump nothere.prg", 1, "hx-script: nothere.prg does not exist\n"},
+        {"holdrix --bogus", 2, "holdrix: unknown argument \"--bogus\"\n"},
+        {"holdrix --headless --display wayland", 2, "holdrix: --display takes x11, not \"wayland\"\n"},
+        {"holdrix --headless --script", 2, "holdrix: --script needs a value\n"},
+        {"hx-db --runtime nothere check", 1, "hx-db: nothere is no runtime tree: nothere/RELEASE is missing\n"},
+        {"hx-db check", 1, "hx-db: the current folder is no runtime tree's RELEASE folder: ./../params is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RUN r = Run(folder, c.command);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
 }
 
