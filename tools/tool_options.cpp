@@ -3,10 +3,13 @@
 //   UsageError
 //   RunTool
 //   HoldrixVersion
+//   OutputFolderThere, OutputFileFolderThere
 #include "tools/tool_options.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 const char* HoldrixVersion() { return HOLDRIX_VERSION; }
 
@@ -33,4 +36,21 @@ int RunTool(int argc, char** argv, const ToolUsage& usage, int (*toolMain)(int, 
     int code = 0;
     if (AnswerHelpOrVersion(argc, argv, usage, &code)) return code;
     return toolMain(argc, argv);
+}
+
+bool OutputFolderThere(const char* tool, const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (std::filesystem::is_directory(status)) return true;
+    if (std::filesystem::exists(status))
+        std::fprintf(stderr, "%s: %s is not a folder\n", tool, folder.c_str());
+    else
+        std::fprintf(stderr, "%s: the folder %s does not exist; make it first (mkdir -p %s)\n", tool, folder.c_str(),
+                     folder.c_str());
+    return false;
+}
+
+bool OutputFileFolderThere(const char* tool, const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    return OutputFolderThere(tool, folder.empty() ? "." : folder);
 }

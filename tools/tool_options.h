@@ -6,7 +6,10 @@
 //   UsageError
 //   RunTool
 //   HoldrixVersion
+//   OutputFolderThere / OutputFileFolderThere   a missing output folder said before any work
 #pragma once
+
+#include <string>
 
 struct ToolUsage {
     const char* usage;    // "usage: hx-x ...", one or more lines, without the final newline
@@ -24,3 +27,11 @@ int RunTool(int argc, char** argv, const ToolUsage& usage, int (*toolMain)(int, 
 
 // The version of the build, as the project declares it.
 const char* HoldrixVersion();
+
+// Whether the folder a tool writes into is there; when not, says so on stderr, naming it
+// ("hx-x: the folder F does not exist; make it first", or "... is not a folder"), and the
+// tool exits 1 before it does anything. A tool never makes a folder it was given to write in:
+// a mistyped name would scatter output.
+bool OutputFolderThere(const char* tool, const std::string& folder);
+// The same for the folder of an output file ("out.png": the current folder).
+bool OutputFileFolderThere(const char* tool, const std::string& file);

@@ -233,6 +233,7 @@ bool IsAdmissionFile(const std::string& path) {
 
 int New(int argc, char** argv) {
     if (argc < 3) return Usage();
+    if (!OutputFolderThere("hx-admission", argv[2])) return 1;
     auto settings = UseBase(argv[2]);
     int i = 3;
     if (i + 1 < argc && std::strcmp(argv[i], "--date") == 0) {

@@ -166,6 +166,11 @@ static int ToolMain(int argc, char** argv) {
         if (!ParseFilter(args, &filter)) return Usage();
         if (command == "list" ? !args.empty() : command == "fetch" ? args.size() != 2 : args.size() != 1)
             return Usage();
+        // The folder to fetch into, before the database is asked.
+        if (command == "fetch" && !OutputFolderThere("hx-archive", args[1])) {
+            Settings = nullptr;
+            return 1;
+        }
         int result = List(&filter);
         if (result != 0) {
             std::printf("result=%d\n", result);

@@ -41,6 +41,7 @@ bool ReadFile(const char* path, std::string* bytes) {
 }
 
 int Build(const char* textPath, const char* outPath) {
+    if (!OutputFileFolderThere("hx-codes", outPath)) return 1;
     std::string text;
     if (!ReadFile(textPath, &text)) return 1;
     CODE_LISTS lists;

@@ -137,7 +137,7 @@ static int ToolMain(int argc, char** argv) {
         return Usage();
     const fs::path source = fs::absolute(argv[2]);
     const fs::path data = fs::absolute(argv[argc - 1]);
-    if (!IsFolder(data.string())) return Fail(data.string() + " is not a folder");
+    if (!OutputFolderThere("hx-import", argv[argc - 1])) return 1;
     if (kind == "brevel" ? !fs::is_regular_file(source) : !IsFolder(source.string()))
         return Fail(source.string() + (kind == "brevel" ? " is not a file" : " is not a folder"));
     int slot = 0, patient = 0, day = 0;

@@ -68,6 +68,7 @@ static int ToolMain(int argc, char** argv) {
     }
     const fs::path record = fs::absolute(argv[1]);
     const fs::path out = fs::absolute(argv[2]);
+    if (!OutputFileFolderThere("hx-preview", argv[2])) return 1;
     std::string refusal = RecordingRefusal(argv[1], record);
     if (refusal.empty()) refusal = ListedNameRefusal(argv[1], record);
     if (!refusal.empty()) return Fail(refusal);

@@ -23,7 +23,6 @@
 #include <string>
 #include <thread>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "holdrix/base/settings.h"
@@ -147,11 +146,7 @@ static int ToolMain(int argc, char** argv) {
         }
     }
     if (dataDir.empty()) return Usage();
-    struct stat st{};
-    if (stat(dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "hx-recread: %s is not a folder\n", dataDir.c_str());
-        return 1;
-    }
+    if (!OutputFolderThere("hx-recread", dataDir)) return 1;
     auto settings = std::make_unique<SETTINGS_TYPE>((dataDir + "/.hx-recread-no.ini").c_str());
     Settings = settings.get();
     std::snprintf(Settings->DataPath, sizeof Settings->DataPath, "%s/", dataDir.c_str());

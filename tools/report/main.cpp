@@ -381,6 +381,9 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
 static int ToolMain(int argc, char** argv) {
     Arguments a;
     if (!Parse(argc, argv, &a)) return Usage();
+    // The folders it is to write in, before the recording is read.
+    if (!a.pdf.empty() && !a.list && !OutputFileFolderThere("hx-report", a.pdf)) return 1;
+    if (!a.previewPng.empty() && !OutputFileFolderThere("hx-report", a.previewPng)) return 1;
     std::string tree;
     if (!FindRuntimeTemplate("hx-report", &tree)) return 1;
     return a.form.empty() ? Run(a, tree) : PrintForm(a, tree);

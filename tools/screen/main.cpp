@@ -93,6 +93,7 @@ static int ToolMain(int argc, char** argv) {
     if (positional.size() != 3 || !Number(positional[1], &r.mode)) return Usage();
     r.recording = positional[0];
     r.out = positional[2];
+    if (!OutputFileFolderThere("hx-screen", r.out)) return 1;
     std::string tree;
     if (!FindRuntimeTemplate("hx-screen", &tree)) return 1;
     return RunScreen(r, tree);

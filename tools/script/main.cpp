@@ -30,6 +30,7 @@ int Usage() {
 }
 
 int Build(const char* listingPath, const char* out) {
+    if (!OutputFileFolderThere("hx-script", out)) return 1;
     std::ifstream in(listingPath, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "hx-script: can't read %s\n", listingPath);

@@ -100,6 +100,7 @@ static int ToolMain(int argc, char** argv) {
     if (rest.size() != 2) {
         return UsageError(kUsage);
     }
+    if (!OutputFolderThere("hx-synthrec", rest[0])) return 1;
     if (o.minutes > kBlockIndexRows) {
         // The format's limit: a longer file would be no recording the program can analyse.
         std::fprintf(stderr, "hx-synthrec: --minutes %d is too long: a recording holds at most 1,500 minutes (25 hours)\n",

@@ -28,6 +28,7 @@ static int ToolMain(int argc, char** argv) {
         return UsageError(kUsage);
     }
     const std::string outdir = rest[1];
+    if (!OutputFolderThere("hx-wfdb2rec", outdir)) return 1;
     // The writer takes its folder from the settings record; no ini file is read or written.
     auto settings = std::make_unique<SETTINGS_TYPE>((outdir + "/.hx-wfdb2rec-no.ini").c_str());
     Settings = settings.get();

@@ -33,6 +33,7 @@ static int ToolMain(int argc, char** argv) {
         first = 3;
     }
     if (argc - first != 2) return Usage();
+    if (!OutputFileFolderThere("hx-wfdb2wavrec", argv[first + 1])) return 1;
     std::string summary, error;
     if (!wfdb2wavrec::ConvertWfdbToWavrec(argv[first], argv[first + 1], &summary, &error, gain)) {
         std::fprintf(stderr, "hx-wfdb2wavrec: %s\n", error.c_str());

@@ -280,6 +280,46 @@ TEST_F(OddInputTest, ARefusalNamesTheFileTheArgumentOrTheTreeItRefuses) {
     }
 }
 
+// A tool given a folder to write in that is not there says so, naming it, and exits 1 before
+// it does anything; the folder is not made.
+TEST_F(OddInputTest, AToolSaysWhenTheFolderItWritesInIsMissing) {
+    const fs::path folder = Folder("outputs");
+    const std::string gone = (Dir() / "gone").string();
+    const std::string codes = (fs::path(HOLDRIX_SOURCE_DIR) / "runtime" / "ih_codes" / "codes.txt").string();
+    const std::string listing = Quoted((kScripts / "vcount.lst").string());
+    const std::string commands[] = {
+        "hx-synthrec --minutes 1 " + gone + " s",
+        "hx-screen rec.X00 8 " + gone + "/s.png",
+        "hx-report --set C rec.X00 " + gone + "/r.pdf",
+        "hx-report --preview 1 " + gone + "/p.png rec.X00",
+        "hx-report --form diary " + gone + "/d.pdf",
+        "hx-preview rec.X00 " + gone + "/p.png",
+        "hx-script build " + listing + " " + gone + "/v.prg",
+        "hx-codes build " + Quoted(codes) + " " + gone + "/codes.v01",
+        "hx-admission new " + gone + " 'name=Nagy Pál'",
+        "hx-import folder . " + gone,
+        "hx-recread cvr5 " + gone,
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const RUN r = Run(folder, command);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("the folder " + gone + " does not exist; make it first (mkdir -p " + gone + ")"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(gone));
+    }
+    const std::string mitdb = testsupport::SharedDataDir() + "/mitdb/100";
+    if (!fs::exists(mitdb + ".hea")) GTEST_SKIP() << "no MIT-BIH data at " << mitdb;
+    for (const std::string& command : {"hx-wfdb2rec " + mitdb + " " + gone, "hx-wfdb2wavrec " + mitdb + " " + gone + "/100.wrc"}) {
+        SCOPED_TRACE(command);
+        const RUN r = Run(folder, command);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("the folder " + gone + " does not exist"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(gone));
+    }
+}
+
 // A script program cut short of what its header describes is refused by dump and run, as
 // the program's open refuses it, and left as it was; the whole one runs.
 TEST_F(OddInputTest, ACutScriptProgramIsRefused) {
