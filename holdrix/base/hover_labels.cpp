@@ -1,7 +1,7 @@
 // Hover labels of toolbar buttons: the deciding thread, the shared state under the hover
 // mutex, and the drawing and erasing on the UI thread.
 //   StartHoverLabels, StopHoverLabels, HoverLabelsRunning, HoverButton, CancelHoverAt, HoverOff,
-//   PressHoverButton, EnableHoverLabels, ForgetHoverButtons, HoverLabelPass, DoHoverAction,
+//   PressHoverButton, DropHoverLabel, EnableHoverLabels, ForgetHoverButtons, HoverLabelPass, DoHoverAction,
 //   HoverLabelRect, HoverLabelShown
 #include "holdrix/base/hover_labels.h"
 
@@ -288,6 +288,16 @@ void PressHoverButton(TOOLBAR_BUTTON* button) {
         RestoreUnder(s);
         s.startSeconds = NowSeconds();
     }
+}
+
+void DropHoverLabel() {
+    std::lock_guard<plat::Mutex> lock(HoverMutex());
+    HoverState& s = State();
+    if (!s.shown) return;
+    // What lay under the label belongs to the screen that was left: the new screen paints the
+    // area itself.
+    s.shown = 0;
+    if (s.mainWindow != nullptr && plat::IsWindow(s.mainWindow)) plat::InvalidateRect(s.mainWindow, &s.labelRect, true);
 }
 
 void EnableHoverLabels() {

@@ -3,6 +3,8 @@
 //   StartHoverLabels / StopHoverLabels / HoverLabelsRunning   the deciding thread (every 100 ms)
 //   HoverButton / CancelHoverAt / HoverOff / PressHoverButton / EnableHoverLabels
 //   ForgetHoverButtons                         a toolbar's buttons are going away
+//   DropHoverLabel                             the screen changed under a shown label: its
+//                                              saved background is dropped, not put back
 //   HoverLabelPass                             one pass of the thread: what to do now
 //   HoverAction / DoHoverAction                the drawing, on the UI thread
 //   HoverLabelRect                             where a label of a size goes for a button
@@ -38,6 +40,7 @@ void HoverOff();
 void PressHoverButton(TOOLBAR_BUTTON* button);
 void EnableHoverLabels();
 void ForgetHoverButtons(const TOOLBAR_TYPE* toolbar);
+void DropHoverLabel();
 
 // One pass of the thread at `nowSeconds` (seconds of the day); takes the hover mutex.
 HoverAction HoverLabelPass(int nowSeconds);

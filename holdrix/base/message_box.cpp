@@ -10,6 +10,7 @@
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_fit.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
@@ -35,6 +36,8 @@ plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wP
         SetDlgItemText(dialog, IDC_MESSAGE_TEXT, t_text.c_str());
         SetDlgItemText(dialog, IDOK, LoadLangString(IDS_OK));
         SetDlgItemText(dialog, IDCANCEL, LoadLangString(IDS_CANCEL));
+        // A long message is read whole: the box grows with its text.
+        FitDialogToItemText(dialog, IDC_MESSAGE_TEXT);
         // The record takes the texts from the items, as the operator sees them.
         RecordMessageBox(ModalDialogTemplateId(dialog), GetDlgItemTextString(dialog, IDC_CAPTION_TEXT),
                          GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT));

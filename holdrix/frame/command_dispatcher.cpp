@@ -214,6 +214,11 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
             WriteJournalEntry("  -> SAVE_anal_start");
             SaveAfterAnalysis = 1;
         }
+        // The record opens again after the re-analysis: the screen the operator is on comes
+        // back before Exit (and its question) or Save goes on.
+        if ((c.id == kCmdExit || c.id == kCmdSave) && PendingViewCommand == kStartViewCommand &&
+            IsPlainViewCommand(LastViewCommand))
+            PendingViewCommand = LastViewCommand;
         PostCommand(kCmdReanalysis);
     }
 

@@ -12,6 +12,7 @@
 //   MenuCommandTable / InternalCommandTable   the two tables, for the checks on them
 //   SaveStTrendEdits    writes pending ST trend edits back (and frees the ST record when asked)
 //   RunViewCommand      the common road of the view commands (status, journal, mode, buttons)
+//   IsPlainViewCommand  a view command that only shows its screen (menu_commands.cpp)
 //   ExitTransferWaitMs  how long Exit waits for a broken-off database transfer to stop
 #pragma once
 
@@ -89,3 +90,4 @@ int HandleInternalCommand(COMMAND_CONTEXT& c);
 void SaveStTrendEdits(bool freeRecord);
 // statusText may be null; journal may be null. Ends early (kEndsEarly) when no record is open.
 int RunViewCommand(int id, const char* statusText, const char* journal, int modeX, int modeD);
+bool IsPlainViewCommand(int id);

@@ -592,6 +592,12 @@ static_assert(CommandEntriesDisjoint(kMenuCommands));
 
 std::span<const COMMAND_ENTRY> MenuCommandTable() { return kMenuCommands; }
 
+bool IsPlainViewCommand(int id) {
+    for (const VIEW_ENTRY& v : kViews)
+        if (v.id == id) return true;
+    return false;
+}
+
 // The plain views first, then the report sections, then the table.
 int HandleMenuCommand(COMMAND_CONTEXT& c) {
     for (const VIEW_ENTRY& v : kViews)

@@ -36,6 +36,17 @@ int KeepAnalysedRecordCopies = 0;
 
 namespace {
 
+// An Exit or a Save that waited for the re-analysis: posted once its end has shown the screen
+// again (the record opens anew), so that it goes on over the screen the operator was on.
+bool g_exitAtEnd = false;
+bool g_saveAtEnd = false;
+
+void PostWaitingCommands() {
+    if (g_exitAtEnd) PostCommand(kCmdExit);
+    if (g_saveAtEnd) PostCommand(kCmdSave);
+    g_exitAtEnd = g_saveAtEnd = false;
+}
+
 // The main window's handle as the recording's parameter block keeps it (block offset 82).
 std::uint32_t MainWindowId() { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(MainWindow)); }
 
@@ -127,13 +138,16 @@ int StartReanalysis(int kind) {
     if (ExitAfterAnalysis) {
         ExitAfterAnalysis = 0;
         WriteJournalEntry("  -> EXIT_anal_end");
-        PostCommand(kCmdExit);
+        g_exitAtEnd = true;
     }
     if (SaveAfterAnalysis) {
         SaveAfterAnalysis = 0;
         WriteJournalEntry("  -> SAVE_anal_end");
-        PostCommand(kCmdSave);
+        g_saveAtEnd = true;
     }
+    // Its end not yet handled (9006 or 9007 waits in the queue): that end posts them behind
+    // the screen it posts.
+    if (AnalysisMode == 0) PostWaitingCommands();
     return 1;
 }
 
@@ -159,6 +173,7 @@ void FinishAnalysis(plat::HWND main) {
         PostPendingView();
         RestoreRememberedScreenMode();
     }
+    PostWaitingCommands();
     FrameShowMainToolbar();
     AnalysisMode = 0;
     if (main) plat::SetForegroundWindow(main);
@@ -172,6 +187,7 @@ int CloseAbortedAnalysis(plat::HWND main) {
         PostPendingView();
         RestoreRememberedScreenMode();
     }
+    PostWaitingCommands();
     FrameShowMainToolbar();
     int old = AnalysisMode;
     AnalysisMode = 0;

@@ -39,6 +39,8 @@ constexpr int kMarkedStColor = 29;
 // holds the dialog's font.
 constexpr int kTextFont = 1;
 constexpr int kLeft = 34, kRightGap = 10, kTop = 14, kBottomGap = 17;
+// The QRS panels' bottom row, where the beat counts stand under the shapes.
+constexpr int kCountRow = 16;
 constexpr int kItems[] = {IDC_PREVIEW_HR,    IDC_PREVIEW_ST,    IDC_PREVIEW_SVES,  IDC_PREVIEW_VES,
                           IDC_PREVIEW_QRS_N, IDC_PREVIEW_QRS_S, IDC_PREVIEW_QRS_V, IDC_PREVIEW_QRS_P};
 constexpr std::uint16_t kLabelN = 0x0002, kLabelS = 0x0004, kLabelV = 0x0008, kLabelB = 0x0010, kLabelF = 0x0020,
@@ -329,17 +331,18 @@ void DrawQrsClassPreview(plat::HDC dc, int item, int w, int h, const PREVIEW_SOU
     plat::SetTextColor(dc, Colour(kTextColor));
     if (plat::HFONT font = GetFontById(kTextFont)) plat::SelectObject(dc, font);
     plat::SetTextAlign(dc, plat::TA_CENTER | plat::TA_TOP);
+    const int shapeHeight = std::max(h - kCountRow, 1);
     for (int i = 0; i < n; ++i) {
         const std::uint8_t* r = s.block.data() + kIbClassSummaries + static_cast<std::size_t>(classes[i]) * kClassSummarySize;
         const int third = w / 3, x0 = i * third + std::max(third - 50, 0) / 2;
-        // The averaged shape, a 256-unit range centred in the panel; points beyond its edges
-        // are drawn at the edge.
+        // The averaged shape, a 256-unit range centred in the panel above the row of the
+        // counts; points beyond that area are drawn at its edge, so no count covers a shape.
         for (int channel = 0; channel < 2; ++channel) {
             UsePen(dc, channel == 0 ? 17 : 18);
             for (int p = 0; p < 50; ++p) {
                 const std::uint32_t sum = GetU32(r + (channel == 0 ? 16 : 216) + 4 * p);
                 const int value = static_cast<int>(std::min<std::uint64_t>(sum / beats[i], 255));
-                const int y = std::clamp(h / 2 + 128 - value, 0, h - 1);
+                const int y = std::clamp(shapeHeight / 2 + 128 - value, 0, shapeHeight - 1);
                 if (p == 0)
                     plat::MoveToEx(dc, x0, y, nullptr);
                 else
@@ -348,7 +351,7 @@ void DrawQrsClassPreview(plat::HDC dc, int item, int w, int h, const PREVIEW_SOU
         }
         char count[16];
         std::snprintf(count, sizeof count, "%u", beats[i]);
-        Text(dc, i * third + third / 2, h - 14, count);
+        Text(dc, i * third + third / 2, h - kCountRow + 2, count);
     }
 }
 

@@ -56,9 +56,14 @@ plat::HDC CreateDefaultPrinterDC(std::string* why) {
     if (!ReadDefaultPrinter(&printer)) {
         char device[kDeviceTextSize];
         plat::GetProfileString("windows", "device", "", device, sizeof device, plat::SystemProfile());
-        *why = "No printer is set up: the [windows] section of \"" + plat::NativePath(plat::SystemProfile()) +
-               "\" must name one in a line device=NAME,DRIVER,FOLDER (FOLDER: where its PDF files go); " +
-               (device[0] ? "it reads device=" + std::string(device) + "." : "it has no such line.");
+        const std::string profile = plat::NativePath(plat::SystemProfile());
+        const std::string line = " must name one in a line device=NAME,DRIVER,FOLDER (FOLDER: where its PDF files go)";
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(profile, error))
+            *why = "No printer is set up: the file \"" + profile + "\" is missing; its [windows] section" + line + ".";
+        else
+            *why = "No printer is set up: the [windows] section of \"" + profile + "\"" + line + "; " +
+                   (device[0] ? "it reads device=" + std::string(device) + "." : "it has no such line.");
         return nullptr;
     }
     std::error_code error;

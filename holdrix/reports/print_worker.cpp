@@ -90,6 +90,23 @@ std::uint32_t PrintWorker(plat::Thread& self) {
     return 0;
 }
 
+// Item 1 of the status line as it was before a print: "Printing %d. page." stands there only
+// while the print runs, and the line shows again what it showed when the print ends (done,
+// failed or cancelled).
+class PrintStatusKept {
+public:
+    PrintStatusKept() {
+        const char* text = GetStatusItemText(1);
+        kept_ = text ? text : "";
+    }
+    ~PrintStatusKept() { SetStatusItem(1, kept_.c_str()); }
+    PrintStatusKept(const PrintStatusKept&) = delete;
+    PrintStatusKept& operator=(const PrintStatusKept&) = delete;
+
+private:
+    std::string kept_;
+};
+
 // A print that left no PDF: said in a box and the journal, and the run did not do its job.
 void SayPrintFailed() {
     WriteJournal("  -> REPORT_PRINT <FAILED>");
@@ -112,6 +129,7 @@ int PrintAllPages() {
         return 1;
     }
     RecordDoc->previewState = 1;
+    const PrintStatusKept status;
     PrintJob.dialog = nullptr;
     PrintJob.dialogUp = 0;
     PrintJob.state = 0;
@@ -144,6 +162,7 @@ int PrintCurrentPage() {
     CreatePrintPage(&page, 0);
     bool printed = false;
     bool failed = false;
+    const PrintStatusKept status;
     if (PreviewPage < RenderReportPage(nullptr, nullptr, -1)) {
         char text[64];
         std::snprintf(text, sizeof text, LoadLangString(kStrPrintingPage), PreviewPage + 1);

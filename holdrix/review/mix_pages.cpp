@@ -382,12 +382,21 @@ int PaintMixGrid(bool erase, plat::HWND window, plat::HDC dc) {
     return picked;
 }
 
+double MixScalePixelsPerDecade(const plat::RECT& rect) {
+    // The top label's baseline must lie below rect.top + 10, with the label's height above it.
+    const int room = (rect.bottom - 10) - (rect.top + 10 + kMixScaleLabelHeight);
+    return std::clamp(room / std::log10(static_cast<double>(kMixScaleTopCount)), 0.0, 100.0);
+}
+
 void PaintMixScale(plat::HDC dc, const plat::RECT& rect) {
     const int W = rect.right - rect.left;
     Frame(dc, {rect.left + 1, rect.top + 1, rect.right - 2, rect.bottom - 2}, SettingsColour(0));
     const std::size_t items = S().items.size();
-    const int L = items > 0 ? static_cast<int>(100 * std::log10(static_cast<double>(items))) : 0;
     const int base = rect.bottom - 10;
+    // 100 pixels a decade where the scale's top label (200000) fits in the pane; a lower pane
+    // (1024 x 768) gets fewer, so that every label stays inside it.
+    const double perDecade = MixScalePixelsPerDecade(rect);
+    const int L = items > 0 ? static_cast<int>(perDecade * std::log10(static_cast<double>(items))) : 0;
     const int x0 = rect.left + W / 2;
     // The palette's colours have no pooled pens: the bar is set pixel by pixel.
     for (int j = 0; j < L && base - j > rect.top; ++j)
@@ -396,11 +405,11 @@ void PaintMixScale(plat::HDC dc, const plat::RECT& rect) {
     plat::SetBkColor(dc, SettingsColour(9));
     plat::SetTextAlign(dc, plat::TA_RIGHT | plat::TA_BASELINE);
     UseFont(dc, 2);
-    static const int kValues[] = {200000, 100000, 50000, 20000, 10000, 5000, 2000, 1000, 500,
+    static const int kValues[] = {kMixScaleTopCount, 100000, 50000, 20000, 10000, 5000, 2000, 1000, 500,
                                   200,    100,    50,    20,    10,    5,    2,    1};
     char text[16];
     for (int v : kValues) {
-        const int y = base - static_cast<int>(100 * std::log10(static_cast<double>(v)));
+        const int y = base - static_cast<int>(perDecade * std::log10(static_cast<double>(v)));
         if (y <= rect.top + 10) continue;
         UsePen(dc, PanelGeom.colour1);
         Line(dc, x0 + 2, y, x0 + 7, y);

@@ -3,6 +3,8 @@
 // steps. The state they read and set is qrs_mix.h's.
 //   PaintMixGrid          view 74: the picked beat's position, -1 none
 //   PaintMixScale / PaintMixImage1 / PaintMixImage2   views 71, 72, 73
+//   MixScalePixelsPerDecade  the density scale's height of a decade in a pane: 100, less in a
+//                         pane too low for the top label (200000) at 100
 //   DensityColour         the palette colour of a histogram count
 //   ClickMixGrid          33 a class cell, 44 a beat cell, 0 neither
 //   PressMixImage1/2 / ReleaseMixImage1/2 / ResetMixPreview
@@ -18,6 +20,9 @@
 #include "platform/ui/ui_types.h"
 
 int PaintMixGrid(bool erase, plat::HWND window, plat::HDC dc);
+constexpr int kMixScaleTopCount = 200000;
+constexpr int kMixScaleLabelHeight = 12;  // a label's height above its baseline (font 2)
+double MixScalePixelsPerDecade(const plat::RECT& rect);
 void PaintMixScale(plat::HDC dc, const plat::RECT& rect);
 void PaintMixImage1(DRAW_WIN_TYPE* pane, plat::HDC dc, const plat::RECT& rect);
 void PaintMixImage2(DRAW_WIN_TYPE* pane, plat::HDC dc, const plat::RECT& rect);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "holdrix/analysis/rhythm/hrt.h"
+#include "holdrix/base/hover_labels.h"
 #include "holdrix/review/doc_panes.h"
 #include "holdrix/review/hrt_charts.h"
 #include "holdrix/review/pane_toolbar_states.h"
@@ -121,6 +122,8 @@ int SetViewMode(RECORD_DOC_TYPE* doc, int mode) {
     const int previous = doc->screenMode;
     doc->previousScreenMode = previous;
     doc->screenMode = mode;
+    // A hover label shown now stands over the screen being left: what it saved is not put back.
+    DropHoverLabel();
     ScreenLeftMargin = ModeLeftMargin(mode);
     SelectButton(doc, kButtonUp);
     doc->selectedPane = 0;

@@ -187,7 +187,22 @@ void DrawEditCaret(HDC dc, const std::string& text, const std::string& shown, bo
     RestoreDC(dc, saved);
 }
 
-// Text broken into lines at blanks to fit the box's width, line breaks kept. With
+// The length of the longest start of `s` (whole UTF-8 characters, at least one) that fits.
+template <typename Fits>
+size_t FittingPrefix(const std::string& s, Fits fits) {
+    size_t best = 0;
+    for (size_t at = 0; at < s.size();) {
+        size_t next = at + 1;
+        while (next < s.size() && (static_cast<unsigned char>(s[next]) & 0xC0) == 0x80) ++next;
+        if (best > 0 && !fits(s.substr(0, next))) break;
+        best = next;
+        at = next;
+    }
+    return best;
+}
+
+// Text broken into lines at blanks to fit the box's width, line breaks kept; a word wider than
+// the box is broken inside. With
 // `mnemonic` the '&' marks are taken out and the marked letter is underlined on its line.
 int DrawTextLines(HDC dc, const std::string& text, const RECT& box, unsigned align, bool mnemonic) {
     // The marked letter travels through the breaking behind a byte that no text holds.
@@ -246,6 +261,13 @@ int DrawTextLines(HDC dc, const std::string& text, const RECT& box, unsigned ali
                 line = word;
             } else {
                 line = candidate;
+            }
+            // A word wider than the box (a long path) is broken where the box ends.
+            while (!fits(line)) {
+                const size_t cut = FittingPrefix(line, [&](const std::string& s) { return fits(s); });
+                if (cut == 0 || cut >= line.size()) break;
+                emit(line.substr(0, cut));
+                line.erase(0, cut);
             }
             p = blank + 1;
         }
@@ -522,6 +544,16 @@ int DialogTextWidth(const std::string& text) {
     ReleaseSurfaceDC(dc);
     DestroyImageSurface(scratch);
     return width;
+}
+
+int DialogTextWrappedHeight(const std::string& text, int width) {
+    HSURFACE scratch = CreateImageSurface(1, 1, RGB(255, 255, 255));
+    HDC dc = CreateSurfaceDC(scratch, 0, 0, RECT{0, 0, 1, 1});
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const int height = DrawTextLines(dc, text, RECT{0, 0, std::max(width, 1), 1}, TA_LEFT, true);
+    ReleaseSurfaceDC(dc);
+    DestroyImageSurface(scratch);
+    return height;
 }
 
 int DialogTextHeight() {

@@ -11,6 +11,7 @@
 //   DrawWrappedText / DrawAlignedText   text broken into lines at blanks to fit a width
 //   DialogTextWidth    the width of a text in the dialogs' font
 //   DialogTextHeight   the height of a line of it (a list row is one pixel more)
+//   DialogTextWrappedHeight   the height of a static text wrapped to a width, as it is drawn
 // An edit holding the focus shows its caret (a line at the caret) or its selection; a
 // combo box's dropped list is drawn as a list, owner-drawn entries asked of the dialog as
 // the combo box's own (ODT_COMBOBOX, the combo's id).
@@ -37,5 +38,6 @@ int DrawWrappedText(HDC dc, const char* text, const RECT& box, bool centred);
 int DrawAlignedText(HDC dc, const char* text, const RECT& box, unsigned align);
 int DialogTextWidth(const std::string& text);
 int DialogTextHeight();
+int DialogTextWrappedHeight(const std::string& text, int width);
 
 }  // namespace plat

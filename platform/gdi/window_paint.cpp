@@ -30,6 +30,7 @@ const bool g_paintingInstalled = [] {
     painting.saveWindowPng = SaveWindowPng;
     painting.textWidth = DialogTextWidth;
     painting.textHeight = DialogTextHeight;
+    painting.wrappedTextHeight = DialogTextWrappedHeight;
     painting.windowShowsColor = WindowShowsColor;
     SetUiPainting(painting);
     return true;

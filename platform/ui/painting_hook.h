@@ -21,6 +21,8 @@ struct UI_PAINTING {
     int (*textWidth)(const std::string& text) = nullptr;
     // The height of a line of the dialogs' font (a list row is this and one pixel).
     int (*textHeight)() = nullptr;
+    // The height of a static's text wrapped to a width (a message box grows to it).
+    int (*wrappedTextHeight)(const std::string& text, int width) = nullptr;
     // Whether a window's part of its top-level image holds a pixel of the colour (the
     // automation's "shows").
     bool (*windowShowsColor)(HWND window, std::uint32_t color) = nullptr;  // color 0x00BBGGRR

@@ -6,6 +6,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_fit.h"
 #include "platform/ui/end_signals.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
@@ -43,6 +44,7 @@ INT_PTR BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         const auto* texts = reinterpret_cast<const BoxTexts*>(lParam);
         SetWindowText(dialog, texts->caption->c_str());
         SetDlgItemText(dialog, kSystemMessageText, texts->text->c_str());
+        FitDialogToItemText(dialog, kSystemMessageText);
         return 1;
     }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
+#include "holdrix/base/memory_files.h"
+#include "platform/kernel/memory.h"
+#include "platform/ui/painting_hook.h"
 #include "event_items.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/status_line.h"
@@ -286,6 +289,49 @@ TEST_F(DispatcherTest, ExitWithPendingEditsReanalysesAndExitsAtTheEnd) {
     EXPECT_GT(exit, end);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "  -> EXIT"), 1);
     EXPECT_FALSE(plat::IsWindow(main_));
+}
+
+// Exit with pending edits re-analyses first, and the record opens anew at its end: the
+// screen the operator was on (full disclosure) comes back before Exit goes on, so the
+// question about working files the disk would not take stands over it (it stood over the
+// event screen with empty strips, the screen a record opens on).
+TEST_F(DispatcherTest, ExitAfterTheReanalysisAsksOverTheScreenTheOperatorWasOn) {
+    plat::SetPhysicalMemoryOverride(512ull << 20);
+    SetMemoryFileSizes(32u << 20, 32u << 20, 32u << 20);
+    AllocMemoryFiles();
+    OpenRecord();
+    ASSERT_EQ(MemFiles.ramMode, 1);
+    Command(kCmdFullDisclosure);
+    ASSERT_EQ(RecordDoc->screenMode, 31);
+    ClassReanalysisNeeded = 1;
+    // A folder where the write-back's temporary file must go: the working files cannot be saved.
+    MemFiles.file[kMemX].modified = 1;
+    fs::create_directory(root_ / "data" / "tmp_x.__x");
+    // The screen under the question, read as the script's snapshot of the main window is taken.
+    static int modeUnderQuestion;
+    modeUnderQuestion = -1;
+    const plat::UI_PAINTING painting = plat::UiPainting();
+    plat::UI_PAINTING reader = painting;
+    reader.saveWindowPng = [](plat::HWND, const std::string&) {
+        modeUnderQuestion = RecordDoc ? RecordDoc->screenMode : -1;
+        return true;
+    };
+    plat::SetUiPainting(reader);
+    plat::PostMessage(main_, plat::WM_CLOSE, 0, 0);
+    Run("dialog 262\nsnapshot main question.png\nclick 2\n");
+    plat::SetUiPainting(painting);
+    const std::string record = Record();
+    EXPECT_NE(record.find("Quit and lose the changes?"), std::string::npos) << record;
+    Lines lines = Journal();
+    EXPECT_GE(IndexOf(lines, "  -> EXIT_anal_end"), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(modeUnderQuestion, 31);
+    EXPECT_EQ(RecordDoc->screenMode, 31);
+    EXPECT_TRUE(plat::IsWindow(main_));
+    MemFiles.file[kMemX].modified = 0;
+    fs::remove(root_ / "data" / "tmp_x.__x");
+    CloseRecordDocument();
+    FreeMemoryFiles();
+    plat::SetPhysicalMemoryOverride(0);
 }
 
 TEST_F(DispatcherTest, SaveWithPendingEditsSavesAfterTheReanalysis) {

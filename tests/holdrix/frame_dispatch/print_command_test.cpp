@@ -2,7 +2,10 @@
 // print that leaves the page list as the operator edited it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dispatch_fixture.h"
+#include "holdrix/base/status_line.h"
 #include "holdrix/recordings/print_page_list.h"
 #include "holdrix/reports/print_options.h"
 #include "holdrix/reports/print_preview.h"
@@ -34,6 +37,28 @@ TEST_F(PrintCommandTest, DecliningPrintAllWithSetBKeepsTheEditedList) {
     EXPECT_EQ(PrintListGet(&current, 1), 0);
     EXPECT_EQ(RecordDoc->previewState, 0);
     EXPECT_EQ(PrintJob.state, 0);  // no worker ran
+}
+
+// The status line says "Printing N. page." while a print runs; when it ends (done or
+// cancelled) the line shows again what it showed when the print began, the command's
+// "FILE PRINT" (it kept the last page's text until the screen changed).
+TEST_F(PrintCommandTest, TheStatusLineIsRestoredWhenThePrintEnds) {
+    OpenRecord();
+    const struct {
+        const char* name;
+        const char* answers;
+    } cases[] = {
+        {"done", "dialog 272\nended 272\n"},
+        {"cancelled", "dialog 272\nclick 2\nended 272\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SetStatusItem(1, "View Long Time"), 1);  // the screen's title, before Print
+        Run(std::string("command 4096\ndialog 262\nclick 1\n") + c.answers);
+        const std::string record = Record();
+        EXPECT_NE(record.find("dialog 272"), std::string::npos) << record;
+        EXPECT_STREQ(GetStatusItemText(1), "FILE PRINT") << record;
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -46,6 +47,34 @@ bool DarkPixelIn(cairo_surface_t* png, const RES_DIALOG_ITEM& item) {
         }
     return false;
 }
+
+// The program's dialogs with the English language library of an installed runtime tree, for
+// as long as it lives.
+class EnglishDialogs {
+public:
+    EnglishDialogs() : release_(testsupport::InstallRuntimeTree(dir_.path())), cwd_(release_) {
+        Settings = new SETTINGS_TYPE("..\\params\\Corventa.ini");
+        loaded_ = LoadLanguageLibrary(1) == 1;
+        ResetThreadUi();
+        ForgetWindowSurfaces();
+        InstallProgramResources();
+    }
+    ~EnglishDialogs() {
+        ResetThreadUi();
+        FreeLanguageLibrary();
+        delete Settings;
+        Settings = nullptr;
+    }
+    EnglishDialogs(const EnglishDialogs&) = delete;
+    EnglishDialogs& operator=(const EnglishDialogs&) = delete;
+    bool loaded() const { return loaded_; }
+
+private:
+    testsupport::ScratchDir dir_;
+    std::filesystem::path release_;
+    testsupport::WorkingDir cwd_;
+    bool loaded_ = false;
+};
 
 TEST(DialogPng, ThePatientIdDialogShowsEveryLabel) {
     ResetThreadUi();
@@ -89,14 +118,8 @@ TEST(DialogPng, ThePatientIdDialogShowsEveryLabel) {
 // The read-flow dialogs with the English language library: every label and button shows
 // its text (the marks of its letters underlined, as the images in test-output show).
 TEST(DialogPng, TheReadFlowDialogsShowTheirLanguageTexts) {
-    testsupport::ScratchDir dir;
-    const auto release = testsupport::InstallRuntimeTree(dir.path());
-    testsupport::WorkingDir cwd(release);
-    Settings = new SETTINGS_TYPE("..\\params\\Corventa.ini");
-    ASSERT_EQ(LoadLanguageLibrary(1), 1);
-    ResetThreadUi();
-    ForgetWindowSurfaces();
-    InstallProgramResources();
+    const EnglishDialogs english;
+    ASSERT_TRUE(english.loaded());
     const std::filesystem::path folder = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
     std::filesystem::create_directories(folder);
     const struct {
@@ -132,10 +155,6 @@ TEST(DialogPng, TheReadFlowDialogsShowTheirLanguageTexts) {
         EXPECT_GE(texts, 3);
         cairo_surface_destroy(image);
     }
-    ResetThreadUi();
-    FreeLanguageLibrary();
-    delete Settings;
-    Settings = nullptr;
 }
 
 // The save box of the script editor, its own texts on it: the caption on the first line,
@@ -173,6 +192,101 @@ TEST(DialogPng, TheScriptSaveBoxShowsItsCaptionAndItsWholeQuestion) {
     for (const char* want : {"Saveing", "Save the program under its name, or under a new one?", "Save", "Save As", "Cancel"})
         EXPECT_NE(std::find(shown.begin(), shown.end(), want), shown.end()) << want;
     ResetThreadUi();
+}
+
+// The longest message of each road, as the program words it with long paths, is read whole:
+// the box grows with its text, every line of it stands inside its item and the box stays on
+// the screen. (The box of the template shows three and a half lines: the end of each was cut.)
+TEST(DialogPng, TheMessageBoxShowsTheLongestMessageOfEachRoadWhole) {
+    const std::string data = "/home/operator/holdrix/data/";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"qrs-mix-refused",
+         "The QRS-mix file \"" + data + "KOVACS_JANOS_20261214.Q00\" is not this analysis's: of its 103447 items, "
+         "1882 beats of the analysis find none at their position (the first: beat 51210). It is not shown; the "
+         "recording is analysed again, which makes it anew."},
+        {"brevel-damage",
+         "The Brevel file \"HOLTER_2026_12_14_KOVACS.BRV\" is cut at minute 1412: only the 1411 whole minutes before "
+         "it were imported. The Brevel file \"HOLTER_2026_12_14_KOVACS.BRV\" is damaged: 14 of its 1411 minutes cannot "
+         "be read whole (minutes 3, 17, 101 to 109, 500, 877, 1200), and the 1 234 567 bytes of signal behind its "
+         "minute 1411 cannot be read. The whole minutes were imported as they stand."},
+        {"damaged-block",
+         "The recording is damaged: the signal block at offset 123456789 is longer than any block the writer makes. "
+         "The recording was not changed."},
+        {"parameter-file",
+         "Params file can't created!\n\"/home/operator/holdrix/PARAMS/parms.dat\" cannot be written: its folder "
+         "\"/home/operator/holdrix/PARAMS\" is read-only for this user (error 13)"},
+        {"folder-lock",
+         "Another run (the import of a recorder) is writing into the folder \"" + data +
+             "import/2026-12-14\" now; this one was not started and nothing was changed. Try again when it has ended."},
+        {"recording-lock",
+         "The recording \"" + data + "KOVACS_JANOS_20261214.X00\" is being analysed by another run; it was not changed."},
+        {"leftovers",
+         "An analysis or a write-back of this recording was cut short; its temporary files were removed: \"" + data +
+             "ytmp.tmp\" \"" + data + "qtmp.tmp\" \"" + data + "xtmp.tmp\".\nThe earlier result \"" + data +
+             "KOVACS_JANOS_20261214.Y00\" was put back beside its QRS-mix file.\nThe recording \"" + data +
+             "KOVACS_JANOS_20261214.X00\" has a result file without its QRS-mix file \"" + data +
+             "KOVACS_JANOS_20261214.Q00\": it is analysed again, which makes it anew."},
+        {"printer",
+         "Printer DC\nNo printer is set up: the file \"/home/operator/holdrix/params/win.ini\" is missing; its "
+         "[windows] section must name one in a line device=NAME,DRIVER,FOLDER (FOLDER: where its PDF files go)."},
+        // One word longer than the box is broken inside, never cut.
+        {"long-word", "Missing: " + data + "a/very/deep/folder/of/the/archive/that/has/no/blank/in/it/at/all/KOVACS.X00"},
+    };
+    const EnglishDialogs english;  // the buttons' texts
+    ASSERT_TRUE(english.loaded());
+    int screenWidth = 0, screenHeight = 0;
+    GetScreenSize(&screenWidth, &screenHeight);
+    const std::filesystem::path folder = std::filesystem::path(HOLDRIX_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(folder);
+    auto squeezed = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            if (c != ' ' && c != '\n') out += c;
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = (folder / ("message_box_" + std::string(c.name) + ".png")).string();
+        std::filesystem::remove(png);
+        std::string error;
+        ASSERT_TRUE(SetAutomationScript("dialog 277\nsnapshot " + png + "\nclick 1\n", &error)) << error;
+        std::vector<DRAWN_TEXT> texts;
+        WatchDrawnTexts(&texts);
+        EXPECT_EQ(ShowMessageBox(nullptr, c.text.c_str(), "Error!", 0), 1);
+        WatchDrawnTexts(nullptr);
+        ClearAutomationScript();
+        ASSERT_TRUE(std::filesystem::exists(png));
+        cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+        cairo_surface_destroy(image);
+        EXPECT_LE(width, screenWidth);
+        EXPECT_LE(height, screenHeight);
+        // The message's lines, in order, are its whole text; each stands inside its item.
+        std::string lines;
+        int lastBottom = 0;
+        for (const DRAWN_TEXT& t : texts) {
+            const RECT& b = t.box;
+            const RECT& v = t.visible;
+            EXPECT_TRUE(b.left >= v.left && b.top >= v.top && b.right <= v.right && b.bottom <= v.bottom)
+                << "\"" << t.text << "\" at " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
+                << " is cut by its item " << v.left << "," << v.top << "-" << v.right << "," << v.bottom;
+            EXPECT_LE(b.bottom, height);
+            if (t.text == "Error!" || t.text == "OK" || t.text == "Cancel") continue;
+            lines += t.text;
+            lastBottom = std::max(lastBottom, static_cast<int>(b.bottom));
+        }
+        EXPECT_EQ(squeezed(lines), squeezed(c.text));
+        // The OK button stands below the text's last line, inside the box.
+        int okTop = -1;
+        for (const DRAWN_TEXT& t : texts)
+            if (t.text == "OK") okTop = t.box.top;
+        EXPECT_GT(okTop, lastBottom);
+        EXPECT_LT(okTop, height);
+    }
 }
 
 }  // namespace

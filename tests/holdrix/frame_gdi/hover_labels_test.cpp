@@ -188,6 +188,34 @@ TEST_F(HoverTest, DestroyingTheToolbarUnderALabelErasesItAndForgetsItsButtons) {
     EXPECT_EQ(HoverLabelPass(Now()), HoverAction::kNone);
 }
 
+// Entering a screen mode drops what the label saved: the new screen has painted the label's
+// area, and moving off the button must leave it so (it was painted back with the pixels of
+// the screen that was left).
+TEST_F(HoverTest, AfterAModeChangeTheLabelsAreaKeepsTheNewScreen) {
+    Move(0);
+    plat::AdvanceTestClock(1000);
+    Pass();
+    ASSERT_TRUE(HoverLabelShown());
+    const plat::RECT b = toolbar_->buttons->rect;
+    const plat::COLORREF fresh = plat::RGB(1, 130, 7);
+    plat::HDC dc = plat::GetDC(main_);
+    plat::HBRUSH brush = plat::CreateSolidBrush(fresh);
+    const plat::RECT all{0, 0, 200, 80};
+    plat::FillRect(dc, &all, brush);
+    plat::DeleteObject(brush);
+    plat::ReleaseDC(main_, dc);
+    DropHoverLabel();  // what entering a screen mode does
+    EXPECT_FALSE(HoverLabelShown());
+    plat::SendMessage(toolbar_->window, plat::WM_MOUSEMOVE, 0, At(600, 5));
+    Pass();
+    EXPECT_EQ(Pixel(b.left + 2, b.bottom + 4), fresh);
+    EXPECT_EQ(Pixel(b.left, b.bottom + 2), fresh);
+    // Back on the button, its label comes again after its second.
+    Move(0);
+    plat::AdvanceTestClock(1000);
+    EXPECT_EQ(HoverLabelPass(Now()), HoverAction::kShow);
+}
+
 TEST_F(HoverTest, TheThreadDecidesAndTheUiThreadDraws) {
     plat::UseRealClock();
     StopHoverLabels();

@@ -174,10 +174,38 @@ TEST(RecordPreview, QrsPanelsPickTheLargestClassesOfTheirGroup) {
     EXPECT_EQ(PickQrsClasses(s, IDC_PREVIEW_QRS_V, classes, beats), 0);
     EXPECT_EQ(PickQrsClasses(s, IDC_PREVIEW_QRS_P, classes, beats), 0);
     EXPECT_TRUE(Starting(Calls([&](plat::HDC dc) { DrawQrsClassPreview(dc, IDC_PREVIEW_QRS_P, 170, 160, s); }), "LineTo").empty());
-    // Class 7: every sum 2,560 over 20 beats is 128, the panel's middle; the count below it.
+    // Class 7: every sum 2,560 over 20 beats is 128, the middle of the area above the counts'
+    // row (16 pixels); the count stands in that row, below it.
     auto calls = Calls([&](plat::HDC dc) { DrawQrsClassPreview(dc, IDC_PREVIEW_QRS_N, 170, 160, s); });
-    EXPECT_EQ(Starting(calls, "MoveToEx")[0], At("MoveToEx", (56 - 50) / 2, 80));
+    EXPECT_EQ(Starting(calls, "MoveToEx")[0], At("MoveToEx", (56 - 50) / 2, 72));
     EXPECT_EQ(Starting(calls, "TextOut")[0], "TextOut 28 146 \"20\"");
+}
+
+// A shape that reaches the panel's bottom (values 0: a deep wave) stops above the counts'
+// row, so the count never stands over the beat.
+TEST(RecordPreview, QrsCountsStandBelowTheShapes) {
+    PREVIEW_SOURCE s = Source(0);
+    Class(s, 2, 0x0008, 40, 0);       // V: every value 0, the lowest
+    Class(s, 4, 0x0008, 30, 30 * 255);  // V: every value 255, the highest
+    for (int h : {160, 120}) {
+        SCOPED_TRACE(h);
+        const auto calls = Calls([&](plat::HDC dc) { DrawQrsClassPreview(dc, IDC_PREVIEW_QRS_V, 170, h, s); });
+        const auto texts = Starting(calls, "TextOut");
+        ASSERT_EQ(texts.size(), 2u);
+        int countTop = h;
+        for (const std::string& t : texts) countTop = std::min(countTop, std::stoi(t.substr(t.find(' ', 8) + 1)));
+        EXPECT_GE(countTop, h - 16);
+        int lowest = -1, highest = h;
+        for (const char* op : {"MoveToEx", "LineTo"})
+            for (const std::string& c : Starting(calls, op)) {
+                const int y = std::stoi(c.substr(c.find(' ', c.find(' ') + 1) + 1));
+                lowest = std::max(lowest, y);
+                highest = std::min(highest, y);
+            }
+        EXPECT_LT(lowest, countTop);
+        EXPECT_EQ(lowest, h - 17);
+        EXPECT_EQ(highest, 0);
+    }
 }
 
 }  // namespace

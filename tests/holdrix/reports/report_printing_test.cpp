@@ -147,4 +147,20 @@ TEST_F(ReportPrintingTest, NoPrinterShowsPrinterDcOnce) {
     EXPECT_FALSE(fs::exists(PrintFolder() / "Report.pdf"));
 }
 
+// Without the profile at all the box says the file is missing, by its name, not that it
+// lacks the line.
+TEST_F(ReportPrintingTest, NoPrinterProfileIsSaidMissing) {
+    fs::remove(Root() / "params" / "win.ini");
+    REPORT_JOB job;
+    EXPECT_EQ(BeginReportJob(&job, "Report"), 0);
+    auto boxes = plat::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Printer DC\nNo printer is set up: the file \""), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("win.ini\" is missing; its [windows] section must name one in a line device="),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("no such line"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(fs::exists(PrintFolder() / "Report.pdf"));
+}
+
 }  // namespace

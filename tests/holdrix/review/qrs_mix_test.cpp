@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "holdrix/review/mix_pages.h"
 #include "holdrix/review/qrs_mix.h"
 #include "platform/gdi/metafile.h"
+#include "platform/gdi/surface.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/messages.h"
@@ -145,6 +147,55 @@ TEST_F(QrsMixTest, ThePaletteAndTheDensityColours) {
     EXPECT_EQ(DensityColour(5000, 1000), MixState().palette[255]);
     // One item has no scale: the densest colour.
     EXPECT_EQ(DensityColour(1, 1), MixState().palette[255]);
+}
+
+// The density scale's labels stand at bottom - 10 - 100 log10 v where the pane is high enough
+// for the top one (1280 x 1024); in the 474-pixel pane of 1024 x 768 a decade is less high,
+// so that 200000, 100000 and 50000 stay inside the pane too, in their order.
+TEST_F(QrsMixTest, TheDensityScaleKeepsEveryLabelInsideItsPane) {
+    BuildMixPalette();
+    MixState().items.resize(3000);
+    const int kLabels[] = {200000, 100000, 50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1};
+    for (int height : {700, 474}) {
+        SCOPED_TRACE(height);
+        const plat::RECT rect{0, 0, 120, height};
+        const auto listing = [&] {
+            plat::HDC dc = plat::CreateMetaFile(nullptr);
+            PaintMixScale(dc, rect);
+            std::vector<std::string> calls = plat::MetaFileListing(dc);
+            plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+            return calls;
+        }();
+        std::vector<int> ys;
+        for (int v : kLabels) {
+            const std::string quoted = "\"" + std::to_string(v) + "\"";
+            int y = -1;
+            for (const std::string& call : listing)
+                if (call.rfind("TextOut ", 0) == 0 && call.size() > quoted.size() &&
+                    call.compare(call.size() - quoted.size(), quoted.size(), quoted) == 0)
+                    y = std::stoi(call.substr(call.find(' ', 8) + 1));
+            ASSERT_GE(y, 0) << "no label " << v;
+            // The label (its baseline at y) lies wholly inside the pane's frame.
+            EXPECT_GE(y - kMixScaleLabelHeight, rect.top + 10) << v;
+            EXPECT_LE(y, rect.bottom - 10) << v;
+            if (height == 700) {
+                EXPECT_EQ(y, rect.bottom - 10 - static_cast<int>(100 * std::log10(static_cast<double>(v)))) << v;
+            }
+            if (!ys.empty()) {
+                EXPECT_GT(y, ys.back()) << v;
+            }
+            ys.push_back(y);
+        }
+    }
+    // Looked at: the scale in the low pane, as PNG.
+    const fs::path out = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(out);
+    plat::HSURFACE image = plat::CreateImageSurface(120, 474, plat::RGB(255, 255, 255));
+    plat::HDC dc = plat::CreateSurfaceDC(image, 0, 0, plat::RECT{0, 0, 120, 474});
+    PaintMixScale(dc, plat::RECT{0, 0, 120, 474});
+    plat::ReleaseSurfaceDC(dc);
+    EXPECT_TRUE(plat::SaveSurfacePng(image, (out / "qrs-mix-scale-474.png").string()));
+    plat::DestroyImageSurface(image);
 }
 
 TEST_F(QrsMixTest, AListWithAPartialItemLoadsItsWholeItemsAndIsWrittenBackShorter) {

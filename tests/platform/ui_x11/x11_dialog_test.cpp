@@ -5,6 +5,8 @@
 // while the dialog is open; the dialog stands where the window layer says.
 #include <string>
 
+#include "platform/gdi/dialog_paint.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system_message_box.h"
@@ -218,6 +220,66 @@ TEST_F(X11DialogTest, TheSystemMessageBoxIsADialogTheOperatorAnswers) {
     ASSERT_TRUE(SetAutomationScript("wait 10000\n", nullptr));
     EXPECT_EQ(SystemMessageBox("scripted", "Note"), IDOK);
     SetMessageBoxEcho(true);
+}
+
+// A long message in the plain box is read whole at the display: the box grows with its wrapped
+// text (its X window too, pixel for pixel the kept image), and the text's last line stands
+// inside the text item, above the OK button. (The box of the template cut it after four lines.)
+TEST_F(X11DialogTest, TheSystemMessageBoxGrowsWithALongMessage) {
+    SetMessageBoxEcho(false);
+    const std::string text =
+        "Params file can't created!\n\"/home/operator/holdrix/PARAMS/parms.dat\" cannot be written: its folder "
+        "\"/home/operator/holdrix/PARAMS\" is read-only for this user (error 13). The recording \"/home/operator/"
+        "holdrix/data/KOVACS_JANOS_20261214.X00\" is being analysed by another run; it was not changed. The Brevel "
+        "file \"HOLTER_2026_12_14_KOVACS.BRV\" is damaged: 14 of its 1411 minutes cannot be read whole (minutes 3, "
+        "17, 101 to 109, 500, 877, 1200). The whole minutes were imported as they stand.";
+    RECT place{}, layer{}, item{}, ok{};
+    int needed = 0, differing = -1, darkInLastLine = 0;
+    bool saved = false;
+    std::string error;
+    Operator op([&] {
+        if (testsupport::Xdotool("search --sync --onlyvisible --name '^ERROR$'") != 0) return;
+        HWND dialog = nullptr;
+        for (int i = 0; i < 300 && !dialog; ++i) {
+            for (HWND d : ModalDialogsOfAllThreads())
+                if (ModalDialogTemplateId(d) == kSystemMessageBoxId) dialog = d;
+            if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (dialog && X11WindowPlace(dialog, &place, nullptr)) {
+            GetWindowRect(dialog, &layer);
+            GetWindowRect(GetDlgItem(dialog, kSystemMessageText), &item);
+            GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+            needed = DialogTextWrappedHeight(text, item.right - item.left);
+            testsupport::Screen screen;
+            if (testsupport::CaptureSettled(
+                    &screen, [&](const testsupport::Screen& s) { return DifferingPixels(s, dialog, place, 0) == 0; },
+                    3000, &error) ||
+                !screen.pixels.empty()) {
+                differing = DifferingPixels(screen, dialog, place, 0);
+                saved = SaveScreenPng(screen, place, "x11_system_message_box_long.png");
+                // Letters in the band of the text's last line.
+                const int lineHeight = DialogTextHeight();
+                for (int y = item.top + needed - lineHeight; y < item.top + needed; ++y)
+                    for (int x = item.left; x < item.right; ++x)
+                        darkInLastLine += (screen.at(place.left + x, place.top + y) & 0xFF) < 80;
+            }
+        }
+        testsupport::Xdotool("key Return");
+    });
+    EXPECT_EQ(SystemMessageBox(text, "ERROR"), IDOK);
+    while (!op.done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SetMessageBoxEcho(true);
+    TakeShownMessageBoxes();
+    ASSERT_GT(needed, 0) << "the box was not seen on the display";
+    EXPECT_EQ(place.right - place.left, layer.right - layer.left);
+    EXPECT_EQ(place.bottom - place.top, layer.bottom - layer.top);
+    EXPECT_GE(item.bottom - item.top, needed);
+    EXPECT_LE(item.bottom, layer.bottom - layer.top);
+    EXPECT_GE(ok.top, item.bottom);
+    EXPECT_LE(ok.bottom, layer.bottom - layer.top);
+    EXPECT_GT(darkInLastLine, 0);
+    EXPECT_EQ(differing, 0) << error;
+    EXPECT_TRUE(saved);
 }
 
 TEST_F(X11DialogTest, AWorkersModalDialogTakesTheOperatorsKeysWhileTheUiThreadRuns) {
