@@ -55,10 +55,10 @@ std::vector<std::string> RecoverCutIntakes(const std::string& folder) {
         const std::uint8_t shown = 0;
         if (!PatchStoredFile(path.c_str(), kWriterByte, &shown, 1)) {
             text += " It could not be listed again (error " + std::to_string(plat::LastError()) +
-                    "); it is kept as it is, with its whole signal.";
+                    "); it is kept as it is, with all the signal it holds.";
         } else {
-            text += " It is listed again with its whole signal (its patient's name is \"-\" until one is written "
-                    "into it) and is analysed when it is opened.";
+            text += " It is listed again with all the signal it holds (its patient's name is \"-\" until one is "
+                    "written into it) and is analysed when it is opened.";
         }
         if (!settled.empty()) text += "\n" + settled;
         if (!leftovers.empty()) text += "\n" + leftovers;

@@ -187,7 +187,7 @@ TEST_F(DownloadKill, AHiddenRecordingAKilledIntakeLeftIsListedAgainAtTheNextStar
     const std::string told = "message-box 277 WARNING | The download \"..\\data\\" + cut.filename().string() +
                              "\" was cut short after it was read";
     EXPECT_NE(record.find(told), std::string::npos) << record;
-    EXPECT_NE(record.find("It is listed again with its whole signal"), std::string::npos) << record;
+    EXPECT_NE(record.find("It is listed again with all the signal it holds"), std::string::npos) << record;
     EXPECT_NE(record.find("tmp_x.__x"), std::string::npos) << record;
     EXPECT_NE(Journal().find("  ->-> The download \"..\\data\\" + cut.filename().string() + "\" was cut short"),
               std::string::npos)
