@@ -99,30 +99,40 @@ std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix) {
     // The copy through which the admission check, a conversion or the summary transfer
     // rewrites a recording whole.
     temps.push_back(folder + "xtmp.tmp");
-    std::string removed, restored;
+    std::string removed;
     // Killed between the two renames with an earlier result kept: it goes back beside its
     // own QRS-mix file, which the killed run had not replaced yet.
     const std::string earlier = ResultKeepName(recordName);
-    if (plat::KFileExists(earlier) && plat::KFileExists(temps[1]) && plat::KFileReplace(earlier, yName))
-        restored = "\nThe earlier result \"" + yName + "\" was put back beside its QRS-mix file.";
+    const bool restored = plat::KFileExists(earlier) && plat::KFileExists(temps[1]) && plat::KFileReplace(earlier, yName);
     bool mixLeft = false;
     for (std::size_t i = 0; i < temps.size(); ++i) {
         if (!plat::KFileExists(temps[i]) || !plat::KFileDelete(temps[i])) continue;
         removed += " \"" + temps[i] + "\"";
         mixLeft = mixLeft || i == 1 || i == 4;
     }
-    if (removed.empty() && restored.empty()) return std::string();
+    if (removed.empty() && !restored) return std::string();
     WriteJournal(("  ->-> removed leftover analysis files:" + removed).c_str());
-    std::string text = "An analysis or a write-back of this recording was cut short; its temporary files were removed:" +
-                       removed + ".";
-    text += restored;
-    // Killed between the renames of the result and the QRS-mix file.
-    if (mixLeft && plat::KFileExists(yName) && !plat::KFileExists(qName)) {
-        text += "\nThe recording \"" + std::string(recordName) + "\" has a result file without its QRS-mix file \"" +
-                qName + "\": it is analysed again, which makes it anew.";
-        if (withoutMix) *withoutMix = true;
+    const std::string dead = removed.empty() ? std::string(".") : "; the dead run's files were removed:" + removed + ".";
+    // Killed between the renames of the result and the QRS-mix file: the pair is made whole
+    // again from what the dead run left, the earlier one where it kept it.
+    if (restored) {
+        const std::string text = "An analysis of this recording was killed between storing its result file and its QRS-mix "
+                                 "file. The result files were restored from what the dead run left: the earlier result \"" +
+                                 yName + "\" was put back beside its QRS-mix file \"" + qName + "\"" + dead;
+        WriteJournal(("  ->-> " + text).c_str());
+        return text;
     }
-    return text;
+    if (mixLeft && plat::KFileExists(yName) && !plat::KFileExists(qName)) {
+        const std::string text =
+            "An analysis of this recording was killed between storing its result file and its QRS-mix file: the "
+            "result \"" + yName + "\" stands without its QRS-mix file" + dead +
+            "\nThe recording \"" + std::string(recordName) + "\" has a result file without its QRS-mix file \"" + qName +
+            "\": it is analysed again, which makes it anew and completes the result files.";
+        WriteJournal(("  ->-> " + text).c_str());
+        if (withoutMix) *withoutMix = true;
+        return text;
+    }
+    return "An analysis or a write-back of this recording was cut short; its temporary files were removed:" + removed + ".";
 }
 
 CLAIM_SCOPE::CLAIM_SCOPE(const char* recordName) {

@@ -41,8 +41,9 @@ int RemoveLeftoverTemps(const char* recordName);
 // removed; when a QRS-mix temporary was among them and the result file ('Y') has no QRS-mix
 // file ('Q') - a run killed between the two renames - that is told too, and an earlier
 // result kept under "<Y name>.old" is put back beside its own QRS-mix file. The message to
-// show (naming what was removed; the journal has it too), or an empty text when nothing was
-// left. *withoutMix (when given) tells the caller that the result is left without its
+// show (naming what was removed; the journal has it too; a kill between the two renames is
+// said as such, with the result files restored or to be completed by the analysis), or an
+// empty text when nothing was left. *withoutMix (when given) tells the caller that the result is left without its
 // QRS-mix file, which only an analysis of the recording makes again.
 std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix = nullptr);
 

@@ -18,6 +18,7 @@
 #include "holdrix/base/hover_labels.h"
 #include "holdrix/base/info_window.h"
 #include "holdrix/base/journal.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/run_outcome.h"
@@ -28,6 +29,7 @@
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/db_connect.h"
+#include "holdrix/recordings/cut_intake.h"
 #include "holdrix/recordings/ezusb_link.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/folder_claim.h"
@@ -345,6 +347,10 @@ int WinMain(void*, void*, const char*, int) {
     } endSignals(main);
     ShowMainWindow(main);
     SayWhenNothingDrivesTheRun();
+    // A download a killed run left hidden (opened, its patient not yet written) is listed
+    // again before the operator looks for it; with the folder held, no other run owns it.
+    if (!dataFolder.folder.empty())
+        for (const std::string& text : RecoverCutIntakes(dataFolder.folder)) ShowMessageBox(main, text.c_str(), "WARNING", 0);
     const int loopCode = RunMessageLoop(main, accelerators);
     plat::HoldEndSignals();
     const int exitCode = ExitCodeOfRun(loopCode);

@@ -322,7 +322,9 @@ int StoreIntoRecording(plat::HWND dialog) {
     }
     t.completionState = 1;
     EncodeIhTab(t, bytes);
-    if (WriteRecordingPatient(path, download ? nullptr : block, bytes, !download) != 1) {
+    // A download's patient block goes with the table, before its first open and analysis: a
+    // run killed during them leaves the recording listed, not hidden by the writer's mark.
+    if (WriteRecordingPatient(path, block, bytes, !download) != 1) {
         t.completionState = 0;
         ShowMessageBox(dialog, download ? "Can't open the DATA(11) file!" : "Can't open the DATA(17) file!", "Warning", 0);
         return 0;

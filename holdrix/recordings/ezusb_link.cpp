@@ -350,11 +350,7 @@ int ReadEzusbRecorder() {
         RecorderLinkMessage("The recorder holds no minute of recording; no recording was made.", "Error!");
         return 0;
     }
-    if (CompressOpen(&params) != 1) {
-        RecorderLinkMessage("CompressOpen", "Error!");
-        WriteJournal("CompressOpen");
-        return -1;
-    }
+    if (CompressOpen(&params) != 1) return CompressOpenFailed();
 
     std::vector<std::uint8_t> block(kOkaBlockLimit);
     std::vector<std::int16_t> channel[2] = {std::vector<std::int16_t>(kOkaSamples), std::vector<std::int16_t>(kOkaSamples)};

@@ -16,6 +16,7 @@
 #include "holdrix/recordings/dated_name.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/print_page_list.h"
+#include "holdrix/recordings/recording_patient.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 
@@ -43,7 +44,7 @@ void EnterReadDialog(plat::HWND dialog) {
     PercentBarLastWidth = 0;
 }
 
-void OpenDownloadedRecord(plat::HWND dialog) {
+void OpenDownloadedRecord(plat::HWND dialog, const std::uint8_t* patient) {
     const std::size_t length = std::strlen(DownloadTargetPath);
     if (length >= sizeof CurrentRecordPath) {
         const std::string text = "The recording's path is too long to open (at most " +
@@ -52,6 +53,10 @@ void OpenDownloadedRecord(plat::HWND dialog) {
         return;
     }
     std::memcpy(CurrentRecordPath, DownloadTargetPath, length + 1);
+    // The patient reaches the recording on the disk before its first open and analysis (the
+    // working files would hold it only until their write-back): a run killed during them
+    // leaves the recording listed under its patient, never hidden by the writer's mark.
+    if (patient) WriteRecordingPatient(DownloadTargetPath, patient, nullptr, false);
     ClearPrintListEdited();
     FrameLoadEcgRecord(MainWindow);
 }

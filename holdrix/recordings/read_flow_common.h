@@ -10,6 +10,7 @@
 //   OpenDownloadedRecord   opens the downloaded recording (DownloadTargetPath) as the record
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -29,5 +30,6 @@ bool TakeReadDialog(plat::HWND dialog);
 void EnterReadDialog(plat::HWND dialog);
 // The downloaded recording becomes the record the open takes, and is opened; a path longer
 // than the record path holds is said in a box over `dialog` and nothing is opened (a cut path
-// would name another file).
-void OpenDownloadedRecord(plat::HWND dialog);
+// would name another file). The patient block (102 bytes) given is written into the recording
+// first, so that it is on the disk before the first open and analysis.
+void OpenDownloadedRecord(plat::HWND dialog, const std::uint8_t* patient = nullptr);

@@ -79,7 +79,7 @@ void AcceptPatient(plat::HWND dialog) {
     // A second OK, handled inside the load's own dialog loop, finds the dialog taken.
     if (!TakeReadDialog(dialog)) return;
     PacemakerPresent = present ? 1 : 0;
-    OpenDownloadedRecord(dialog);
+    OpenDownloadedRecord(dialog, SelectedPatient);
     if (RecordDoc) WritePatientIdBlock(RecordDoc, SelectedPatient);
     LeaveReadDialog(dialog, 1);
 }

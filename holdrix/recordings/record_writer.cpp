@@ -5,7 +5,7 @@
 //   AddDelta                 the run finder
 //   WriteStreamBlock         one minute of one stream
 //   OpenWriterOutput         header and info block of a new recording
-//   CompressOpen, CompressOpenConverted, CompressOutputHandle, CompressWrite,
+//   CompressOpen, CompressOpenConverted, CompressOpenRefusal, CompressOutputHandle, CompressWrite,
 //   CompressClose, CompressCloseFile, MendCutRecording
 #include "holdrix/recordings/record_writer.h"
 
@@ -172,6 +172,15 @@ bool WriteStreamBlock(int stream) {
     return ok;
 }
 
+std::string g_openRefusal;  // why the last open failed
+
+// A failed open says why, in a box and for the caller that keeps the link's message.
+int Refuse(const std::string& text) {
+    g_openRefusal = text;
+    ReportRecordError(text);
+    return -1;
+}
+
 // Creates the recording with its header and info block and makes it the writer's output:
 // under its recovery name DownloadRecoveryPath when `underRecoveryName` (CompressClose gives
 // it DownloadTargetPath), else at DownloadTargetPath. table (6,103 bytes) is copied into the
@@ -179,33 +188,36 @@ bool WriteStreamBlock(int stream) {
 // byte 24.
 int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, std::uint8_t writerByte,
                      bool underRecoveryName) {
+    g_openRefusal.clear();
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kInfoBlockSize]);
-    if (!block) {
-        ReportRecordError("ih_ptr malloc error!");
-        return -1;
-    }
+    if (!block) return Refuse("ih_ptr malloc error!");
     NewInfoHeader(block.get());
     SetupHeadTransform();
-    if (plat::KFileExists(DownloadTargetPath)) {
-        ReportRecordError(std::string("A recording named \"") + DownloadTargetPath +
-                          "\" already exists; it is not overwritten.");
-        return -1;
-    }
+    // A download's name is the time of its read (to ten seconds): a read again once the
+    // clock has moved on takes a name of its own.
+    const std::string again =
+        underRecoveryName ? " Nothing was read from the recorder; read it again in ten seconds: the new recording then "
+                            "takes the next dated name."
+                          : "";
+    if (plat::KFileExists(DownloadTargetPath))
+        return Refuse(std::string("A recording named \"") + DownloadTargetPath + "\" already exists; it is not overwritten." +
+                      again);
     const char* created = underRecoveryName ? DownloadRecoveryPath : DownloadTargetPath;
     // Made only when the name is free: a file standing there is never truncated or shared.
     FileHandle output = FileOpen(created, "w+bx");
     if (!output && plat::LastError() == EEXIST) {
         if (underRecoveryName) {
             // An interrupted download: the next read recovers it; it is never overwritten.
-            ReportRecordError(std::string("An unfinished download \"") + created +
-                              "\" is in the data folder; it was not overwritten. The next read recovers it.");
+            const std::string path = created;
             DownloadRecoveryPath[0] = 0;  // not this read's file: no failure path deletes it
-        } else {
-            ReportRecordError(std::string("A recording named \"") + created + "\" already exists; it is not overwritten.");
+            return Refuse("An unfinished download \"" + path +
+                          "\" is in the data folder; it was not overwritten. The next read recovers it.");
         }
-        return -1;
+        return Refuse(std::string("A recording named \"") + created + "\" already exists; it is not overwritten.");
     }
-    if (!output) return -1;
+    if (!output)
+        return Refuse(std::string("The recording \"") + created + "\" cannot be made (error " +
+                      std::to_string(plat::LastError()) + ").");
 
     std::uint8_t header[kRecordHeaderSize] = {};
     header[0] = 'Q';
@@ -237,9 +249,11 @@ int OpenWriterOutput(const COMPRESS_PARAMS* params, const std::uint8_t* table, s
     PutU16(header + 128, params->start[1]);
     PutU16(header + 130, params->start[2]);
     if (FileWrite(header, kRecordHeaderSize, 1, output) != 1 || FileWrite(block.get(), kInfoBlockSize, 1, output) != 1) {
+        const int error = plat::LastError();
         FileClose(output);
         FileDelete(created);
-        return -1;
+        return Refuse(std::string("The header of the recording \"") + created + "\" cannot be written (error " +
+                      std::to_string(error) + "); no recording was made.");
     }
 
     g_writer.params = *params;
@@ -277,6 +291,8 @@ int CompressOpenConverted(const COMPRESS_PARAMS* params, const std::uint8_t* tab
 }
 
 FileHandle CompressOutputHandle() { return g_writer.output; }
+
+std::string CompressOpenRefusal() { return g_openRefusal; }
 
 int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::uint16_t spike, std::uint16_t event,
                   std::uint16_t stream5, std::uint16_t stream6, std::uint8_t value) {

@@ -4,6 +4,7 @@
 //   COMPRESS_PARAMS    the writer's parameter block
 //   CompressOpen       creates the dated recording with its header and a new info block
 //   CompressOpenConverted / CompressOutputHandle   the same for a converted "*.sd91" file
+//   CompressOpenRefusal  why the last open failed (the writer showed it)
 //   CompressWrite      takes one sample of every stream; one block per stream a minute
 //   CompressClose      ends the file (an unfinished last minute is not written); a download's
 //                      file then takes its dated name: -1 when a cancel came first (the file
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "holdrix/base/file_layer.h"
 #include "platform/kernel/clock.h"
@@ -51,6 +53,9 @@ int CompressOpen(const COMPRESS_PARAMS* params);
 // the start), the 6,103-byte admission table goes into the info block and its texts at
 // table offsets 5, 46 and 67 into the header's text fields; header byte 24 is 0.
 int CompressOpenConverted(const COMPRESS_PARAMS* params, const std::uint8_t* table, const plat::LocalTime& start);
+// Why the last CompressOpen or CompressOpenConverted failed (shown in its box already), or
+// an empty text after an open that succeeded.
+std::string CompressOpenRefusal();
 // The open output (0 when none): the conversion copies its blocks through it.
 FileHandle CompressOutputHandle();
 // Samples are 16-bit; spike and event mark the sample; value is the status byte. 1, or -1

@@ -128,6 +128,18 @@ void RecorderLinkMessage(const char* text, const char* caption) {
     ShowMessageBox(MainWindow, text, caption, 0);
 }
 
+int CompressOpenFailed() {
+    // The writer's box said why already: the reason is kept for the caller and journalled,
+    // and no second box only names the call.
+    const std::string why = CompressOpenRefusal();
+    {
+        std::lock_guard<std::mutex> lock(g_messageMutex);
+        g_lastMessage = why.empty() ? "CompressOpen" : why;
+    }
+    WriteJournal(("CompressOpen: " + why).c_str());
+    return -1;
+}
+
 std::string LastRecorderLinkMessage() {
     std::lock_guard<std::mutex> lock(g_messageMutex);
     return g_lastMessage;
@@ -171,11 +183,7 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
     params.start[0] = static_cast<std::uint16_t>(entry[kDirStart] + 2000);
     for (int i = 1; i < 5; ++i) params.start[i] = entry[kDirStart + i];
     params.formatMark = kFormatMarkDownload;
-    if (CompressOpen(&params) != 1) {
-        RecorderLinkMessage("CompressOpen", "Error!");
-        WriteJournal("CompressOpen");
-        return -1;
-    }
+    if (CompressOpen(&params) != 1) return CompressOpenFailed();
 
     const int perRead = source.sectorsPerRead;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(perRead) * kSectorSize]);

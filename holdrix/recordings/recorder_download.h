@@ -5,6 +5,7 @@
 //   RecorderReadCancel      set to stop a running download between two reads
 //   (TransferPercent, the download's progress: download_state.h)
 //   RecorderLinkMessage / LastRecorderLinkMessage   a link's message box, and its text kept
+//   CompressOpenFailed   the writer's refusal kept as the link's message
 //                           for the tools that print why a link failed
 //   SECTOR_SOURCE / RunRecorderDownload    the download of one record, for both links
 //   LastDownloadLostFrames / LostFramesText  the frames the last download could not read,
@@ -66,6 +67,9 @@ extern std::atomic<int> RecorderReadCancel;
 
 void RecorderLinkMessage(const char* text, const char* caption);
 std::string LastRecorderLinkMessage();
+// A recording the writer could not make: its reason (which the writer showed) becomes the
+// link's message and a journal line; -1.
+int CompressOpenFailed();
 
 // The PC clock as the recorders take it (year - 2000, month, day, hour, minute, second);
 // false after "PC date fault!" under "ERROR" when the year is before 2005.

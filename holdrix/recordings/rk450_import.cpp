@@ -345,10 +345,8 @@ int ImportRk450Card() {
     params.start[3] = static_cast<std::uint16_t>(start.hour);
     params.start[4] = static_cast<std::uint16_t>(start.minute);
     params.formatMark = kFormatMarkDownload;
-    if (CompressOpen(&params) != 1) {
-        ShowMessageBox(MainWindow, "CompressOpen", "Error!", 0);
-        return FailImport(copy, -1);
-    }
+    // The writer's box says why a recording could not be made.
+    if (CompressOpen(&params) != 1) return FailImport(copy, -1);
     if (WriteResampled() != 1) return FailImport(copy, -1);
     // The recording takes its dated name at the close, unless a cancel came first.
     if (CompressClose() != 1) return FailImport(copy, -1);

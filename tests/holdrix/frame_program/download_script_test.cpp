@@ -136,10 +136,11 @@ TEST_F(DownloadScriptRun, ACvr5RecordingIsReadNamedAndAnalysed) {
 }
 
 // A headless download onto a full disk: the recording cannot be written (every file of the
-// run is limited to 100,000 bytes, its writes then fail as on a full disk), the worker says so
-// in a box nobody answers, and the script waits for "Transfer Done." in vain. The script's
-// time-out ends the run (it used to hang for good): exit 1, the step it waited on named on
-// stderr and in the record, both boxes ended, and no recording left behind.
+// run is limited to 100,000 bytes, its writes then fail as on a full disk), the writer says
+// why (the header that could not be written), the transfer ends broken, and the script waits
+// for "Transfer Done." in vain. The script's time-out ends the run (it used to hang for good):
+// exit 1, the step it waited on named on stderr and in the record, and no recording left
+// behind.
 TEST_F(DownloadScriptRun, AFullDiskEndsTheHeadlessDownloadAtTheScriptsTimeOut) {
     WriteScript(0, true);
     std::string script = testsupport::ReadWholeFile(release / "run.script");
@@ -156,7 +157,12 @@ TEST_F(DownloadScriptRun, AFullDiskEndsTheHeadlessDownloadAtTheScriptsTimeOut) {
     std::signal(SIGXFSZ, previous);
     const std::string out = testsupport::ReadWholeFile(release / "program.out");
     EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("holdrix: automation: line 23 (until): item 1037 shows \"Transfer Run.\""), std::string::npos)
+    EXPECT_NE(out.find("[ERROR] The header of the recording \"..\\data\\x.tr\" cannot be written (error 27); no "
+                       "recording was made."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("CompressOpen"), std::string::npos) << out;
+    EXPECT_NE(out.find("holdrix: automation: line 23 (until): item 1037 shows \"Transfer Break !\""), std::string::npos)
         << out;
     const std::string record = testsupport::ReadWholeFile(release / "record.txt");
     EXPECT_NE(record.find("error line 23 (until)"), std::string::npos) << record;

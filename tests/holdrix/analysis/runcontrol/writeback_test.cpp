@@ -301,9 +301,13 @@ TEST_F(WriteBackTest, ALoadAfterAKillBetweenTheRenamesPutsTheEarlierResultBack) 
     testsupport::WriteWholeFile(dir_.path() / "xtmp.tmp", "half a recording");
     const std::string text = CheckResultFilesAtLoad(rec_.c_str());
     EXPECT_NE(text.find("\"" + (dir_.path() / "xtmp.tmp").string() + "\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\nThe earlier result \"" + yName + "\" was put back beside its QRS-mix file."),
+    // Said as the kill between the renames it was, with what the repair did.
+    EXPECT_NE(text.find("An analysis of this recording was killed between storing its result file and its QRS-mix "
+                        "file. The result files were restored from what the dead run left: the earlier result \"" +
+                        yName + "\" was put back beside its QRS-mix file \"" + qName + "\"; the dead run's files were removed:"),
               std::string::npos)
         << text;
+    EXPECT_EQ(text.find("temporary files were removed"), std::string::npos) << text;
     EXPECT_EQ(text.find("without its QRS-mix file"), std::string::npos) << text;
     EXPECT_EQ(testsupport::ReadWholeFile(yName), earlierY);
     EXPECT_EQ(testsupport::ReadWholeFile(qName), earlierQ);
@@ -553,11 +557,13 @@ TEST_F(WriteBackTest, ALoadRemovesTheLeftoversOfAKilledRunAndTellsAResultWithout
     bool withoutMix = false;
     const std::string text = CheckResultFilesAtLoad(rec_.c_str(), &withoutMix);
     EXPECT_TRUE(withoutMix);
-    EXPECT_NE(text.find("was cut short; its temporary files were removed: \"" + y +
-                        ".tmp\" \"" + q + ".tmp\"."),
+    EXPECT_NE(text.find("An analysis of this recording was killed between storing its result file and its QRS-mix "
+                        "file: the result \"" + y + "\" stands without its QRS-mix file; the dead run's files were "
+                        "removed: \"" + y + ".tmp\" \"" + q + ".tmp\"."),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q + "\": it is analysed again, which makes it anew."),
+    EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q +
+                        "\": it is analysed again, which makes it anew and completes the result files."),
               std::string::npos)
         << text;
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
