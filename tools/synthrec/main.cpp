@@ -6,7 +6,8 @@
 // fibrillation waves of 4 to 9 Hz and 0.05 to 0.1 mV);
 // --start sets the recording's start (03:04 unless given); --st-shift raises the ST segment
 // of every beat in minutes FROM to TO by UV microvolts; --rr-sine SECONDS:MS modulates every RR
-// by MS milliseconds, a sine of period SECONDS. With --from RECORDING the minutes of
+// by MS milliseconds, a sine of period SECONDS; --pause-every N:MS makes the RR after every
+// N-th normal beat a pause of MS milliseconds. With --from RECORDING the minutes of
 // that recording are repeated instead
 // (no .ref is written).
 #include <cerrno>
@@ -25,7 +26,7 @@
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
-const ToolUsage kUsage = {"usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--from RECORDING] OUTDIR NAME",
+const ToolUsage kUsage = {"usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--pause-every N:MS] [--from RECORDING] OUTDIR NAME",
                           "Writes a synthetic recording and its reference beats."};
 
 namespace {
@@ -89,6 +90,11 @@ static int ToolMain(int argc, char** argv) {
             char end = 0;
             if (std::sscanf(argv[++i], "%lf:%d%c", &o.rrSineSeconds, &o.rrSineMs, &end) != 2 || o.rrSineSeconds <= 0 ||
                 o.rrSineMs < 0 || o.rrSineMs > 400)
+                rest.clear(), argc = 0;
+        } else if (std::strcmp(argv[i], "--pause-every") == 0 && i + 1 < argc) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%d:%d%c", &o.pauseEvery, &o.pauseMs, &end) != 2 || o.pauseEvery < 1 ||
+                o.pauseMs < 1 || o.pauseMs > 8000)
                 rest.clear(), argc = 0;
         } else rest.push_back(argv[i]);
     }
