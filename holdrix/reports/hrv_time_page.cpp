@@ -48,9 +48,11 @@ const CHART kCharts[] = {
 };
 constexpr int kChartTop = 27, kChartBottom = 57, kPlotTop = 29, kPlotBottom = 54;
 // Page units between a histogram's name and its top value label; millimetres its name and
-// unit go down where they would meet (into the gap between the top two labels).
+// unit go down where they would meet: the name's letters (2 mm) into the middle of the 3.3 mm
+// between the top label's digits (on the plot's top) and the next label's, 5 mm lower; the
+// unit, narrower than the margin beside the labels, under it.
 constexpr int kCaptionGap = 50;
-constexpr double kBelowTopLabel = 2.6;
+constexpr double kBelowTopLabel = 1.25;
 
 int TextWidthAt(plat::HDC dc, int font, const char* text) {
     SelectPoolFont(dc, font);

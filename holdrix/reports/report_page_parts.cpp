@@ -95,6 +95,9 @@ void DrawTrendPanel(plat::HDC dc, BorrowedPane& pane, const TREND_PANEL& p) {
     DrawFrameRect(dc, p.plotLeft, p.plotTop, p.plotRight, p.plotBottom);
     SetPaperGeometry(1);
     pane->viewType = p.viewType;
+    // An ST panel's axis takes the recording's own span, whatever pane was painted last.
+    if (RecordDoc && (p.viewType == 10 || p.viewType == 11 || p.viewType == 12))
+        RecordDoc->stValueSpan = StTrendSpan(RecordDoc);
     SelectPoolFont(dc, kFontPrnHead2);
     const int l = p.plotLeft * 100, t = p.plotTop * 100, r = p.plotRight * 100, b = p.plotBottom * 100;
     if (p.logAxes)

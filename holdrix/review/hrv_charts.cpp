@@ -170,6 +170,17 @@ void HistogramGeometry() {
 
 }  // namespace
 
+namespace {
+
+// The y of the count num / den on a histogram's scale: 1/1024 of a unit per count, the same
+// for its bars and for its value rows and labels.
+int HistogramY(const CHART_BOX& box, long long num, long long den, int fullScale) {
+    const long long vscale = static_cast<long long>(box.y1 - box.y0) * 1024 / fullScale;
+    return box.y1 - static_cast<int>(num * vscale / (den * 1024));
+}
+
+}  // namespace
+
 int RrHistogramScale(int largestBin) { return (std::max(largestBin, 0) / 200 + 1) * 200; }
 
 void DrawRrHistogramAxes(plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom, int fullScale) {
@@ -189,20 +200,22 @@ void DrawRrHistogramAxes(plat::HWND window, plat::HDC dc, int left, int top, int
             TimeLabel(dc, x, box.y1 + tick, right, print, text);
         }
     }
+    // Row i of 10 k stands for i tenths of a k-th of the full scale, at that value on the
+    // bars' own scale (a truncated step would set every row, and the labels, too low).
     const int k = print ? 8 : 4;
-    const int tenth = fullScale / 10;
-    const int step = std::max(1, tenth / k);
-    for (int v = step; v <= fullScale; v += step) {
-        const int y = ValueY(box, v, 0, fullScale);
-        const bool major = tenth > 0 && v % tenth == 0;
+    const int rows = 10 * k;
+    for (int i = 1; i <= rows; ++i) {
+        const int y = HistogramY(box, static_cast<long long>(i) * fullScale, rows, fullScale);
+        const bool major = i % k == 0;
         if (major) Line(dc, box.x0 - tick, y, box.x0, y);
         const int dotStep = major ? 200 / k : 200;
         for (int ms = 0; ms <= 2000; ms += dotStep) Dot(dc, AlongX(box, ms, 2000), y, major ? PanelGeom.colour1 : SettingsColour(5));
     }
-    const int labelStep = std::max(1, fullScale / 5);
-    for (int v = 0; v <= fullScale; v += labelStep) {
-        std::snprintf(text, sizeof text, "%d", v);
-        ValueLabel(dc, box.x0 - tick, ValueY(box, v, 0, fullScale) + PanelGeom.textHeight / 3, text);
+    for (int j = 0; j <= 5; ++j) {
+        const long long v = static_cast<long long>(j) * fullScale / 5;
+        std::snprintf(text, sizeof text, "%lld", v);
+        ValueLabel(dc, box.x0 - tick, HistogramY(box, static_cast<long long>(j) * fullScale, 5, fullScale) + PanelGeom.textHeight / 3,
+                   text);
     }
 }
 
@@ -215,13 +228,12 @@ void DrawRrHistogram(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int l
     if (PlotTooSmall(box)) return;
     const int first = pane && pane->viewType == 37 ? kAllBinsWord : kNormalBinsWord;
     const long hscale = static_cast<long>(box.x1 - box.x0) * 1024 / kRrBins;
-    const long vscale = static_cast<long>(box.y1 - box.y0) * 1024 / fullScale;
     UsePen(dc, SettingsColour(ChartPrinting(window) ? 77 : 12));
     for (int b = 0; b < kRrBins; ++b) {
         const std::int32_t n = block.Word(first + b);
         if (n <= 0) continue;
         const int x = box.x0 + static_cast<int>(b * hscale / 1024);
-        Line(dc, x, box.y1, x, box.y1 - static_cast<int>(std::min<long>(n, fullScale) * vscale / 1024));
+        Line(dc, x, box.y1, x, HistogramY(box, std::min(n, fullScale), 1, fullScale));
     }
 }
 

@@ -1,7 +1,7 @@
 // The trend, HRV, spectrum, RR-strip and table painters: the pane painters that the paint
 // dispatch calls by view type, and the axis and curve routines that the report pages call
 // with a rectangle of their own (window handle 0: print pens, sizes and precision).
-//   DrawHourAxis / PlotTrend / PaintTrendPane                      trend_plot.cpp
+//   DrawHourAxis / PlotTrend / StTrendSpan / PaintTrendPane        trend_plot.cpp
 //   TrendCaptionBoxes / DrawTrendCaption / DrawQtCaption / DrawArtefactCaption / DrawHrCaption,
 //   DrawPercentHourAxis / DrawQtHourAxis / DrawEventHrAxis / DrawCompactHourAxis,
 //   PlotSingleFileTrend / PlotSpikeTrend / PlotArtefactShare,
@@ -25,6 +25,9 @@
 void DrawHourAxis(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
 void PlotTrend(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
 int PaintTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc);
+// The ST axes' span of the document's recording (views 10-12): from its nine ST series alone,
+// 400..1400, the next multiple of 200 above twice the largest ST magnitude.
+int StTrendSpan(RECORD_DOC_TYPE* doc);
 
 // The boxes the pane's captions (DrawTrendCaption) take, in their font.
 std::vector<plat::RECT> TrendCaptionBoxes(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int bottom);

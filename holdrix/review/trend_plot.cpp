@@ -1,6 +1,6 @@
 // The trend plotter and its hour axis: views 5-15, 18, 27, 34, 42, 45-47, 53-57, 83, 84 (the
 // axis also of 24, 35 and 36), and the trend pane painter of views 5, 6, 10, 11 and 12.
-//   DrawHourAxis, PlotTrend, PaintTrendPane
+//   DrawHourAxis, PlotTrend, StTrendSpan, PaintTrendPane
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -510,23 +510,25 @@ void DrawHourAxis(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left
     DrawValueGrid(dc, box, view, print, wide ? 40 : 20);
 }
 
+int StTrendSpan(RECORD_DOC_TYPE* doc) {
+    // The axis reaches the next multiple of 100 above the largest ST magnitude.
+    int largest = 0;
+    for (int kind : {3, 4, 5, 6, 7, 8, 12, 13, 14}) {
+        std::unique_ptr<std::uint8_t[]> s(ReadTrendSeries(doc, kind));
+        if (!s) continue;
+        for (int t = 0; t < kTrendPlaces; ++t)
+            if (s[t] != kNoSt) largest = std::max(largest, std::abs(static_cast<int>(static_cast<std::int8_t>(s[t]))));
+    }
+    const long u = largest * StFactor(doc) / 100;
+    return static_cast<int>(std::clamp(200 * (u / 100) + 200, 400L, 1400L));
+}
+
 int PaintTrendPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     RECORD_DOC_TYPE* doc = RecordDoc;
     if (!pane || !doc) return 0;
     const int view = pane->viewType;
     const plat::RECT c = ClientSize(window);
-    if (view == 10 || view == 11 || view == 12) {
-        // The axis reaches the next multiple of 100 above the largest ST magnitude.
-        int largest = 0;
-        for (int kind : {3, 4, 5, 6, 7, 8, 12, 13, 14}) {
-            std::unique_ptr<std::uint8_t[]> s(ReadTrendSeries(doc, kind));
-            if (!s) continue;
-            for (int t = 0; t < kTrendPlaces; ++t)
-                if (s[t] != kNoSt) largest = std::max(largest, std::abs(static_cast<int>(static_cast<std::int8_t>(s[t]))));
-        }
-        const long u = largest * StFactor(doc) / 100;
-        doc->stValueSpan = static_cast<int>(std::clamp(200 * (u / 100) + 200, 400L, 1400L));
-    }
+    if (view == 10 || view == 11 || view == 12) doc->stValueSpan = StTrendSpan(doc);
     SetChartGeometry(ScreenLeftMargin);
     // The value labels leave the captions written over the axis' left side free.
     if (!ChartPrinting(window)) KeepValueLabelsClearOf(TrendCaptionBoxes(pane, dc, c.left, c.top, c.bottom));

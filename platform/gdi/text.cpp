@@ -42,7 +42,7 @@ void NoteDrawnText(PangoLayout* layout, double x, double y, double baseline, dou
     const double bottom = top + ink.height / static_cast<double>(PANGO_SCALE);
     const RECT box{static_cast<std::int32_t>(std::floor(left)), static_cast<std::int32_t>(std::floor(top)),
                    static_cast<std::int32_t>(std::ceil(right)), static_cast<std::int32_t>(std::ceil(bottom))};
-    DrawnTexts->push_back({box, box, utf8, {}});
+    DrawnTexts->push_back({box, box, utf8, {}, static_cast<std::int32_t>(std::lround(y))});
     // The words: the union of the ink of each run of clusters between blanks.
     std::vector<RECT>& words = DrawnTexts->back().words;
     bool inWord = false;

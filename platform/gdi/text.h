@@ -23,13 +23,14 @@ bool GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size);
 bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 
 // A text as drawn, in device units (right and bottom outside): the box of its ink, the box it
-// covers (its ink, and with an opaque background its whole cell), the text, and the ink box
-// of each of its words (the runs between blanks), in order.
+// covers (its ink, and with an opaque background its whole cell), the text, the ink box of
+// each of its words (the runs between blanks), in order, and the y of its baseline.
 struct INKED_TEXT {
     RECT ink;
     RECT covered;
     std::string text;
     std::vector<RECT> words;
+    std::int32_t baseline = 0;
 };
 // While `into` is set, every text the calling thread draws on a device (not on a metafile
 // being recorded) adds its drawn box to it; null stops the collection. With `ink` false the

@@ -73,11 +73,30 @@ std::string ToolPath(const char* tool) { return std::string(HOLDRIX_BINARY_DIR) 
 
 }  // namespace
 
-std::string ToolStamp(const char* tool) {
+namespace {
+
+std::string FileStamp(const std::string& path) {
     struct stat st {};
-    if (stat(ToolPath(tool).c_str(), &st) != 0) return "none";
+    if (stat(path.c_str(), &st) != 0) return "none";
     return std::to_string(st.st_size) + "." + std::to_string(st.st_mtim.tv_sec) + "." +
            std::to_string(st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+std::string ToolStamp(const char* tool) {
+    // The tools keep their work in the build's shared libraries (the analysis in
+    // libholdrix_analysis.so): a library built anew changes what the tool makes while the
+    // tool itself is not linked again.
+    namespace fs = std::filesystem;
+    std::vector<std::string> libraries;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(HOLDRIX_BINARY_DIR) / "lib", ec))
+        if (e.path().filename().string().find(".so") != std::string::npos) libraries.push_back(e.path().string());
+    std::sort(libraries.begin(), libraries.end());
+    std::string stamp = FileStamp(ToolPath(tool));
+    for (const std::string& library : libraries) stamp += "-" + FileStamp(library);
+    return stamp;
 }
 
 bool FromFixtureCache(const std::string& key, const std::filesystem::path& dir,

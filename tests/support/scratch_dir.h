@@ -62,7 +62,8 @@ bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file)
 // once under a lock) and copy it into `dir`: the tools run once per build, not once per case.
 bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start = "");
 
-// A tool's build in bin/ ("hx-analyse"): its size and time of change, for a FromFixtureCache key.
+// A tool's build in bin/ ("hx-analyse"): its size and time of change, and those of the build's
+// shared libraries in lib/, for a FromFixtureCache key.
 std::string ToolStamp(const char* tool);
 
 // What `make` writes into an empty scratch folder, made once per `key` for the whole build (under

@@ -6,7 +6,8 @@
 // fibrillation waves of 4 to 9 Hz and 0.05 to 0.1 mV);
 // --start sets the recording's start (03:04 unless given); --st-shift raises the ST segment
 // of every beat in minutes FROM to TO by UV microvolts; --rr-sine SECONDS:MS modulates every RR
-// by MS milliseconds, a sine of period SECONDS. With --from RECORDING the minutes of
+// by MS milliseconds, a sine of period SECONDS; --pause-every N:MS makes the RR after every
+// N-th normal beat a pause of MS milliseconds. With --from RECORDING the minutes of
 // that recording are repeated instead
 // (no .ref is written).
 #include <cerrno>
@@ -25,7 +26,7 @@
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
-const ToolUsage kUsage = {"usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--from RECORDING] OUTDIR NAME",
+const ToolUsage kUsage = {"usage: hx-synthrec [--minutes N] [--leads 2|3] [--rate BPM] [--v-every N] [--s-every N] [--af FROM-TO] [--paced] [--start HH:MM] [--st-shift UV:FROM-TO] [--rr-sine SECONDS:MS] [--pause-every N:MS] [--from RECORDING] OUTDIR NAME",
                           "Writes a synthetic recording and its reference beats."};
 
 namespace {
@@ -95,6 +96,11 @@ static int ToolMain(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%lf:%d%c", &o.rrSineSeconds, &o.rrSineMs, &end) != 2 || !(o.rrSineSeconds > 0) ||
                 o.rrSineMs < 0 || o.rrSineMs > 400)
                 return Refused("--rr-sine takes SECONDS:MS, a period above 0 seconds and a swing of 0 to 400 ms", argv[i]);
+        } else if (std::strcmp(argv[i], "--pause-every") == 0 && i + 1 < argc) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%d:%d%c", &o.pauseEvery, &o.pauseMs, &end) != 2 || o.pauseEvery < 1 ||
+                o.pauseMs < 1 || o.pauseMs > 8000)
+                return Refused("--pause-every takes N:MS, every N-th beat from 1 and a pause of 1 to 8000 ms", argv[i]);
         } else rest.push_back(argv[i]);
     }
     if (rest.size() != 2) {

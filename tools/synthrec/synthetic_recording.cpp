@@ -163,7 +163,8 @@ bool WriteSyntheticRecording(const SYNTHETIC_OPTIONS& o, const std::string& outd
             continue;
         }
         beats->push_back(SYNTHETIC_BEAT{v ? p - step / 3 : p, v ? 'V' : 'N'});
-        p += step;
+        const bool pause = !v && o.pauseEvery > 0 && o.pauseMs > 0 && n % o.pauseEvery == 0;
+        p += pause ? static_cast<std::int64_t>(o.pauseMs) * kSamplesPerSecond / 1000 : step;
     }
 
     std::string written;

@@ -1,7 +1,7 @@
 // Synthetic recordings for tests and benchmarks: a regular rhythm of Gaussian P, QRS and
 // T waves on two or three leads, with optional ventricular beats (wide, inverted, early),
 // premature supraventricular beats, a stretch of atrial fibrillation, pacemaker spikes and
-// a sinusoidal RR modulation, written through the recording writer.
+// a sinusoidal RR modulation and sinus pauses, written through the recording writer.
 //   SYNTHETIC_OPTIONS, SYNTHETIC_BEAT, WriteSyntheticRecording
 //   WriteRepeatedRecording   a recording's minutes repeated to a longer one
 //   StShift                  the raise of the ST segment k samples after R (0 .. 1)
@@ -30,6 +30,8 @@ struct SYNTHETIC_OPTIONS {
     int stShiftTo = -1;
     double rrSineSeconds = 0;   // every RR modulated by rrSineMs milliseconds, a sine of this
     int rrSineMs = 0;           // period over the recording's time (0: none)
+    int pauseEvery = 0;         // outside fibrillation the RR after every n-th beat a pause of
+    int pauseMs = 0;            // pauseMs milliseconds, then the rhythm goes on (0: none)
 };
 
 struct SYNTHETIC_BEAT {

@@ -42,9 +42,9 @@ void WindowedSpectrum(REAL_FFT* fft);
 
 // RR in 8-ms units and its validity marks, `count` beats, onto at most `capacity` grid
 // points of 0.5 s: nv the value, nl 1 when at least 0.999 of the point's second is valid.
-// Returns the points produced.
+// Each beat lasts its `span` (8-ms units) when given, else its RR. Returns the points produced.
 int ResampleRrSeries(const std::int16_t* rr, const std::uint16_t* valid, int count, int capacity, double* nv,
-                     std::uint16_t* nl);
+                     std::uint16_t* nl, const std::int16_t* span = nullptr);
 
 // rows: 1,500 x 256 bins. For each bin 0 .. 251 and each row first .. last in turn: the
 // row's bin the mean (>> 3) of it and the 7 rows after, then the mean (>> 2) of that and

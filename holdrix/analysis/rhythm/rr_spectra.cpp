@@ -54,14 +54,14 @@ void CleanRrSeries(std::int16_t* rr, const std::uint16_t* la, const std::uint16_
 }  // namespace
 
 int ResampleRrSeries(const std::int16_t* rr, const std::uint16_t* valid, int count, int capacity, double* nv,
-                     std::uint16_t* nl) {
+                     std::uint16_t* nl, const std::int16_t* span) {
     if (count <= 0 || capacity <= 0) return 0;
     double g = 0, t = 0, w = 0, a = 0, va = 0;
     double p = rr[0], pv = 1;
     int k = 0;
     for (int i = 0; i < count && k < capacity; ++i) {
         const double c = rr[i], v = valid[i] ? 1.0 : 0.0;
-        t += c * 0.008;
+        t += (span ? span[i] : rr[i]) * 0.008;
         while (g <= t && k < capacity) {
             g += 0.5;
             const double u = (1 - w) * c + a;
@@ -101,9 +101,10 @@ int ComputeRrSpectra(const SPECTRUM_BEATS& beats, const double weights[kSpectrum
     for (int i = 0; i < count; ++i) rrSum += (beats.word(i) >> 1) & 0x3FF;
     const long long seconds = rrSum / 125;
 
-    std::vector<std::int16_t> rrBuf;
+    std::vector<std::int16_t> rrBuf, spanBuf;
     std::vector<std::uint16_t> laBuf, classBuf;
     if (!Take(&rrBuf, static_cast<std::size_t>(count), "Unable to alloc rrBuf") ||
+        !Take(&spanBuf, static_cast<std::size_t>(count), "Unable to alloc rrBuf") ||
         !Take(&laBuf, static_cast<std::size_t>(count), "Unable to alloc laBuf") ||
         !Take(&classBuf, static_cast<std::size_t>(count), "Unable to alloc classBuf"))
         return 0;
@@ -111,6 +112,7 @@ int ComputeRrSpectra(const SPECTRUM_BEATS& beats, const double weights[kSpectrum
     for (int i = 0; i < count; ++i) {
         const std::uint16_t word = beats.word(i);
         rrBuf[i] = static_cast<std::int16_t>(word & 0x7FF);
+        spanBuf[i] = static_cast<std::int16_t>((word >> 1) & 0x3FF);
         classBuf[i] = beats.label(i);
         const bool clean = IsClean(word, classBuf[i]);
         laBuf[i] = i > 0 && previousClean && clean ? 1 : 0;
@@ -125,7 +127,10 @@ int ComputeRrSpectra(const SPECTRUM_BEATS& beats, const double weights[kSpectrum
     std::vector<double> nv;
     std::vector<std::uint16_t> nl;
     if (!Take(&nv, capacity, "Unable to alloc nv") || !Take(&nl, capacity, "Unable to alloc nl")) return 0;
-    const int points = ResampleRrSeries(rrBuf.data(), laBuf.data(), count, static_cast<int>(capacity), nv.data(), nl.data());
+    // The values are the cleaned series, their times the beats' own: a step cut down to 80 ms
+    // (a long pause) would otherwise shorten the series and shift every later minute.
+    const int points = ResampleRrSeries(rrBuf.data(), laBuf.data(), count, static_cast<int>(capacity), nv.data(), nl.data(),
+                                        spanBuf.data());
     REAL_FFT fft;
     if (realFFT(&fft, kFftOrder) != 0) return 0;
 

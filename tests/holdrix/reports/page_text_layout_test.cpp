@@ -19,6 +19,7 @@
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/draw_pane.h"
+#include "holdrix/review/trend_painters.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -182,6 +183,47 @@ std::vector<std::string> TextsOnTexts(const std::vector<plat::INKED_TEXT>& texts
     return found;
 }
 
+// Every pair of words of two texts of the page's body (below its header) whose letter bodies
+// (the words' ink boxes) share a pixel, or that stand side by side on different baselines
+// closer than 1 pt (3.5 pixels): their heights overlap and less than that lies between them.
+std::vector<std::string> WordsOnWords(const std::vector<plat::INKED_TEXT>& texts) {
+    constexpr int kBodyTop = 19 * kPxPerMm;
+    constexpr double kPoint = 25.4 / 72 * kPxPerMm;
+    auto word = [](const plat::INKED_TEXT& t, std::size_t w) {
+        // The w-th run of letters between blanks.
+        std::size_t start = 0;
+        for (std::size_t n = 0;; ++n) {
+            start = t.text.find_first_not_of(' ', start);
+            if (start == std::string::npos) return t.text;
+            const std::size_t end = std::min(t.text.find(' ', start), t.text.size());
+            if (n == w) return t.text.substr(start, end - start);
+            start = end;
+        }
+    };
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].ink.top < kBodyTop) continue;
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[j].ink.top < kBodyTop || !Meet(texts[i].ink, plat::RECT{texts[j].ink.left - 4, texts[j].ink.top,
+                                                                               texts[j].ink.right + 4, texts[j].ink.bottom}))
+                continue;
+            for (std::size_t a = 0; a < texts[i].words.size(); ++a)
+                for (std::size_t b = 0; b < texts[j].words.size(); ++b) {
+                    const plat::RECT& p = texts[i].words[a];
+                    const plat::RECT& q = texts[j].words[b];
+                    const bool on = Meet(p, q);
+                    const bool beside = !on && texts[i].baseline != texts[j].baseline && p.top < q.bottom &&
+                                        q.top < p.bottom && std::max(q.left - p.right, p.left - q.right) < kPoint;
+                    if (on || beside)
+                        found.push_back("\"" + word(texts[i], a) + "\" of " + Describe(texts[i]) +
+                                        (on ? " under \"" : " beside \"") + word(texts[j], b) + "\" of " +
+                                        Describe(texts[j]));
+                }
+        }
+    }
+    return found;
+}
+
 // Every text of the page's body whose ink box holds dark pixels of the page drawn without its
 // texts: a line, a trace or a frame runs through it or touches its letters. A dark pixel
 // without a dark neighbour is a dot of a dotted grid, which a text may stand on. And every
@@ -312,6 +354,79 @@ TEST(PageChecksTest, FindTextOnTextALineThroughATextAndACutText) {
     EXPECT_NE(cut[0].find("cut at its bottom"), std::string::npos) << cut[0];
 }
 
+// The word check on texts as drawn (pixels of a tenth of a millimetre, the body from 190):
+// words whose letters overlap, whatever their baselines; words side by side on different
+// baselines less than 1 pt (3.5 pixels) apart; not so on one baseline, nor 4 pixels apart,
+// nor one above the other.
+TEST(PageChecksTest, FindWordsOnWordsAndWordsBesideWordsOnAnotherBaseline) {
+    auto text = [](const char* s, int baseline, std::vector<plat::RECT> words) {
+        plat::INKED_TEXT t;
+        t.text = s;
+        t.baseline = baseline;
+        t.words = words;
+        t.ink = words.front();
+        for (const plat::RECT& w : words)
+            t.ink = {std::min(t.ink.left, w.left), std::min(t.ink.top, w.top), std::max(t.ink.right, w.right),
+                     std::max(t.ink.bottom, w.bottom)};
+        t.covered = t.ink;
+        return t;
+    };
+    struct Case {
+        const char* what;
+        plat::INKED_TEXT second;
+        const char* found;  // the start of the one finding, or null for none
+    };
+    const plat::INKED_TEXT first = text("NRR", 330, {{600, 300, 640, 330}});
+    const Case cases[] = {
+        {"letters on letters", text("11600", 325, {{635, 295, 700, 325}}), "\"NRR\" of \"NRR\""},
+        {"second word on letters", text("x 11600", 330, {{560, 300, 570, 330}, {639, 300, 700, 330}}), "\"NRR\" of"},
+        {"2 pixels beside, another baseline", text("12000", 326, {{642, 296, 700, 326}}), "\"NRR\" of"},
+        {"3 pixels left of it, another baseline", text("12000", 340, {{540, 310, 597, 340}}), "\"NRR\" of"},
+        {"2 pixels beside, one baseline", text("12000", 330, {{642, 300, 700, 330}}), nullptr},
+        {"4 pixels beside, another baseline", text("12000", 326, {{644, 296, 700, 326}}), nullptr},
+        {"just under it", text("[#]", 360, {{600, 331, 630, 360}}), nullptr},
+        {"in the page's header", text("NRR", 100, {{600, 70, 640, 100}}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plat::INKED_TEXT header = text("head", 100, {{600, 70, 640, 100}});
+        const std::vector<std::string> found = WordsOnWords({c.what == std::string("in the page's header") ? header : first,
+                                                             c.second});
+        if (!c.found) {
+            EXPECT_TRUE(found.empty()) << found.front();
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].rfind(c.found, 0), 0u) << found[0];
+    }
+    // Drawn: the baseline is collected, and two words of separate texts whose letters stand
+    // less than 0.3 mm apart (the second's cell begins 0.4 mm inside the first's, which the
+    // H's side bearings take up) on baselines 0.5 mm apart are found, the same 1 mm further
+    // apart are not.
+    plat::HFONT font = plat::CreateFont(-400, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const DRAWN_PAGE page = DrawPage("page_checks_beside", [font](PRINT_PAGE_TYPE*, plat::HDC dc) {
+        plat::SelectObject(dc, font);
+        plat::SetBkMode(dc, plat::TRANSPARENT);
+        plat::SetTextAlign(dc, plat::TA_LEFT | plat::TA_BASELINE);
+        plat::TextOut(dc, 2000, 3000, "HH", 2);
+        plat::SIZE size{};
+        plat::GetTextExtentPoint32(dc, "HH", 2, &size);
+        plat::TextOut(dc, 2000 + size.cx - 40, 3050, "HH", 2);
+        plat::TextOut(dc, 2000, 6000, "HH", 2);
+        plat::TextOut(dc, 2000 + size.cx + 60, 6050, "HH", 2);
+    });
+    plat::DeleteObject(font);
+    ASSERT_EQ(page.texts.size(), 4u);
+    EXPECT_EQ(page.texts[0].baseline, 300);
+    EXPECT_EQ(page.texts[1].baseline, 305);
+    const int gap = page.texts[1].ink.left - page.texts[0].ink.right;
+    ASSERT_TRUE(gap >= 0 && gap <= 3) << gap;
+    const std::vector<std::string> found = WordsOnWords(page.texts);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find(" beside "), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("(20."), std::string::npos) << found[0];
+}
+
 // The word check on a small page: a line through the first word of "crossed here", a line
 // through the wide gap between two words, a stroke of 2 mm (16 pixels) through a third.
 TEST(PageChecksTest, FindLinePiecesOfTwentyFivePixelsReachingIntoAWord) {
@@ -359,8 +474,24 @@ bool AnalyseDayFrom(const std::string& record, const fs::path& dir) {
     });
 }
 
-// A record of the shared MIT-BIH data ("119"), or a day made of one ("day208"), converted and
-// analysed once for the whole program, then opened as the document of each case.
+// The day "daypauses": hx-synthrec's 75 beats a minute for 24 hours with a pause of 2.5 s after
+// every tenth beat, analysed, made once for the build's tools.
+bool AnalysePausedDay(const fs::path& dir) {
+    const std::string key =
+        "page-check-daypauses-" + testsupport::ToolStamp("hx-synthrec") + "-" + testsupport::ToolStamp("hx-analyse");
+    return testsupport::FromFixtureCache(key, dir, [](const fs::path& into) {
+        int code = -1;
+        testsupport::RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-synthrec --minutes 1440 --pause-every 10:2500 " +
+                                    into.string() + " daypauses >/dev/null 2>&1",
+                                &code);
+        fs::remove(into / "daypauses.ref");
+        return code == 0 && testsupport::AnalyseRecording(into, "daypauses.X00");
+    });
+}
+
+// A record of the shared MIT-BIH data ("119"), a day made of one ("day208") or the day with
+// pauses ("daypauses"), converted and analysed once for the whole program, then opened as the
+// document of each case.
 class RecordPagesFixture : public ReportFixture {
 protected:
     static void TearDownTestSuite() { folders_.clear(); }
@@ -370,8 +501,9 @@ protected:
         auto found = folders_.find(record);
         if (found == folders_.end()) {
             auto folder = std::make_unique<testsupport::ScratchDir>();
-            const bool made = record.rfind("day", 0) == 0 ? AnalyseDayFrom(record.substr(3), folder->path())
-                                                           : testsupport::AnalyseMitdbRecord(record, folder->path());
+            const bool made = record == "daypauses"           ? AnalysePausedDay(folder->path())
+                              : record.rfind("day", 0) == 0 ? AnalyseDayFrom(record.substr(3), folder->path())
+                                                            : testsupport::AnalyseMitdbRecord(record, folder->path());
             if (!made) folder.reset();
             found = folders_.emplace(record, std::move(folder)).first;
         }
@@ -396,6 +528,7 @@ protected:
     void ExpectNoTextOnText(const DRAWN_PAGE& page, const std::string& name) {
         EXPECT_GT(page.texts.size(), 20u) << name;
         for (const std::string& overlap : TextsOnTexts(page.texts)) ADD_FAILURE() << name << ": " << overlap;
+        for (const std::string& overlap : WordsOnWords(page.texts)) ADD_FAILURE() << name << ": " << overlap;
     }
 
     static std::map<std::string, std::unique_ptr<testsupport::ScratchDir>> folders_;
@@ -403,6 +536,12 @@ protected:
     DRAW_WIN_TYPE pane_;
 };
 std::map<std::string, std::unique_ptr<testsupport::ScratchDir>> RecordPagesFixture::folders_;
+
+// The record named by the case's parameter.
+class RecordOfTheCaseFixture : public RecordPagesFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string Record() const override { return GetParam(); }
+};
 
 class PageTextLayoutTest : public RecordPagesFixture {
 protected:
@@ -430,6 +569,56 @@ TEST_F(PageTextLayoutTest, TrendPageCaptionsStayClearOfTheValueLabels) {
     ExpectNoTextOnText(DrawPage("trends_201", [](PRINT_PAGE_TYPE* p, plat::HDC dc) { DrawTrendPage(p, nullptr, dc); }),
                        "trends");
 }
+
+// The trend page's three ST panels (y 180-259 mm, their value labels left of the plot at 34 mm)
+// read the recording's own ST span, whatever span the screen's panes left in the document:
+// the top label of ST1 is half of it.
+TEST_F(PageTextLayoutTest, TrendPagePrintsTheRecordingsOwnStScale) {
+    std::vector<std::string> labels[2];
+    int i = 0;
+    for (int leftBehind : {800, 1200}) {
+        doc_.stValueSpan = leftBehind;
+        const DRAWN_PAGE page = DrawPage("trends_st_201_" + std::to_string(leftBehind),
+                                         [](PRINT_PAGE_TYPE* p, plat::HDC dc) { DrawTrendPage(p, nullptr, dc); });
+        long top = -1;
+        for (const plat::INKED_TEXT& t : page.texts) {
+            if (t.ink.top < 180 * kPxPerMm || t.ink.bottom > 259 * kPxPerMm || t.ink.right > 34 * kPxPerMm) continue;
+            labels[i].push_back(t.text + " " + std::to_string(t.baseline));
+            if (t.ink.bottom <= 205 * kPxPerMm && !t.text.empty() &&
+                t.text.find_first_not_of("-0123456789") == std::string::npos)
+                top = std::max(top, std::stol(t.text));
+        }
+        EXPECT_EQ(top, StTrendSpan(&doc_) / 2) << leftBehind;
+        ++i;
+    }
+    EXPECT_GE(labels[0].size(), 9u);
+    EXPECT_EQ(labels[0], labels[1]);
+}
+
+// A day prints every clock hour's spectrum on the HRV frequency page: only the last hour,
+// begun 4 minutes before the end, has none ("-"); the whole day, the awake and the asleep
+// period have theirs. Also on the day with a pause after every tenth beat, whose series of
+// RR cut down to steps of 80 ms lasts 20 of its 24 hours.
+class DayPagesTest : public RecordOfTheCaseFixture {};
+
+TEST_P(DayPagesTest, HrvFrequencyPageShowsASpectrumForEveryWholeHour) {
+    const DRAWN_PAGE page = DrawPage(std::string("hrv_frequency_") + GetParam(), [](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+        EXPECT_EQ(DrawHrvFrequencyPage(p, nullptr, dc), 1);
+    });
+    std::vector<std::string> dashes;
+    int powers = 0;
+    for (const plat::INKED_TEXT& t : page.texts) {
+        if (t.text.rfind("Pow:", 0) != 0) continue;
+        ++powers;
+        // The hourly grid: 5 cells of 36 x 26 mm a row from (14, 67) mm.
+        const int cell = (t.ink.top / kPxPerMm - 67) / 26 * 5 + (t.ink.left / kPxPerMm - 14) / 36;
+        if (t.text == "Pow:-") dashes.push_back(t.ink.top < 67 * kPxPerMm ? "whole/awake/asleep" : std::to_string(cell));
+    }
+    EXPECT_EQ(powers, 3 + 25);
+    EXPECT_EQ(dashes, std::vector<std::string>{"24"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, DayPagesTest, ::testing::Values("day208", "daypauses"));
 
 TEST_F(PageTextLayoutTest, TurbulencePageCaptionsStayClearOfTheValueLabels) {
     ExpectNoTextOnText(DrawPage("turbulence_201",
@@ -482,15 +671,47 @@ TEST_F(PageTextLayoutTest, StPageTableHeadsStayWhole) {
     }
 }
 
+// The HRV time-domain page's RR and NRR histograms (boxes 14-57 and 59-103 mm, plots from 26
+// and 71 mm, 29 to 54 mm high): each count label stands where a bar of its count ends, its
+// baseline a third of the 2 mm text height below: "0" on the time axis, the full scale at the
+// top. On a half-hour record and on a day (counts in the ten thousands).
+class HrvTimeCountAxisTest : public RecordOfTheCaseFixture {};
+
+TEST_P(HrvTimeCountAxisTest, EachCountLabelStandsAtItsCountOnTheBarsScale) {
+    const DRAWN_PAGE page = DrawPage(std::string("hrv_time_axes_") + GetParam(), [](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+        EXPECT_EQ(DrawHrvTimePage(p, nullptr, dc), 1);
+    });
+    struct Histogram {
+        int boxLeft, plotLeft;
+    };
+    for (const Histogram h : {Histogram{14, 26}, Histogram{59, 71}}) {
+        SCOPED_TRACE(h.boxLeft);
+        std::vector<std::pair<long, int>> labels;  // count, baseline (pixels)
+        for (const plat::INKED_TEXT& t : page.texts)
+            if (t.ink.left >= h.boxLeft * kPxPerMm && t.ink.right <= h.plotLeft * kPxPerMm && t.ink.top >= 27 * kPxPerMm &&
+                t.ink.bottom <= 57 * kPxPerMm && !t.text.empty() &&
+                t.text.find_first_not_of("0123456789") == std::string::npos)
+                labels.emplace_back(std::stol(t.text), t.baseline);
+        ASSERT_EQ(labels.size(), 6u);
+        std::sort(labels.begin(), labels.end());
+        const long scale = labels.back().first;
+        EXPECT_EQ(labels.front().first, 0);
+        EXPECT_EQ(scale % 200, 0);
+        for (const auto& [count, baseline] : labels) {
+            const double expected = (54 - 25.0 * count / scale + 0.66) * kPxPerMm;
+            EXPECT_NEAR(baseline, expected, 3) << count << " of " << scale;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, HrvTimeCountAxisTest, ::testing::Values("119", "day208"));
+
 // Set B's pages as the Print command lays them out, each drawn on paper (all of them into
 // test-output/) and checked: nothing on top of another text, no line through a text, no piece
 // of line of 25 pixels or more reaching into a word at 200 dpi, no text cut. On every record
 // of the shared data (half an hour: the full disclosure on one page of 30 rows), and on a day
 // made of record 208 (24 full-disclosure pages of 60 rows).
-class SetBPagesTest : public RecordPagesFixture, public ::testing::WithParamInterface<const char*> {
-protected:
-    std::string Record() const override { return GetParam(); }
-};
+class SetBPagesTest : public RecordOfTheCaseFixture {};
 
 TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughATextOrATextCut) {
     PrintOptions.currentSet = 1;  // 'B'

@@ -110,6 +110,23 @@ TEST(ResampleRrSeriesTest, APointIsValidFromNineHundredNinetyNineThousandths) {
     EXPECT_EQ(g.nl[8], 0);
 }
 
+TEST(ResampleRrSeriesTest, EachValueTakesItsBeatsOwnSpan) {
+    // The third beat's value (145) is a pause of 4 s cut down; it lasts its 4 s, from 2 s to
+    // 6 s, and the series its whole 7 s.
+    Grid g;
+    const std::vector<std::int16_t> rr = {125, 125, 145, 125}, span = {125, 125, 500, 125};
+    const std::vector<std::uint16_t> valid(4, 1);
+    g.nv.assign(100, -1);
+    g.nl.assign(100, 9);
+    g.points = ResampleRrSeries(rr.data(), valid.data(), 4, 99, g.nv.data(), g.nl.data(), span.data());
+    ASSERT_EQ(g.points, 2 * 7 + 1);
+    for (int k = 0; k <= 4; ++k) EXPECT_DOUBLE_EQ(g.nv[k], 125) << k;
+    EXPECT_DOUBLE_EQ(g.nv[5], 135);
+    for (int k = 6; k <= 12; ++k) EXPECT_DOUBLE_EQ(g.nv[k], 145) << k;
+    EXPECT_DOUBLE_EQ(g.nv[13], 135);
+    EXPECT_DOUBLE_EQ(g.nv[14], 125);
+}
+
 TEST(ResampleRrSeriesTest, StopsAtItsCapacity) {
     const Grid g = Resample(std::vector<std::int16_t>(100, 125), std::vector<std::uint16_t>(100, 1), 7);
     EXPECT_EQ(g.points, 7);
@@ -190,6 +207,23 @@ TEST(ComputeRrSpectraTest, ARowWithOneHundredTwentyInvalidPointsStaysEmpty) {
         EXPECT_EQ(At(rows, 0, 255), 0);
         EXPECT_EQ(At(rows, 3, 255), longer ? 0 : 1);
     }
+}
+
+TEST(ComputeRrSpectraTest, LongPausesKeepTheSeriesAsLongAsTheRecording) {
+    // An hour of 1-s beats with a pause of 4 s after every ninth (13 s a round): the step
+    // limit cuts each pause to 1.08 s, yet each value keeps its beat's time, so the series
+    // lasts the hour and every row whose window it fills (0 .. 52 of 0 .. 54) has its spectrum.
+    Series s;
+    for (int round = 0; round < 277; ++round) {
+        s.Add(9, 250);
+        s.Add(1, 1000);
+    }
+    s.Add(1, 250);
+    auto rows = Rows();
+    ASSERT_EQ(ComputeRrSpectra(s.Beats(), Weights300(), 0, rows.data()), 1);
+    EXPECT_EQ(s.corrected[9], 270);
+    for (int r = 0; r <= 52; ++r) EXPECT_EQ(At(rows, r, 255), 1) << r;
+    for (int r = 53; r <= 54; ++r) EXPECT_EQ(At(rows, r, 255), 0) << r;
 }
 
 TEST(ComputeRrSpectraTest, AnIsolatedEctopicBeatTakesTheRrBeforeIt) {
