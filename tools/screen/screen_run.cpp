@@ -294,14 +294,8 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     }
     std::string answers;
     if (!r.answers.empty()) {
-        std::ifstream in(r.answers, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) return Fail("can't read " + r.answers) ? 0 : 1;
-        answers = text.str();
-        std::string parseError;
-        if (!plat::SetAutomationScript(answers, &parseError)) return Fail(r.answers + ": " + parseError) ? 0 : 1;
-        plat::ClearAutomationScript();
+        std::string why;
+        if (!plat::ReadAutomationScriptFile(r.answers, &answers, &why)) return Fail("the answers " + r.answers + ": " + why) ? 0 : 1;
     }
     if (!tree.Enter()) return 1;
 
