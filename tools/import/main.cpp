@@ -139,7 +139,8 @@ static int ToolMain(int argc, char** argv) {
     const fs::path source = fs::absolute(argv[2]);
     const fs::path data = fs::absolute(argv[argc - 1]);
     if (!IsFolder(data.string())) return Fail(data.string() + " is not a folder");
-    if (kind == "brevel" ? !fs::is_regular_file(source) : !IsFolder(source.string()))
+    std::error_code sourceError;
+    if (kind == "brevel" ? !fs::is_regular_file(source, sourceError) : !IsFolder(source.string()))
         return Fail(source.string() + (kind == "brevel" ? " is not a file" : " is not a folder"));
     if (kind == "folder") {
         // A folder that can't be listed, or holds no file to import, imports nothing: that is

@@ -295,7 +295,8 @@ int PrintForm(const Arguments& a, const std::string& runtimeTree) {
     ScratchRuntime tree("hx-report");
     const fs::path pdf = fs::absolute(a.pdf);
     const fs::path codes = a.base.empty() ? fs::path() : fs::absolute(fs::path(a.base) / "ih_codes");
-    if (!codes.empty() && !fs::is_directory(codes)) return tree.Fail("no folder " + codes.string()) ? 0 : 1;
+    std::error_code folderError;
+    if (!codes.empty() && !fs::is_directory(codes, folderError)) return tree.Fail("no folder " + codes.string()) ? 0 : 1;
     if (!tree.Make(runtimeTree)) return 1;
     std::error_code error;
     if (!codes.empty()) {

@@ -218,6 +218,7 @@ TEST_F(OddInputTest, EveryBadInputEndsWithItsReasonAndNoSuccess) {
     fs::create_directories(base / "folder");
     fs::create_directories(base / "empty-folder");
     fs::create_directories(base / "adm");
+    fs::create_directories(base / "vx" / "adm" / "adm_x.idx");  // an export index that is a folder
     fs::create_directories(base / "tmp");
     testsupport::WriteWholeFile(base / "empty", "");
     testsupport::WriteWholeFile(base / "comments", "# a script of comments only\n\n");
@@ -248,6 +249,7 @@ TEST_F(OddInputTest, EveryBadInputEndsWithItsReasonAndNoSuccess) {
         {"hx-screen --size 9000x9000 " + r + "X00 6 " + b + "s.png", 2, "not \"9000x9000\"", b + "s.png"},
         {"hx-screen --size 100x8193 " + r + "X00 6 " + b + "s.png", 2, "not \"100x8193\"", b + "s.png"},
         {"hx-ventrix make " + b + "vtx 1 Name " + b + "folder", 1, b + "folder is a folder, not a file; no stream file was made", b + "vtx"},
+        {"hx-ventrix index " + b + "vx", 1, "can't read the index: " + b + "vx/adm/adm_x.idx is a folder, not a file", ""},
         {"holdrix --headless --script " + b + "empty", 2, "it holds no step (it is empty, or only comments)", ""},
         {"holdrix --headless --script " + b + "comments", 2, "it holds no step", ""},
         {"holdrix --headless --script " + b + "folder", 2, "cannot open it: it is a folder, not a file", ""},
