@@ -1,6 +1,6 @@
 // What makes a file that should hold an admission hold none: the checks of an admission
 // file's head and of the identity in its table, for the tools that show, change or send one.
-//   HeadDamage / IdentityDamage   the reason, or an empty text
+//   HeadDamage / ZeroDamage / IdentityDamage   the reason, or an empty text
 #pragma once
 
 #include <cstring>
@@ -18,6 +18,14 @@ inline std::string HeadDamage(const std::uint8_t* bytes) {
     const bool never = head.firstUseYear == kNeverUsed && head.firstUseDay == kNeverUsed;
     if (!never && !date(head.firstUseYear, head.firstUseDay)) return "its first-use date is no date";
     return {};
+}
+
+// A file of zero bytes only holds no admission, whatever its name and size: "it is all
+// zeros", or an empty text.
+inline std::string ZeroDamage(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != 0) return {};
+    return "it is all zeros";
 }
 
 // What makes an identity block no patient's: a text without its terminator or with a control

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -332,15 +333,31 @@ bool SetAutomationScript(const std::string& script, std::string* error) {
     return true;
 }
 
-bool LoadAutomationScriptFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + path;
+bool ReadAutomationScriptFile(const std::string& path, std::string* script, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
         return false;
-    }
+    };
+    std::error_code status;
+    if (!std::filesystem::exists(path, status)) return fail("cannot open it: it does not exist");
+    if (std::filesystem::is_directory(path, status)) return fail("cannot open it: it is a folder, not a file");
+    if (!std::filesystem::is_regular_file(path, status)) return fail("cannot open it: it is not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot open it");
     std::stringstream text;
     text << in.rdbuf();
-    return SetAutomationScript(text.str(), error);
+    if (in.bad()) return fail("cannot read it");
+    std::vector<Step> steps;
+    if (!ParseScript(text.str(), &steps, error)) return false;
+    // A script of no step drives nothing: a headless run under it would never end.
+    if (steps.empty()) return fail("it holds no step (it is empty, or only comments): nothing would drive the run");
+    *script = text.str();
+    return true;
+}
+
+bool LoadAutomationScriptFile(const std::string& path, std::string* error) {
+    std::string script;
+    return ReadAutomationScriptFile(path, &script, error) && SetAutomationScript(script, error);
 }
 
 void ClearAutomationScript() {

@@ -77,6 +77,10 @@ struct AutomationEntry {
 // Parses and installs a script (replacing any other); false with `error` set when a line
 // cannot be read (nothing is installed then).
 bool SetAutomationScript(const std::string& script, std::string* error);
+// The script of a file, parsed to check it: false with `error` set for a missing file, a
+// folder, a file that can't be read, a line that can't be read or a script of no step.
+bool ReadAutomationScriptFile(const std::string& path, std::string* script, std::string* error);
+// The file's script installed (ReadAutomationScriptFile's refusals, nothing installed then).
 bool LoadAutomationScriptFile(const std::string& path, std::string* error);
 // Removes the script (steps not run are dropped); the record stays.
 void ClearAutomationScript();

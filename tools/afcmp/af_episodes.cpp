@@ -125,6 +125,12 @@ std::vector<RHYTHM_ENTRY> ReferenceBeatEntries(const std::vector<WFDB_ANNOTATION
 bool ReadRecordRhythm(const std::string& record, std::vector<WFDB_ANNOTATION>* annotations, double* frequency,
                       long* samples, std::string* error) {
     if (!ReadMitAnnotations(record + ".atr", annotations, error)) return false;
+    // An annotation file of no annotation (its end mark first, as in a file of zeros) gives
+    // nothing to compare.
+    if (annotations->empty()) {
+        *error = record + ".atr holds no annotation: nothing to compare";
+        return false;
+    }
     // The rate from the header alone: the samples are not needed.
     std::ifstream hea(record + ".hea");
     std::string name;

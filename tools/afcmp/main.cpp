@@ -18,6 +18,7 @@
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "tools/afcmp/af_episodes.h"
+#include "tools/input_file.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -37,6 +38,10 @@ void PrintLine(const AF_DURATION& t, const char* tail) {
 }
 
 int Pooled(const std::string& path) {
+    if (const std::string refusal = InputFileRefusal(path); !refusal.empty()) {
+        std::fprintf(stderr, "hx-afcmp: %s\n", refusal.c_str());
+        return 1;
+    }
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "hx-afcmp: cannot open %s\n", path.c_str());
@@ -52,6 +57,12 @@ int Pooled(const std::string& path) {
         if (!(f >> name >> t.reference >> t.detected >> t.overlap >> t.flutterOverlap)) continue;
         sum.Add(t);
         ++records;
+    }
+    // A file without one record's line pools nothing.
+    if (records == 0) {
+        std::fprintf(stderr, "hx-afcmp: %s holds no record's line (NAME and four durations, as --pool writes them): "
+                             "nothing was pooled\n", path.c_str());
+        return 1;
     }
     char tail[48];
     std::snprintf(tail, sizeof tail, " records=%d", records);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "holdrix/analysis/beats/beat_list_reader.h"
+#include "tools/input_file.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ const char* LabelLetter(std::uint16_t label) {
 }  // namespace
 
 bool ReadReferenceBeats(const std::string& path, std::vector<REFERENCE_BEAT>* out, std::string* error) {
+    if (const std::string refusal = InputFileRefusal(path); !refusal.empty()) {
+        *error = refusal;
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         *error = "cannot open " + path;
@@ -108,6 +113,10 @@ bool ReadReferenceBeats(const std::string& path, std::vector<REFERENCE_BEAT>* ou
         b.ventricular = label == "V" || label == "E";
         b.supra = label == "A" || label == "a" || label == "J" || label == "S";
         out->push_back(b);
+    }
+    if (out->empty()) {
+        *error = path + " holds no reference beat (a position and a label a line)";
+        return false;
     }
     return true;
 }

@@ -2,7 +2,8 @@
 // reference beat file (one beat a line: sample index and label) beat by beat: a beat
 // matches a reference beat within 150 ms (18 samples at 125 a second); the first five
 // minutes are left out on both sides. Filler records (unmeasured, RR 1,000) are no beats.
-// Prints one line:
+// Prints one line (and exits 1 when N is 0: no reference beat after the first five minutes,
+// nothing compared):
 //   beats=N Se=xx.xx +P=xx.xx VSe=xx.xx V+P=xx.xx SSe=xx.xx S+P=xx.xx
 // N: the reference beats compared; VSe: reference V beats matched by beats labelled V;
 // V+P: beats labelled V matched with reference V beats; SSe and S+P the same for
@@ -54,6 +55,14 @@ void PrintLosses(const LOSS_REPORT& report) {
     for (const auto& [fate, count] : report.falseDetections) std::printf("fp %s %ld\n", fate.c_str(), count);
 }
 
+// No reference beat after the first five minutes: the line's figures compare nothing.
+bool NothingCompared(const BEAT_COMPARISON& c, const char* referenceFile) {
+    if (c.referenceBeats > 0) return false;
+    std::fprintf(stderr, "hx-beatcmp: %s holds no beat after the first five minutes: nothing was compared\n",
+                 referenceFile);
+    return true;
+}
+
 }  // namespace
 
 const ToolUsage kUsage = {"usage: hx-beatcmp [--losses] YFILE REFFILE",
@@ -75,7 +84,7 @@ static int ToolMain(int argc, char** argv) {
         }
         PrintLine(report.counts);
         PrintLosses(report);
-        return 0;
+        return NothingCompared(report.counts, referenceFile) ? 1 : 0;
     }
     BEAT_COMPARISON c;
     if (!CompareResultFile(resultFile, referenceFile, &c, &error)) {
@@ -83,7 +92,7 @@ static int ToolMain(int argc, char** argv) {
         return 1;
     }
     PrintLine(c);
-    return 0;
+    return NothingCompared(c, referenceFile) ? 1 : 0;
 }
 
 int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

@@ -300,6 +300,16 @@ bool ReadTable(const std::string& path, std::uint8_t* bytes, ADMISS_FILE_HEAD* h
         std::fprintf(stderr, "hx-admission: %s is not a file\n", path.c_str());
         return false;
     }
+    // An admission file's size under another name: the name is what is wrong (read as a
+    // recording, it would be too short for one).
+    if (!*admission && std::filesystem::file_size(path, error) == kAdmissionHeadSize + kIhTabSize && !error) {
+        std::fprintf(stderr,
+                     "hx-admission: %s holds no admission under this name: it has an admission file's %zu bytes, but "
+                     "an admission file is named ??????????.S?? (YYMMDDhhmm.Sss) and any other file is read as a "
+                     "recording; nothing was %s\n",
+                     path.c_str(), kAdmissionHeadSize + kIhTabSize, forChange ? "written" : "shown");
+        return false;
+    }
     FileHandle h = FileOpen(path.c_str(), "rb");
     if (!h) {
         std::fprintf(stderr, "hx-admission: cannot open %s\n", path.c_str());
@@ -320,7 +330,13 @@ bool ReadTable(const std::string& path, std::uint8_t* bytes, ADMISS_FILE_HEAD* h
     }
     // What is shown or changed must be an admission: a recording that is one, or a head and
     // an identity that read as a patient's (random bytes, another kind of file, do not).
-    std::string damage = *admission ? HeadDamage(headBytes) : RecordingRefusal(path, path);
+    std::string damage;
+    if (*admission) {
+        damage = ZeroDamage(headBytes, kAdmissionHeadSize).empty() ? "" : ZeroDamage(bytes, kIhTabSize);
+        if (damage.empty()) damage = HeadDamage(headBytes);
+    } else {
+        damage = RecordingRefusal(path, path);
+    }
     if (damage.empty()) {
         auto table = std::make_unique<IH_TAB>();
         DecodeIhTab(bytes, table.get());

@@ -2,7 +2,10 @@
 //   hx-archive [--runtime DIR] send RECORDING   the archive manager's check of one recording and
 //                                               its upload; prints "check=N upload=M" (M "-"
 //                                               when no upload was started); check=2 and exit 1
-//                                               when another transfer of the tree runs
+//                                               when another transfer of the tree runs; check=0
+//                                               (admission not complete, or not researchable)
+//                                               and check=3 (an older layout) exit 1 with why
+//                                               nothing was sent
 //   hx-archive [--runtime DIR] scan             one idle pass over the data folder; prints
 //                                               "scan=N upload=M"
 //   An upload whose recording went to cvr_db_trouble (or a recording that could not be given
@@ -36,6 +39,7 @@
 #include "holdrix/patients/db_journal.h"
 #include "holdrix/patients/db_setup.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/ih_tab.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
 #include "tools/tool_exit.h"
@@ -55,6 +59,23 @@ int Usage() {
 int EchoBox(const char* text, const char* caption) { return plat::SystemMessageBox(text, caption); }
 
 std::string Result(int upload) { return upload < 0 ? "-" : std::to_string(upload); }
+
+// Why the archive manager's check sent nothing (check 0 or 3), from the recording's own
+// admission table and layout, as the check reads them.
+std::string NotSentReason(const std::string& path, int check) {
+    if (check == kCheckNotDue) return "it is not of the current layout (version 3): an older recording is not sent";
+    std::vector<std::uint8_t> table(kIhTabSize);
+    std::FILE* file = std::fopen(plat::NativePath(path).c_str(), "rb");
+    const bool read = file && std::fseek(file, kIhTabFileOffset, SEEK_SET) == 0 &&
+                      std::fread(table.data(), table.size(), 1, file) == 1;
+    if (file) std::fclose(file);
+    if (!read) return "its admission table can't be read";
+    auto ih = std::make_unique<IH_TAB>();
+    DecodeIhTab(table.data(), ih.get());
+    if (ih->completionState == 0) return "its admission is not complete (the patient data were not confirmed)";
+    if (ih->researchConsent != 0) return "its patient is marked not researchable";
+    return "it does not qualify";
+}
 
 // The filter options; false on a bad one.
 bool ParseFilter(std::vector<std::string>& args, ARCH_FILTER_TYPE* filter) {
@@ -148,8 +169,14 @@ static int ToolMain(int argc, char** argv) {
         }
         std::printf("check=%d upload=%s\n", check, Result(upload).c_str());
         tellNotices();
+        // A recording the check did not take is not sent: that is said, and no success.
+        if (check == kCheckNotQualified || check == kCheckNotDue)
+            std::fprintf(stderr, "hx-archive: %s was not sent: %s\n", args[0].c_str(), NotSentReason(args[0], check).c_str());
         // Refused because another transfer runs (check 2) is no success either.
-        exitCode = check < 0 || check == kCheckBusy || (upload > 0) ? 1 : 0;
+        exitCode = check < 0 || check == kCheckBusy || check == kCheckNotQualified || check == kCheckNotDue ||
+                           (upload > 0)
+                       ? 1
+                       : 0;
     } else if (command == "scan") {
         if (!args.empty()) return Usage();
         int before = LastTransferResult();

@@ -7,15 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <strings.h>
-#include <sstream>
 #include <string>
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/patients/code_list_text.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/code_lists.h"
+#include "tools/input_file.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -29,14 +28,11 @@ int Usage() {
 }
 
 bool ReadFile(const char* path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "hx-codes: cannot read %s\n", path);
+    std::string refusal;
+    if (!ReadInputFile(path, bytes, &refusal)) {
+        std::fprintf(stderr, "hx-codes: %s\n", refusal.c_str());
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    *bytes = all.str();
     return true;
 }
 
@@ -78,6 +74,14 @@ int Dump(const char* path, const char* only) {
     std::string why;
     if (!ParseCodeLists(file, &lists, &why)) {
         std::fprintf(stderr, "hx-codes: %s is damaged: %s\n", path, why.c_str());
+        return 1;
+    }
+    // A file of zeros (or any whose 21 lists are all empty) holds no code to dump.
+    std::size_t entries = 0;
+    for (const auto& list : lists.list) entries += list.size();
+    if (entries == 0) {
+        std::fprintf(stderr, "hx-codes: %s holds no code list: its %d lists are all empty%s\n", path, kCodeListCount,
+                     file.find_first_not_of('\0') == std::string::npos ? " (the file is all zeros)" : "");
         return 1;
     }
     for (int k = 0; k < kCodeListCount; ++k) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "holdrix/analysis/beats/detection_channel.h"
+#include "tools/input_file.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ namespace {
 // `where` is "path:line" for its messages; stops at the first line visit refuses.
 template <typename Visit>
 bool ForEachDataLine(const std::string& path, std::string* error, Visit visit) {
+    if (const std::string refusal = InputFileRefusal(path); !refusal.empty()) {
+        *error = refusal;
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         *error = "cannot open " + path;
@@ -32,6 +37,12 @@ bool ForEachDataLine(const std::string& path, std::string* error, Visit visit) {
         if (!visit(fields, path + ":" + std::to_string(lineNo))) return false;
     }
     return true;
+}
+
+// A reference of no beat gives nothing to compare with.
+bool NoBeats(const std::string& path, std::string* error) {
+    *error = path + " holds no reference beat (a position and a label a line)";
+    return false;
 }
 
 struct HandoffContext {
@@ -215,7 +226,7 @@ bool ReadReferenceBeats(const std::string& path, std::vector<REFERENCE_BEAT>* be
         }
         beats->push_back(b);
         return true;
-    });
+    }) && (!beats->empty() || NoBeats(path, error));
 }
 
 bool IsBeatLabel(const std::string& label) {

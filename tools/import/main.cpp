@@ -43,6 +43,7 @@
 #include "holdrix/recordings/ventrix_stream.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/automation.h"
+#include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
@@ -138,8 +139,18 @@ static int ToolMain(int argc, char** argv) {
     const fs::path source = fs::absolute(argv[2]);
     const fs::path data = fs::absolute(argv[argc - 1]);
     if (!OutputFolderThere("hx-import", argv[argc - 1])) return 1;
-    if (kind == "brevel" ? !fs::is_regular_file(source) : !IsFolder(source.string()))
+    std::error_code sourceError;
+    if (kind == "brevel" ? !fs::is_regular_file(source, sourceError) : !IsFolder(source.string()))
         return Fail(source.string() + (kind == "brevel" ? " is not a file" : " is not a folder"));
+    if (kind == "folder") {
+        // A folder that can't be listed, or holds no file to import, imports nothing: that is
+        // said, not ended as a success.
+        if (const int e = plat::FolderError(source.string()); e != 0)
+            return Fail(source.string() + " can't be read (" + std::strerror(e) + "); nothing was imported");
+        bool any = false;
+        for (const plat::FoundFile& f : plat::FindFiles((source / "????????.f??").string())) any = any || !f.isDirectory;
+        if (!any) return Fail(source.string() + " holds no file to import (none named \"????????.f??\"); nothing was imported");
+    }
     int slot = 0, patient = 0, day = 0;
     if (kind == "ventrix") {
         slot = std::atoi(argv[3]);

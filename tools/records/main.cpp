@@ -8,6 +8,9 @@
 //                                       character, is refused (exit 2, nothing written)
 // The list is made as the program makes it with the shipped settings (the ini of
 // HOLDRIX_RUNTIME, else of the install's template): its Mode gates the list.
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +45,18 @@ int List(const std::string& folder, int family) {
     // An empty list must mean a folder without recordings, never one that is not there nor
     // settings that were not found (their defaults let no list fill).
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (status.type() != std::filesystem::file_type::directory) {
         std::fprintf(stderr, "hx-records: %s %s\n", folder.c_str(),
-                     std::filesystem::exists(folder, error) ? "is not a folder" : "does not exist");
+                     status.type() == std::filesystem::file_type::not_found ? "does not exist"
+                     : error ? ("can't be read (" + error.message() + ")").c_str()
+                             : "is not a folder");
+        return 1;
+    }
+    if (DIR* listed = opendir(folder.c_str())) {
+        closedir(listed);
+    } else {
+        std::fprintf(stderr, "hx-records: %s can't be read (%s)\n", folder.c_str(), std::strerror(errno));
         return 1;
     }
     if (!std::filesystem::is_regular_file(ini, error)) {

@@ -1,8 +1,9 @@
 // hx-recprogram cvr4|cvr5 FILE: programs the recorder with the admission of FILE (an
 // admission file: a 16-byte head and the 6,103-byte table; or a recording, whose table
 // stands at offset 1264) and prints the time block and the patient entry in hex. A file that
-// holds no admission (a head whose dates are no dates, an identity whose texts have no end,
-// hold control characters or a birth date of more than digits) is refused. A failure prints
+// holds no admission (an admission file of zeros only, a head whose dates are no dates, an
+// identity whose texts have no end, hold control characters or a birth date of more than
+// digits) is refused. A failure prints
 // why and exits 1. The recorder is reached through the device layers
 // (HOLDRIX_RECORDER_SIM names a simulated one).
 #include <cstdio>
@@ -59,7 +60,11 @@ static int ToolMain(int argc, char** argv) {
     }
     IH_TAB table;
     DecodeIhTab(bytes.data() + at, &table);
-    std::string damage = at == kAdmissionHeadSize ? HeadDamage(bytes.data()) : "";
+    // Zeros only are no admission: a cleared table holds its identity state 255.
+    std::string damage = at == kAdmissionHeadSize ? ZeroDamage(bytes.data(), bytes.size())
+                         : ZeroDamage(bytes.data() + at, kIhTabSize).empty() ? ""
+                                                                             : "its admission table is all zeros";
+    if (damage.empty() && at == kAdmissionHeadSize) damage = HeadDamage(bytes.data());
     if (damage.empty()) damage = IdentityDamage(table.identity);
     if (!damage.empty()) {
         std::fprintf(stderr, "hx-recprogram: %s holds no admission: %s; the recorder was not programmed\n", argv[2],

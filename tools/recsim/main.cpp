@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tools/recsim/ezusb_maker.h"
+#include "tools/input_file.h"
 #include "tools/recsim/sim_maker.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
@@ -57,12 +58,12 @@ int MakeEzusb(const std::string& kind, const SIM_MAKE_OPTIONS& o, const EZ_MAKE_
         std::printf("%s: Oka-I recorder %u, %d minute(s)\n", rest[0].c_str(), o.recorderNumber, minutes);
         return 0;
     }
-    std::ifstream in(rest[1], std::ios::binary);
-    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && !in.good()) {
-        std::fprintf(stderr, "hx-recsim: cannot read %s\n", rest[1].c_str());
+    std::string bytes, refusal;
+    if (!ReadInputFile(rest[1], &bytes, &refusal)) {
+        std::fprintf(stderr, "hx-recsim: %s; no device was made\n", refusal.c_str());
         return 1;
     }
+    const std::vector<std::uint8_t> image(bytes.begin(), bytes.end());
     std::vector<std::uint8_t> stored;
     if (!MakeBrevelDevice(rest[0], ez, image, &error, &stored)) {
         std::fprintf(stderr, "hx-recsim: %s\n", error.c_str());

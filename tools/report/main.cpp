@@ -47,6 +47,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
+#include "tools/input_file.h"
 #include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/runtime_template.h"
@@ -294,7 +295,8 @@ int PrintForm(const Arguments& a, const std::string& runtimeTree) {
     ScratchRuntime tree("hx-report");
     const fs::path pdf = fs::absolute(a.pdf);
     const fs::path codes = a.base.empty() ? fs::path() : fs::absolute(fs::path(a.base) / "ih_codes");
-    if (!codes.empty() && !fs::is_directory(codes)) return tree.Fail("no folder " + codes.string()) ? 0 : 1;
+    std::error_code folderError;
+    if (!codes.empty() && !fs::is_directory(codes, folderError)) return tree.Fail("no folder " + codes.string()) ? 0 : 1;
     if (!tree.Make(runtimeTree)) return 1;
     std::error_code error;
     if (!codes.empty()) {
@@ -333,8 +335,14 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
     const fs::path analysis = ResultFileOf(record, 'Y');
     const std::string refusal = AnalysedRecordingRefusal(a.recording, record);
     if (!refusal.empty()) return tree.Fail(refusal) ? 0 : 1;
-    if (!a.options.empty() && fs::file_size(a.options) != static_cast<std::uintmax_t>(kPrintOptionSize))
-        return tree.Fail(a.options + " is no print option file (362 bytes)") ? 0 : 1;
+    if (!a.options.empty()) {
+        // A missing option file, a folder or one of another size is refused before anything is made.
+        if (const std::string refusal = InputFileRefusal(a.options); !refusal.empty())
+            return tree.Fail(refusal + ": no print option file") ? 0 : 1;
+        std::error_code sizeError;
+        if (fs::file_size(a.options, sizeError) != static_cast<std::uintmax_t>(kPrintOptionSize) || sizeError)
+            return tree.Fail(a.options + " is no print option file (362 bytes)") ? 0 : 1;
+    }
     if (!tree.Make(runtimeTree)) return 1;
     std::error_code error;
     for (const fs::path& file : {record, analysis, ResultFileOf(record, 'Q')})

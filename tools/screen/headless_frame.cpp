@@ -146,6 +146,8 @@ bool OpenDataRecord() {
 // The frame as the program's start brings it up (without the instance probe, the recorder
 // search and the hover labels).
 plat::HWND StartHeadlessFrame(int width, int height) {
+    // A window whose image can't be made would have no device context to paint with.
+    if (width < 1 || height < 1 || width > kHeadlessFrameMostSide || height > kHeadlessFrameMostSide) return nullptr;
     plat::SetScreenSize(width, height);
     Settings = new SETTINGS_TYPE(kIni);
     CreateParamsFile();

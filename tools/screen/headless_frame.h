@@ -24,6 +24,11 @@
 
 #include "platform/ui/ui_types.h"
 
+// The largest side of the main window: the window's image holds at most 8,192 x 8,192
+// pixels (2^26), so every size up to this on both sides can be shown.
+constexpr int kHeadlessFrameMostSide = 8192;
+
+// nullptr, with nothing made, for a side below 1 or above kHeadlessFrameMostSide.
 plat::HWND StartHeadlessFrame(int width, int height);
 void StopHeadlessFrame();
 void SetHeadlessToolName(const char* name);

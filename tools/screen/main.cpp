@@ -4,8 +4,10 @@
 // The analysed recording is opened in a scratch copy of the runtime tree (HOLDRIX_RUNTIME, else
 // the install's template) as Open Data opens it, screen mode MODE is entered by its command, the
 // panes paint, the steps run (each followed by the paints it causes) and the main window is
-// written as OUT.png. --layout prints "pane I view V rect L T R B toolbar W" per shown pane (a strip pane adds
-// "window F L", the recording positions of the first and last sample its beat pass visited);
+// written as OUT.png (--size: each side 100 to 8,192 pixels, 1280x1024 unless given; another
+// size is a usage error, exit 2). --layout prints "pane I view V rect L T R B toolbar W" per
+// shown pane (a strip pane adds "window F L", the recording positions of the first and last
+// sample its beat pass visited);
 // --toolbar prints "button ID rect L T R B" per main-toolbar button (main window client coordinates);
 // --calls writes the drawing calls of one more paint of pane PANE; --texts writes each text of
 // one more paint of the whole window as "text L T R B base Y in L T R B CONTENT" (the text's
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/screen/headless_frame.h"
 #include "tools/screen/screen_run.h"
 #include "tools/runtime_template.h"
 #include "tools/tool_exit.h"
@@ -59,8 +62,12 @@ static int ToolMain(int argc, char** argv) {
             const std::string size = argv[++i];
             const std::size_t x = size.find('x');
             if (x == std::string::npos || !Number(size.substr(0, x), &r.width) ||
-                !Number(size.substr(x + 1), &r.height) || r.width < 100 || r.height < 100)
-                return Usage();
+                !Number(size.substr(x + 1), &r.height) || r.width < 100 || r.height < 100 ||
+                r.width > kHeadlessFrameMostSide || r.height > kHeadlessFrameMostSide) {
+                std::fprintf(stderr, "hx-screen: --size takes WxH, each side 100 to %d pixels, not \"%s\"\n",
+                             kHeadlessFrameMostSide, size.c_str());
+                return 2;
+            }
         } else if (arg == "--layout") {
             r.layout = true;
         } else if (arg == "--toolbar") {

@@ -45,12 +45,13 @@ bool Fail(const std::string& text) {
 // The files of the recording (X, Y and the Q when there is one).
 std::vector<fs::path> RecordFiles(const fs::path& record) {
     std::vector<fs::path> files = {record};
+    std::error_code error;
     for (char letter : {'Y', 'Q'}) {
         const fs::path f = ResultFileOf(record, letter);
-        if (!f.empty() && fs::is_regular_file(f)) files.push_back(f);
+        if (!f.empty() && fs::is_regular_file(f, error)) files.push_back(f);
     }
     // The turbulence reference file of the record's folder goes with it (screen mode 25).
-    if (const fs::path reference = record.parent_path() / "hrt.__d"; fs::is_regular_file(reference))
+    if (const fs::path reference = record.parent_path() / "hrt.__d"; fs::is_regular_file(reference, error))
         files.push_back(reference);
     return files;
 }
@@ -62,7 +63,8 @@ bool ReplaceFile(const fs::path& from, const fs::path& to) {
     fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
     if (!error) fs::rename(temporary, to, error);
     if (error) {
-        fs::remove(temporary);
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
         return Fail("can't write " + to.string() + " back: " + error.message());
     }
     return true;
@@ -180,7 +182,8 @@ bool ProgramAccepted(const fs::path& program) {
     const std::string name = program.stem().string();
     if (program.extension() != ".prg" || name.empty() || name.size() > static_cast<std::size_t>(kPrgListedNameMax))
         return Fail("the program " + program.string() + " is not NAME.prg with a name of 1 to 20 characters");
-    if (!fs::is_regular_file(program)) return Fail("no program " + program.string());
+    std::error_code error;
+    if (!fs::is_regular_file(program, error)) return Fail("no program " + program.string());
     return true;
 }
 
@@ -200,12 +203,13 @@ bool ChooseProgram(const std::string& name) {
 // the steps saved under another name beside it when no file there has that name.
 bool CopyProgramsBack(const fs::path& csFolder, const fs::path& program) {
     std::error_code error;
+    std::error_code fileError;
     for (const auto& entry : fs::directory_iterator(csFolder, error)) {
         const fs::path& file = entry.path();
-        if (file.extension() != ".prg" || !entry.is_regular_file()) continue;
+        if (file.extension() != ".prg" || !entry.is_regular_file(fileError)) continue;
         if (file.filename() == program.filename()) {
             if (!ReplaceFile(file, program)) return false;
-        } else if (const fs::path beside = program.parent_path() / file.filename(); !fs::exists(beside)) {
+        } else if (const fs::path beside = program.parent_path() / file.filename(); !fs::exists(beside, fileError)) {
             if (!ReplaceFile(file, beside)) return false;
         }
     }
@@ -294,14 +298,8 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     }
     std::string answers;
     if (!r.answers.empty()) {
-        std::ifstream in(r.answers, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) return Fail("can't read " + r.answers) ? 0 : 1;
-        answers = text.str();
-        std::string parseError;
-        if (!plat::SetAutomationScript(answers, &parseError)) return Fail(r.answers + ": " + parseError) ? 0 : 1;
-        plat::ClearAutomationScript();
+        std::string why;
+        if (!plat::ReadAutomationScriptFile(r.answers, &answers, &why)) return Fail("the answers " + r.answers + ": " + why) ? 0 : 1;
     }
     if (!tree.Enter()) return 1;
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "holdrix/script/prg_program.h"
+#include "tools/input_file.h"
 #include "tools/script/prg_listing.h"
 #include "tools/script/script_run.h"
 #include "tools/runtime_template.h"
@@ -31,16 +32,15 @@ int Usage() {
 
 int Build(const char* listingPath, const char* out) {
     if (!OutputFileFolderThere("hx-script", out)) return 1;
-    std::ifstream in(listingPath, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "hx-script: can't read %s\n", listingPath);
+    // A folder or a file that can't be read is no listing: no program is written.
+    std::string text, refusal;
+    if (!ReadInputFile(listingPath, &text, &refusal)) {
+        std::fprintf(stderr, "hx-script: %s: no listing; no program was written\n", refusal.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     PRG_PROGRAM program;
     std::string error;
-    if (!BuildPrgFromListing(text.str(), &program, &error)) {
+    if (!BuildPrgFromListing(text, &program, &error)) {
         std::fprintf(stderr, "hx-script: %s: %s\n", listingPath, error.c_str());
         return 1;
     }

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "holdrix/recordings/ventrix_stream.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/input_file.h"
 #include "tools/ventrix/ventrix_maker.h"
 #include "tools/stored_text.h"
 #include "tools/tool_exit.h"
@@ -105,12 +104,11 @@ std::string Field(const std::uint8_t* at, std::size_t size) {
 
 int Index(const std::string& path) {
     const std::string file = path + "/adm/adm_x.idx";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "hx-ventrix: can't read %s\n", file.c_str());
+    std::string bytes, refusal;
+    if (!ReadInputFile(file, &bytes, &refusal)) {
+        std::fprintf(stderr, "hx-ventrix: can't read the index: %s\n", refusal.c_str());
         return 1;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < 4) {
         std::fprintf(stderr, "hx-ventrix: %s is shorter than its count\n", file.c_str());
         return 1;

@@ -15,6 +15,7 @@
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
+#include "tools/input_file.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ bool Fail(std::string* error, const std::string& text) {
 }
 
 bool ReadMinutes(const std::string& path, std::string* header, std::vector<MINUTE_BLOCKS>* minutes, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes, refusal;
+    if (!ReadInputFile(path, &bytes, &refusal)) return Fail(error, refusal + "; no stream file was made");
     if (bytes.size() < kFirstSignalBlockOffset || GetU16(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 10) != 0)
         return Fail(error, path + " is not a recording of the current layout");
     *header = bytes.substr(0, kRecordHeaderSize);

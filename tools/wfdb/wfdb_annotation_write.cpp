@@ -5,7 +5,7 @@
 // little-endian word per annotation, code << 10 | interval since the annotation before;
 // an interval beyond 1023 samples goes into a SKIP (code 59, then the 32-bit interval,
 // high word first) and the annotation follows with interval 0. Behind the annotation
-// word: SUB when its subtype is not 0, CHN and NUM when they differ from the annotation
+// word: SUB when its subtype is not 0 (a negative one in two's complement), CHN and NUM when they differ from the annotation
 // before (both start at 0), AUX with its length and bytes (padded to an even count).
 // The file ends with a 0 word.
 #include "tools/wfdb/wfdb_record.h"
@@ -44,8 +44,8 @@ bool Encode(const std::vector<WFDB_ANNOTATION>& list, std::string* out, std::str
         const std::string at = "annotation " + std::to_string(i) + " (sample " + std::to_string(a.sample) + ")";
         if (a.code < 1 || a.code > 49) return Fail(error, at + ": code " + std::to_string(a.code) + " is not 1..49");
         if (a.sample < time) return Fail(error, at + ": out of time order");
-        if (a.subtype < 0 || a.subtype > 1023 || a.chan < 0 || a.chan > 1023 || a.num < 0 || a.num > 1023)
-            return Fail(error, at + ": subtype, chan or num outside 0..1023");
+        if (a.subtype < -512 || a.subtype > 511) return Fail(error, at + ": subtype outside -512..511");
+        if (a.chan < 0 || a.chan > 1023 || a.num < 0 || a.num > 1023) return Fail(error, at + ": chan or num outside 0..1023");
         if (a.aux.size() > 255) return Fail(error, at + ": aux longer than 255 bytes");
         long interval = a.sample - time;
         if (interval > 1023) {
@@ -57,7 +57,7 @@ bool Encode(const std::vector<WFDB_ANNOTATION>& list, std::string* out, std::str
         }
         Word(out, static_cast<unsigned>(a.code), static_cast<unsigned>(interval));
         time = a.sample;
-        if (a.subtype != 0) Word(out, kSub, static_cast<unsigned>(a.subtype));
+        if (a.subtype != 0) Word(out, kSub, static_cast<unsigned>(a.subtype) & 0x3FF);
         if (a.chan != chan) Word(out, kChn, static_cast<unsigned>(chan = a.chan));
         if (a.num != num) Word(out, kNum, static_cast<unsigned>(num = a.num));
         if (!a.aux.empty()) {

@@ -5,8 +5,9 @@
 // Code 1..58 with an interval: a new annotation that many samples after the one before (its
 // subtype 0, its chan and num those of the one before). Then, for that annotation: 59 SKIP
 // (the next two words, high word first, are a signed 32-bit interval added to the time), 60
-// NUM, 61 SUB, 62 CHN (the number is the field's value), 63 AUX (the number is the length of
-// the aux bytes that follow, padded to an even count). Code 0 with number 0 ends the file.
+// NUM, 61 SUB (signed: the 10 bits in two's complement, so 1023 is -1), 62 CHN (the number
+// is the field's value), 63 AUX (the number is the length of the aux bytes that follow,
+// padded to an even count). Code 0 with number 0 ends the file.
 #include "tools/wfdb/wfdb_record.h"
 
 #include <algorithm>
@@ -53,7 +54,8 @@ bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* o
         case 63:
             if (list.empty()) return Fail(error, path + " has a field before its first annotation");
             if (code == 60) list.back().num = num = static_cast<int>(value);
-            if (code == 61) list.back().subtype = static_cast<int>(value);
+            // The subtype is signed: its 10 bits in two's complement (-1 is 1023).
+            if (code == 61) list.back().subtype = static_cast<int>(value) - (value >= 512 ? 1024 : 0);
             if (code == 62) list.back().chan = chan = static_cast<int>(value);
             if (code == 63) {
                 if (at + value > b.size()) return Fail(error, path + " ends inside an aux field");

@@ -48,7 +48,7 @@ bool ReadWfdbHeader(const std::string& record, WFDB_RECORD* out, std::string* er
 struct WFDB_ANNOTATION {
     long sample = 0;     // at the record's sampling frequency
     int code = 0;        // MIT annotation code 1..49
-    int subtype = 0;
+    int subtype = 0;     // signed, -512..511 (a noise annotation's -1 among them)
     int chan = 0;        // carried over from the annotation before when not given
     int num = 0;         // carried over likewise
     std::string aux;     // the aux bytes as stored (empty when none)
@@ -57,8 +57,8 @@ struct WFDB_ANNOTATION {
 bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error);
 
 // Writes the list as an MIT-format annotation file that ReadMitAnnotations and the public
-// WFDB tools read: in time order (a list out of order is refused), codes 1..49, subtype,
-// chan and num 0..1023, aux at most 255 bytes. The file is written under a temporary name
+// WFDB tools read: in time order (a list out of order is refused), codes 1..49, subtype
+// -512..511, chan and num 0..1023, aux at most 255 bytes. The file is written under a temporary name
 // in its folder and renamed over `file` when complete; false with a reason and no file
 // changed when the list is refused or the file cannot be written.
 bool WriteMitAnnotations(const std::string& file, const std::vector<WFDB_ANNOTATION>& list, std::string* error);

@@ -43,10 +43,20 @@ bool CheckRecord(const WFDB_RECORD& r, const std::vector<WFDB_ANNOTATION>& annot
     }
     for (const WFDB_ANNOTATION& a : annotations) {
         if (a.code < 1 || a.code > 49) return Fail(error, "annotation code " + std::to_string(a.code) + " unknown");
-        if (a.sample >= 0xFFFFFFFFL || a.aux.size() > 255 || a.subtype < 0 || a.subtype > 255 || a.chan < 0 ||
-            a.chan > 255 || a.num < 0 || a.num > 255) {
-            return Fail(error, "annotation at sample " + std::to_string(a.sample) + " does not fit a record");
-        }
+        // The record holds the sample in 32 bits and subtype, chan, num and the aux's length in
+        // a byte each; the subtype is a signed byte (a noise annotation's -1 is 0xFF).
+        std::string why;
+        if (a.sample >= 0xFFFFFFFFL) why = "its sample is beyond the record's 32 bits";
+        else if (a.subtype < -128 || a.subtype > 127)
+            why = "its subtype " + std::to_string(a.subtype) + " is outside the record's signed byte (-128..127)";
+        else if (a.chan < 0 || a.chan > 255)
+            why = "its chan " + std::to_string(a.chan) + " is outside the record's byte (0..255)";
+        else if (a.num < 0 || a.num > 255)
+            why = "its num " + std::to_string(a.num) + " is outside the record's byte (0..255)";
+        else if (a.aux.size() > 255)
+            why = "its aux of " + std::to_string(a.aux.size()) + " bytes is longer than the record's 255";
+        if (!why.empty())
+            return Fail(error, "annotation at sample " + std::to_string(a.sample) + " does not fit a record: " + why);
     }
     return true;
 }
@@ -95,7 +105,7 @@ bool WriteAnnotations(WavrecSignalStream* s, const std::vector<WFDB_ANNOTATION>&
         aux.assign(1, static_cast<char>(a.aux.size()));
         aux += a.aux;
         ok = ok && WAVREC_AnnotationStreamWriteMIT(atr, static_cast<uint32_t>(a.sample), static_cast<uint8_t>(a.code),
-                                                   static_cast<uint8_t>(a.subtype), static_cast<uint8_t>(a.chan),
+                                                   static_cast<uint8_t>(a.subtype & 0xFF), static_cast<uint8_t>(a.chan),
                                                    static_cast<uint8_t>(a.num),
                                                    a.aux.empty() ? nullptr : aux.data()) == 0;
     }

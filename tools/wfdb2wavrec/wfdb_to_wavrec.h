@@ -10,8 +10,10 @@
 // 1.000000 by default, the nominal gain of a recording at 200 units a millivolt), "MaxEqualsPhys" and "MinEqualsPhys" (the millivolts of
 // ADU 2047 and 0 from the header's gain and baseline), "SignalCreationTimeUTC" and
 // "SignalCreationTimeLocal" (kWavrecStartTime). Under it the reference annotations in "atr" (code,
-// subtype, chan, num and aux of each, at its sample), and an empty "Events" stream: the record
-// carries no patient events.
+// subtype, chan, num and aux of each, at its sample; the subtype a signed byte, a noise
+// annotation's -1 as 0xFF), and an empty "Events" stream: the record carries no patient events.
+// An annotation whose fields a record cannot hold (a subtype outside -128..127, chan or num
+// outside 0..255, an aux beyond 255 bytes) is refused, naming its sample and the field.
 #pragma once
 
 #include <cstdint>

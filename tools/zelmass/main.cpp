@@ -2,13 +2,16 @@
 //   ToolMain
 //
 // hx-zelmass --device DIR --vendor TEXT    makes DIR with its vendor text and an empty log
-// hx-zelmass --device DIR --state          prints what the recorder made of its requests
+// hx-zelmass --device DIR --state          prints what the recorder made of its requests; a
+//                                          path that is no device folder (no verify.log) is
+//                                          refused, exit 1
 // A drive map line "E device = DIR" puts the recorder behind drive E.
 #include "tools/zelmass/mass_recorder.h"
 
 #include <cstdio>
 #include <string>
 
+#include "tools/input_file.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -45,6 +48,13 @@ static int ToolMain(int argc, char** argv) {
     if (have_vendor) {
         if (SimMassCreate(device, vendor)) return 0;
         std::fprintf(stderr, "hx-zelmass: can't make %s\n", device.c_str());
+        return 1;
+    }
+    // Only a device folder (its request log) has a state: any other path would read as a
+    // recorder that was never asked anything.
+    if (const std::string refusal = InputFileRefusal(device + "/verify.log"); !refusal.empty()) {
+        std::fprintf(stderr, "hx-zelmass: %s is no simulated recorder's device folder: %s\n", device.c_str(),
+                     refusal.c_str());
         return 1;
     }
     SIM_MASS_STATE s = SimMassInterpret(SimMassReadLog(device));

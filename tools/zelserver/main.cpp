@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tools/tool_options.h"
@@ -137,6 +138,14 @@ static int ToolMain(int argc, char** argv) {
         }
     }
     if (!letter || recorder.device_folder.empty()) return Usage("--drive and --device are needed");
+    // The recorder's files are the device folder's: a path that is no folder would serve an
+    // empty recorder until the server is stopped.
+    std::error_code folderError;
+    if (!std::filesystem::is_directory(recorder.device_folder, folderError)) {
+        std::fprintf(stderr, "hx-zelserver: the device folder %s %s\n", recorder.device_folder.c_str(),
+                     std::filesystem::exists(recorder.device_folder, folderError) ? "is not a folder" : "does not exist");
+        return 1;
+    }
 
     FILE* log = nullptr;
     if (!log_path.empty() && !(log = std::fopen(log_path.c_str(), "a"))) {

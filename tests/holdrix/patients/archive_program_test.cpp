@@ -225,6 +225,46 @@ TEST(ArchiveTools, AStationSerialBehindTheDatabaseDrawsAFreeKey) {
 }
 
 // The tools name a damaged archive.ini and its fault, exit 1 and touch nothing.
+// A recording the archive manager's check does not take is not sent, and send says why and
+// exits 1: an admission not confirmed (check 0), a patient marked not researchable (check 0);
+// the recording stays in the data folder as it was, and nothing is archived.
+TEST(ArchiveTools, ARecordingTheCheckDoesNotTakeIsToldAndNotASuccess) {
+    REQUIRE_TEST_SERVER();
+    testsupport::ScratchDir dir;
+    testsupport::InstallRuntimeTree(dir.path());
+    const std::string tree = "--runtime '" + dir.str() + "' ";
+    ASSERT_NO_FATAL_FAILURE(SetUpStationSeven(tree));
+    const fs::path data = dir.path() / "data", errors = dir.path() / "stderr.txt";
+    const struct {
+        const char* name;
+        const char* admission;
+        const char* says;
+    } cases[] = {
+        {"OPEN0001", "completion=0 'name=Open Patient'", "was not sent: its admission is not complete"},
+        {"SHUT0001", "completion=1 consent=1 'name=Shut Patient'", "was not sent: its patient is marked not researchable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = -1;
+        std::string out = Tool(std::string("hx-synthrec --minutes 2 --leads 2 '") + data.string() + "' " + c.name, &code);
+        ASSERT_EQ(code, 0) << out;
+        const std::string path = (data / (std::string(c.name) + ".X00")).string();
+        out = Tool("hx-admission set '" + path + "' " + c.admission, &code);
+        ASSERT_EQ(code, 0) << out;
+        const std::string before = ReadWholeFile(path);
+        out = RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-archive " + tree + "send '" + path + "'", &code,
+                         errors);
+        EXPECT_EQ(code, 1) << out << ReadWholeFile(errors);
+        EXPECT_EQ(out, "check=0 upload=-\n");
+        EXPECT_NE(ReadWholeFile(errors).find("hx-archive: " + path + " " + c.says), std::string::npos)
+            << ReadWholeFile(errors);
+        EXPECT_TRUE(ReadWholeFile(path) == before) << "the recording was changed";
+    }
+    int code = -1;
+    const std::string listed = Tool("hx-archive " + tree + "list", &code);
+    EXPECT_EQ(listed, "") << listed;
+}
+
 TEST(ArchiveTools, ADamagedArchiveIniIsNamed) {
     REQUIRE_TEST_SERVER();
     testsupport::ScratchDir dir;

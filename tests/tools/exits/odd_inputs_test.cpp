@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -206,6 +207,108 @@ TEST_F(OddInputTest, HxAdmissionShowsAndChangesOnlyAnAdmission) {
     EXPECT_NE(shown.out.find("Kovacs"), std::string::npos) << shown.out;
     const fs::path rec = Folder("admission-recording");
     EXPECT_EQ(Run(rec, "hx-admission show rec.X00").code, 0);
+}
+
+// Inputs that once aborted, crashed, ran without end or ended 0 with nothing done: a missing
+// file, a folder, an empty or all-zero file where a tool wants one, an unreadable folder, a
+// window larger than its image holds. Each ends with its exit code and the words it must give,
+// no signal, and leaves nothing behind it (no output, no scratch tree).
+TEST_F(OddInputTest, EveryBadInputEndsWithItsReasonAndNoSuccess) {
+    const fs::path base = Dir() / "bad";
+    fs::create_directories(base / "folder");
+    fs::create_directories(base / "empty-folder");
+    fs::create_directories(base / "adm");
+    fs::create_directories(base / "vx" / "adm" / "adm_x.idx");  // an export index that is a folder
+    fs::create_directories(base / "tmp");
+    testsupport::WriteWholeFile(base / "empty", "");
+    testsupport::WriteWholeFile(base / "comments", "# a script of comments only\n\n");
+    testsupport::WriteWholeFile(base / "zeros", std::string(200000, '\0'));
+    testsupport::WriteWholeFile(base / "short.ref", "300 N\n400 N\n");  // all within the first five minutes
+    testsupport::WriteWholeFile(base / "zz.hea", "zz 2 360 1000\n");
+    testsupport::WriteWholeFile(base / "zz.atr", std::string(2000, '\0'));  // its end mark first
+    testsupport::WriteWholeFile(base / "pool.txt", "no record's line here\n");
+    // An admission made by the tool, under its own name and under another.
+    const RUN made = Run(base, "hx-admission new " + base.string() + " --date 2026-12-14T09:00:00 name=Kovacs year=1950");
+    ASSERT_EQ(made.code, 0) << made.err;
+    const fs::path admission = fs::path(made.out.substr(0, made.out.find('\n')));
+    fs::copy_file(admission, base / "renamed.dat");
+    testsupport::WriteWholeFile(base / "2612140901.S00", std::string(admission.empty() ? 0 : fs::file_size(admission), '\0'));
+    const fs::path rec = Folder("bad-recording");
+    const std::string r = rec.string() + "/rec.";
+    const std::string b = base.string() + "/";
+    const struct {
+        std::string command;
+        int code;
+        std::string says;
+        std::string leaves;  // a file that must not be made
+    } cases[] = {
+        // Once an abort (an exception let through), a crash, a run without end.
+        {"hx-report --options " + b + "missing " + r + "X00 " + b + "r.pdf", 1, b + "missing does not exist", b + "r.pdf"},
+        {"hx-report --options " + b + "folder " + r + "X00 " + b + "r.pdf", 1, b + "folder is a folder, not a file", b + "r.pdf"},
+        {"hx-screen --size 40000x100 " + r + "X00 6 " + b + "s.png", 2, "--size takes WxH, each side 100 to 8192 pixels, not \"40000x100\"", b + "s.png"},
+        {"hx-screen --size 9000x9000 " + r + "X00 6 " + b + "s.png", 2, "not \"9000x9000\"", b + "s.png"},
+        {"hx-screen --size 100x8193 " + r + "X00 6 " + b + "s.png", 2, "not \"100x8193\"", b + "s.png"},
+        {"hx-ventrix make " + b + "vtx 1 Name " + b + "folder", 1, b + "folder is a folder, not a file; no stream file was made", b + "vtx"},
+        {"hx-ventrix index " + b + "vx", 1, "can't read the index: " + b + "vx/adm/adm_x.idx is a folder, not a file", ""},
+        {"holdrix --headless --script " + b + "empty", 2, "it holds no step (it is empty, or only comments)", ""},
+        {"holdrix --headless --script " + b + "comments", 2, "it holds no step", ""},
+        {"holdrix --headless --script " + b + "folder", 2, "cannot open it: it is a folder, not a file", ""},
+        // Once nothing done and exit 0.
+        {"hx-import folder " + b + "empty-folder " + b + "folder", 1, b + "empty-folder holds no file to import", ""},
+        {"hx-screen --answers " + b + "folder " + r + "X00 6 " + b + "s.png", 1, "the answers " + b + "folder: cannot open it: it is a folder", b + "s.png"},
+        {"hx-screen --answers " + b + "empty " + r + "X00 6 " + b + "s.png", 1, "the answers " + b + "empty: it holds no step", b + "s.png"},
+        {"hx-script build " + b + "folder " + b + "p.prg", 1, b + "folder is a folder, not a file: no listing; no program was written", b + "p.prg"},
+        {"hx-codes dump " + b + "zeros", 1, b + "zeros holds no code list: its 21 lists are all empty (the file is all zeros)", ""},
+        {"hx-admission show " + b + "2612140901.S00", 1, "holds no admission: it is all zeros; nothing was shown", ""},
+        {"hx-admission show " + b + "renamed.dat", 1, "holds no admission under this name: it has an admission file's 6119 bytes, but an admission file is named ??????????.S??", ""},
+        {"hx-recprogram cvr5 " + b + "2612140901.S00", 1, "holds no admission: it is all zeros; the recorder was not programmed", ""},
+        // The test tools.
+        {"hx-beatcmp " + r + "Y00 " + b + "empty", 1, b + "empty holds no reference beat", ""},
+        {"hx-beatcmp " + r + "Y00 " + b + "folder", 1, b + "folder is a folder, not a file", ""},
+        {"hx-beatcmp " + r + "Y00 " + b + "short.ref", 1, b + "short.ref holds no beat after the first five minutes: nothing was compared", ""},
+        {"hx-detect " + r + "X00 " + b + "empty", 1, b + "empty holds no reference beat", ""},
+        {"hx-detect " + b + "folder", 1, b + "folder is a folder, not a file", ""},
+        {"hx-afcmp " + r + "Y00 " + b + "zz", 1, b + "zz.atr holds no annotation: nothing to compare", ""},
+        {"hx-afcmp --pooled " + b + "pool.txt", 1, b + "pool.txt holds no record's line", ""},
+        {"hx-afcmp --pooled " + b + "folder", 1, b + "folder is a folder, not a file", ""},
+        {"hx-zelmass --device " + b + "missing --state", 1, b + "missing is no simulated recorder's device folder", ""},
+        {"hx-zelmass --device " + b + "folder --state", 1, b + "folder is no simulated recorder's device folder", ""},
+        {"hx-zelserver --drive E --device " + b + "missing", 1, "the device folder " + b + "missing does not exist", ""},
+        {"hx-recsim make --kind brevel " + b + "sim " + b + "folder", 1, b + "folder is a folder, not a file; no device was made", b + "sim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RUN run = Run(base, c.command, "TMPDIR=" + (base / "tmp").string());
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        if (!c.leaves.empty()) {
+            EXPECT_FALSE(fs::exists(c.leaves)) << c.leaves;
+        }
+        EXPECT_TRUE(fs::is_empty(base / "tmp")) << "a scratch tree was left";
+        fs::remove_all(base / "tmp");
+        fs::create_directories(base / "tmp");
+    }
+    // A folder that can't be listed is told, not listed or imported as an empty one (as
+    // root, through another user, whom the folder's mode keeps out).
+    const bool root = geteuid() == 0;
+    if (root && !fs::exists("/usr/bin/setpriv")) return;
+    const std::string asOther = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    fs::create_directories(base / "closed");
+    fs::permissions(Dir(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    fs::permissions(base / "closed", fs::perms::none);
+    const struct {
+        std::string command, says;
+    } closed[] = {
+        {"hx-records " + b + "closed", "hx-records: " + b + "closed can't be read (Permission denied)"},
+        {"hx-import folder " + b + "closed " + b + "folder", "hx-import: " + b + "closed can't be read (Permission denied); nothing was imported"},
+    };
+    for (const auto& c : closed) {
+        SCOPED_TRACE(c.command);
+        const RUN run = Run(base, c.command, asOther);
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    fs::permissions(base / "closed", fs::perms::owner_all);
 }
 
 // An option value a tool does not take is a usage error (exit 2) with the values it takes,

@@ -224,8 +224,8 @@ TEST_F(RecsimToolTest, ProgrammingFromAnAdmissionFilePrintsBothBlocks) {
     Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recprogram cvr5 " + Path("short.dat"), &code, &errors);
     EXPECT_EQ(code, 1);
     EXPECT_NE(errors.find("neither an admission file nor a recording"), std::string::npos) << errors;
-    // A folder, and random bytes of an admission file's size: refused with the reason, and
-    // the recorder keeps the patient it was given.
+    // A folder, random bytes or zeros of an admission file's size, zeros of a recording's:
+    // refused with the reason, and the recorder keeps the patient it was given.
     std::string random(16 + kIhTabSize, '\0');
     std::uint32_t seed = 99;
     for (char& c : random) {
@@ -233,10 +233,15 @@ TEST_F(RecsimToolTest, ProgrammingFromAnAdmissionFilePrintsBothBlocks) {
         c = static_cast<char>(seed >> 16);
     }
     testsupport::WriteWholeFile(Path("random.dat"), random);
+    testsupport::WriteWholeFile(Path("zeros.dat"), std::string(16 + kIhTabSize, '\0'));
+    testsupport::WriteWholeFile(Path("zeros.X00"), std::string(kIhTabFileOffset + kIhTabSize + 1000, '\0'));
     const struct {
         std::string path;
         const char* says;
-    } refused[] = {{src, "is not a file"}, {Path("random.dat"), "holds no admission: "}};
+    } refused[] = {{src, "is not a file"},
+                   {Path("random.dat"), "holds no admission: "},
+                   {Path("zeros.dat"), "holds no admission: it is all zeros; the recorder was not programmed"},
+                   {Path("zeros.X00"), "holds no admission: its admission table is all zeros"}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.path);
         Shell("HOLDRIX_RECORDER_SIM=" + sim + " timeout 30 " + kBin + "hx-recprogram cvr5 " + r.path, &code, &errors);

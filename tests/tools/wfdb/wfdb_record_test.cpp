@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ TEST(MitAnnotations, SkipsFieldsAndAux) {
     file += word(28, 4);                                  // rhythm at 318 + 65,536 + 4
     file += word(63, 3) + "(N" + Bytes({0, 0});            // aux of 3 bytes, padded
     file += word(1, 1);
+    file += word(61, 1023);                               // subtype -1 (10-bit two's complement)
     file += word(0, 0);
     WriteWholeFile(dir.path() / "r.atr", file);
     std::vector<WFDB_ANNOTATION> list;
@@ -130,6 +132,7 @@ TEST(MitAnnotations, SkipsFieldsAndAux) {
     EXPECT_EQ(list[2].aux, std::string("(N") + '\0');
     EXPECT_EQ(list[3].sample, 318 + 65536 + 5);
     EXPECT_TRUE(list[3].aux.empty());
+    EXPECT_EQ(list[3].subtype, -1);
 
     // Truncated inside an aux field, inside a skip, inside a word.
     for (const std::string& damaged : {word(1, 1) + word(63, 8) + "ab", word(1, 1) + word(59, 0) + "x",
@@ -159,6 +162,8 @@ TEST(MitAnnotations, WrittenFilesReadBackAsWritten) {
         annotation(2047, 5, 2, 1, 0, ""),            // 1,024 on: a skip; subtype and chan
         annotation(2047, 14, 0, 1, 7, "noise"),      // same sample, num and an odd aux
         annotation(2047 + 3000000, 12, 0, 0, 7, ""), // a skip beyond 16 bits, chan back to 0
+        annotation(2047 + 3000001, 14, -1, 0, 7, ""), // a noise annotation's subtype -1
+        annotation(2047 + 3000002, 14, -512, 0, 7, ""), // the least subtype 10 bits hold
     };
     const std::string path = (dir.path() / "w.hx").string();
     std::string error;
@@ -186,7 +191,8 @@ TEST(MitAnnotations, WrittenFilesReadBackAsWritten) {
         {annotation(10, 1, 0, 0, 0, ""), annotation(9, 1, 0, 0, 0, "")},  // out of time order
         {annotation(10, 0, 0, 0, 0, "")},                                 // code 0
         {annotation(10, 50, 0, 0, 0, "")},                                // code beyond the table
-        {annotation(10, 1, 1024, 0, 0, "")},                              // subtype beyond 10 bits
+        {annotation(10, 1, 512, 0, 0, "")},                               // subtype beyond 10 signed bits
+        {annotation(10, 1, -513, 0, 0, "")},                              // and below them
         {annotation(10, 1, 0, -1, 0, "")},                                // negative chan
         {annotation(10, 1, 0, 0, 0, std::string(256, 'x'))},              // aux too long
     };
@@ -199,16 +205,22 @@ TEST(MitAnnotations, WrittenFilesReadBackAsWritten) {
 }
 
 // A reference annotation file of a real record, read and written again, comes out byte
-// for byte as it was: the writer follows the layout the public tools write.
+// for byte as it was: the writer follows the layout the public tools write (record 208 with
+// its noise annotation of subtype -1).
 TEST(MitAnnotations, RealReferenceFileWrittenAgainIsTheSame) {
-    const std::string atr = testsupport::SharedDataDir() + "/mitdb/100.atr";
-    if (!std::filesystem::exists(atr)) GTEST_SKIP() << "no MIT-BIH record 100 at " << atr;
-    std::vector<WFDB_ANNOTATION> list;
-    std::string error;
-    ASSERT_TRUE(ReadMitAnnotations(atr, &list, &error)) << error;
-    ASSERT_GT(list.size(), 2000u);
-    ScratchDir dir;
-    const std::string copy = (dir.path() / "100.atr").string();
-    ASSERT_TRUE(WriteMitAnnotations(copy, list, &error)) << error;
-    EXPECT_EQ(testsupport::ReadWholeFile(copy), testsupport::ReadWholeFile(atr));
+    for (const char* record : {"100", "208"}) {
+        SCOPED_TRACE(record);
+        const std::string atr = testsupport::SharedDataDir() + "/mitdb/" + record + ".atr";
+        if (!std::filesystem::exists(atr)) GTEST_SKIP() << "no MIT-BIH record " << record << " at " << atr;
+        std::vector<WFDB_ANNOTATION> list;
+        std::string error;
+        ASSERT_TRUE(ReadMitAnnotations(atr, &list, &error)) << error;
+        ASSERT_GT(list.size(), 2000u);
+        EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const WFDB_ANNOTATION& a) { return a.subtype < 0; }),
+                  std::string(record) == "208" ? 1 : 0);
+        ScratchDir dir;
+        const std::string copy = (dir.path() / (std::string(record) + ".atr")).string();
+        ASSERT_TRUE(WriteMitAnnotations(copy, list, &error)) << error;
+        EXPECT_EQ(testsupport::ReadWholeFile(copy), testsupport::ReadWholeFile(atr));
+    }
 }

@@ -1,5 +1,6 @@
 // hx-wfdb2wavrec on the real records: every sample and every reference annotation comes back
-// through the record library's own read calls, with the "Info" entries the import reads.
+// through the record library's own read calls, with the "Info" entries the import reads
+// (record 208 with its noise annotation of subtype -1).
 #include "scratch_dir.h"
 
 #include "tools/wfdb/wfdb_record.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -94,13 +96,15 @@ TEST_P(RealRecord, ReadsBackEqualToTheSource) {
     WavrecAnnotationStream* atr = WAVREC_AnnotationStreamOpen(signal, "atr", WAVREC_READ);
     ASSERT_NE(atr, nullptr);
     ASSERT_EQ(WAVREC_AnnotationStreamLength(atr), reference.size());
-    size_t beats = 0;
+    size_t beats = 0, negative = 0;
     for (const WFDB_ANNOTATION& want : reference) {
         WavrecAnnotation* a = WAVREC_AnnotationStreamRead(atr);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(WAVREC_AnnotationGetSample(a), static_cast<uint32_t>(want.sample));
         EXPECT_EQ(WAVREC_AnnotationGetType(a), want.code);
-        EXPECT_EQ(a->subtype, want.subtype);
+        // The subtype is a signed byte: a noise annotation's -1 comes back as -1.
+        EXPECT_EQ(static_cast<int8_t>(a->subtype), want.subtype);
+        negative += want.subtype < 0;
         EXPECT_EQ(a->channel, want.chan);
         EXPECT_EQ(a->num, want.num);
         const char* aux = static_cast<const char*>(WAVREC_AnnotationGetAux(a));
@@ -110,12 +114,16 @@ TEST_P(RealRecord, ReadsBackEqualToTheSource) {
     }
     EXPECT_EQ(WAVREC_AnnotationStreamRead(atr), nullptr);
     EXPECT_GT(beats, 1500u);
+    // Record 208 holds a noise annotation of subtype -1 (as do 101, 105, 203 and 210).
+    if (std::string(GetParam()) == "208") {
+        EXPECT_GE(negative, 1u);
+    }
     WAVREC_AnnotationStreamClose(atr);
     EXPECT_EQ(WAVREC_SignalStreamClose(signal), 0);
     EXPECT_EQ(WAVREC_RecordClose(record), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mitdb, RealRecord, ::testing::Values("100", "119"));
+INSTANTIATE_TEST_SUITE_P(Mitdb, RealRecord, ::testing::Values("100", "119", "208"));
 
 TEST(Wfdb2WavrecTool, WritesTheRecordAndRefusesWhatItCantRead) {
     const std::string source = MitdbFolder() + "/100";
