@@ -119,7 +119,8 @@ std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix) {
     // Killed between the renames of the result and the QRS-mix file.
     if (mixLeft && plat::KFileExists(yName) && !plat::KFileExists(qName)) {
         text += "\nThe recording \"" + std::string(recordName) + "\" has a result file without its QRS-mix file \"" +
-                qName + "\": it is analysed again, which makes it anew.";
+                qName + "\": it is analysed again, which makes it anew; the beat list as it stands, with the beats "
+                "relabelled or inserted, is carried over.";
         if (withoutMix) *withoutMix = true;
     }
     return text;

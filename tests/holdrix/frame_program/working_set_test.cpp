@@ -8,6 +8,9 @@
 //   - An edit whose re-analysis did not run before a kill is re-analysed at the next open.
 //   - A result left without its QRS-mix file by a kill is analysed again at the next open,
 //     which makes the QRS-mix file anew.
+//   - A QRS-mix file that is not the analysis's own is refused, kept aside as "<name>.bad", and
+//     made anew by one full analysis at the next open, which keeps the operator's inserted
+//     beat and relabels; a later open of the session analyses nothing.
 //   - Analysis Total drops the operator's relabels (it clears the analysed mark first);
 //     hx-analyse of the same relabelled recording keeps them.
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -116,6 +120,12 @@ protected:
     testsupport::ScratchDir dir;
     fs::path release, data, x, y, q;
 };
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // Open Data opens the only recording; the script goes on with `then`.
 std::string OpenData(const std::string& then) { return "timeout 120000\ncommand 4091\ndialog 744\nclick 1\n" + then; }
@@ -249,7 +259,10 @@ TEST_F(WorkingSetRun, AResultLeftWithoutItsMixFileIsAnalysedAgainAtTheNextOpen) 
     ASSERT_EQ(Run(OpenData("dialog 277\nclick 1\ndialog 101\nended 101\nwait 500\ncommand 4093\n")), 0)
         << Output() << Record();
     EXPECT_NE(Record().find("has a result file without its QRS-mix file"), std::string::npos) << Record();
-    EXPECT_NE(Journal().substr(before).find("  ->-> anal_need (earlier session)"), std::string::npos) << Journal();
+    // Noted and taken at this open: one analysis, which carries the beat list over.
+    const std::string journal = Journal().substr(before);
+    EXPECT_EQ(Count(journal, "  ->-> anal:<"), 1u) << journal;
+    EXPECT_NE(journal.find("the beat list as it stands is carried over"), std::string::npos) << journal;
     ASSERT_TRUE(fs::exists(q)) << Journal();
     EXPECT_EQ(testsupport::ReadWholeFile(q).size(), mix.size());
     EXPECT_EQ(Others(), "");
@@ -281,6 +294,87 @@ TEST_F(WorkingSetRun, AnalysisTotalDropsTheRelabelsThatHxAnalyseKeeps) {
                             &code);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(FusionBeats(copy / y.filename()), relabelled);
+}
+
+// Each beat of a result file as hx-ydump prints it: position, label and first word (its RR
+// and the operator's edit mark); one line a beat.
+std::string BeatList(const fs::path& result) {
+    int code = -1;
+    std::istringstream in(testsupport::RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-ydump '" +
+                                                      result.string() + "'",
+                                                  &code));
+    if (code != 0) return "hx-ydump failed";
+    std::string list;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string field[15];
+        for (std::string& v : field) f >> v;
+        list += field[1] + " " + field[3] + " " + field[14] + "\n";
+    }
+    return list;
+}
+
+// On record 208 the operator inserts a beat (a click on the ECG strip, Insert, TO_N) and
+// relabels a range F. The QRS-mix file is then not the analysis's own (another recording's
+// took its name): its screen refuses it and keeps it aside, the next open analyses the
+// recording once, carrying the beat list as it stands over, and every edit stays; the opens
+// after it analyse nothing, and the new QRS-mix file opens.
+TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
+    const fs::path other = dir.path() / "other";
+    fs::create_directory(other);
+    if (!testsupport::AnalyseMitdbRecord("208", data) || !testsupport::AnalyseMitdbRecord("119", other))
+        GTEST_SKIP() << "no MIT-BIH records 208 and 119 in " << testsupport::SharedDataDir();
+    x = data / "208.X00";
+    y = data / "208.Y00";
+    q = data / "208.Q00";
+    int code = -1;
+    testsupport::RunCommand("cd '" + data.string() + "' && '" + std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/hx-records' tag 208.X00 'Set Test' 208",
+                            &code);
+    ASSERT_EQ(code, 0);
+    const std::string analysed = BeatList(y);
+    const std::string insert = "command 4108\nwait 1000\nmouse down 400 300\nmouse up 400 300\nwait 1000\n"
+                               "mouse down 491 836\nmouse up 491 836\nwait 500\nmouse down 15 886\nmouse up 15 886\n"
+                               "wait 500\ncommand 2370\nwait 1000\n";
+    ASSERT_EQ(Run(OpenData("wait 1000\n" + insert + kRelabelF + "wait 500\ncommand 4093\n")), 0) << Output() << Record();
+    const std::string edited = BeatList(y);
+    ASSERT_EQ(Count(edited, "\n"), Count(analysed, "\n") + 1) << "the inserted beat";
+    const int relabelled = FusionBeats(y);
+    ASSERT_GE(relabelled, 2);
+
+    const std::string foreign = testsupport::ReadWholeFile(other / "119.Q00");
+    testsupport::WriteWholeFile(q, foreign);
+    const std::size_t before = Journal().size();
+    const std::string open = "command 4091\ndialog 744\nclick 1\n";
+    ASSERT_EQ(Run("timeout 120000\n" + open + "wait 1000\ncommand 2431\ndialog 277\nclick 1\nwait 500\n" + open +
+                  "dialog 101\nended 101\nwait 500\n" + open + "wait 1000\n" + open +
+                  "wait 1000\ncommand 2431\nwait 1000\ncommand 4093\n"),
+              0)
+        << Output() << Record();
+    const std::string record = Record();
+    EXPECT_NE(record.find("message-box 277 Error! | The QRS-mix file \"..\\data\\208.Q00\" is not this analysis's: "),
+              std::string::npos)
+        << record;
+    EXPECT_NE(record.find("It is kept as \"..\\data\\208.Q00.bad\" and not shown. The recording is analysed again at "
+                          "its next open, which makes the QRS-mix file anew; the beat list as it stands, with the "
+                          "beats relabelled or inserted here, is carried over."),
+              std::string::npos)
+        << record;
+    EXPECT_EQ(Count(record, "message-box"), 1u) << "the new QRS-mix file opens: " << record;
+    EXPECT_EQ(testsupport::ReadWholeFile(q.string() + ".bad"), foreign);
+    const std::string journal = Journal().substr(before);
+    EXPECT_EQ(Count(journal, "  ->-> anal:<"), 1u) << journal;
+    EXPECT_NE(journal.find("  ->-> !!! The QRS-mix file \"..\\data\\208.Q00\" is not this analysis's"), std::string::npos)
+        << journal;
+    EXPECT_NE(journal.find("  ->-> QRS-mix file made anew by a full analysis of <..\\data\\208.X00>: the beat list "
+                           "as it stands is carried over"),
+              std::string::npos)
+        << journal;
+    EXPECT_EQ(BeatList(y), edited);
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(q), foreign);
+    EXPECT_EQ(Others(), "");
 }
 
 // A relabel whose write-back the disk refused (a folder stands where the result's temporary

@@ -557,7 +557,8 @@ TEST_F(WriteBackTest, ALoadRemovesTheLeftoversOfAKilledRunAndTellsAResultWithout
                         ".tmp\" \"" + q + ".tmp\"."),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q + "\": it is analysed again, which makes it anew."),
+    EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q + "\": it is analysed again, which makes it anew; the beat list "
+                        "as it stands, with the beats relabelled or inserted, is carried over."),
               std::string::npos)
         << text;
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
