@@ -1,6 +1,7 @@
 // The memory-file table and its operations on the RAM buffers.
 //   MemFiles, SetMemoryFileSizes, AllocMemoryFiles, FreeMemoryFiles, ClearMemFileHandles,
-//   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, ShortenMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
+//   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, ShortenMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified,
+//   UnwrittenWorkingFiles
 #include "holdrix/base/memory_files.h"
 
 #include <cctype>
@@ -80,6 +81,14 @@ bool MemoryFilesModified() {
     for (const MEMFILE_BUFFER& f : MemFiles.file)
         if (f.modified) return true;
     return false;
+}
+
+std::string UnwrittenWorkingFiles() {
+    std::string names;
+    if (!MemFiles.ramMode) return names;
+    for (const MEMFILE_BUFFER& f : MemFiles.file)
+        if (f.modified) names += (names.empty() ? "\"" : ", \"") + std::string(f.diskPath) + "\"";
+    return names;
 }
 
 bool IsMemoryFileHandle(FileHandle handle) { return IsSlot(handle); }

@@ -9,6 +9,7 @@
 //   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose, IsMemoryFileHandle,
 //   EmptyMemoryFile, ShortenMemoryFile
 //   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles / RestoreWorkingFileSet
+//   MemoryFilesModified / UnwrittenWorkingFiles   what a write-back has still to write
 //                                   (memory_files_load.cpp)
 //   CloseDocumentFile               the open document's hold on the recording, let go before
 //                                   another record's files are loaded (the document sets it)
@@ -107,3 +108,6 @@ int FlushMemoryFiles();
 std::string RestoreWorkingFileSet(const char* xPath);
 // Whether a buffer holds changes that are not on disk.
 bool MemoryFilesModified();
+// The files whose buffers hold such changes, quoted and separated by ", " as the disk names
+// them; empty when none does.
+std::string UnwrittenWorkingFiles();

@@ -14,7 +14,8 @@
 //   - Analysis Total drops the operator's relabels (it clears the analysed mark first);
 //     hx-analyse of the same relabelled recording keeps them.
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
-//     reaches the disk, the journal says why the run ended, the exit code is 128 + 15.
+//     reaches the disk, the journal says why the run ended, the exit code is 128 + 15; when
+//     the disk still refuses it, stderr and the journal say that the changes are lost.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -378,46 +379,70 @@ TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
 }
 
 // A relabel whose write-back the disk refused (a folder stands where the result's temporary
-// file must go) is kept in the working files "and written when the record is closed". The
-// refusal is gone when a SIGTERM (a logout, a service stop, `timeout`) comes: the program
-// ends as on a lost display, writing the edit back, and says why in the journal and on stderr.
+// file must go) is kept in the working files "and written when the record is closed". A
+// SIGTERM (a logout, a service stop, `timeout`) ends the program as on a lost display: when the
+// refusal is gone by then, the edit is written back; when the disk still refuses it, there is
+// no one to ask "Quit and lose the changes?", so stderr and the journal say that the changes
+// of the result file are lost. Either way they say why the run ended.
 TEST_F(WorkingSetRun, ASigtermWritesAPendingEditBackAndSaysSo) {
-    MakeAnalysedRecording("");
-    const fs::path blocker = data / "tmp_y.__y";
-    testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
-    testsupport::WriteWholeFile(release / "term.script",
-                                OpenData("wait 1000\nsnapshot main opened.png\nwait 5000\n" + kRelabelF +
-                                         "dialog 277\nclick 1\nsnapshot main relabelled.png\nwait 600000\n"));
-    // The program's own process id (the shell execs it) and, once it ended, its exit code.
-    const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
-                                "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
-                                "/bin/holdrix\" --script term.script > term.out 2>&1'; echo $? > term.code ) &";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.pid") && fs::exists(release / "opened.png"); }, 120000))
-        << testsupport::ReadWholeFile(release / "term.out");
-    const pid_t program = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "term.pid")));
-    fs::create_directory(blocker);
-    const bool relabelled = WaitFor([&] { return fs::exists(release / "relabelled.png") || fs::exists(release / "term.code"); },
-                                    120000) &&
-                            fs::exists(release / "relabelled.png");
-    if (!relabelled) kill(program, SIGKILL);
-    ASSERT_TRUE(relabelled) << testsupport::ReadWholeFile(release / "term.out") << Journal();
-    // The edit is in the working files only.
-    EXPECT_EQ(FusionBeats(y), 0);
-    fs::remove(blocker);
-    ASSERT_EQ(kill(program, SIGTERM), 0);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.code") && !testsupport::ReadWholeFile(release / "term.code").empty(); },
-                        120000));
-    const std::string out = testsupport::ReadWholeFile(release / "term.out");
-    EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "term.code")), 128 + SIGTERM) << out;
-    EXPECT_NE(out.find("holdrix: SIGTERM received; the working files are written back"), std::string::npos) << out;
-    EXPECT_GE(FusionBeats(y), 2);
-    const std::string journal = Journal();
-    const std::size_t said = journal.find("W8 SIGTERM received");
-    EXPECT_NE(said, std::string::npos) << journal;
-    EXPECT_NE(journal.find("W8 stop", said), std::string::npos) << journal;
-    // No temporary file of the write-back is left.
-    for (const char* suffix : {".__x", ".__y", ".__q", ".tmp"}) EXPECT_EQ(testsupport::FilesEndingIn(data, suffix), "");
+    const struct {
+        const char* name;
+        bool diskFreed;
+    } cases[] = {{"the disk takes the write-back again", true}, {"the disk still refuses it", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"term.pid", "term.code", "term.out", "opened.png", "relabelled.png"}) fs::remove(release / f);
+        for (const fs::path& f : fs::directory_iterator(data)) fs::remove_all(f);
+        const std::size_t journalBefore = Journal().size();
+        MakeAnalysedRecording("");
+        const fs::path blocker = data / "tmp_y.__y";
+        testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+        testsupport::WriteWholeFile(release / "term.script",
+                                    OpenData("wait 1000\nsnapshot main opened.png\nwait 5000\n" + kRelabelF +
+                                             "dialog 277\nclick 1\nsnapshot main relabelled.png\nwait 600000\n"));
+        // The program's own process id (the shell execs it) and, once it ended, its exit code.
+        const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
+                                    "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
+                                    "/bin/holdrix\" --script term.script > term.out 2>&1'; echo $? > term.code ) &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.pid") && fs::exists(release / "opened.png"); }, 120000))
+            << testsupport::ReadWholeFile(release / "term.out");
+        const pid_t program = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "term.pid")));
+        fs::create_directory(blocker);
+        const bool relabelled =
+            WaitFor([&] { return fs::exists(release / "relabelled.png") || fs::exists(release / "term.code"); }, 120000) &&
+            fs::exists(release / "relabelled.png");
+        if (!relabelled) kill(program, SIGKILL);
+        ASSERT_TRUE(relabelled) << testsupport::ReadWholeFile(release / "term.out") << Journal();
+        // The edit is in the working files only.
+        EXPECT_EQ(FusionBeats(y), 0);
+        const std::string earlierY = testsupport::ReadWholeFile(y);
+        if (c.diskFreed) fs::remove(blocker);
+        ASSERT_EQ(kill(program, SIGTERM), 0);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.code") && !testsupport::ReadWholeFile(release / "term.code").empty(); },
+                            120000));
+        fs::remove(blocker);
+        const std::string out = testsupport::ReadWholeFile(release / "term.out");
+        EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "term.code")), 128 + SIGTERM) << out;
+        EXPECT_NE(out.find("holdrix: SIGTERM received; the working files are written back"), std::string::npos) << out;
+        const std::string journal = Journal().substr(journalBefore);
+        const std::size_t said = journal.find("W8 SIGTERM received");
+        EXPECT_NE(said, std::string::npos) << journal;
+        EXPECT_NE(journal.find("W8 stop", said), std::string::npos) << journal;
+        const std::string lost = "the working files could not be written back at the end of the run; the changes of "
+                                 "\"..\\data\\12011230.Y00\" are lost (the files keep their earlier contents)";
+        if (c.diskFreed) {
+            EXPECT_GE(FusionBeats(y), 2);
+            EXPECT_EQ(out.find(lost), std::string::npos) << out;
+            EXPECT_EQ(journal.find(lost), std::string::npos) << journal;
+        } else {
+            EXPECT_TRUE(testsupport::ReadWholeFile(y) == earlierY);
+            EXPECT_NE(out.find("holdrix: " + lost + "\n"), std::string::npos) << out;
+            EXPECT_NE(journal.find("  ->-> !!! " + lost, said), std::string::npos) << journal;
+        }
+        // No temporary file of the write-back is left.
+        for (const char* suffix : {".__x", ".__y", ".__q", ".tmp"}) EXPECT_EQ(testsupport::FilesEndingIn(data, suffix), "");
+    }
 }
 
 }  // namespace
