@@ -121,6 +121,7 @@ int EmptyMemoryFile(FileHandle handle) {
     MEMFILE_BUFFER& file = MemFiles.file[FileOfSlot(handle)];
     file.dataEnd = file.start;
     file.modified = 1;
+    ++MemFiles.writes;
     MemFiles.slot[handle].position = file.start;
     return 1;
 }
@@ -138,6 +139,7 @@ int ShortenMemoryFile(const char* name, std::size_t length) {
         FillWholeMemoryFile(f);
         file.dataEnd = file.start + length;
         file.modified = 1;
+        ++MemFiles.writes;
         return 1;
     }
     return 0;
@@ -199,6 +201,7 @@ std::size_t f_FileWrite(const void* buffer, std::size_t size, std::size_t count,
     slot->position += bytes;
     if (slot->position > file.dataEnd) file.dataEnd = slot->position;
     file.modified = 1;
+    ++MemFiles.writes;
     return count;
 }
 

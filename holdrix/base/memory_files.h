@@ -56,6 +56,9 @@ struct MEMFILE_TAB {
     int available = 0;  // all three buffers were allocated
     int ramMode = 0;    // the buffers hold the current record's files
     int analysisState = 0;
+    // Counts the changes of the buffers (each write, emptied or shortened file): the same
+    // count later means nothing was written into them in between.
+    std::uint64_t writes = 0;
     MEMFILE_BUFFER file[3];
     char folder[kMemFilePathLength + 1] = {};  // drive and directory of the loaded x file, separator kept
     MEMFILE_SLOT slot[kMemFileSlots + 1];      // index 1 to 30

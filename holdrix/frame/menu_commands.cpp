@@ -167,10 +167,15 @@ int ExitProgram(COMMAND_CONTEXT& c) {
     const plat::HWND window = c.main;
     if (ExitAfterAnalysis) return kEndsNormally;
     WriteJournalEntry("  -> EXIT");
-    // Changes that could not be written back are lost by quitting: the operator decides.
-    if (FlushMemoryFiles() < 0 &&
-        ShowMessageBox(window, "The working files could not be saved. Quit and lose the changes?", "Warning", 1) != 1)
-        return kEndsNormally;
+    // Changes that could not be written back are lost by quitting: the operator decides, told
+    // whether they are the edits or only what the last re-analysis made of them.
+    if (FlushMemoryFiles() < 0) {
+        const std::string results = UnwrittenReanalysisResults();
+        const std::string question = results.empty() ? "The working files could not be saved. Quit and lose the changes?"
+                                                     : "The working files could not be saved: " + results +
+                                                           ". Quit without those results?";
+        if (ShowMessageBox(window, question.c_str(), "Warning", 1) != 1) return kEndsNormally;
+    }
     if (IsDBTransferBusy()) {
         if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return kEndsNormally;
         CancelDBTransfer();

@@ -25,6 +25,7 @@
 #include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/frame/instance_probe.h"
 #include "holdrix/frame/record_load.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/db_connect.h"
@@ -299,8 +300,10 @@ int ExitCodeOfRun(int exitCode) {
 void SayLostChanges() {
     const std::string names = UnwrittenWorkingFiles();
     if (names.empty()) return;
-    const std::string text = "the working files could not be written back at the end of the run; the changes of " +
-                             names + " are lost (the files keep their earlier contents)";
+    const std::string results = UnwrittenReanalysisResults();
+    const std::string text = "the working files could not be written back at the end of the run; " +
+                             (results.empty() ? "the changes of " + names + " are lost (the files keep their earlier contents)"
+                                              : results);
     std::fprintf(stderr, "holdrix: %s\n", text.c_str());
     WriteJournal(("  ->-> !!! " + text).c_str());
 }

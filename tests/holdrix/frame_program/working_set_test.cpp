@@ -16,6 +16,8 @@
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
 //     reaches the disk, the journal says why the run ended, the exit code is 128 + 15; when
 //     the disk still refuses it, stderr and the journal say that the changes are lost.
+//   - A tag of the open recording by another program costs only the re-analysis Exit runs,
+//     and Exit says so (the relabel stays, and the next open runs the re-analysis).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -443,6 +445,58 @@ TEST_F(WorkingSetRun, ASigtermWritesAPendingEditBackAndSaysSo) {
         // No temporary file of the write-back is left.
         for (const char* suffix : {".__x", ".__y", ".__q", ".tmp"}) EXPECT_EQ(testsupport::FilesEndingIn(data, suffix), "");
     }
+}
+
+// `hx-records tag` renames the patient in the open recording while the program holds it. The
+// operator's relabel reached the disk at once; the re-analysis Exit runs for it writes into
+// the recording, whose write-back must not go over the tag. Exit then says what quitting
+// loses: only that re-analysis's results (the edits are on the disk, and the next open runs
+// it again), never that the changes are lost; stderr says the same, and the next open does
+// run it, keeping the relabel and the tag.
+TEST_F(WorkingSetRun, ATagOfTheOpenRecordingCostsOnlyTheReanalysisAndExitSaysSo) {
+    MakeAnalysedRecording("");
+    testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+    testsupport::WriteWholeFile(release / "tag.script",
+                                OpenData("wait 1000\n" + kRelabelF + "wait 500\nsnapshot main relabelled.png\n"
+                                         "wait 8000\ncommand 4093\ndialog 262\nclick 1\n"));
+    const std::string command = "cd '" + release.string() + "' && ( env -u DISPLAY LSAN_OPTIONS=suppressions=lsan.supp '" +
+                                std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/holdrix' --script tag.script --record tag.record > tag.out 2>&1; echo $? > tag.code ) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "relabelled.png") || fs::exists(release / "tag.code"); }, 120000));
+    ASSERT_TRUE(fs::exists(release / "relabelled.png")) << testsupport::ReadWholeFile(release / "tag.out");
+    int code = -1;
+    testsupport::RunCommand("'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-records' tag '" + x.string() + "' 'Other Name' 77",
+                            &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "tag.code") && !testsupport::ReadWholeFile(release / "tag.code").empty(); },
+                        120000));
+    const std::string out = testsupport::ReadWholeFile(release / "tag.out");
+    const std::string record = testsupport::ReadWholeFile(release / "tag.record");
+    EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "tag.code")), 0) << out << record;
+    const std::string results = "the results of the last re-analysis are not on the disk (\"..\\data\\12011230.X00\", "
+                                "\"..\\data\\12011230.Y00\" keep their earlier contents); the edits made before it are, "
+                                "and the re-analysis runs again at the next open of the recording";
+    EXPECT_NE(record.find("message-box 262 Warning | The working files could not be saved: " + results +
+                          ". Quit without those results?"),
+              std::string::npos)
+        << record;
+    EXPECT_EQ(record.find("lose the changes"), std::string::npos) << record;
+    EXPECT_NE(out.find("holdrix: the working files could not be written back at the end of the run; " + results + "\n"),
+              std::string::npos)
+        << out;
+    // The relabel and the tag are on the disk; the re-analysis is still asked for.
+    const int relabelled = FusionBeats(y);
+    EXPECT_GE(relabelled, 2);
+    EXPECT_NE(testsupport::ReadWholeFile(x).find("Other Name"), std::string::npos);
+    EXPECT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("class 1\n"), std::string::npos);
+    // The next open runs it, and all stays.
+    const std::size_t before = Journal().size();
+    ASSERT_EQ(Run(OpenData("dialog 101\nended 101\nwait 500\ncommand 4093\n")), 0) << Output() << Record();
+    EXPECT_NE(Journal().substr(before).find("  ->-> reanal_2:<"), std::string::npos) << Journal().substr(before);
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(x).find("Other Name"), std::string::npos);
+    EXPECT_EQ(Others(), "");
 }
 
 }  // namespace
