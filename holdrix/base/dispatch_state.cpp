@@ -127,13 +127,10 @@ void NotePendingReanalysis() {
 bool TakePendingReanalysis(const char* recording) {
     const std::string path = PendingReanalysisName(recording);
     if (path.empty()) return false;
+    // This run's own file (one run at a time holds the data folder): what it asks for was
+    // taken or noted here already, and what ran since cleared it.
+    if (path == g_pendingPath) return ReanalysisMarked();
     std::string text;
-    if (path == g_pendingPath) {
-        // This run's own file: what it asks for was taken (or noted) here already, and what
-        // ran since cleared it.
-        if (plat::KReadSmallFile(path, &text, 256) && text == g_pendingText) return ReanalysisMarked();
-        text.clear();
-    }
     plat::KFileDelete(path + ".tmp");  // killed while it was written: the earlier marks stand
     if (!plat::KReadSmallFile(path, &text, 256)) return false;
     const char* buffer = text.c_str();

@@ -9,8 +9,8 @@
 //   xFileOpen / xFileSeek / xFileRead / f_FileWrite / xFileTell / xFileClose, IsMemoryFileHandle,
 //   EmptyMemoryFile, ShortenMemoryFile
 //   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles / RestoreWorkingFileSet
-//   MemoryFilesModified / UnwrittenWorkingFiles   what a write-back has still to write
 //                                   (memory_files_load.cpp)
+//   MemoryFilesModified / UnwrittenWorkingFiles   what a write-back has still to write
 //   CloseDocumentFile               the open document's hold on the recording, let go before
 //                                   another record's files are loaded (the document sets it)
 // A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
