@@ -196,7 +196,7 @@ void StationFileSeeds(const std::string& runtime) {
     Seed("fuzz_parms_file", "defaults", DefaultParmsRecord());
     Seed("fuzz_writeback_files", "whole_set", "X 1\nY 1\nQ 1\nend\n");
     Seed("fuzz_writeback_files", "result_only", "Y 1\nend\n");
-    Seed("fuzz_writeback_files", "marks", "class 1\nevent 0\nqrs 1\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n");
+    Seed("fuzz_writeback_files", "marks", "class 1\nevent 0\nqrs 1\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\nmixfile 0\n");
     Seed("fuzz_archive_serial", "serial", "10041\n");
     // A 4 x 3 picture of 24 bits, rows of 12 bytes.
     std::string bmp(54 + 36, '\0');

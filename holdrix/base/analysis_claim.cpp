@@ -127,7 +127,8 @@ std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix) {
             "An analysis of this recording was killed between storing its result file and its QRS-mix file: the "
             "result \"" + yName + "\" stands without its QRS-mix file" + dead +
             "\nThe recording \"" + std::string(recordName) + "\" has a result file without its QRS-mix file \"" + qName +
-            "\": it is analysed again, which makes it anew and completes the result files.";
+            "\": it is analysed again, which makes it anew and completes the result files; the beat list as it stands, "
+            "with the beats relabelled or inserted, is carried over.";
         WriteJournal(("  ->-> " + text).c_str());
         if (withoutMix) *withoutMix = true;
         return text;

@@ -27,6 +27,7 @@ int QrsReanalysisNeeded = 0;
 int FullAnalysisNeeded[2] = {0, 0};
 int QrsMixSwitchChanged = 0;
 int ArtefactSettingsChanged = 0;
+int MixFileNeeded = 0;
 int QrsMixInUse = 0;
 int ImportFolderMode = 0;
 char ImportFolder[kImportFolderSize] = {};
@@ -50,7 +51,7 @@ void ResetDispatchState() {
     ExitAfterAnalysis = SaveAfterAnalysis = 0;
     ClassReanalysisNeeded = EventReanalysisNeeded = QrsReanalysisNeeded = 0;
     FullAnalysisNeeded[0] = FullAnalysisNeeded[1] = 0;
-    QrsMixSwitchChanged = ArtefactSettingsChanged = 0;
+    QrsMixSwitchChanged = ArtefactSettingsChanged = MixFileNeeded = 0;
     QrsMixInUse = 0;
     ImportFolderMode = 0;
     std::memset(ImportFolder, 0, sizeof ImportFolder);
@@ -73,9 +74,15 @@ namespace {
 
 int* const kPendingMarks[] = {&ClassReanalysisNeeded, &EventReanalysisNeeded, &QrsReanalysisNeeded,
                               &FullAnalysisNeeded[0],  &FullAnalysisNeeded[1],  &QrsMixSwitchChanged,
-                              &ArtefactSettingsChanged};
-const char* const kPendingWords[] = {"class", "event", "qrs", "full0", "full1", "qrsmix", "artefact"};
-constexpr int kPendingCount = 7;
+                              &ArtefactSettingsChanged, &MixFileNeeded};
+const char* const kPendingWords[] = {"class", "event", "qrs", "full0", "full1", "qrsmix", "artefact", "mixfile"};
+constexpr int kPendingCount = 8;
+
+// Whether a re-analysis of the kind Reanalysis runs is asked for now.
+bool ReanalysisMarked() {
+    return ClassReanalysisNeeded || EventReanalysisNeeded || FullAnalysisNeeded[0] || FullAnalysisNeeded[1] ||
+           QrsMixSwitchChanged || ArtefactSettingsChanged || MixFileNeeded;
+}
 
 std::string PendingText() {
     std::string text;
@@ -120,8 +127,11 @@ void NotePendingReanalysis() {
 bool TakePendingReanalysis(const char* recording) {
     const std::string path = PendingReanalysisName(recording);
     if (path.empty()) return false;
-    plat::KFileDelete(path + ".tmp");  // killed while it was written: the earlier marks stand
+    // This run's own file (one run at a time holds the data folder): what it asks for was
+    // taken or noted here already, and what ran since cleared it.
+    if (path == g_pendingPath) return ReanalysisMarked();
     std::string text;
+    plat::KFileDelete(path + ".tmp");  // killed while it was written: the earlier marks stand
     if (!plat::KReadSmallFile(path, &text, 256)) return false;
     const char* buffer = text.c_str();
     bool any = false;
@@ -137,8 +147,7 @@ bool TakePendingReanalysis(const char* recording) {
     g_pendingPath = path;
     g_pendingText = PendingText();
     WriteJournalEntry("  ->-> anal_need (earlier session)");
-    return ClassReanalysisNeeded || EventReanalysisNeeded || FullAnalysisNeeded[0] || FullAnalysisNeeded[1] ||
-           QrsMixSwitchChanged || ArtefactSettingsChanged;
+    return ReanalysisMarked();
 }
 
 void PostCommand(int id, plat::LPARAM lParam) {

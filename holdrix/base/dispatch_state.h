@@ -6,6 +6,8 @@
 //   ExitAfterAnalysis / SaveAfterAnalysis   Exit / Save arrived while a re-analysis had to run
 //   ClassReanalysisNeeded / EventReanalysisNeeded / QrsReanalysisNeeded / FullAnalysisNeeded /
 //   QrsMixSwitchChanged / ArtefactSettingsChanged   the re-analysis marks
+//   MixFileNeeded          the QRS-mix file is missing or was refused: a full analysis that
+//                          carries the beat list as it stands over makes it anew
 //   QrsMixInUse            the open record uses the QRS-mix classification
 //   ImportFolderMode / ImportFolder   the folder of the last chosen file starts the next dialog
 //   RecordIntakeActive     1 while Read Recorder or Import takes in a new record
@@ -44,6 +46,7 @@ extern int QrsReanalysisNeeded;
 extern int FullAnalysisNeeded[2];
 extern int QrsMixSwitchChanged;
 extern int ArtefactSettingsChanged;
+extern int MixFileNeeded;
 extern int QrsMixInUse;
 extern int ImportFolderMode;
 extern char ImportFolder[kImportFolderSize];
@@ -65,6 +68,8 @@ void NotePendingReanalysis();
 // Reads the file an earlier session left beside `recording` and sets the marks it holds
 // (journal "  ->-> anal_need (earlier session)"). True when a re-analysis of the kind
 // Reanalysis runs is pending now; the class re-analysis of the QRS-mix (QrsReanalysisNeeded)
-// runs as it always does, when a class view is chosen.
+// runs as it always does, when a class view is chosen. The file this run wrote or took
+// itself tells nothing new (it stays until the re-analysis's results are written back): the
+// marks as they are now answer, so that a re-analysis runs once, not at every open.
 bool TakePendingReanalysis(const char* recording);
 std::string PendingReanalysisName(const char* recording);

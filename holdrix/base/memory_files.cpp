@@ -1,6 +1,7 @@
 // The memory-file table and its operations on the RAM buffers.
 //   MemFiles, SetMemoryFileSizes, AllocMemoryFiles, FreeMemoryFiles, ClearMemFileHandles,
-//   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, ShortenMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified
+//   IsMemoryFileHandle, xFileOpen, EmptyMemoryFile, ShortenMemoryFile, xFileSeek, xFileRead, f_FileWrite, xFileTell, xFileClose, MemoryFilesModified,
+//   UnwrittenWorkingFiles
 #include "holdrix/base/memory_files.h"
 
 #include <cctype>
@@ -82,6 +83,14 @@ bool MemoryFilesModified() {
     return false;
 }
 
+std::string UnwrittenWorkingFiles() {
+    std::string names;
+    if (!MemFiles.ramMode) return names;
+    for (const MEMFILE_BUFFER& f : MemFiles.file)
+        if (f.modified) names += (names.empty() ? "\"" : ", \"") + std::string(f.diskPath) + "\"";
+    return names;
+}
+
 bool IsMemoryFileHandle(FileHandle handle) { return IsSlot(handle); }
 
 FileHandle xFileOpen(const char* name, const char* mode) {
@@ -112,6 +121,7 @@ int EmptyMemoryFile(FileHandle handle) {
     MEMFILE_BUFFER& file = MemFiles.file[FileOfSlot(handle)];
     file.dataEnd = file.start;
     file.modified = 1;
+    ++MemFiles.writes;
     MemFiles.slot[handle].position = file.start;
     return 1;
 }
@@ -129,6 +139,7 @@ int ShortenMemoryFile(const char* name, std::size_t length) {
         FillWholeMemoryFile(f);
         file.dataEnd = file.start + length;
         file.modified = 1;
+        ++MemFiles.writes;
         return 1;
     }
     return 0;
@@ -190,6 +201,7 @@ std::size_t f_FileWrite(const void* buffer, std::size_t size, std::size_t count,
     slot->position += bytes;
     if (slot->position > file.dataEnd) file.dataEnd = slot->position;
     file.modified = 1;
+    ++MemFiles.writes;
     return count;
 }
 

@@ -10,6 +10,7 @@
 //   EmptyMemoryFile, ShortenMemoryFile
 //   LoadMemoryFiles / ReloadMemoryFiles / FlushMemoryFiles / RestoreWorkingFileSet
 //                                   (memory_files_load.cpp)
+//   MemoryFilesModified / UnwrittenWorkingFiles   what a write-back has still to write
 //   CloseDocumentFile               the open document's hold on the recording, let go before
 //                                   another record's files are loaded (the document sets it)
 // A handle 1 to 30 is a slot of the table; any other handle belongs to the file layer.
@@ -55,6 +56,9 @@ struct MEMFILE_TAB {
     int available = 0;  // all three buffers were allocated
     int ramMode = 0;    // the buffers hold the current record's files
     int analysisState = 0;
+    // Counts the changes of the buffers (each write, emptied or shortened file): the same
+    // count later means nothing was written into them in between.
+    std::uint64_t writes = 0;
     MEMFILE_BUFFER file[3];
     char folder[kMemFilePathLength + 1] = {};  // drive and directory of the loaded x file, separator kept
     MEMFILE_SLOT slot[kMemFileSlots + 1];      // index 1 to 30
@@ -107,3 +111,6 @@ int FlushMemoryFiles();
 std::string RestoreWorkingFileSet(const char* xPath);
 // Whether a buffer holds changes that are not on disk.
 bool MemoryFilesModified();
+// The files whose buffers hold such changes, quoted and separated by ", " as the disk names
+// them; empty when none does.
+std::string UnwrittenWorkingFiles();

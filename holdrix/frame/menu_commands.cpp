@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/analysis/beats/result_writeback.h"
 #include "holdrix/analysis/rhythm/anal_parms.h"
 #include "holdrix/analysis/rhythm/view_stages.h"
 #include "holdrix/base/file_layer.h"
@@ -119,11 +120,30 @@ void ClearAnalysedMark() {
     xFileClose(record);
 }
 
+// The beat list of the result file as it stands (the operator's relabels and inserted beats
+// among it) goes into the recording behind its signal, where a full analysis that keeps the
+// analysed mark takes its labels, inserted beats and class marks over to the beats it finds.
+void CarryBeatListOver() {
+    const bool written = UpdateTheIH(CurrentRecordPath, kUpdateEvents) == 1;
+    char line[600];
+    std::snprintf(line, sizeof line, "  ->-> QRS-mix file made anew by a full analysis of <%s>: %s", CurrentRecordPath,
+                  written ? "the beat list as it stands is carried over"
+                          : "!!! the beat list could not be written into the recording; the one its last "
+                            "analysis wrote is carried over");
+    WriteJournalEntry(line);
+}
+
 void Reanalysis() {
     if (FullAnalysisNeeded[0] || FullAnalysisNeeded[1]) {
         FullAnalysisNeeded[0] = FullAnalysisNeeded[1] = 0;
-        QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = 0;
+        QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = MixFileNeeded = 0;
         ClearAnalysedMark();
+        StartAnalysis(1);
+    } else if (MixFileNeeded) {
+        // Only a full analysis makes the QRS-mix file: it runs once, keeping the edits.
+        MixFileNeeded = 0;
+        QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = 0;
+        CarryBeatListOver();
         StartAnalysis(1);
     } else if (EventReanalysisNeeded) {
         EventReanalysisNeeded = 0;
@@ -147,10 +167,15 @@ int ExitProgram(COMMAND_CONTEXT& c) {
     const plat::HWND window = c.main;
     if (ExitAfterAnalysis) return kEndsNormally;
     WriteJournalEntry("  -> EXIT");
-    // Changes that could not be written back are lost by quitting: the operator decides.
-    if (FlushMemoryFiles() < 0 &&
-        ShowMessageBox(window, "The working files could not be saved. Quit and lose the changes?", "Warning", 1) != 1)
-        return kEndsNormally;
+    // Changes that could not be written back are lost by quitting: the operator decides, told
+    // whether they are the edits or only what the last re-analysis made of them.
+    if (FlushMemoryFiles() < 0) {
+        const std::string results = UnwrittenReanalysisResults();
+        const std::string question = results.empty() ? "The working files could not be saved. Quit and lose the changes?"
+                                                     : "The working files could not be saved: " + results +
+                                                           ". Quit without those results?";
+        if (ShowMessageBox(window, question.c_str(), "Warning", 1) != 1) return kEndsNormally;
+    }
     if (IsDBTransferBusy()) {
         if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return kEndsNormally;
         CancelDBTransfer();

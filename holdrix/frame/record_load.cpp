@@ -126,11 +126,11 @@ int LoadEcgRecord(plat::HWND window) {
     const std::string leftovers = CheckResultFilesAtLoad(path, &withoutMix);
     if (!leftovers.empty()) ShowMessageBox(window, leftovers.c_str(), "WARNING", 0);
     if (withoutMix) {
-        // Only a full analysis makes the QRS-mix file again (it clears the analysed mark first,
-        // so the labels of the beat list behind the signal are not carried over): asked for as
-        // an edit asks for its re-analysis, so that the open runs it and a run ended before it
-        // leaves the mark for the next open.
-        FullAnalysisNeeded[0] = 1;
+        // Only a full analysis makes the QRS-mix file again; it carries the beat list as it
+        // stands over, so the operator's edits stay. Asked for as an edit asks for its
+        // re-analysis, so that the open runs it and a run ended before it leaves the mark for
+        // the next open.
+        MixFileNeeded = 1;
         NotePendingReanalysis();
     }
     const std::string damaged = SetAsideDamagedResult(path);

@@ -2,10 +2,11 @@
 // the run control (analysis_run.h), whose worker and dialog end with 2424 (stage 10) and
 // command 9006 or with 2378 and command 9007.
 //   AnalysisRunning, AnalysisRuns, AnalysisRunner, KeepAnalysedRecordCopies, StartAnalysis,
-//   StartReanalysis, FinishAnalysis, CloseAbortedAnalysis
+//   StartReanalysis, FinishAnalysis, UnwrittenReanalysisResults, CloseAbortedAnalysis
 #include "holdrix/frame/run_start.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,12 @@ void PostWaitingCommands() {
     if (g_saveAtEnd) PostCommand(kCmdSave);
     g_exitAtEnd = g_saveAtEnd = false;
 }
+
+constexpr std::uint64_t kNoResultsAt = ~std::uint64_t{0};
+// Whether the working files held nothing unwritten when the running re-analysis started, and
+// their write count when its end left its results in them (kNoResultsAt: none such).
+bool g_writtenBeforeReanalysis = false;
+std::uint64_t g_reanalysisResultsAt = kNoResultsAt;
 
 // The main window's handle as the recording's parameter block keeps it (block offset 82).
 std::uint32_t MainWindowId() { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(MainWindow)); }
@@ -130,6 +137,8 @@ int StartReanalysis(int kind) {
     char line[400];
     std::snprintf(line, sizeof line, "  ->-> reanal_%d:<%s>", kind, name.c_str());
     WriteJournalEntry(line);
+    // Its parameter block in the recording is part of what the run writes.
+    g_writtenBeforeReanalysis = !MemoryFilesModified();
     WriteAnalysisParamFile(name.c_str(), MainWindowId());
     AnalysisMode = kind + 1;
     RunRequest(Request(kind + 1, name));
@@ -176,7 +185,18 @@ void FinishAnalysis(plat::HWND main) {
     PostWaitingCommands();
     FrameShowMainToolbar();
     AnalysisMode = 0;
+    g_reanalysisResultsAt = mode > 1 && g_writtenBeforeReanalysis ? MemFiles.writes : kNoResultsAt;
     if (main) plat::SetForegroundWindow(main);
+}
+
+std::string UnwrittenReanalysisResults() {
+    if (g_reanalysisResultsAt != MemFiles.writes || !MemoryFilesModified()) return {};
+    const std::string recording = MemFiles.file[kMemX].diskPath;
+    std::string text = "the results of the last re-analysis are not on the disk (" + UnwrittenWorkingFiles() +
+                       " keep their earlier contents); the edits made before it are";
+    if (plat::KFileExists(PendingReanalysisName(recording.c_str())))
+        text += ", and the re-analysis runs again at the next open of the recording";
+    return text;
 }
 
 int CloseAbortedAnalysis(plat::HWND main) {

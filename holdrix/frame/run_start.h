@@ -10,6 +10,8 @@
 //   AnalysisRunner         runs one request: RunAnalysisThread (a test of the commands puts
 //                          its own in)
 //   KeepAnalysedRecordCopies   1: a full analysis keeps a copy of the recording in "Orig_Rec"
+//   UnwrittenReanalysisResults what quitting loses when the working files cannot be written
+//                          back and they hold only the last re-analysis's results
 #pragma once
 
 #include <string>
@@ -26,4 +28,9 @@ extern int KeepAnalysedRecordCopies;
 int StartAnalysis(int quiet);
 int StartReanalysis(int kind);
 void FinishAnalysis(plat::HWND main);
+// When the working files hold nothing unwritten but what the last re-analysis wrote into them
+// (the edits it ran for reached the disk before it): the sentence that says so, naming the
+// files, and whether the re-analysis runs again at the recording's next open. Empty when they
+// hold anything else unwritten (an edit among it) or nothing at all.
+std::string UnwrittenReanalysisResults();
 int CloseAbortedAnalysis(plat::HWND main);

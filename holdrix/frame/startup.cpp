@@ -26,6 +26,7 @@
 #include "holdrix/base/toolbar_bitmap_cache.h"
 #include "holdrix/frame/instance_probe.h"
 #include "holdrix/frame/record_load.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/window_classes.h"
 #include "holdrix/patients/db_connect.h"
@@ -295,6 +296,20 @@ int ExitCodeOfRun(int exitCode) {
     return exitCode;
 }
 
+// The end of the run could not write the working files back (a full disk, a folder that
+// refuses them): their changes go with the program. Exit asked the operator first; a lost
+// display or an end signal had no one to ask, so it is said where it can be read afterwards.
+void SayLostChanges() {
+    const std::string names = UnwrittenWorkingFiles();
+    if (names.empty()) return;
+    const std::string results = UnwrittenReanalysisResults();
+    const std::string text = "the working files could not be written back at the end of the run; " +
+                             (results.empty() ? "the changes of " + names + " are lost (the files keep their earlier contents)"
+                                              : results);
+    std::fprintf(stderr, "holdrix: %s\n", text.c_str());
+    WriteJournal(("  ->-> !!! " + text).c_str());
+}
+
 // Shutdown: no thread may run after the working files are written back; then the current
 // view, the working files, the info window, the menus and accelerators, the toolbar
 // bitmaps, the document, the stop line and the settings.
@@ -302,7 +317,7 @@ void ShutDown(plat::HACCEL accelerators) {
     StopArchiveThreads();
     StopHoverLabels();
     CloseCurrentView();
-    FlushMemoryFiles();
+    if (FlushMemoryFiles() < 0) SayLostChanges();
     NotePendingReanalysis();
     FreeMemoryFiles();
     InfoWindow = INFO_WINDOW_TYPE{};

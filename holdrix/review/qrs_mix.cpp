@@ -15,6 +15,7 @@
 
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
+#include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/settings.h"
@@ -24,6 +25,7 @@
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_services.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/memory.h"
 #include "platform/ui/window.h"
@@ -58,14 +60,34 @@ void Warn(const char* text, const char* caption) { ShowMessageBox(MainWindow, te
 
 RECORD_DOC_TYPE* Doc() { return RecordDoc && RecordDoc->form == kDocFormX ? RecordDoc : nullptr; }
 
-// A QRS-mix file that is not the analysis's own is not shown: the screen is not entered, and
-// a full analysis, which makes the file anew, is asked for as an edit asks for its
-// re-analysis (its mark makes the next open run it).
+// Keeps the refused QRS-mix file as "<name>.bad" for whoever looks into it: a second name of
+// the file (the working files may hold it, and the analysis replaces it by a rename), or for
+// a folder the folder itself moved there. An empty text, or why it could not be kept.
+std::string SetRefusedQrsMixFileAside(const std::string& name, const std::string& aside) {
+    const std::string native = plat::NativePath(name), nativeAside = plat::NativePath(aside);
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(native, error);
+    if (!folder) plat::KFileDelete(nativeAside);
+    if (folder ? plat::KFileReplace(native, nativeAside) : plat::KFileLink(native, nativeAside)) return {};
+    return "it could not be set aside (error " + std::to_string(plat::LastError()) + ")";
+}
+
+// A QRS-mix file that is not the analysis's own is not shown: the screen is not entered, the
+// file is kept aside, and a full analysis, which makes the file anew, is asked for as an edit
+// asks for its re-analysis (its mark makes the next open run it). That analysis carries the
+// beat list as it stands over: the operator's relabels and inserted beats stay.
 void RefuseQrsMixFile(const std::string& why) {
-    const std::string text = "The QRS-mix file \"" + RecordFileName(Doc(), 'Q') + "\" is not this analysis's: " + why +
-                             ". It is not shown; the recording is analysed again, which makes it anew.";
+    const std::string name = RecordFileName(Doc(), 'Q');
+    const std::string aside = name + ".bad";
+    const std::string notKept = SetRefusedQrsMixFileAside(name, aside);
+    const std::string kept = notKept.empty() ? "It is kept as \"" + aside + "\" and not shown" : "It is not shown, and " + notKept;
+    const std::string text = "The QRS-mix file \"" + name + "\" is not this analysis's: " + why + ". " + kept +
+                             ". The recording is analysed again at its next open, which makes the QRS-mix file "
+                             "anew; the beat list as it stands, with the beats relabelled or inserted here, is "
+                             "carried over.";
+    WriteJournal(("  ->-> !!! " + text).c_str());
     Warn(text.c_str(), "Error!");
-    FullAnalysisNeeded[0] = 1;
+    MixFileNeeded = 1;
     NotePendingReanalysis();
 }
 

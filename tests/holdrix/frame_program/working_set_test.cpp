@@ -8,10 +8,16 @@
 //   - An edit whose re-analysis did not run before a kill is re-analysed at the next open.
 //   - A result left without its QRS-mix file by a kill is analysed again at the next open,
 //     which makes the QRS-mix file anew.
+//   - A QRS-mix file that is not the analysis's own is refused, kept aside as "<name>.bad", and
+//     made anew by one full analysis at the next open, which keeps the operator's inserted
+//     beat and relabels; a later open of the session analyses nothing.
 //   - Analysis Total drops the operator's relabels (it clears the analysed mark first);
 //     hx-analyse of the same relabelled recording keeps them.
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
-//     reaches the disk, the journal says why the run ended, the exit code is 128 + 15.
+//     reaches the disk, the journal says why the run ended, the exit code is 128 + 15; when
+//     the disk still refuses it, stderr and the journal say that the changes are lost.
+//   - A tag of the open recording by another program costs only the re-analysis Exit runs,
+//     and Exit says so (the relabel stays, and the next open runs the re-analysis).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -23,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -116,6 +123,12 @@ protected:
     testsupport::ScratchDir dir;
     fs::path release, data, x, y, q;
 };
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // Open Data opens the only recording; the script goes on with `then`.
 std::string OpenData(const std::string& then) { return "timeout 120000\ncommand 4091\ndialog 744\nclick 1\n" + then; }
@@ -249,7 +262,10 @@ TEST_F(WorkingSetRun, AResultLeftWithoutItsMixFileIsAnalysedAgainAtTheNextOpen) 
     ASSERT_EQ(Run(OpenData("dialog 277\nclick 1\ndialog 101\nended 101\nwait 500\ncommand 4093\n")), 0)
         << Output() << Record();
     EXPECT_NE(Record().find("has a result file without its QRS-mix file"), std::string::npos) << Record();
-    EXPECT_NE(Journal().substr(before).find("  ->-> anal_need (earlier session)"), std::string::npos) << Journal();
+    // Noted and taken at this open: one analysis, which carries the beat list over.
+    const std::string journal = Journal().substr(before);
+    EXPECT_EQ(Count(journal, "  ->-> anal:<"), 1u) << journal;
+    EXPECT_NE(journal.find("the beat list as it stands is carried over"), std::string::npos) << journal;
     ASSERT_TRUE(fs::exists(q)) << Journal();
     EXPECT_EQ(testsupport::ReadWholeFile(q).size(), mix.size());
     EXPECT_EQ(Others(), "");
@@ -283,47 +299,204 @@ TEST_F(WorkingSetRun, AnalysisTotalDropsTheRelabelsThatHxAnalyseKeeps) {
     EXPECT_EQ(FusionBeats(copy / y.filename()), relabelled);
 }
 
+// Each beat of a result file as hx-ydump prints it: position, label and first word (its RR
+// and the operator's edit mark); one line a beat.
+std::string BeatList(const fs::path& result) {
+    int code = -1;
+    std::istringstream in(testsupport::RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-ydump '" +
+                                                      result.string() + "'",
+                                                  &code));
+    if (code != 0) return "hx-ydump failed";
+    std::string list;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        std::string field[15];
+        for (std::string& v : field) f >> v;
+        list += field[1] + " " + field[3] + " " + field[14] + "\n";
+    }
+    return list;
+}
+
+// On record 208 the operator inserts a beat (a click on the ECG strip, Insert, TO_N) and
+// relabels a range F. The QRS-mix file is then not the analysis's own (another recording's
+// took its name): its screen refuses it and keeps it aside, the next open analyses the
+// recording once, carrying the beat list as it stands over, and every edit stays; the opens
+// after it analyse nothing, and the new QRS-mix file opens.
+TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
+    const fs::path other = dir.path() / "other";
+    fs::create_directory(other);
+    if (!testsupport::AnalyseMitdbRecord("208", data) || !testsupport::AnalyseMitdbRecord("119", other))
+        GTEST_SKIP() << "no MIT-BIH records 208 and 119 in " << testsupport::SharedDataDir();
+    x = data / "208.X00";
+    y = data / "208.Y00";
+    q = data / "208.Q00";
+    int code = -1;
+    testsupport::RunCommand("cd '" + data.string() + "' && '" + std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/hx-records' tag 208.X00 'Set Test' 208",
+                            &code);
+    ASSERT_EQ(code, 0);
+    const std::string analysed = BeatList(y);
+    const std::string insert = "command 4108\nwait 1000\nmouse down 400 300\nmouse up 400 300\nwait 1000\n"
+                               "mouse down 491 836\nmouse up 491 836\nwait 500\nmouse down 15 886\nmouse up 15 886\n"
+                               "wait 500\ncommand 2370\nwait 1000\n";
+    ASSERT_EQ(Run(OpenData("wait 1000\n" + insert + kRelabelF + "wait 500\ncommand 4093\n")), 0) << Output() << Record();
+    const std::string edited = BeatList(y);
+    ASSERT_EQ(Count(edited, "\n"), Count(analysed, "\n") + 1) << "the inserted beat";
+    const int relabelled = FusionBeats(y);
+    ASSERT_GE(relabelled, 2);
+
+    const std::string foreign = testsupport::ReadWholeFile(other / "119.Q00");
+    testsupport::WriteWholeFile(q, foreign);
+    const std::size_t before = Journal().size();
+    const std::string open = "command 4091\ndialog 744\nclick 1\n";
+    ASSERT_EQ(Run("timeout 120000\n" + open + "wait 1000\ncommand 2431\ndialog 277\nclick 1\nwait 500\n" + open +
+                  "dialog 101\nended 101\nwait 500\n" + open + "wait 1000\n" + open +
+                  "wait 1000\ncommand 2431\nwait 1000\ncommand 4093\n"),
+              0)
+        << Output() << Record();
+    const std::string record = Record();
+    EXPECT_NE(record.find("message-box 277 Error! | The QRS-mix file \"..\\data\\208.Q00\" is not this analysis's: "),
+              std::string::npos)
+        << record;
+    EXPECT_NE(record.find("It is kept as \"..\\data\\208.Q00.bad\" and not shown. The recording is analysed again at "
+                          "its next open, which makes the QRS-mix file anew; the beat list as it stands, with the "
+                          "beats relabelled or inserted here, is carried over."),
+              std::string::npos)
+        << record;
+    EXPECT_EQ(Count(record, "message-box"), 1u) << "the new QRS-mix file opens: " << record;
+    EXPECT_EQ(testsupport::ReadWholeFile(q.string() + ".bad"), foreign);
+    const std::string journal = Journal().substr(before);
+    EXPECT_EQ(Count(journal, "  ->-> anal:<"), 1u) << journal;
+    EXPECT_NE(journal.find("  ->-> !!! The QRS-mix file \"..\\data\\208.Q00\" is not this analysis's"), std::string::npos)
+        << journal;
+    EXPECT_NE(journal.find("  ->-> QRS-mix file made anew by a full analysis of <..\\data\\208.X00>: the beat list "
+                           "as it stands is carried over"),
+              std::string::npos)
+        << journal;
+    EXPECT_EQ(BeatList(y), edited);
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(q), foreign);
+    EXPECT_EQ(Others(), "");
+}
+
 // A relabel whose write-back the disk refused (a folder stands where the result's temporary
-// file must go) is kept in the working files "and written when the record is closed". The
-// refusal is gone when a SIGTERM (a logout, a service stop, `timeout`) comes: the program
-// ends as on a lost display, writing the edit back, and says why in the journal and on stderr.
+// file must go) is kept in the working files "and written when the record is closed". A
+// SIGTERM (a logout, a service stop, `timeout`) ends the program as on a lost display: when the
+// refusal is gone by then, the edit is written back; when the disk still refuses it, there is
+// no one to ask "Quit and lose the changes?", so stderr and the journal say that the changes
+// of the result file are lost. Either way they say why the run ended.
 TEST_F(WorkingSetRun, ASigtermWritesAPendingEditBackAndSaysSo) {
+    const struct {
+        const char* name;
+        bool diskFreed;
+    } cases[] = {{"the disk takes the write-back again", true}, {"the disk still refuses it", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"term.pid", "term.code", "term.out", "opened.png", "relabelled.png"}) fs::remove(release / f);
+        for (const fs::path& f : fs::directory_iterator(data)) fs::remove_all(f);
+        const std::size_t journalBefore = Journal().size();
+        MakeAnalysedRecording("");
+        const fs::path blocker = data / "tmp_y.__y";
+        testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+        testsupport::WriteWholeFile(release / "term.script",
+                                    OpenData("wait 1000\nsnapshot main opened.png\nwait 5000\n" + kRelabelF +
+                                             "dialog 277\nclick 1\nsnapshot main relabelled.png\nwait 600000\n"));
+        // The program's own process id (the shell execs it) and, once it ended, its exit code.
+        const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
+                                    "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
+                                    "/bin/holdrix\" --script term.script > term.out 2>&1'; echo $? > term.code ) &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.pid") && fs::exists(release / "opened.png"); }, 120000))
+            << testsupport::ReadWholeFile(release / "term.out");
+        const pid_t program = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "term.pid")));
+        fs::create_directory(blocker);
+        const bool relabelled =
+            WaitFor([&] { return fs::exists(release / "relabelled.png") || fs::exists(release / "term.code"); }, 120000) &&
+            fs::exists(release / "relabelled.png");
+        if (!relabelled) kill(program, SIGKILL);
+        ASSERT_TRUE(relabelled) << testsupport::ReadWholeFile(release / "term.out") << Journal();
+        // The edit is in the working files only.
+        EXPECT_EQ(FusionBeats(y), 0);
+        const std::string earlierY = testsupport::ReadWholeFile(y);
+        if (c.diskFreed) fs::remove(blocker);
+        ASSERT_EQ(kill(program, SIGTERM), 0);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.code") && !testsupport::ReadWholeFile(release / "term.code").empty(); },
+                            120000));
+        fs::remove(blocker);
+        const std::string out = testsupport::ReadWholeFile(release / "term.out");
+        EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "term.code")), 128 + SIGTERM) << out;
+        EXPECT_NE(out.find("holdrix: SIGTERM received; the working files are written back"), std::string::npos) << out;
+        const std::string journal = Journal().substr(journalBefore);
+        const std::size_t said = journal.find("W8 SIGTERM received");
+        EXPECT_NE(said, std::string::npos) << journal;
+        EXPECT_NE(journal.find("W8 stop", said), std::string::npos) << journal;
+        const std::string lost = "the working files could not be written back at the end of the run; the changes of "
+                                 "\"..\\data\\12011230.Y00\" are lost (the files keep their earlier contents)";
+        if (c.diskFreed) {
+            EXPECT_GE(FusionBeats(y), 2);
+            EXPECT_EQ(out.find(lost), std::string::npos) << out;
+            EXPECT_EQ(journal.find(lost), std::string::npos) << journal;
+        } else {
+            EXPECT_TRUE(testsupport::ReadWholeFile(y) == earlierY);
+            EXPECT_NE(out.find("holdrix: " + lost + "\n"), std::string::npos) << out;
+            EXPECT_NE(journal.find("  ->-> !!! " + lost, said), std::string::npos) << journal;
+        }
+        // No temporary file of the write-back is left.
+        for (const char* suffix : {".__x", ".__y", ".__q", ".tmp"}) EXPECT_EQ(testsupport::FilesEndingIn(data, suffix), "");
+    }
+}
+
+// `hx-records tag` renames the patient in the open recording while the program holds it. The
+// operator's relabel reached the disk at once; the re-analysis Exit runs for it writes into
+// the recording, whose write-back must not go over the tag. Exit then says what quitting
+// loses: only that re-analysis's results (the edits are on the disk, and the next open runs
+// it again), never that the changes are lost; stderr says the same, and the next open does
+// run it, keeping the relabel and the tag.
+TEST_F(WorkingSetRun, ATagOfTheOpenRecordingCostsOnlyTheReanalysisAndExitSaysSo) {
     MakeAnalysedRecording("");
-    const fs::path blocker = data / "tmp_y.__y";
     testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
-    testsupport::WriteWholeFile(release / "term.script",
-                                OpenData("wait 1000\nsnapshot main opened.png\nwait 5000\n" + kRelabelF +
-                                         "dialog 277\nclick 1\nsnapshot main relabelled.png\nwait 600000\n"));
-    // The program's own process id (the shell execs it) and, once it ended, its exit code.
-    const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
-                                "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
-                                "/bin/holdrix\" --script term.script > term.out 2>&1'; echo $? > term.code ) &";
+    testsupport::WriteWholeFile(release / "tag.script",
+                                OpenData("wait 1000\n" + kRelabelF + "wait 500\nsnapshot main relabelled.png\n"
+                                         "wait 8000\ncommand 4093\ndialog 262\nclick 1\n"));
+    const std::string command = "cd '" + release.string() + "' && ( env -u DISPLAY LSAN_OPTIONS=suppressions=lsan.supp '" +
+                                std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/holdrix' --script tag.script --record tag.record > tag.out 2>&1; echo $? > tag.code ) &";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.pid") && fs::exists(release / "opened.png"); }, 120000))
-        << testsupport::ReadWholeFile(release / "term.out");
-    const pid_t program = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "term.pid")));
-    fs::create_directory(blocker);
-    const bool relabelled = WaitFor([&] { return fs::exists(release / "relabelled.png") || fs::exists(release / "term.code"); },
-                                    120000) &&
-                            fs::exists(release / "relabelled.png");
-    if (!relabelled) kill(program, SIGKILL);
-    ASSERT_TRUE(relabelled) << testsupport::ReadWholeFile(release / "term.out") << Journal();
-    // The edit is in the working files only.
-    EXPECT_EQ(FusionBeats(y), 0);
-    fs::remove(blocker);
-    ASSERT_EQ(kill(program, SIGTERM), 0);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.code") && !testsupport::ReadWholeFile(release / "term.code").empty(); },
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "relabelled.png") || fs::exists(release / "tag.code"); }, 120000));
+    ASSERT_TRUE(fs::exists(release / "relabelled.png")) << testsupport::ReadWholeFile(release / "tag.out");
+    int code = -1;
+    testsupport::RunCommand("'" + std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-records' tag '" + x.string() + "' 'Other Name' 77",
+                            &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "tag.code") && !testsupport::ReadWholeFile(release / "tag.code").empty(); },
                         120000));
-    const std::string out = testsupport::ReadWholeFile(release / "term.out");
-    EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "term.code")), 128 + SIGTERM) << out;
-    EXPECT_NE(out.find("holdrix: SIGTERM received; the working files are written back"), std::string::npos) << out;
-    EXPECT_GE(FusionBeats(y), 2);
-    const std::string journal = Journal();
-    const std::size_t said = journal.find("W8 SIGTERM received");
-    EXPECT_NE(said, std::string::npos) << journal;
-    EXPECT_NE(journal.find("W8 stop", said), std::string::npos) << journal;
-    // No temporary file of the write-back is left.
-    for (const char* suffix : {".__x", ".__y", ".__q", ".tmp"}) EXPECT_EQ(testsupport::FilesEndingIn(data, suffix), "");
+    const std::string out = testsupport::ReadWholeFile(release / "tag.out");
+    const std::string record = testsupport::ReadWholeFile(release / "tag.record");
+    EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "tag.code")), 0) << out << record;
+    const std::string results = "the results of the last re-analysis are not on the disk (\"..\\data\\12011230.X00\", "
+                                "\"..\\data\\12011230.Y00\" keep their earlier contents); the edits made before it are, "
+                                "and the re-analysis runs again at the next open of the recording";
+    EXPECT_NE(record.find("message-box 262 Warning | The working files could not be saved: " + results +
+                          ". Quit without those results?"),
+              std::string::npos)
+        << record;
+    EXPECT_EQ(record.find("lose the changes"), std::string::npos) << record;
+    EXPECT_NE(out.find("holdrix: the working files could not be written back at the end of the run; " + results + "\n"),
+              std::string::npos)
+        << out;
+    // The relabel and the tag are on the disk; the re-analysis is still asked for.
+    const int relabelled = FusionBeats(y);
+    EXPECT_GE(relabelled, 2);
+    EXPECT_NE(testsupport::ReadWholeFile(x).find("Other Name"), std::string::npos);
+    EXPECT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("class 1\n"), std::string::npos);
+    // The next open runs it, and all stays.
+    const std::size_t before = Journal().size();
+    ASSERT_EQ(Run(OpenData("dialog 101\nended 101\nwait 500\ncommand 4093\n")), 0) << Output() << Record();
+    EXPECT_NE(Journal().substr(before).find("  ->-> reanal_2:<"), std::string::npos) << Journal().substr(before);
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(x).find("Other Name"), std::string::npos);
+    EXPECT_EQ(Others(), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -231,7 +232,7 @@ TEST_F(BeatEditsTest, TwoSessionsOneAfterAnotherKeepBothEditsAndTheirReanalysisM
         Pane(0)->rangeEnd = s.to;
         EXPECT_EQ(RelabelBeatsInRange(doc, s.label), 1);
         EXPECT_EQ(testsupport::ReadWholeFile(pending),
-                  "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n");
+                  "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\nmixfile 0\n");
         FreeMemoryFiles();  // the session ends without the re-analysis (a kill)
     }
     const std::string file = OnDisk();
@@ -278,13 +279,13 @@ TEST_F(BeatEditsTest, AnEditKilledRightAfterItsWriteBackLeavesItsReanalysisMark)
              Pane(0)->rangeEnd = 210;
              RelabelBeatsInRange(doc, kLabelV);
          },
-         1, 8, "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n"},
+         1, 8, "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\nmixfile 0\n"},
         {"a beat inserted",
          [this](RECORD_DOC_TYPE* doc) {
              Pane(0)->rangeStart = 160;
              InsertBeatAtCursor(doc, kLabelV);
          },
-         1, 8, "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\n"},
+         1, 8, "class 1\nevent 0\nqrs 0\nfull0 0\nfull1 0\nqrsmix 0\nartefact 0\nmixfile 0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,13 +324,14 @@ TEST_F(BeatEditsTest, TheMarksOfAnEarlierSessionAreReadLineByLine) {
     const struct {
         const char* text;
         bool runs;
-        int class_, event, qrs, mix, full1;
+        int class_, event, qrs, mix, full1, mixFile = 0;
     } cases[] = {
         {"class 1\nevent 0\n", true, 1, 0, 0, 0, 0},
         {"event 1\n", true, 0, 1, 0, 0, 0},
         {"qrs 1\n", false, 0, 0, 1, 0, 0},  // runs when a class view is chosen
         {"qrsmix 1\n", true, 0, 0, 0, 1, 0},
         {"full1 1\n", true, 0, 0, 0, 0, 1},
+        {"mixfile 1\n", true, 0, 0, 0, 0, 0, 1},
         {"class 0\nxclass 1\n", false, 0, 0, 0, 0, 0},
         {"", false, 0, 0, 0, 0, 0},
     };
@@ -343,10 +345,36 @@ TEST_F(BeatEditsTest, TheMarksOfAnEarlierSessionAreReadLineByLine) {
         EXPECT_EQ(QrsReanalysisNeeded, c.qrs);
         EXPECT_EQ(QrsMixSwitchChanged, c.mix);
         EXPECT_EQ(FullAnalysisNeeded[1], c.full1);
+        EXPECT_EQ(MixFileNeeded, c.mixFile);
     }
     ResetDispatchState();
     fs::remove(recording.string() + ".pending");
     EXPECT_FALSE(TakePendingReanalysis(recording.c_str()));
+}
+
+// The file this run noted stays until the re-analysis's results are on the disk; an open of
+// the recording meanwhile takes the marks as they are now, so what ran is not run again.
+TEST_F(BeatEditsTest, ThisRunsOwnMarksFileAsksForNothingThatRanAlready) {
+    const fs::path recording = dir_.path() / "m.X00";
+    ResetDispatchState();
+    std::strncpy(CurrentRecordPath, recording.c_str(), sizeof CurrentRecordPath - 1);
+    MixFileNeeded = 1;
+    NotePendingReanalysis();
+    const std::string noted = testsupport::ReadWholeFile(recording.string() + ".pending");
+    ASSERT_NE(noted.find("mixfile 1\n"), std::string::npos) << noted;
+    EXPECT_TRUE(TakePendingReanalysis(recording.c_str())) << "asked for and not run yet";
+    EXPECT_EQ(MixFileNeeded, 1);
+    // The analysis ran; its results are not written back yet, so the file stays as it was.
+    MixFileNeeded = 0;
+    EXPECT_FALSE(TakePendingReanalysis(recording.c_str()));
+    EXPECT_EQ(MixFileNeeded, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(recording.string() + ".pending"), noted);
+    // Another run finds it as an earlier session left it.
+    ResetDispatchState();
+    EXPECT_TRUE(TakePendingReanalysis(recording.c_str()));
+    EXPECT_EQ(MixFileNeeded, 1);
+    ResetDispatchState();
+    fs::remove(recording.string() + ".pending");
 }
 
 }  // namespace

@@ -545,8 +545,9 @@ TEST_F(QrsMixTest, ABeatNamingAClassOutOfRangeIsSkipped) {
 
 // A QRS-mix file that is not the analysis's own (random bytes, another recording's items, cut
 // before items its beats name, empty, a folder) is refused with a message: the screen is not
-// entered, nothing is read out of range, the file stays as it was, and a full analysis, which
-// makes it anew, is asked for. A beat naming an item behind the end is refused the same way.
+// entered, nothing is read out of range, the file stays as it was with a second name
+// "<name>.bad" (a folder is moved there), and a full analysis, which makes it anew carrying the
+// beat list over, is asked for. A beat naming an item behind the end is refused the same way.
 TEST_F(QrsMixTest, AQrsMixFileThatIsNotTheAnalysesOwnIsRefusedAndMadeAnew) {
     const std::string random = testsupport::RandomBytes(5 * kQrsMixItemSize, 79);
     const struct {
@@ -576,6 +577,7 @@ TEST_F(QrsMixTest, AQrsMixFileThatIsNotTheAnalysesOwnIsRefusedAndMadeAnew) {
         SCOPED_TRACE(c.name);
         ResetDispatchState();
         fs::remove_all(q_);
+        fs::remove_all(q_.string() + ".bad");
         Open({{0, 2}, {1, 8}, {2, 8}, {1, 8}, {0, 2}});
         c.damage();
         const bool folder = fs::is_directory(q_);
@@ -590,11 +592,17 @@ TEST_F(QrsMixTest, AQrsMixFileThatIsNotTheAnalysesOwnIsRefusedAndMadeAnew) {
             if (e.kind == "message-box" && e.caption == "Error!") text = e.text;
         EXPECT_NE(text.find("is not this analysis's: "), std::string::npos) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
-        EXPECT_NE(text.find("analysed again, which makes it anew"), std::string::npos) << text;
-        EXPECT_EQ(FullAnalysisNeeded[0], 1) << "a full analysis makes the file anew";
-        EXPECT_EQ(fs::is_directory(q_), folder);
+        EXPECT_NE(text.find("It is kept as \"" + q_.string() + ".bad\" and not shown. The recording is analysed "
+                            "again at its next open, which makes the QRS-mix file anew; the beat list as it stands, "
+                            "with the beats relabelled or inserted here, is carried over."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(MixFileNeeded, 1) << "a full analysis that keeps the edits makes the file anew";
+        EXPECT_EQ(FullAnalysisNeeded[0], 0) << "not one that drops them";
+        EXPECT_EQ(fs::is_directory(q_.string() + ".bad"), folder);
         if (!folder) {
             EXPECT_TRUE(testsupport::ReadWholeFile(q_) == before);
+            EXPECT_TRUE(testsupport::ReadWholeFile(q_.string() + ".bad") == before);
         }
         EXPECT_TRUE(testsupport::ReadWholeFile(y_) == y);
     }

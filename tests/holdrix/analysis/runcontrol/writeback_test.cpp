@@ -563,7 +563,8 @@ TEST_F(WriteBackTest, ALoadRemovesTheLeftoversOfAKilledRunAndTellsAResultWithout
               std::string::npos)
         << text;
     EXPECT_NE(text.find("has a result file without its QRS-mix file \"" + q +
-                        "\": it is analysed again, which makes it anew and completes the result files."),
+                        "\": it is analysed again, which makes it anew and completes the result files; the beat list "
+                        "as it stands, with the beats relabelled or inserted, is carried over."),
               std::string::npos)
         << text;
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
