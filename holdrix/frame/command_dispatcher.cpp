@@ -1,11 +1,12 @@
 // DispatchCommand: the flow every command id takes.
 //   1 gates: while an analysis is set up or runs only 9003, 9006, 9007 and Exit pass; while
-//     the diagnosis screen is open only 2422 and Exit; record-form gates
+//     the diagnosis screen is open Diagnosis does not load it again; record-form gates
 //   2 pre-step: leaving the ST trend screen saves and drops its data; the auxiliary block goes
 //   3 re-analysis guard: view commands wait for a pending re-analysis (PendingViewCommand)
 //   4 pane buttons move the focus to their pane
 //   5 the command's own handling (menu_commands.cpp, record_roads.cpp, internal_commands.cpp)
-//   6 post-steps: the toolbar of the screen, the panes' positions
+//   6 post-steps: the toolbar of the screen, the panes' positions; a command that took the
+//     diagnosis screen away closed it
 // Also: ExitTransferWaitMs, SaveStTrendEdits, RunViewCommand, FindCommandEntry, RunCommandTable.
 #include "holdrix/frame/command_dispatcher.h"
 
@@ -20,6 +21,7 @@
 #include "holdrix/base/run_control.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/status_line.h"
+#include "holdrix/frame/diagnosis_entry.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/startup.h"
@@ -182,7 +184,9 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
 
     // 1. Gates.
     if (AnalysisMode != 0 && !In(c.id, {kCmdAnalysisPass, kCmdAnalysisEnd, 9007, kCmdExit})) return 0;
-    if (DiagnosisOpen == 1 && c.id != kCmdLeaveDiagnosis && c.id != kCmdExit) return 0;
+    // The diagnosis form takes the menus and the toolbar as every screen does; Diagnosis chosen
+    // again while it is open would load it anew over what was typed.
+    if (DiagnosisOpen == 1 && c.id == kCmdDiagnosis) return 0;
     if (RefusedByRecordForm(c.id)) return 0;
 
     // 2. Pre-step.
@@ -236,6 +240,9 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
 
     // 6. Post-steps.
     if (outcome == kEndsNormally) PostSteps(c);
+    // A command that took the form off the screen (another view, the record closed) left it
+    // as its Cancel does: nothing typed since its last OK is kept.
+    if (DiagnosisOpen == 1 && (!RecordDoc || RecordDoc->screenMode != kDiagnosisScreenMode)) DiagnosisOpen = 0;
     // A re-analysis the command asked for, or ran and wrote back, is noted on the disk.
     NotePendingReanalysis();
     return c.result;

@@ -2,11 +2,14 @@
 //   DiagnosisChar, DiagnosisKeyDown, DiagnosisTextEdit
 // The text is ten lines of 90 places; an edit flattens them into one run of at most 900
 // characters, changes the run at the cursor and lays it out again, carrying a word that
-// would break at a line's end over to the next line.
+// would break at a line's end over to the next line. Escape leaves the page as its Cancel
+// button does.
 #include "holdrix/frame/diagnosis_entry.h"
 
 #include <cstring>
 
+#include "holdrix/base/command_ids.h"
+#include "holdrix/base/dispatch_state.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/review/view_services.h"
 
@@ -15,6 +18,7 @@ namespace {
 constexpr int kMaxText = kDiagnosisLines * kDiagnosisColumns;  // 900
 constexpr char kLineEnd = 13;
 constexpr char kBlank = ' ';
+constexpr int kEscape = 27;
 
 bool PageActive() { return RecordDoc && RecordDoc->screenMode == kDiagnosisScreenMode; }
 
@@ -166,6 +170,11 @@ int DiagnosisTextEdit(int operation, int character) {
 
 void DiagnosisChar(int character) {
     if (!PageActive()) return;
+    // Escape leaves the page as its Cancel does; it is no character of the text.
+    if (character == kEscape) {
+        PostCommand(kCmdLeaveDiagnosis);
+        return;
+    }
     RECORD_DOC_TYPE* doc = RecordDoc;
     if (doc->diagnosisField == 1) {
         if (character == 8)

@@ -1,6 +1,7 @@
 // The Diagnosis page's text entry: the keys and characters the main window routes here
 // while screen mode 30 is shown.
-//   DiagnosisChar        WM_CHAR: typing, backspace and Enter in the text or the short line
+//   DiagnosisChar        WM_CHAR: typing, backspace and Enter in the text or the short line;
+//                        Escape leaves the page (2422, as Cancel)
 //   DiagnosisKeyDown     WM_KEYDOWN: the arrow keys and Delete (virtual keys 37 to 46)
 //   DiagnosisTextEdit    1 insert, 2 delete at the cursor, 3 delete before it; 1 when the
 //                        text changed, 0 when not (the ten lines reflow word by word)

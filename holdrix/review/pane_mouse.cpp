@@ -15,6 +15,7 @@
 #include "holdrix/base/message_box.h"
 #include "holdrix/base/toolbar.h"
 #include "holdrix/review/chart_draw.h"
+#include "holdrix/review/diagnosis_panes.h"
 #include "holdrix/review/mix_pages.h"
 #include "holdrix/review/qt_analysis.h"
 #include "holdrix/review/paint_dispatch.h"
@@ -270,22 +271,46 @@ void JumpToDisclosure(RECORD_DOC_TYPE* doc, long position) {
     PostCommand(kCmdFullDisclosure);
 }
 
-int LeftUpDiagnosis(const CLICK& c) {
+// The diagnosis form's box, fields and buttons are windows over the emblem pane: a click on
+// any of them is taken in the layout's coordinates. A field or button pane is its own field,
+// wherever on it the click falls; over the emblem and the box the fields are hit strictly
+// inside.
+int LeftUpDiagnosis(const CLICK& c, int index) {
     RECORD_DOC_TYPE* doc = c.doc;
-    const int px = doc->diagnosisOrigin[0] + c.x, py = doc->diagnosisOrigin[1] + c.y;
+    const DRAW_WIN_TYPE* emblem = doc->panes[0];
+    if (!emblem || !emblem->hwnd) return 0;
+    plat::POINT at{c.x, c.y};
+    if (c.window != emblem->hwnd && !(plat::ClientToScreen(c.window, &at) && plat::ScreenToClient(emblem->hwnd, &at)))
+        return 0;
+    const int px = doc->diagnosisOrigin[0] + at.x, py = doc->diagnosisOrigin[1] + at.y;
     for (int k = 0; k < 4; ++k) {
         const int* r = doc->diagnosisFieldRects[k];
-        if (!(px > r[0] && px < r[2] && py > r[1] && py < r[3])) continue;
+        const bool own = index == 2 + k;
+        if (!own && !(px > r[0] && px < r[2] && py > r[1] && py < r[3])) continue;
         if (k < 2) {
-            const int dx = px - r[0];
-            int column = dx / 8 + (dx % 8 > 4 ? 1 : 0);
-            const int line = k == 0 ? (py - r[1]) / 18 : 0;
+            const int dx = std::clamp(px - r[0], 0, std::max(r[2] - r[0] - 1, 0));
+            const int dy = std::clamp(py - r[1], 0, std::max(r[3] - r[1] - 1, 0));
+            const int column = dx / 8 + (dx % 8 > 4 ? 1 : 0);
+            const int line = k == 0 ? dy / 18 : 0;
             doc->diagnosisField = k == 0 ? 1 : 0;
             doc->diagnosisLine = std::min(line, kDiagnosisLines - 1);
             doc->diagnosisColumn = std::min(column, k == 0 ? kDiagnosisColumns : kDiagnosisShortSize - 1);
             doc->diagnosisSelection[0] = doc->diagnosisField;
+            // The caret goes where it is drawn, behind the text when clicked past it, so that
+            // what is typed next lands there (a place past the doctor's text would leave a gap
+            // that ends it).
+            if (k == 0) {
+                PlaceDiagnosisCaret(doc);
+            } else {
+                int end = 0;
+                while (end < kDiagnosisShortSize && doc->diagnosisShort[end] && doc->diagnosisShort[end] != 13) ++end;
+                doc->diagnosisColumn = std::min(doc->diagnosisColumn, end);
+            }
             doc->diagnosisSelection[1] = doc->diagnosisLine;
             doc->diagnosisSelection[2] = doc->diagnosisColumn;
+            // The keys go to the main window, which types into the form (a toolbar combo
+            // used before would keep them otherwise).
+            if (MainWindow && plat::GetFocus() != MainWindow) plat::SetFocus(MainWindow);
             Repaint(doc, 2);
             Repaint(doc, 3);
         } else {
@@ -598,7 +623,7 @@ int LeftUp(const CLICK& c) {
     if (form && mode == 5 && index == 0) return TotalsTable(c, p);
     if (form && (view == 1 || view == 82)) return EndCaliper(c, p);
     if (form && mode == 28 && (index == 5 || index == 6 || index == 7)) return EndQtRange(c, p);
-    if (form && mode == 30 && index == 0) return LeftUpDiagnosis(c);
+    if (form && mode == 30 && index <= 5) return LeftUpDiagnosis(c, index);
     return 0;
 }
 

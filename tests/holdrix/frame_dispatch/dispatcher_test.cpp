@@ -116,26 +116,53 @@ TEST_F(DispatcherTest, NotSupportedKeepsTheToolbarItCameFromAndShowsIt) {
     }
 }
 
-TEST_F(DispatcherTest, DiagnosisScreenIgnoresEverythingButLeavingItAndExit) {
+// The diagnosis screen takes the menus and toolbar as every screen does: a view chosen there
+// shows that view and closes the screen (as its Cancel), and so does a record opened there. Only Diagnosis itself does nothing while the screen is open: it would load
+// the page again over what was typed. Escape typed on the page leaves it as Cancel does.
+TEST_F(DispatcherTest, TheMenusWorkOnTheDiagnosisScreenAndEscapeLeavesIt) {
     OpenRecord();
     Command(kCmdHrvT);
     Command(kCmdDiagnosis);
     EXPECT_EQ(DiagnosisOpen, 1);
     EXPECT_EQ(RecordDoc->screenMode, 30);
     EXPECT_EQ(Journal(), (Lines{"  -> VIEW_HRV_t", "  -> DIAGNOSIS"}));
-    for (int id : {4101, 4042, 4091, 4052, 2423, 2400}) Command(id);
-    EXPECT_TRUE(Journal().empty());
-    EXPECT_EQ(RecordDoc->screenMode, 30);
-    // Typing reaches the page while it is open.
+    // Typing reaches the page while it is open; Diagnosis again keeps what was typed.
     plat::SendMessage(main_, plat::WM_CHAR, 'Q', 0);
     EXPECT_EQ(RecordDoc->diagnosis[0][0], 'Q');
+    Command(kCmdDiagnosis);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(RecordDoc->diagnosis[0][0], 'Q');
+    EXPECT_EQ(DiagnosisOpen, 1);
+    // A view from the menu shows that view and closes the page.
+    Command(kCmdTrend);
+    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_TREND"}));
+    EXPECT_EQ(DiagnosisOpen, 0);
+    EXPECT_NE(RecordDoc->screenMode, 30);
     // 2422 leaves it and shows the last view again.
+    Command(kCmdDiagnosis);
+    EXPECT_EQ(DiagnosisOpen, 1);
     PendingViewCommand = 4100;
     Command(kCmdLeaveDiagnosis);
     EXPECT_EQ(DiagnosisOpen, 0);
     EXPECT_EQ(PendingViewCommand, kStartViewCommand);
-    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_HRV_t"}));
+    EXPECT_EQ(Journal(), (Lines{"  -> DIAGNOSIS", "  -> VIEW_TREND"}));
+    // Escape typed on the page leaves it as 2422 does; it goes into neither field.
+    Command(kCmdHrvT);
+    Command(kCmdDiagnosis);
+    Journal();
+    plat::PostMessage(main_, plat::WM_CHAR, 'Z', 0);
+    plat::PostMessage(main_, plat::WM_CHAR, 27, 0);
+    Drain();
+    EXPECT_EQ(DiagnosisOpen, 0);
     EXPECT_EQ(RecordDoc->screenMode, 14);
+    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_HRV_t"}));
+    EXPECT_STREQ(RecordDoc->diagnosis[0], "Z");
+    // Open Data from the open page opens the record and shows its first view.
+    Command(kCmdDiagnosis);
+    EXPECT_EQ(DiagnosisOpen, 1);
+    OpenRecord();
+    EXPECT_EQ(DiagnosisOpen, 0);
+    EXPECT_NE(RecordDoc->screenMode, 30);
 }
 
 // The Diagnosis page's OK writes what was typed into the record's diagnosis record (ten
@@ -191,6 +218,53 @@ TEST_F(DispatcherTest, TheDiagnosisOkStoresTheTypedTextAndThePageOpensWithIt) {
     fs::rename(file.string() + ".aside", file);
     clickField(3);  // Cancel leaves without writing
     EXPECT_EQ(DiagnosisOpen, 0);
+}
+
+// The operator's clicks on the diagnosis form land on the windows under them (its fields and
+// buttons lie over the emblem pane): a click in a field puts the caret there and the typing
+// goes in at that place; OK writes the texts and leaves, Cancel leaves without writing.
+TEST_F(DispatcherTest, ClicksOnTheDiagnosisFormPlaceTheCaretAndItsOkAndCancelLeaveIt) {
+    OpenRecord();
+    const fs::path file = root_ / "data" / "01020304.X01";
+    Command(kCmdHrvT);
+    Command(kCmdDiagnosis);
+    Journal();
+    // A click at a point of the main window's client area, by the automation's hit test (of
+    // the shown windows, as on a screen).
+    plat::ShowWindow(main_, plat::SW_SHOW);
+    auto click = [&](int pane, int dx, int dy) {
+        const plat::RECT r = RecordDoc->panes[pane]->rect;
+        const std::string at = std::to_string(r.left + dx) + " " + std::to_string(r.top + dy);
+        Run("mouse down " + at + "\nmouse up " + at + "\n");
+    };
+    auto type = [&](const std::string& text) {
+        for (char c : text) plat::PostMessage(main_, plat::WM_CHAR, static_cast<unsigned char>(c), 0);
+        Drain();
+    };
+    click(2, 300, 100);  // past the (empty) text: its start
+    type("sinus");
+    click(3, 100, 9);  // the doctor field
+    type("dr q");
+    click(2, 2, 9);  // before the text's first letter
+    type("X");
+    EXPECT_STREQ(RecordDoc->diagnosis[0], "Xsinus");
+    EXPECT_EQ(std::string(RecordDoc->diagnosisShort), "dr q");
+    EXPECT_EQ(DiagnosisOpen, 1);
+    click(4, 50, 12);  // OK
+    EXPECT_EQ(DiagnosisOpen, 0);
+    EXPECT_EQ(RecordDoc->screenMode, 14);
+    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_HRV_t"}));
+    const std::string stored = testsupport::ReadWholeFile(file).substr(297, 935);
+    EXPECT_EQ(stored.substr(4, 7), std::string("Xsinus\0", 7));
+    EXPECT_EQ(stored.substr(914, 5), std::string("dr q\0", 5));
+    // Cancel leaves without writing what was typed since.
+    Command(kCmdDiagnosis);
+    EXPECT_STREQ(RecordDoc->diagnosis[0], "Xsinus");
+    type("Z");
+    click(5, 50, 12);
+    EXPECT_EQ(DiagnosisOpen, 0);
+    EXPECT_EQ(RecordDoc->screenMode, 14);
+    EXPECT_EQ(testsupport::ReadWholeFile(file).substr(297, 935), stored);
 }
 
 // A right click on the heart-rate trend (pane 0 of the trend screen) jumps to the event

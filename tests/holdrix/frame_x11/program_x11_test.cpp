@@ -1,8 +1,9 @@
 // The program on a real X display (the tests' Xvfb), driven by xdotool: how it chooses its
 // display at start-up, its menu bar and the Open Data road end to end, a run that gives the
 // headless run's record and journal, the main toolbar's QT and turbulence buttons clicked on
-// the screen, the event-kind combo's list dropped over the screen and a kind picked there, and
-// the end of the program when the display goes away (said, and exit code 1).
+// the screen, the event-kind combo's list dropped over the screen and a kind picked there, the
+// diagnosis form worked with the mouse and the menus while it is open, and the end of the
+// program when the display goes away (said, and exit code 1).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -112,6 +113,18 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
     return done();
 }
 
+// Waits (at most 10 s) until the window titled `title` has the keyboard, and a little more:
+// a dialog takes the keyboard as it is shown, which on a loaded machine can come some time
+// after the window appears, and keys typed before it go elsewhere.
+void WaitForFocus(const std::string& title) {
+    WaitFor([&] {
+        int code = 0;
+        return testsupport::RunCommand("xdotool getwindowfocus getwindowname 2>/dev/null", &code).find(title) !=
+               std::string::npos;
+    }, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 fs::path TestOutput() {
     const fs::path dir = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
     fs::create_directories(dir);
@@ -130,6 +143,16 @@ void SaveScreen(const testsupport::Screen& screen, const std::string& name) {
     cairo_surface_mark_dirty(image);
     cairo_surface_write_to_png(image, (TestOutput() / name).string().c_str());
     cairo_surface_destroy(image);
+}
+
+// The centre of a main-toolbar button on the screen: its place in the 1280-pixel main window,
+// as the toolbar lays it out, 20 pixels lower under the menu bar; -1, -1 when it has none.
+plat::POINT ButtonOnScreen(int id) {
+    const std::vector<MAIN_BUTTON_LAYOUT> layout = MainToolbarLayout(true);
+    const std::vector<plat::POINT> at = MainToolbarPositions(layout, 1280);
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].id == id) return plat::POINT{at[i].x + 13, at[i].y + 12 + 20};
+    return plat::POINT{-1, -1};
 }
 
 bool MakeRecording(const fs::path& root, const std::string& record) {
@@ -197,12 +220,7 @@ TEST_F(HoldrixOnX11, OpenDataFromTheMenuBarAnalysesTheTypedRecordingAndTheScreen
         if (testsupport::Xdotool("search --sync --onlyvisible --name '^File Open$'") != 0) return;
         // The dialog takes the keyboard as it is shown; on a loaded machine that can come
         // some time after the window appears, and keys typed before it go elsewhere.
-        WaitFor([] {
-            int code = 0;
-            return testsupport::RunCommand("xdotool getwindowfocus getwindowname 2>/dev/null", &code).find("File Open") !=
-                   std::string::npos;
-        }, 10000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WaitForFocus("File Open");
         // The name typed into the list of recordings chooses it; Enter loads it.
         testsupport::Xdotool("type --delay 80 100");
         testsupport::Xdotool("key Return");
@@ -347,16 +365,7 @@ TEST_F(HoldrixOnX11, TheQtAndTurbulenceButtonsOfTheMainToolbarAreClickedOnTheDis
     const std::string shared = testsupport::SharedDataDir();
     if (!fs::exists(fs::path(shared) / "mitdb" / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << shared;
     ASSERT_TRUE(MakeRecording(dir_.path(), "119"));
-    // The buttons' places in the 1280-pixel main window, as the main toolbar lays them out
-    // (on the screen 20 pixels lower, under the menu bar).
-    const std::vector<MAIN_BUTTON_LAYOUT> layout = MainToolbarLayout(true);
-    const std::vector<plat::POINT> at = MainToolbarPositions(layout, 1280);
-    auto centre = [&](int id) {
-        for (std::size_t i = 0; i < layout.size(); ++i)
-            if (layout[i].id == id) return plat::POINT{at[i].x + 13, at[i].y + 12 + 20};
-        return plat::POINT{-1, -1};
-    };
-    const plat::POINT qt = centre(kCmdQtAnalysis), turbulence = centre(kCmdTurbulence);
+    const plat::POINT qt = ButtonOnScreen(kCmdQtAnalysis), turbulence = ButtonOnScreen(kCmdTurbulence);
     ASSERT_GE(qt.x, 0);
     ASSERT_GE(turbulence.x, 0);
     // Both lie on the screen now (they used to lie far past its right edge).
@@ -559,6 +568,128 @@ TEST_F(HoldrixOnX11, TheEventKindCombosListDropsUnderTheToolbarAndAKindPickedThe
     for (int y = list.top + 4; y < list.bottom; ++y)
         for (int x = list.left; x < list.right; ++x) listLeft += picked.at(x, y) != before.at(x, y) && picked.at(x, y) == 0xFFFFFFu;
     EXPECT_LT(listLeft, (list.right - list.left) * (list.bottom - list.top) / 10);
+}
+
+// How many lines of the journal end in `line`.
+int Count(const std::string& journal, const std::string& line) {
+    std::istringstream in(journal);
+    int n = 0;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        n += l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0;
+    }
+    return n;
+}
+
+// The diagnosis form worked with the mouse on the display: a click in a field puts the caret
+// there and the typing goes in at that place, a menu chosen while the form is open works, OK
+// writes the texts into the recording and leaves, Cancel and Escape leave without writing.
+TEST_F(HoldrixOnX11, TheDiagnosisFormsFieldsOkCancelAndTheMenusAnswerTheMouse) {
+    const std::string shared = testsupport::SharedDataDir();
+    if (!fs::exists(fs::path(shared) / "mitdb" / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << shared;
+    ASSERT_TRUE(MakeRecording(dir_.path(), "119"));
+    const plat::POINT diagnosis = ButtonOnScreen(kCmdDiagnosis);
+    ASSERT_GE(diagnosis.x, 0);
+    // The form in the 1280 x 1024 main window (client coordinates; 20 pixels lower on the
+    // screen, under the menu bar): the text 330, 420 - 1050, 600, the doctor field 330, 620 -
+    // 490, 638, OK 330, 658 - 430, 683 and Cancel 480, 658 - 580, 683.
+    auto screenAt = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y + 20); };
+    testsupport::WriteWholeFile(release_ / "form.script",
+                                "timeout 300000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
+                                "wait 1500\nsnapshot main ready.png\nwait 120000\ncommand 4093\n");
+    bool opened[3] = {}, left[3] = {}, menuWorked = false, menuLeftTheForm = false;
+    std::string error;
+    const int code = RunWhile(release_, "--script form.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
+        if (!WaitFor([&] { return ended || fs::exists(release_ / "ready.png"); }, 240000) || ended) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto journalHas = [&](const std::string& line, int n) {
+            return WaitFor([&] { return ended || Count(JournalLines(dir_.path()), line) >= n; }, 10000) && !ended;
+        };
+        auto click = [&](const std::string& where) {
+            testsupport::Xdotool("mousemove " + where);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            testsupport::Xdotool("click 1");
+        };
+        auto type = [&](const std::string& text) {
+            testsupport::Xdotool("type --delay 80 '" + text + "'");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        const int views = Count(JournalLines(dir_.path()), "  -> VIEW_TREND");
+        // The toolbar's Diagnosis button opens the form (a program still busy with the
+        // analysis's end lets a click pass: the operator clicks once more).
+        auto openForm = [&](int n) {
+            for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+                click(std::to_string(diagnosis.x) + " " + std::to_string(diagnosis.y));
+                if (journalHas("  -> DIAGNOSIS", n)) return true;
+            }
+            return false;
+        };
+        if (!(opened[0] = openForm(1))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click(screenAt(330 + 300, 420 + 100));  // past the empty text: its start
+        type("sinus");
+        click(screenAt(330 + 100, 620 + 9));  // the doctor field
+        type("dr q");
+        click(screenAt(330 + 2, 420 + 9));  // before the text's first letter
+        type("X");
+        testsupport::Screen screen;
+        if (testsupport::CaptureSettled(&screen, [](const testsupport::Screen&) { return true; }, 10000, &error))
+            SaveScreen(screen, "x11_diagnosis_form.png");
+        // Patient > Open Data while the form is open: the record browser comes; Esc closes it
+        // and the form is there as it was.
+        click("20 10");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click("50 49");
+        menuWorked = WaitFor([] { return testsupport::Xdotool("search --onlyvisible --name '^File Open$'") == 0; }, 10000);
+        if (menuWorked) {
+            WaitForFocus("File Open");
+            testsupport::Xdotool("key Escape");
+            WaitFor([] { return testsupport::Xdotool("search --onlyvisible --name '^File Open$'") != 0; }, 10000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        // OK writes and leaves: the trend screen comes back.
+        click(screenAt(380, 670));
+        left[0] = journalHas("  -> VIEW_TREND", views + 1);
+        // Cancel leaves without writing what was typed since.
+        if ((opened[1] = openForm(2))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            type("Z");
+            click(screenAt(530, 670));
+            left[1] = journalHas("  -> VIEW_TREND", views + 2);
+        }
+        // Escape leaves as Cancel does.
+        if ((opened[2] = openForm(3))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            type("W");
+            testsupport::Xdotool("key Escape");
+            left[2] = journalHas("  -> VIEW_TREND", views + 3);
+        }
+        // View > Extreme from the keyboard while the form is open shows that view.
+        if (openForm(4)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            testsupport::Xdotool("key alt+v");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            testsupport::Xdotool("key x");
+            menuLeftTheForm = journalHas("  -> VIEW_EXTR", 1);
+        }
+        testsupport::Xdotool("key alt+F4");
+        WaitFor([&] { return ended.load(); }, 120000);
+    });
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(release_ / "program.out");
+    const std::string journal = JournalLines(dir_.path());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(opened[k]) << k << "\n" << journal;
+        EXPECT_TRUE(left[k]) << k << "\n" << journal;
+    }
+    EXPECT_TRUE(menuWorked) << journal;
+    EXPECT_TRUE(menuLeftTheForm) << journal;
+    // The recording keeps what OK wrote: the text with the X typed before its first letter,
+    // the doctor's name; neither the Z that Cancel dropped nor the W before Escape, nor an Escape.
+    const std::string file = testsupport::ReadWholeFile(dir_.path() / "data" / "119.X00");
+    ASSERT_GE(file.size(), 297u + 935u);
+    const std::string stored = file.substr(297, 935);
+    EXPECT_EQ(stored.substr(4, 7), std::string("Xsinus\0", 7));
+    EXPECT_EQ(stored.substr(914, 5), std::string("dr q\0", 5));
 }
 
 TEST_F(HoldrixOnX11, WhenTheDisplayGoesAwayTheProgramSaysSoEndsAsOnExitAndFails) {

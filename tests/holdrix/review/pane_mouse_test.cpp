@@ -288,6 +288,57 @@ TEST_F(PaneMouseTest, TheDiagnosisCaretAndItsFourFields) {
     EXPECT_EQ(PostedCommands, (std::vector<int>{2422}));
 }
 
+// The form's box, fields and buttons are windows of their own over the emblem pane: each
+// takes its clicks as the emblem pane takes them at the same place. A field or button is hit
+// on any pixel of its window; the caret goes where it is drawn, behind a line's text when
+// the click falls past it, so that typing lands there.
+TEST_F(PaneMouseTest, TheDiagnosisFormsFieldAndButtonWindowsTakeTheirOwnClicks) {
+    RECORD_DOC_TYPE* doc = Screen(30);
+    std::strcpy(doc->diagnosis[0], "abc\r");
+    std::strcpy(doc->diagnosis[1], "defgh");
+    std::strcpy(doc->diagnosisShort, "Dr X");
+    const struct {
+        int pane, x, y;
+        int field, line, column;
+    } clicks[] = {
+        {2, 8 * 2 + 5, 18 + 3, 1, 1, 3},   // the right half of a cell rounds up
+        {2, 8 * 40, 3, 1, 0, 3},           // past the line's text: behind it
+        {2, 8 * 3, 18 * 6 + 9, 1, 1, 5},   // on an empty line: behind the last line of text above
+        {3, 8 * 12, 5, 0, 0, 4},           // past the doctor's text: behind it
+        {2, 0, 0, 1, 0, 0},                // the field's first pixel is the field's
+        {3, 8 * 1 + 2, 17, 0, 0, 1},
+    };
+    for (const auto& k : clicks) {
+        SCOPED_TRACE("pane " + std::to_string(k.pane) + " at " + std::to_string(k.x) + ", " + std::to_string(k.y));
+        Click(k.pane, k.x, k.y);
+        EXPECT_EQ(doc->diagnosisField, k.field);
+        EXPECT_EQ(doc->diagnosisLine, k.line);
+        EXPECT_EQ(doc->diagnosisColumn, k.column);
+        EXPECT_EQ(doc->diagnosisSelection[0], k.field);
+    }
+    EXPECT_TRUE(PostedCommands.empty());
+    // The box (pane 1) takes a click at a field's place as that field: the Cancel's.
+    const int* cancel = doc->diagnosisFieldRects[3];
+    Click(1, cancel[0] - Pane(1)->rect.left + 5, cancel[1] - Pane(1)->rect.top + 5);
+    EXPECT_EQ(PostedCommands, (std::vector<int>{2422}));
+    // Cancel on its own window, at its first pixel and its middle.
+    PostedCommands.clear();
+    Click(5, 0, 0);
+    Click(5, 50, 12);
+    EXPECT_EQ(PostedCommands, (std::vector<int>{2422, 2422}));
+    // OK on its own window: this document has no recording to keep the text in, so OK says so
+    // and the page stays.
+    PostedCommands.clear();
+    ASSERT_TRUE(plat::SetAutomationScript("dialog 277\nclick 1\n", nullptr));
+    Click(4, 50, 12);
+    EXPECT_TRUE(plat::AutomationFinished());
+    EXPECT_TRUE(PostedCommands.empty());
+    // Outside the fields the box and the emblem take nothing.
+    Click(1, 5, 5);
+    Click(0, 5, 5);
+    EXPECT_TRUE(PostedCommands.empty());
+}
+
 TEST_F(PaneMouseTest, AnEmblemPaneTooSmallForATileDrawsOnlyItsFill) {
     Screen(30);
     auto ellipses = [&](int width, int height) {

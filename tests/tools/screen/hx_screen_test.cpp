@@ -636,6 +636,38 @@ TEST_F(HxScreenTest, TheDiagnosisFormsLabelsAndButtonsAreWrittenInBlack) {
     }
 }
 
+// The diagnosis form's OK and Cancel are windows over the emblem pane (panes 4 and 5): a click
+// on either leaves the form at both screen sizes, back to the view shown before it. A click
+// on the doctor field's own window puts the caret there (the picture goes to test-output).
+TEST_F(HxScreenTest, AClickOnTheDiagnosisFormsOkOrCancelLeavesTheFormAtEachSize) {
+    const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(output);
+    const std::string before = Files();
+    for (const char* size : {"1280x1024", "1024x768"}) {
+        for (const char* pane : {"5", "4"}) {
+            SCOPED_TRACE(std::string(size) + " pane " + pane);
+            const std::string click = std::string(" --do mouse:") + pane + ":ldown:50:12 --do mouse:" + pane + ":lup:50:12 ";
+            std::string out, errors;
+            ASSERT_EQ(Run(kBin + "hx-screen --layout --size " + size + click + Record() + " 30 " + Png("left.png"), &out,
+                          &errors),
+                      0)
+                << errors;
+            EXPECT_NE(out.find("pane 0 view "), std::string::npos) << out;
+            for (int view = 64; view <= 69; ++view)
+                EXPECT_EQ(out.find(" view " + std::to_string(view) + " "), std::string::npos) << out;
+        }
+        std::string out, errors;
+        ASSERT_EQ(Run(kBin + "hx-screen --layout --size " + size + " --do mouse:3:ldown:40:9 --do mouse:3:lup:40:9 " +
+                          Record() + " 30 " +
+                          (output / ("hx-screen-119-diagnosis-doctor-" + std::string(size) + ".png")).string(),
+                      &out, &errors),
+                  0)
+            << errors;
+        EXPECT_NE(out.find("pane 3 view 67 "), std::string::npos) << "the form stays for a click in a field\n" << out;
+    }
+    EXPECT_TRUE(Files() == before) << "without --save the recording stays as it was";
+}
+
 // The pixels of a PNG the tool wrote that have one of `colours` (0x00RRGGBB) inside a rectangle.
 int PixelsOf(const fs::path& png, const std::vector<std::uint32_t>& colours, int left, int top, int right, int bottom) {
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.string().c_str());
