@@ -2,7 +2,7 @@
 // the run control (analysis_run.h), whose worker and dialog end with 2424 (stage 10) and
 // command 9006 or with 2378 and command 9007.
 //   AnalysisRunning, AnalysisRuns, AnalysisRunner, KeepAnalysedRecordCopies, StartAnalysis,
-//   StartReanalysis, FinishAnalysis, CloseAbortedAnalysis
+//   StartReanalysis, FinishAnalysis, CloseAbortedAnalysis, GoOnWithoutReanalysis, GoesOnWithoutReanalysis
 #include "holdrix/frame/run_start.h"
 
 #include <cctype>
@@ -46,6 +46,11 @@ void PostWaitingCommands() {
     if (g_saveAtEnd) PostCommand(kCmdSave);
     g_exitAtEnd = g_saveAtEnd = false;
 }
+
+// An Exit or a Save whose re-analysis could not start: it goes past the dispatcher's
+// re-analysis guard once, so that it does not wait for that run again.
+bool g_exitWithout = false;
+bool g_saveWithout = false;
 
 // The main window's handle as the recording's parameter block keeps it (block offset 82).
 std::uint32_t MainWindowId() { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(MainWindow)); }
@@ -177,6 +182,26 @@ void FinishAnalysis(plat::HWND main) {
     FrameShowMainToolbar();
     AnalysisMode = 0;
     if (main) plat::SetForegroundWindow(main);
+}
+
+void GoOnWithoutReanalysis() {
+    if (ExitAfterAnalysis) {
+        ExitAfterAnalysis = 0;
+        g_exitWithout = true;
+        PostCommand(kCmdExit);
+    }
+    if (SaveAfterAnalysis) {
+        SaveAfterAnalysis = 0;
+        g_saveWithout = true;
+        PostCommand(kCmdSave);
+    }
+}
+
+bool GoesOnWithoutReanalysis(int id) {
+    bool* flag = id == kCmdExit ? &g_exitWithout : id == kCmdSave ? &g_saveWithout : nullptr;
+    if (!flag || !*flag) return false;
+    *flag = false;
+    return true;
 }
 
 int CloseAbortedAnalysis(plat::HWND main) {
