@@ -24,6 +24,7 @@
 #include "holdrix/frame/diagnosis_entry.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/main_window.h"
+#include "holdrix/frame/run_start.h"
 #include "holdrix/frame/startup.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/recordings/record_doc.h"
@@ -182,6 +183,10 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
     c.wParam = wParam;
     c.lParam = lParam;
 
+    // An Exit or a Save whose re-analysis could not start goes on without it (asked here, ahead
+    // of the gates, so that it holds for this command only).
+    const bool withoutReanalysis = GoesOnWithoutReanalysis(c.id);
+
     // 1. Gates.
     if (AnalysisMode != 0 && !In(c.id, {kCmdAnalysisPass, kCmdAnalysisEnd, 9007, kCmdExit})) return 0;
     // The diagnosis form takes the menus and the toolbar as every screen does; Diagnosis chosen
@@ -197,7 +202,7 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
 
     // 3. Re-analysis guard.
     bool deferred = false;
-    bool reanalysisPending = ClassReanalysisNeeded || EventReanalysisNeeded;
+    bool reanalysisPending = (ClassReanalysisNeeded || EventReanalysisNeeded) && !withoutReanalysis;
     if (IsClassKindView(c.id) && QrsReanalysisNeeded) PostCommand(kCmdReanalQrs);
     if (reanalysisPending && ((c.id == kCmdSFib && RecordDoc && RecordDoc->screenMode != 21) ||
                               (c.id == kCmdStTrend && RecordDoc && RecordDoc->screenMode != 10))) {

@@ -4,6 +4,7 @@
 //                       handler a command, in a table by id
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "holdrix/analysis/beats/result_writeback.h"
@@ -134,31 +135,42 @@ void CarryBeatListOver() {
 }
 
 void Reanalysis() {
+    // A run that cannot start (another run analyses the recording; its refusal was said)
+    // leaves the marks as they were, for a later try or session, and the Exit or Save that
+    // waited on it goes on without it.
+    int* const marks[] = {&FullAnalysisNeeded[0], &FullAnalysisNeeded[1], &QrsMixSwitchChanged,
+                          &ArtefactSettingsChanged, &ClassReanalysisNeeded, &EventReanalysisNeeded, &MixFileNeeded};
+    int before[std::size(marks)];
+    for (std::size_t i = 0; i < std::size(marks); ++i) before[i] = *marks[i];
+    int started;
     if (FullAnalysisNeeded[0] || FullAnalysisNeeded[1]) {
         FullAnalysisNeeded[0] = FullAnalysisNeeded[1] = 0;
         QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = MixFileNeeded = 0;
         ClearAnalysedMark();
-        StartAnalysis(1);
+        started = StartAnalysis(1);
     } else if (MixFileNeeded) {
         // Only a full analysis makes the QRS-mix file: it runs once, keeping the edits.
         MixFileNeeded = 0;
         QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = 0;
         CarryBeatListOver();
-        StartAnalysis(1);
+        started = StartAnalysis(1);
     } else if (EventReanalysisNeeded) {
         EventReanalysisNeeded = 0;
-        StartReanalysis(3);
+        started = StartReanalysis(3);
     } else if (QrsMixSwitchChanged) {
         if (QrsMixInUse) RebuildBeatMarks();
         QrsMixSwitchChanged = 0;
-        StartReanalysis(2);
+        started = StartReanalysis(2);
     } else if (ArtefactSettingsChanged) {
         if (QrsMixInUse) MarkArtefactBeats();
         ArtefactSettingsChanged = 0;
-        StartReanalysis(2);
+        started = StartReanalysis(2);
     } else {
-        StartReanalysis(2);
+        started = StartReanalysis(2);
     }
+    if (started) return;
+    for (std::size_t i = 0; i < std::size(marks); ++i) *marks[i] = before[i];
+    GoOnWithoutReanalysis();
 }
 
 // Exit: the working files go back to disk, a running upload is broken off only when the

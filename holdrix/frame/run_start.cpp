@@ -2,7 +2,8 @@
 // the run control (analysis_run.h), whose worker and dialog end with 2424 (stage 10) and
 // command 9006 or with 2378 and command 9007.
 //   AnalysisRunning, AnalysisRuns, AnalysisRunner, KeepAnalysedRecordCopies, StartAnalysis,
-//   StartReanalysis, FinishAnalysis, UnwrittenReanalysisResults, CloseAbortedAnalysis
+//   StartReanalysis, FinishAnalysis, UnwrittenReanalysisResults, CloseAbortedAnalysis, GoOnWithoutReanalysis,
+//   GoesOnWithoutReanalysis
 #include "holdrix/frame/run_start.h"
 
 #include <cctype>
@@ -53,6 +54,11 @@ constexpr std::uint64_t kNoResultsAt = ~std::uint64_t{0};
 // their write count when its end left its results in them (kNoResultsAt: none such).
 bool g_writtenBeforeReanalysis = false;
 std::uint64_t g_reanalysisResultsAt = kNoResultsAt;
+
+// An Exit or a Save whose re-analysis could not start: it goes past the dispatcher's
+// re-analysis guard once, so that it does not wait for that run again.
+bool g_exitWithout = false;
+bool g_saveWithout = false;
 
 // The main window's handle as the recording's parameter block keeps it (block offset 82).
 std::uint32_t MainWindowId() { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(MainWindow)); }
@@ -197,6 +203,26 @@ std::string UnwrittenReanalysisResults() {
     if (plat::KFileExists(PendingReanalysisName(recording.c_str())))
         text += ", and the re-analysis runs again at the next open of the recording";
     return text;
+}
+
+void GoOnWithoutReanalysis() {
+    if (ExitAfterAnalysis) {
+        ExitAfterAnalysis = 0;
+        g_exitWithout = true;
+        PostCommand(kCmdExit);
+    }
+    if (SaveAfterAnalysis) {
+        SaveAfterAnalysis = 0;
+        g_saveWithout = true;
+        PostCommand(kCmdSave);
+    }
+}
+
+bool GoesOnWithoutReanalysis(int id) {
+    bool* flag = id == kCmdExit ? &g_exitWithout : id == kCmdSave ? &g_saveWithout : nullptr;
+    if (!flag || !*flag) return false;
+    *flag = false;
+    return true;
 }
 
 int CloseAbortedAnalysis(plat::HWND main) {

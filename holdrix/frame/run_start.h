@@ -6,6 +6,9 @@
 //                          after "Mode Error !"
 //   FinishAnalysis         command 9006: reopen the record and show the pending view
 //   CloseAbortedAnalysis   command 9007
+//   GoOnWithoutReanalysis  a re-analysis that could not start: the Exit or Save that waited on
+//                          it is posted again, to go on without it
+//   GoesOnWithoutReanalysis  whether this Exit or Save is one of those (asked once per command)
 //   AnalysisRuns           the requests the runs were given (tests follow the roads by them)
 //   AnalysisRunner         runs one request: RunAnalysisThread (a test of the commands puts
 //                          its own in)
@@ -34,3 +37,5 @@ void FinishAnalysis(plat::HWND main);
 // hold anything else unwritten (an edit among it) or nothing at all.
 std::string UnwrittenReanalysisResults();
 int CloseAbortedAnalysis(plat::HWND main);
+void GoOnWithoutReanalysis();
+bool GoesOnWithoutReanalysis(int id);

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "dispatch_fixture.h"
+#include "foreign_lock.h"
 #include "holdrix/base/memory_files.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/paths.h"
 #include "platform/ui/painting_hook.h"
 #include "event_items.h"
 #include "holdrix/base/lang_strings.h"
@@ -406,6 +408,116 @@ TEST_F(DispatcherTest, ExitAfterTheReanalysisAsksOverTheScreenTheOperatorWasOn) 
     CloseRecordDocument();
     FreeMemoryFiles();
     plat::SetPhysicalMemoryOverride(0);
+}
+
+// The re-analysis an Exit or a Save waits on, refused: another run (an hx-analyse) holds the
+// recording. The working files are in memory with edits the disk does not have yet.
+class RefusedReanalysisTest : public DispatcherTest {
+protected:
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        plat::SetPhysicalMemoryOverride(512ull << 20);
+        SetMemoryFileSizes(32u << 20, 32u << 20, 32u << 20);
+        AllocMemoryFiles();
+    }
+    void TearDown() override {
+        MemFiles.file[kMemX].modified = 0;
+        CloseRecordDocument();
+        FreeMemoryFiles();
+        plat::SetPhysicalMemoryOverride(0);
+        DispatcherTest::TearDown();
+    }
+    // Opens the record with an edit of the kind `mark` stands for, not yet re-analysed.
+    void OpenWithEdit(int* mark) {
+        OpenRecord();
+        ASSERT_EQ(MemFiles.ramMode, 1);
+        *mark = 1;
+        MemFiles.file[kMemX].modified = 1;
+        AnalysisRuns.clear();
+    }
+    std::string Recording() const { return (root_ / "data" / "01020304.X01").string(); }
+    // The marks the next session reads: the re-analysis of `word` is asked for there.
+    bool MarkedForLater(const char* word) const {
+        const std::string text = testsupport::ReadWholeFile(plat::NativePath(PendingReanalysisName(CurrentRecordPath)));
+        return text.find(std::string(word) + " 1\n") != std::string::npos;
+    }
+};
+
+// The refusal is said and Exit goes on as it does when the working files cannot go back:
+// it asks "Quit and lose the changes?". No keeps the edits and their re-analysis pending
+// (for this session and the next), and the next Exit tries the re-analysis again and asks
+// again; Yes quits. Before, the Exit kept waiting for a re-analysis that never ran: a class
+// edit ran into the refusal at every later Exit, and after an event edit Exit did nothing.
+TEST_F(RefusedReanalysisTest, ExitSaysTheRefusalAndAsksWhetherToQuit) {
+    const struct {
+        const char* name;
+        int* mark;
+        const char* word;
+    } cases[] = {{"class edit", &ClassReanalysisNeeded, "class"}, {"event edit", &EventReanalysisNeeded, "event"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWithEdit(c.mark);
+        testsupport::FOREIGN_LOCK other(Recording());
+        ASSERT_TRUE(other.held());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            plat::PostMessage(main_, plat::WM_CLOSE, 0, 0);
+            Run("dialog 277\nclick 1\ndialog 262\nclick 2\n");
+            const std::string record = Record();
+            EXPECT_NE(record.find("is being analysed by another run; it was not changed."), std::string::npos)
+                << record;
+            EXPECT_NE(record.find("Quit and lose the changes?"), std::string::npos) << record;
+            const Lines lines = Journal();
+            EXPECT_TRUE(Has(lines, "  ->-> anal <FAILED>")) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(Has(lines, "  -> EXIT")) << ::testing::PrintToString(lines);
+            ASSERT_TRUE(plat::IsWindow(main_));
+            EXPECT_EQ(*c.mark, 1);
+            EXPECT_TRUE(MarkedForLater(c.word));
+            EXPECT_EQ(ExitAfterAnalysis, 0);
+            EXPECT_EQ(MemFiles.file[kMemX].modified, 1);
+            EXPECT_TRUE(AnalysisRuns.empty());
+        }
+        *c.mark = 0;
+        MemFiles.file[kMemX].modified = 0;
+        fs::remove(plat::NativePath(PendingReanalysisName(CurrentRecordPath)));
+        CloseRecordDocument();
+    }
+    // Yes quits.
+    OpenWithEdit(&EventReanalysisNeeded);
+    testsupport::FOREIGN_LOCK other(Recording());
+    ASSERT_TRUE(other.held());
+    plat::PostMessage(main_, plat::WM_CLOSE, 0, 0);
+    Run("dialog 277\nclick 1\ndialog 262\nclick 1\n");
+    EXPECT_NE(Record().find("Quit and lose the changes?"), std::string::npos);
+    EXPECT_FALSE(plat::IsWindow(main_));
+}
+
+// Save goes on as Save: the refusal is said, the edits stay pending, and a later Save runs
+// the re-analysis once the other run has let the recording go. Before, every later Save
+// did nothing.
+TEST_F(RefusedReanalysisTest, SaveSaysTheRefusalAndGoesOnWithTheEditsPending) {
+    OpenWithEdit(&EventReanalysisNeeded);
+    {
+        testsupport::FOREIGN_LOCK other(Recording());
+        ASSERT_TRUE(other.held());
+        plat::PostMessage(main_, plat::WM_COMMAND, kCmdSave, 0);
+        Run("dialog 277\nclick 1\n");
+        EXPECT_NE(Record().find("is being analysed by another run; it was not changed."), std::string::npos);
+        const Lines lines = Journal();
+        EXPECT_LT(IndexOf(lines, "  ->-> anal <FAILED>"), IndexOf(lines, "  -> SAVE")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(SaveAfterAnalysis, 0);
+        EXPECT_EQ(EventReanalysisNeeded, 1);
+        EXPECT_TRUE(MarkedForLater("event"));
+        EXPECT_TRUE(AnalysisRuns.empty());
+    }
+    Command(kCmdSave);
+    const Lines lines = Journal();
+    long end = IndexOf(lines, "  -> SAVE_anal_end");
+    ASSERT_GE(end, 0) << ::testing::PrintToString(lines);
+    EXPECT_GT(IndexOf(lines, "  -> SAVE"), end);
+    ASSERT_EQ(AnalysisRuns.size(), 1u);
+    EXPECT_NE(AnalysisRuns[0].find("#4#"), std::string::npos);  // REANAL_EVENT
+    EXPECT_EQ(EventReanalysisNeeded, 0);
+    EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
 }
 
 TEST_F(DispatcherTest, SaveWithPendingEditsSavesAfterTheReanalysis) {
