@@ -301,7 +301,8 @@ int ImportVentrixFile() {
         ShowMessageBox(MainWindow, "The Ventrix stream holds no minute; no recording was made.", "Error!", 0);
         return -1;
     }
-    const int finished = FinishImportedRecording(output);
+    // The stream's recording is the stream's own: a new import of it takes its place.
+    const int finished = FinishImportedRecording(output, true);
     if (finished == kNoUsableMinute)
         ShowMessageBox(MainWindow, "The Ventrix stream holds no minute of signal that can be read; no recording was made.",
                        "Error!", 0);

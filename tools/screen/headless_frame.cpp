@@ -12,6 +12,7 @@
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/frame_state.h"
+#include "holdrix/recordings/file_imports.h"
 #include "holdrix/base/info_window.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
@@ -146,6 +147,8 @@ bool OpenDataRecord() {
 // The frame as the program's start brings it up (without the instance probe, the recorder
 // search and the hover labels).
 plat::HWND StartHeadlessFrame(int width, int height) {
+    // No operator answers here: an import never replaces a recording on its own.
+    ImportAsksOverwrite = false;
     plat::SetScreenSize(width, height);
     Settings = new SETTINGS_TYPE(kIni);
     CreateParamsFile();
