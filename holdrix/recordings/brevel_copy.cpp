@@ -1,9 +1,10 @@
 // The block copy of the Brevel file import: the recorder file's blocks, minute by minute, into
 // the new recording, past damaged block heads.
-//   SILENT_BLOCK / MakeSilentBlock   a minute's block of one stream that holds no signal
+//   MakeSilentBlock      a minute's block of one stream that holds no signal
 //   SoundMinuteAt        a channel-1 head whose minute's channel-2 head follows it, in step
 //   FindSoundMinute      the next such minute in the file behind a damaged head
-//   CopyBrevelBlocks
+//   PlausibleHead        a head's type and part lengths are a writer's
+//   CopyBrevelBlocks, DamagedHeadsText
 //
 // A minute is copied only when its blocks are all there and in step (each head's first sample
 // is the minute's, each minute's is 7,500 behind the one before). A head no writer makes (a
@@ -34,8 +35,9 @@ constexpr long kScanPiece = 1L << 20;
 // A candidate minute's first two heads with their parts fit in what the scan holds behind it.
 constexpr long kScanOverlap = 2 * static_cast<long>(kBlockHeadSize) + kPart1Size + kPart2Size;
 
-// The stored bytes of one stream's block of a minute without signal: channels hold the
-// zero line (run codes of step 0, mask bits 0), the pacemaker block no spike.
+}  // namespace
+
+// Channels hold the zero line (run codes of step 0, mask bits 0), the pacemaker block no spike.
 std::vector<std::uint8_t> MakeSilentBlock(std::uint8_t type, std::uint32_t firstSample) {
     std::vector<std::uint8_t> data, mask;
     if (type >= 1 && type <= 3) {
@@ -76,6 +78,8 @@ bool PlausibleHead(const std::uint8_t* plain) {
     return plain[0] >= 1 && plain[0] <= 6 && GetU16(plain + 5) <= kPart1Size && GetU16(plain + 7) <= kPart2Size;
 }
 
+namespace {
+
 // What the copy knows of the file's clock: the first minute's first sample, and whether the
 // minutes after it stand 7,500 samples apart (known once the second minute began).
 struct CLOCK {
@@ -106,10 +110,13 @@ long SoundMinuteAt(const std::uint8_t* bytes, long at, long held, const CLOCK& c
     return static_cast<long>(sample);
 }
 
-// The source offset of the next sound minute from `from` on (-1: none to the end), with its
-// first sample.
-long FindSoundMinute(FileHandle handle, long from, long size, const CLOCK& clock, bool anyKept, std::uint32_t after,
-                     std::uint32_t* sample) {
+}  // namespace
+
+long FindSoundMinute(FileHandle handle, long from, long size, bool inStep, std::uint32_t origin, bool anyKept,
+                     std::uint32_t after, std::uint32_t* sample) {
+    CLOCK clock;
+    clock.inStep = inStep;
+    clock.origin = origin;
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(kScanPiece + kScanOverlap));
     for (long start = from; start < size; start += kScanPiece) {
         const long held = std::min<long>(size - start, kScanPiece + kScanOverlap);
@@ -127,14 +134,12 @@ long FindSoundMinute(FileHandle handle, long from, long size, const CLOCK& clock
     return -1;
 }
 
-}  // namespace
-
 int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute,
-                     BREVEL_DAMAGE* damage) {
+                     HEAD_DAMAGE* damage) {
     *cutMinute = 0;
-    BREVEL_DAMAGE unused;
+    HEAD_DAMAGE unused;
     if (!damage) damage = &unused;
-    *damage = BREVEL_DAMAGE{};
+    *damage = HEAD_DAMAGE{};
     int minutes = 0;          // minutes begun: the one being copied, from 1
     int blocks = 0;           // blocks of that minute
     int blocksPerMinute = 0;  // the first minute's, once the next one began
@@ -196,7 +201,7 @@ int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* bu
             --minutes;  // the damaged minute is counted with the silent ones
         }
         std::uint32_t sample = 0;
-        const long next = FindSoundMinute(from, scanFrom, size, clock, anyKept, lastSample, &sample);
+        const long next = FindSoundMinute(from, scanFrom, size, clock.inStep, clock.origin, anyKept, lastSample, &sample);
         const long base = anyKept ? static_cast<long>(lastSample) + kSamplesPerMinute
                                   : static_cast<long>(clock.started ? clock.origin : 0);
         if (next < 0) {
@@ -293,7 +298,7 @@ int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* bu
     }
 }
 
-std::string DamagedHeadsText(const BREVEL_DAMAGE& damage, int minutes) {
+std::string DamagedHeadsText(const HEAD_DAMAGE& damage, int minutes) {
     if (damage.silent.empty()) return "";
     const std::size_t n = damage.silent.size();
     std::string text = std::to_string(n) + " of its " + std::to_string(minutes) + " minute" + (minutes == 1 ? "" : "s") +

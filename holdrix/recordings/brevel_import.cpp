@@ -262,7 +262,7 @@ int BrevelImport() {
     if (ok && firstBlock > static_cast<long>(kOldRecordHeaderSize))
         ok = CopyPiece(from, to, firstBlock - static_cast<long>(kOldRecordHeaderSize), buffer.get());
     int cutMinute = 0;
-    BREVEL_DAMAGE damage;
+    HEAD_DAMAGE damage;
     if (ok) ok = CopyBrevelBlocks(from, to, size, buffer.get(), &cutMinute, &damage) == 1;
     FileClose(from);
     if (FileClose(to) != 0) ok = false;

@@ -6,7 +6,7 @@
 //   BrevelPartText         what the last BrevelImport said of a file imported in part (cut
 //                          short: only the whole minutes before the cut; minutes that cannot
 //                          be read); empty when it was imported whole
-//   BREVEL_DAMAGE          what the copy met of damaged block heads: the minutes (from 1) it
+//   HEAD_DAMAGE            what a copy met of damaged block heads: the minutes (from 1) it
 //                          kept without signal, whether nothing behind the last damage could
 //                          be read, and the minutes it copied from the file
 //   CopyBrevelBlocks       its copy of the blocks from the source's position on, minute by
@@ -55,14 +55,23 @@ extern char BrevelSourcePath[kDownloadPathSize];
 
 int BrevelImport();
 extern std::string BrevelPartText;
-struct BREVEL_DAMAGE {
+struct HEAD_DAMAGE {
     std::vector<int> silent;   // minutes kept without signal, from 1
     bool restLost = false;     // nothing behind the last of them could be read
     int soundMinutes = 0;      // minutes copied from the file
 };
 int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute,
-                     BREVEL_DAMAGE* damage = nullptr);
-std::string DamagedHeadsText(const BREVEL_DAMAGE& damage, int minutes);
+                     HEAD_DAMAGE* damage = nullptr);
+std::string DamagedHeadsText(const HEAD_DAMAGE& damage, int minutes);
+// The copies' shared pieces (brevel_copy.cpp): a plain head a writer could have made (type
+// 1..6, parts within a block's); the stored bytes of one stream's block of a minute without
+// signal; the source offset of the next minute from `from` on whose channel-1 head is
+// followed by its channel-2 head of the same first sample (in step with `origin` when
+// `inStep`, behind `after` when `anyKept`), -1 when none is, with its first sample.
+bool PlausibleHead(const std::uint8_t* plain);
+std::vector<std::uint8_t> MakeSilentBlock(std::uint8_t type, std::uint32_t firstSample);
+long FindSoundMinute(FileHandle handle, long from, long size, bool inStep, std::uint32_t origin, bool anyKept,
+                     std::uint32_t after, std::uint32_t* sample);
 int ImportVentrixFile();
 extern std::string VentrixShortStreamText;
 extern std::string VentrixDamageText;

@@ -354,7 +354,7 @@ TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
     SetupHeadTransform();
     std::vector<std::uint8_t> buffer(200002);
     int cutMinute = -1;
-    BREVEL_DAMAGE damage;
+    HEAD_DAMAGE damage;
     const bool copied = FileRead(buffer.data(), 126, 1, from) == 1 && FileWrite(buffer.data(), 126, 1, to) == 1 &&
                         CopyBrevelBlocks(from, to, static_cast<long>(file.size()), buffer.data(), &cutMinute, &damage) == 1;
     FileClose(from);

@@ -673,3 +673,66 @@ TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
     ASSERT_FALSE(printed.empty()) << errors;
     EXPECT_TRUE(fs::exists(printed));
 }
+
+// A Ventrix stream whose minute 2 has its channel-1 head zeroed (8 bytes): the stream import
+// finds the next minute that stands whole, keeps all four minutes at their times, minute 2
+// without signal, and says so (exit 1). With the last minute's head zeroed nothing behind it
+// can be read: the stream is said to be damaged there, not cut, and not imported (exit 3).
+TEST_F(ImportToolTest, AVentrixStreamWithADamagedBlockHeadKeepsItsLaterMinutes) {
+    int code = 0;
+    std::string errors;
+    fs::create_directories(Path("src"));
+    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 2 " + Path("src") + " v", &code));
+    ASSERT_EQ(code, 0);
+    const std::string recording = made.substr(0, made.find(' '));
+    const std::string source = Shell(kBin + "hx-recdump --samples " + recording, &code);
+    for (const int minute : {2, 4}) {
+        SCOPED_TRACE(minute);
+        const std::string vtx = Path("vtx" + std::to_string(minute)), data = Path("data" + std::to_string(minute));
+        fs::create_directories(data);
+        const std::string files = Shell(kBin + "hx-ventrix make " + vtx + " 2 'Kiss Pal' --closed " + recording, &code, &errors);
+        ASSERT_EQ(code, 0) << errors;
+        const std::string first = files.substr(0, files.find('\n'));
+        std::string bytes = testsupport::ReadWholeFile(first);
+        const std::size_t at = BlockAt(bytes, 2 * (minute - 1), 132 + 389);  // behind the header and patient block
+        ASSERT_EQ(bytes[at], 1);
+        bytes.replace(at, 8, 8, '\0');
+        testsupport::WriteWholeFile(first, bytes);
+        const std::string name = fs::path(first).filename().string();
+        const std::string printed =
+            Trimmed(Shell("timeout 60 " + kBin + "hx-import ventrix " + vtx + " 2 1 1 " + data, &code, &errors));
+        if (minute == 4) {
+            EXPECT_EQ(code, 3) << errors;
+            EXPECT_NE(errors.find("(the file \"" + name + "\" is damaged: no block behind a damaged block head after "
+                                  "minute 3 can be read)"),
+                      std::string::npos)
+                << errors;
+            EXPECT_EQ(errors.find(" is cut "), std::string::npos) << errors;
+            continue;
+        }
+        EXPECT_EQ(code, 1) << errors;
+        EXPECT_NE(errors.find("hx-import: The Ventrix stream \"" + name + "\" is damaged: 1 of its 4 minutes has a "
+                              "damaged block head (minute 2): it is kept as a minute without signal (no data), every "
+                              "minute behind it at its own time."),
+                  std::string::npos)
+            << errors;
+        ASSERT_FALSE(printed.empty()) << errors;
+        const std::string copy = Shell(kBin + "hx-recdump --samples " + printed, &code);
+        ASSERT_EQ(copy.size() > 0, true);
+        // Minutes 1, 3 and 4 are the recording's, sample for sample, at their places.
+        std::vector<std::size_t> sourceAt = {0}, copyAt = {0};
+        for (int line = 0, a = 0, b = 0; line < 4 * 7500; ++line) {
+            a = static_cast<int>(source.find('\n', a) + 1);
+            b = static_cast<int>(copy.find('\n', b) + 1);
+            if ((line + 1) % 7500 == 0) {
+                sourceAt.push_back(static_cast<std::size_t>(a));
+                copyAt.push_back(static_cast<std::size_t>(b));
+            }
+        }
+        for (int m : {0, 2, 3})
+            EXPECT_TRUE(source.substr(sourceAt[m], sourceAt[m + 1] - sourceAt[m]) ==
+                        copy.substr(copyAt[m], copyAt[m + 1] - copyAt[m]))
+                << "minute " << m + 1;
+        EXPECT_TRUE(source.substr(sourceAt[1], sourceAt[2] - sourceAt[1]) != copy.substr(copyAt[1], copyAt[2] - copyAt[1]));
+    }
+}
