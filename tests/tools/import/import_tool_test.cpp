@@ -33,6 +33,15 @@ protected:
         while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
         return s;
     }
+    // A two-lead recording of `minutes` made by hx-synthrec in src/: its path ("" after a failure).
+    std::string SynthRecording(int minutes) {
+        fs::create_directories(Path("src"));
+        int code = 0;
+        const std::string made =
+            Trimmed(Shell(kBin + "hx-synthrec --minutes " + std::to_string(minutes) + " --leads 2 " + Path("src") + " v", &code));
+        if (code != 0) ADD_FAILURE() << "hx-synthrec failed";
+        return code == 0 ? made.substr(0, made.find(' ')) : "";
+    }
     // Record 100 through hx-wfdb2rec: its recording's path.
     std::string Record100() {
         if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/100.hea")) return "";
@@ -240,10 +249,8 @@ TEST_F(ImportToolTest, ARecordAsAVentrixStreamIsImportedWithItsSamples) {
 TEST_F(ImportToolTest, AVentrixStreamThatIsNotWholeSaysWhichMinutesAreMissing) {
     int code = 0;
     std::string errors;
-    fs::create_directories(Path("src"));
-    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 30 --leads 2 " + Path("src") + " v", &code));
-    ASSERT_EQ(code, 0);
-    const std::string recording = made.substr(0, made.find(' '));
+    const std::string recording = SynthRecording(30);
+    ASSERT_FALSE(recording.empty());
     const std::string source = Shell(kBin + "hx-recdump --samples " + recording, &code);
     ASSERT_EQ(code, 0);
     struct Case {
@@ -681,10 +688,8 @@ TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
 TEST_F(ImportToolTest, AVentrixStreamWithADamagedBlockHeadKeepsItsLaterMinutes) {
     int code = 0;
     std::string errors;
-    fs::create_directories(Path("src"));
-    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 2 " + Path("src") + " v", &code));
-    ASSERT_EQ(code, 0);
-    const std::string recording = made.substr(0, made.find(' '));
+    const std::string recording = SynthRecording(4);
+    ASSERT_FALSE(recording.empty());
     const std::string source = Shell(kBin + "hx-recdump --samples " + recording, &code);
     for (const int minute : {2, 4}) {
         SCOPED_TRACE(minute);
