@@ -228,7 +228,8 @@ int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* bu
     for (;;) {
         std::uint8_t head[kBlockHeadSize];
         const long at = FileTell(from);
-        if (FileRead(head, kBlockHeadSize, 1, from) != 1) {
+        // The signal ends at `size` (a file's data end): what lies behind is no block.
+        if ((size > 0 && at >= size) || FileRead(head, kBlockHeadSize, 1, from) != 1) {
             const bool atEnd = size < 0 || at >= size;
             const bool minuteWhole = blocksPerMinute > 0 && blocks == blocksPerMinute;
             if (!atEnd) cutIn(minuteWhole);

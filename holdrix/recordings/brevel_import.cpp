@@ -32,6 +32,7 @@
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/plain_decoder.h"
@@ -261,9 +262,29 @@ int BrevelImport() {
     ok = FileWrite(header, kOldRecordHeaderSize, 1, to) == 1;
     if (ok && firstBlock > static_cast<long>(kOldRecordHeaderSize))
         ok = CopyPiece(from, to, firstBlock - static_cast<long>(kOldRecordHeaderSize), buffer.get());
+    // A file of the current layout says in its info block where its signal ends: the copy
+    // reads no further, and its own end (its minutes may be shorter or longer than the file's
+    // where heads were damaged) takes that place in the copy.
+    long dataEnd = 0;
+    std::uint8_t word[4];
+    const long dataEndAt = kInfoBlockOffset + static_cast<long>(kIbDataEnd);
+    if (ok && firstBlock >= dataEndAt + 4) {
+        const long back = FileTell(to);
+        ok = FileSeek(to, dataEndAt, 0) == 0 && FileRead(word, 4, 1, to) == 1 && FileSeek(to, back, 0) == 0;
+        dataEnd = static_cast<long>(GetU32(word));
+    }
+    const long signalEnd = dataEnd > firstBlock && dataEnd <= size ? dataEnd : size;
     int cutMinute = 0;
     HEAD_DAMAGE damage;
-    if (ok) ok = CopyBrevelBlocks(from, to, size, buffer.get(), &cutMinute, &damage) == 1;
+    if (ok) ok = CopyBrevelBlocks(from, to, signalEnd, buffer.get(), &cutMinute, &damage) == 1;
+    if (ok && dataEnd != 0) {
+        PutU32(word, static_cast<std::uint32_t>(FileTell(to)));
+        ok = FileSeek(to, dataEndAt, 0) == 0 && FileWrite(word, 4, 1, to) == 1;
+        // What lay behind the file's signal (an appended beat list) is not copied.
+        const std::uint8_t none[4] = {};
+        for (long at : {kInfoBlockOffset + 1100L, kInfoBlockOffset + 1108L})
+            if (ok && signalEnd < size) ok = FileSeek(to, at, 0) == 0 && FileWrite(none, 4, 1, to) == 1;
+    }
     FileClose(from);
     if (FileClose(to) != 0) ok = false;
     buffer.reset();

@@ -559,7 +559,8 @@ TEST_F(ImportToolTest, TwoSameNameImportsAtOnceLoseNeitherPatient) {
 
 // Record 208 as a recorder file starting at 08:00 with 8 bytes of minute 11's channel-1 head
 // zeroed: all 30 minutes are kept, each at its own clock time (the last at 08:29), the
-// damaged one as a minute without signal, and the import says so and exits 1.
+// damaged one as a minute without signal, and the import says so and exits 1; the recording
+// is then analysed.
 TEST_F(ImportToolTest, AZeroedBlockHeadInRecord208LosesOnlyItsMinute) {
     if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/208.hea")) GTEST_SKIP() << "no MIT-BIH data";
     fs::create_directories(Path("conv"));
@@ -601,6 +602,9 @@ TEST_F(ImportToolTest, AZeroedBlockHeadInRecord208LosesOnlyItsMinute) {
     }
     EXPECT_TRUE(source.compare(0, minute11, copy, 0, minute11) == 0);
     EXPECT_TRUE(source.compare(minute12, std::string::npos, copy, minute12, std::string::npos) == 0);
+    // The copy's data end is its own: the recording is analysed like any other.
+    EXPECT_TRUE(testsupport::AnalyseRecording(Path("data"), "12081432.X4m"));
+    EXPECT_TRUE(fs::exists(Path("data/12081432.Y4m")));
 }
 
 // Record 208 with 300 bits flipped past its header, three seeds (scripts/import-damage runs
