@@ -3,18 +3,20 @@
 //   BrevelSourcePath       the file the import reads
 //   BrevelOutputPath       the data folder + the source's name, extension letter 'X'
 //   CopyPiece              bytes copied through the copy buffer; short reads end it
-//   CopyBrevelBlocks       block after block, each head through the new record's transform,
-//                          and the minute where the file is cut
 //   BrevelImport, CreateImportCopy
 //
 // The copy is written under "i.tr" in the data folder and takes its name only when whole, so
 // an import that fails or is cut off leaves an earlier recording of that name as it was (and
-// a download's "x.tr" waiting for recovery is never touched). A copy that cannot be converted
+// a download's "x.tr" waiting for recovery is never touched). The copy takes a name that is
+// free only (a recording another run put there meanwhile is never replaced); an existing
+// recording is replaced only when the operator agreed to it, and a run without an operator
+// (a tool) refuses its name, naming the recording and its patient. A copy that cannot be converted
 // or holds no minute of signal that can be read is no recording: it goes, and the import
 // fails. A copy cut short, or with minutes that do not decode, is the recording all the same,
 // and the import says (message and journal) where the file is cut and which minutes cannot
 // be read. The import holds the data folder's lock throughout, so "i.tr" is one run's alone.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,6 +32,7 @@
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/first_open.h"
 #include "holdrix/recordings/folder_claim.h"
 #include "holdrix/recordings/plain_decoder.h"
@@ -44,6 +47,7 @@
 
 char BrevelSourcePath[kDownloadPathSize] = {};
 std::string BrevelPartText;
+bool ImportAsksOverwrite = true;
 
 namespace {
 
@@ -61,6 +65,14 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     return true;
+}
+
+// A stored patient text of the header, within its field.
+std::string HeaderText(const std::uint8_t* header, std::size_t offset, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size && header[offset + n]) ++n;
+    const std::string text(reinterpret_cast<const char*>(header + offset), n);
+    return text == "-" ? "" : text;  // the writer's mark of a field not given
 }
 
 long SourceLength(FileHandle handle) {
@@ -100,11 +112,46 @@ bool IsOpenRecording(const std::string& path) {
     return SameIgnoringCase(plat::NativePath(RecordDoc->recordingPath), plat::NativePath(path));
 }
 
-int FinishImportedRecording(const std::string& output) {
+std::string TakenNameText(const std::string& output, const char* source) {
+    // The patient as the header names it (name at 25, ID at 46).
+    std::uint8_t header[kOldRecordHeaderSize] = {};
+    std::string patient = "no patient named";
+    if (FileHandle h = FileOpen(output.c_str(), "rb")) {
+        if (FileRead(header, sizeof header, 1, h) == 1) {
+            const std::string name = HeaderText(header, 25, 21);
+            const std::string id = HeaderText(header, 46, 13);
+            if (!name.empty() || !id.empty())
+                patient = "patient \"" + name + "\"" + (id.empty() ? "" : ", ID \"" + id + "\"");
+        }
+        FileClose(h);
+    }
+    return "A recording named \"" + FileNameOf(output.c_str()) + "\" (" + patient + ") is already in the data folder \"" +
+           plat::SplitDirectory(output) + "\": \"" + FileNameOf(source) +
+           "\" was not imported and that recording was not changed.";
+}
+
+int FinishImportedRecording(const std::string& output, bool replace) {
     // The copy takes the name in one step (a cancel that deleted it first leaves the old
-    // record whole); only then do the old record's result files go.
+    // record whole); only then do the old record's result files go. Unless the operator
+    // agreed to replace a recording, only a free name is taken: a recording another run
+    // put there meanwhile stays as it is.
     if (RecorderReadCancel) return -1;
-    if (ReplaceRecordFile(DownloadRecoveryPath, output) != 1) return -1;
+    if (!replace) {
+        if (!plat::KFileMove(DownloadRecoveryPath, output)) {
+            const bool taken = plat::LastError() == EEXIST;
+            const std::string text = taken ? TakenNameText(output, BrevelSourcePath)
+                                           : "The import's copy \"" + std::string(DownloadRecoveryPath) +
+                                                 "\" could not take the name \"" + output + "\" (error " +
+                                                 std::to_string(plat::LastError()) + ").";
+            FileDelete(DownloadRecoveryPath);
+            DownloadRecoveryPath[0] = 0;
+            WriteJournal(text.c_str());
+            ShowMessageBox(MainWindow, text.c_str(), "Error!", 0);
+            return kNameTaken;
+        }
+    } else if (ReplaceRecordFile(DownloadRecoveryPath, output) != 1) {
+        return -1;
+    }
     DownloadRecoveryPath[0] = 0;
     for (char letter : {'Q', 'Y'}) {
         const std::string name = RecordSiblingName(output, letter);
@@ -124,60 +171,17 @@ int FinishImportedRecording(const std::string& output) {
     return 1;
 }
 
-// 1 when copied (*cutMinute 0, or the minute, from 1, in which the file is cut: inside a
-// block, or behind a last minute without all the blocks the first one had), -1 on a failed
-// write. A cut inside the channel-1 block of a minute, or inside a head behind a minute with
-// all its blocks, lies in the next minute. A walk that met a head no writer makes (a damaged
-// head sends it through the signal at random) ends where it runs out of the file: that end
-// is no cut, and the recording's own index says where its readable minutes end.
-int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute) {
-    *cutMinute = 0;
-    int minutes = 0;          // channel-1 blocks seen: the minute being copied
-    int blocks = 0;           // blocks of that minute
-    int blocksPerMinute = 0;  // the first minute's, once the next one began
-    bool wild = false;        // a head that no writer makes was met
-    const auto cutIn = [&](bool nextMinute) {
-        if (!wild) *cutMinute = nextMinute ? minutes + 1 : minutes > 0 ? minutes : 1;
-    };
-    for (;;) {
-        std::uint8_t head[kBlockHeadSize];
-        const long at = FileTell(from);
-        if (FileRead(head, kBlockHeadSize, 1, from) != 1) {
-            const bool atEnd = size < 0 || at >= size;
-            const bool minuteWhole = blocksPerMinute > 0 && blocks == blocksPerMinute;
-            if (!atEnd) cutIn(minuteWhole);
-            else if (blocksPerMinute > 0 && blocks > 0 && !minuteWhole) cutIn(false);
-            return 1;
-        }
-        UndoHeadTransform(head);
-        if (head[0] == 0 || head[0] > 6 || GetU16(head + 5) > kPart1Size || GetU16(head + 7) > kPart2Size) wild = true;
-        // The two part lengths may sum past 16 bits; a block is written only once it was
-        // read whole, so a file cut inside a block keeps the blocks before it.
-        const long parts = static_cast<long>(GetU16(head + 5)) + static_cast<long>(GetU16(head + 7));
-        if (parts > static_cast<long>(kCopyBufferSize) * 2 ||
-            (parts > 0 && FileRead(buffer, static_cast<std::size_t>(parts), 1, from) != 1)) {
-            cutIn(head[0] == 1);
-            return 1;
-        }
-        if (head[0] == 1) {
-            if (minutes == 1 && blocksPerMinute == 0) blocksPerMinute = blocks;
-            ++minutes;
-            blocks = 0;
-        }
-        ++blocks;
-        ApplyHeadTransform(head);
-        if (FileWrite(head, kBlockHeadSize, 1, to) != 1) return -1;
-        if (parts > 0 && FileWrite(buffer, static_cast<std::size_t>(parts), 1, to) != 1) return -1;
-        const long position = FileTell(from);
-        if (size > 0 && position >= 0) TransferPercent = static_cast<std::int16_t>(position * 100L / size);
-    }
+void RemoveDeadImportCopy() {
+    char path[kDownloadPathSize];
+    MakeDownloadPath(path, kImportCopyName);
+    // The lock is held: a copy standing here is what a killed import left.
+    if (plat::KFileExists(path) && FileDelete(path) == 0)
+        WriteJournal((std::string("  ->-> removed the copy \"") + path + "\" of an import cut short").c_str());
 }
 
 FileHandle CreateImportCopy(const char* failure) {
+    RemoveDeadImportCopy();
     MakeDownloadPath(DownloadRecoveryPath, kImportCopyName);
-    // The lock is held: a copy standing here is what a killed import left.
-    if (plat::KFileExists(DownloadRecoveryPath) && FileDelete(DownloadRecoveryPath) == 0)
-        WriteJournal((std::string("  ->-> removed the copy \"") + DownloadRecoveryPath + "\" of an import cut short").c_str());
     FileHandle to = FileOpen(DownloadRecoveryPath, "w+bx");
     if (!to) {
         DownloadRecoveryPath[0] = 0;
@@ -193,6 +197,7 @@ int BrevelImport() {
         ShowMessageBox(MainWindow, claim.refusal.c_str(), "Warning!", 0);
         return -1;
     }
+    RemoveDeadImportCopy();
     FileHandle from = FileOpen(BrevelSourcePath, "rb");
     if (!from) {
         ShowMessageBox(MainWindow, "BrevelImport open error", "Error!", 0);
@@ -201,10 +206,21 @@ int BrevelImport() {
     const long size = SourceLength(from);
     SetupHeadTransform();
     const std::string output = ImportOutputPath(BrevelSourcePath, nullptr);
-    if (plat::KFileExists(output) &&
-        ShowMessageBox(MainWindow, "File already exist! Overwrite?", "Warning!", 1) != 1) {
-        FileClose(from);
-        return -1;
+    // Only the operator replaces a recording: a run without one refuses the name.
+    bool replace = false;
+    if (plat::KFileExists(output)) {
+        if (!ImportAsksOverwrite) {
+            FileClose(from);
+            const std::string text = TakenNameText(output, BrevelSourcePath);
+            WriteJournal(text.c_str());
+            ShowMessageBox(MainWindow, text.c_str(), "Error!", 0);
+            return -1;
+        }
+        if (ShowMessageBox(MainWindow, "File already exist! Overwrite?", "Warning!", 1) != 1) {
+            FileClose(from);
+            return -1;
+        }
+        replace = true;
     }
     if (IsOpenRecording(output)) {
         FileClose(from);
@@ -246,8 +262,29 @@ int BrevelImport() {
     ok = FileWrite(header, kOldRecordHeaderSize, 1, to) == 1;
     if (ok && firstBlock > static_cast<long>(kOldRecordHeaderSize))
         ok = CopyPiece(from, to, firstBlock - static_cast<long>(kOldRecordHeaderSize), buffer.get());
+    // A file of the current layout says in its info block where its signal ends: the copy
+    // reads no further, and its own end (its minutes may be shorter or longer than the file's
+    // where heads were damaged) takes that place in the copy.
+    long dataEnd = 0;
+    std::uint8_t word[4];
+    const long dataEndAt = kInfoBlockOffset + static_cast<long>(kIbDataEnd);
+    if (ok && firstBlock >= dataEndAt + 4) {
+        const long back = FileTell(to);
+        ok = FileSeek(to, dataEndAt, 0) == 0 && FileRead(word, 4, 1, to) == 1 && FileSeek(to, back, 0) == 0;
+        dataEnd = static_cast<long>(GetU32(word));
+    }
+    const long signalEnd = dataEnd > firstBlock && dataEnd <= size ? dataEnd : size;
     int cutMinute = 0;
-    if (ok) ok = CopyBrevelBlocks(from, to, size, buffer.get(), &cutMinute) == 1;
+    HEAD_DAMAGE damage;
+    if (ok) ok = CopyBrevelBlocks(from, to, signalEnd, buffer.get(), &cutMinute, &damage) == 1;
+    if (ok && dataEnd != 0) {
+        PutU32(word, static_cast<std::uint32_t>(FileTell(to)));
+        ok = FileSeek(to, dataEndAt, 0) == 0 && FileWrite(word, 4, 1, to) == 1;
+        // What lay behind the file's signal (an appended beat list) is not copied.
+        const std::uint8_t none[4] = {};
+        for (long at : {kInfoBlockOffset + 1100L, kInfoBlockOffset + 1108L})
+            if (ok && signalEnd < size) ok = FileSeek(to, at, 0) == 0 && FileWrite(none, 4, 1, to) == 1;
+    }
     FileClose(from);
     if (FileClose(to) != 0) ok = false;
     buffer.reset();
@@ -255,7 +292,15 @@ int BrevelImport() {
         ShowMessageBox(MainWindow, "BrevelImport: the recording could not be written", "Error!", 0);
         return -1;
     }
-    const int result = FinishImportedRecording(output);
+    // Minutes without signal in place of damaged ones are no signal of the file.
+    int result = kNoUsableMinute;
+    if (damage.soundMinutes > 0 || damage.silent.empty()) {
+        result = FinishImportedRecording(output, replace);
+    } else {
+        FileDelete(DownloadRecoveryPath);
+        DownloadRecoveryPath[0] = 0;
+    }
+    if (result == kNameTaken) return -1;
     if (result == kNoUsableMinute) {
         const std::string text = "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
                                  "\" holds no minute of signal that can be read: it is damaged or no recorder file. "
@@ -279,10 +324,14 @@ int BrevelImport() {
                       whole == 1 ? "was" : "were");
         said = text;
     }
+    const std::string lost = DamagedHeadsText(damage, survey.minutes);
+    if (!lost.empty())
+        said += std::string(said.empty() ? "" : " ") + "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
+                "\" is damaged: " + lost;
     const std::string unreadable = UnreadableMinutesText(survey, cutMinute > 0);
     if (!unreadable.empty())
-        said += std::string(said.empty() ? "" : " ") + "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
-                "\" is damaged: " + unreadable + ". The whole minutes were imported as they stand.";
+        said += std::string(said.empty() ? "" : " ") + (lost.empty() ? "The Brevel file \"" + FileNameOf(BrevelSourcePath) +
+                "\" is damaged: " : "Besides, ") + unreadable + ". The whole minutes were imported as they stand.";
     if (!said.empty()) {
         BrevelPartText = said;
         WriteJournal(said.c_str());

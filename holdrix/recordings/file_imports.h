@@ -6,10 +6,16 @@
 //   BrevelPartText         what the last BrevelImport said of a file imported in part (cut
 //                          short: only the whole minutes before the cut; minutes that cannot
 //                          be read); empty when it was imported whole
-//   CopyBrevelBlocks       its copy of the blocks from the source's position on, each head
-//                          through the new record's transform (SetupHeadTransform first); 1
+//   HEAD_DAMAGE            what a copy met of damaged block heads: the minutes (from 1) it
+//                          kept without signal, whether nothing behind the last damage could
+//                          be read, and the minutes it copied from the file
+//   CopyBrevelBlocks       its copy of the blocks from the source's position on, minute by
+//                          minute, each head through the new record's transform
+//                          (SetupHeadTransform first), past damaged heads (brevel_copy.cpp); 1
 //                          with *cutMinute 0 or the minute (from 1) in which the file is cut,
 //                          -1 on a failed write; `buffer` holds 200,002 bytes
+//   DamagedHeadsText       "2 of its 30 minutes (minutes 11 to 12) had a damaged block head: ...",
+//                          empty when the copy met none
 //   ImportVentrixFile      1, or -1
 //   VentrixShortStreamText what the last ImportVentrixFile said of a stream that is not
 //                          whole (the minutes missing); empty when it was whole
@@ -20,18 +26,27 @@
 //   ImportOutputPath       the data folder + the source's file name with 'X' as the first
 //                          letter of its extension, or with `suffix` in place of the extension
 //   IsOpenRecording        the path is the recording of the open document
+//   ImportAsksOverwrite    true in the program: a Brevel import whose recording's name is
+//                          taken asks the operator ("File already exist! Overwrite?"); false in
+//                          a run without an operator (the tools): the import refuses, naming
+//                          the recording there and its patient
+//   TakenNameText          that refusal's text
 //   FinishImportedRecording   the copy written under DownloadRecoveryPath ("i.tr") takes the output's
-//                          name in one rename (then the old record's 'Y' and 'Q' files go), is
-//                          converted from the older layout when it has it and gets its first
-//                          opening; 1, or -1 (also when a cancel was asked), or
-//                          kNoUsableMinute when the copy holds no minute of signal that can
-//                          be read (it is deleted, nothing said)
+//                          name in one rename: with `replace` (the operator agreed) over the
+//                          old record (whose 'Y' and 'Q' files then go), else only when the
+//                          name is free; it is converted from the older layout when it has it
+//                          and gets its first opening; 1, or -1 (also when a cancel was asked),
+//                          or kNoUsableMinute when the copy holds no minute of signal that can
+//                          be read (it is deleted, nothing said), or kNameTaken after the
+//                          refusal when another run took the name meanwhile (the copy goes)
+//   RemoveDeadImportCopy   removes the "i.tr" a killed import left (the caller holds the lock)
 //   CreateImportCopy       "i.tr" in the data folder, made new (a copy a killed import left
 //                          there is removed first); 0 after a message when it cannot be made.
 //                          The caller holds the data folder's lock for the whole import.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/dated_name.h"
@@ -40,7 +55,23 @@ extern char BrevelSourcePath[kDownloadPathSize];
 
 int BrevelImport();
 extern std::string BrevelPartText;
-int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute);
+struct HEAD_DAMAGE {
+    std::vector<int> silent;   // minutes kept without signal, from 1
+    bool restLost = false;     // nothing behind the last of them could be read
+    int soundMinutes = 0;      // minutes copied from the file
+};
+int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute,
+                     HEAD_DAMAGE* damage = nullptr);
+std::string DamagedHeadsText(const HEAD_DAMAGE& damage, int minutes);
+// The copies' shared pieces (brevel_copy.cpp): a plain head a writer could have made (type
+// 1..6, parts within a block's); the stored bytes of one stream's block of a minute without
+// signal; the source offset of the next minute from `from` on whose channel-1 head is
+// followed by its channel-2 head of the same first sample (in step with `origin` when
+// `inStep`, behind `after` when `anyKept`), -1 when none is, with its first sample.
+bool PlausibleHead(const std::uint8_t* plain);
+std::vector<std::uint8_t> MakeSilentBlock(std::uint8_t type, std::uint32_t firstSample);
+long FindSoundMinute(FileHandle handle, long from, long size, bool inStep, std::uint32_t origin, bool anyKept,
+                     std::uint32_t after, std::uint32_t* sample);
 int ImportVentrixFile();
 extern std::string VentrixShortStreamText;
 extern std::string VentrixDamageText;
@@ -48,6 +79,10 @@ int ImportRk450Card();
 
 std::string ImportOutputPath(const char* source, const char* suffix);
 bool IsOpenRecording(const std::string& path);
+extern bool ImportAsksOverwrite;
+std::string TakenNameText(const std::string& output, const char* source);
 constexpr int kNoUsableMinute = -2;
-int FinishImportedRecording(const std::string& output);
+constexpr int kNameTaken = -3;
+int FinishImportedRecording(const std::string& output, bool replace);
+void RemoveDeadImportCopy();
 FileHandle CreateImportCopy(const char* failure);

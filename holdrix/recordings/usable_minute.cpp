@@ -104,6 +104,24 @@ bool SurveyMinutes(const char* path, MINUTE_SURVEY* survey) {
     return KeepingFormFlags([&] { return Survey(path, survey); });
 }
 
+std::string MinuteListText(const std::vector<int>& u) {
+    // Three or more minutes in a row are written "4 to 9".
+    std::string text;
+    for (std::size_t i = 0; i < u.size();) {
+        std::size_t j = i;
+        while (j + 1 < u.size() && u[j + 1] == u[j] + 1) ++j;
+        if (i) text += ", ";
+        text += std::to_string(u[i]);
+        if (j >= i + 2) {
+            text += " to " + std::to_string(u[j]);
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return text;
+}
+
 std::string UnreadableMinutesText(const MINUTE_SURVEY& survey, bool cut) {
     const bool behind = !cut && survey.bytesBehind > 0;
     if (survey.unreadable.empty() && !behind) return "";
@@ -112,21 +130,7 @@ std::string UnreadableMinutesText(const MINUTE_SURVEY& survey, bool cut) {
         text = std::to_string(survey.unreadable.size()) + " of its " + std::to_string(survey.minutes) + " minute" +
                (survey.minutes == 1 ? "" : "s") + " cannot be read whole (minute" + (survey.unreadable.size() == 1 ? "" : "s") +
                " ";
-        // Three or more minutes in a row are written "4 to 9".
-        const std::vector<int>& u = survey.unreadable;
-        for (std::size_t i = 0; i < u.size();) {
-            std::size_t j = i;
-            while (j + 1 < u.size() && u[j + 1] == u[j] + 1) ++j;
-            if (i) text += ", ";
-            text += std::to_string(u[i]);
-            if (j >= i + 2) {
-                text += " to " + std::to_string(u[j]);
-                i = j + 1;
-            } else {
-                ++i;
-            }
-        }
-        text += ")";
+        text += MinuteListText(survey.unreadable) + ")";
     }
     if (behind)
         text += std::string(text.empty() ? "" : ", and ") + "the " + Grouped(survey.bytesBehind) +

@@ -11,6 +11,7 @@
 //   SurveyMinutes       the survey of a recording (its minutes decoded quietly; the index walk
 //                       says a block longer than any the writer makes), the form flags kept;
 //                       false when the file cannot be read as a recording
+//   MinuteListText     "2, 4 to 9, 12"
 //   UnreadableMinutesText   "17 of its 30 minutes cannot be read whole (minutes 2, 4 to 9, 12)...",
 //                       empty when every minute can be read
 #pragma once
@@ -29,3 +30,5 @@ bool SurveyMinutes(const char* path, MINUTE_SURVEY* survey);
 // The part of a sentence that says what cannot be read, starting "N of its M minutes"; `cut`
 // leaves out the signal behind the last whole minute (the caller says where the file is cut).
 std::string UnreadableMinutesText(const MINUTE_SURVEY& survey, bool cut);
+// Minute numbers in order as "2, 4 to 9, 12" (three or more in a row as a span).
+std::string MinuteListText(const std::vector<int>& minutes);

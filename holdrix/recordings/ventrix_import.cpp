@@ -15,7 +15,9 @@
 //
 // Every minute keeps its time: the import stops at the first minute that is not there (a
 // file missing from the series, a file that starts later than the minutes before it, a file
-// cut short or a minute without all its blocks). It then says which minutes are missing and
+// cut short or a minute without all its blocks). A damaged block head inside a file costs
+// only its minute: the minutes up to the next one that stands whole are kept without signal
+// and said; a damaged head with nothing readable behind it is said as damage, not as a cut. It then says which minutes are missing and
 // asks whether to import the whole minutes before them.
 #include <algorithm>
 #include <cstdio>
@@ -54,7 +56,11 @@ struct STREAM_COPY {
     std::uint32_t minutes = 0;          // whole minutes copied
     int blocksPerMinute = 0;            // the stream's first minute's, which every minute has
     std::vector<std::uint8_t> minute;   // the blocks of the minute being read
+    std::vector<std::uint8_t> types;    // the block types of the stream's first whole minute
+    HEAD_DAMAGE damage;                 // minutes kept without signal for damaged block heads
 };
+
+constexpr int kFileDamaged = -2;
 
 // Writes the minute gathered in copy.minute, each head with its minute's start.
 bool WriteMinute(STREAM_COPY& copy) {
@@ -75,9 +81,13 @@ bool WriteMinute(STREAM_COPY& copy) {
 
 // Copies the file's whole minutes (at most `room`), a minute being a channel-1 block and the
 // blocks up to the next one; every minute has as many blocks as the first one that the next
-// minute closed. 1 when the file ended on a whole minute (or the room was filled), 0 when it
-// was cut (inside a block, or a last minute without all its blocks), -1 on a write failure.
-// *whole counts the minutes copied.
+// minute closed. A damaged block head (a type or part lengths no writer makes, a first sample
+// not its minute's) costs only the minute it lies in: the copy goes on at the next minute of
+// the file that stands whole, and the minutes between keep their places as minutes without
+// signal (copy.damage). 1 when the file ended on a whole minute (or the room was filled), 0
+// when it was cut (inside a block, or a last minute without all its blocks), kFileDamaged
+// when no minute behind a damaged head can be read, -1 on a write failure. *whole counts the
+// minutes copied.
 int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::uint32_t* whole) {
     *whole = 0;
     copy.minute.clear();
@@ -85,33 +95,88 @@ int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::
     const long size = FileSeek(from, 0, 2) == 0 ? FileTell(from) : -1;
     if (start < 0 || size < 0 || FileSeek(from, start, 0) != 0) return 0;
     int blocks = 0;
+    std::vector<std::uint8_t> types;
+    long minuteAt = -1;              // the source offset of the minute being read
+    std::uint32_t minuteFirst = 0;   // its first sample
+    bool anyKept = false;            // a minute of this file was copied (its first sample in lastFirst)
+    std::uint32_t lastFirst = 0;
     // closed: the next minute's first block follows, so this one has all its blocks.
     auto finishMinute = [&](bool closed) -> int {
         if (copy.minute.empty()) return 1;
-        if (copy.blocksPerMinute == 0 && closed) copy.blocksPerMinute = blocks;
+        if (copy.blocksPerMinute == 0 && closed) {
+            copy.blocksPerMinute = blocks;
+            copy.types = types;
+        }
         if (copy.blocksPerMinute != 0 && blocks != copy.blocksPerMinute) return 0;
         if (!WriteMinute(copy)) return -1;
+        ++copy.damage.soundMinutes;
+        anyKept = true;
+        lastFirst = minuteFirst;
         ++*whole;
         return 1;
+    };
+    // The minutes between the last one copied and the one found, without signal.
+    auto writeSilent = [&](long count) -> bool {
+        const std::vector<std::uint8_t> chain = copy.types.empty() ? std::vector<std::uint8_t>{1, 2} : copy.types;
+        for (long m = 0; m < count && *whole < room; ++m) {
+            copy.minute.clear();
+            for (std::uint8_t type : chain) {
+                if (type > 4) continue;
+                const std::vector<std::uint8_t> block = MakeSilentBlock(type, 0);
+                copy.minute.insert(copy.minute.end(), block.begin(), block.end());
+            }
+            if (!WriteMinute(copy)) return false;
+            copy.damage.silent.push_back(static_cast<int>(copy.minutes));
+            ++*whole;
+        }
+        return true;
     };
     for (;;) {
         std::uint8_t head[kBlockHeadSize];
         const long at = FileTell(from);
         if (at >= size) return finishMinute(false);
         if (FileRead(head, kBlockHeadSize, 1, from) != 1) return 0;
-        const std::size_t parts = static_cast<std::size_t>(GetU16(head + 5)) + GetU16(head + 7);
-        if (parts > 0 && FileRead(copy.buffer, parts, 1, from) != 1) return 0;
         std::uint8_t plain[kBlockHeadSize];
         std::memcpy(plain, head, sizeof plain);
         UndoHeadTransform(plain);
+        const bool damaged = !PlausibleHead(plain) || (plain[0] != 1 && !copy.minute.empty() && GetU32(plain + 1) != minuteFirst);
+        if (damaged) {
+            // A minute with all its blocks before the damage is kept; one without them goes.
+            long scanFrom = at + 1;
+            const bool minuteWhole = !types.empty() && types[0] == 1 &&
+                               (copy.blocksPerMinute > 0 ? blocks == copy.blocksPerMinute : blocks >= 2);
+            if (minuteWhole) {
+                const int done = finishMinute(true);
+                if (done != 1) return done;
+                if (*whole >= room) return 1;
+            } else if (!copy.minute.empty()) {
+                scanFrom = minuteAt + 1;
+            }
+            copy.minute.clear();
+            std::uint32_t found = 0;
+            const long next = FindSoundMinute(from, scanFrom, size, anyKept, lastFirst, anyKept, lastFirst, &found);
+            if (next < 0) return kFileDamaged;
+            const long gap = anyKept ? static_cast<long>((found - lastFirst) / kSamplesPerMinute) - 1 : 1;
+            if (!writeSilent(std::max(gap, 1L))) return -1;
+            if (*whole >= room) return 1;
+            if (FileSeek(from, next, 0) != 0) return 0;
+            blocks = 0;
+            continue;
+        }
+        const std::size_t parts = static_cast<std::size_t>(GetU16(head + 5)) + GetU16(head + 7);
+        if (parts > 0 && FileRead(copy.buffer, parts, 1, from) != 1) return 0;
         if (plain[0] == 1) {
             const int done = finishMinute(true);
             if (done != 1) return done;
             if (*whole >= room) return 1;
             blocks = 0;
+            types.clear();
+            minuteAt = at;
+            minuteFirst = GetU32(plain + 1);
         } else if (copy.minute.empty()) {
             continue;  // a block before the file's first minute belongs to none
         }
+        types.push_back(plain[0]);
         copy.minute.insert(copy.minute.end(), head, head + kBlockHeadSize);
         copy.minute.insert(copy.minute.end(), copy.buffer, copy.buffer + parts);
         ++blocks;
@@ -264,15 +329,18 @@ int ImportVentrixFile() {
         std::uint32_t whole = 0;
         const int copied = head ? CopyStreamFile(in, copy, room, &whole) : 0;
         FileClose(in);
-        if (copied < 0) return Fail(to, 0, "VTX4-f_out write error", "Error!");
+        if (copied == -1) return Fail(to, 0, "VTX4-f_out write error", "Error!");
         files.push_back(path);
         if (chosen.minutes > 0)
             TransferPercent = static_cast<std::int16_t>(std::min<std::uint32_t>(copy.minutes, chosen.minutes) * 100 /
                                                         chosen.minutes);
-        if (copied == 0 || whole < std::min(declared, room)) {
+        if (copied == 0 || copied == kFileDamaged || whole < std::min(declared, room)) {
             missingFrom = copy.minutes + 1;
             missingTo = std::max<long>(offset + static_cast<long>(declared), static_cast<long>(copy.minutes) + 1);
-            why = "the file \"" + FileName(path) + "\" is cut after minute " + std::to_string(copy.minutes);
+            why = "the file \"" + FileName(path) + "\" is " +
+                  (copied == kFileDamaged ? "damaged: no block behind a damaged block head after minute "
+                                          : "cut after minute ") +
+                  std::to_string(copy.minutes) + (copied == kFileDamaged ? " can be read" : "");
             break;
         }
     }
@@ -301,7 +369,8 @@ int ImportVentrixFile() {
         ShowMessageBox(MainWindow, "The Ventrix stream holds no minute; no recording was made.", "Error!", 0);
         return -1;
     }
-    const int finished = FinishImportedRecording(output);
+    // The stream's recording is the stream's own: a new import of it takes its place.
+    const int finished = FinishImportedRecording(output, true);
     if (finished == kNoUsableMinute)
         ShowMessageBox(MainWindow, "The Ventrix stream holds no minute of signal that can be read; no recording was made.",
                        "Error!", 0);
@@ -310,9 +379,14 @@ int ImportVentrixFile() {
     MINUTE_SURVEY survey;
     SurveyMinutes(output.c_str(), &survey);
     const std::string unreadable = UnreadableMinutesText(survey, missingFrom != 0);
-    if (!unreadable.empty()) {
-        VentrixDamageText = "The Ventrix stream \"" + FileName(chosen.path) + "\" is damaged: " + unreadable +
-                            ". The whole minutes were imported as they stand.";
+    const std::string lost = DamagedHeadsText(copy.damage, survey.minutes);
+    if (!lost.empty())
+        VentrixDamageText = "The Ventrix stream \"" + FileName(chosen.path) + "\" is damaged: " + lost;
+    if (!unreadable.empty())
+        VentrixDamageText += (lost.empty() ? "The Ventrix stream \"" + FileName(chosen.path) + "\" is damaged: "
+                                           : std::string(" Besides, ")) +
+                             unreadable + ". The whole minutes were imported as they stand.";
+    if (!VentrixDamageText.empty()) {
         WriteJournal(VentrixDamageText.c_str());
         ShowMessageBox(MainWindow, VentrixDamageText.c_str(), "Warning!", 0);
     }

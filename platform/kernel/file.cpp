@@ -478,8 +478,14 @@ bool KPathInfo(const std::string& path, KFileInformation* info) {
 bool KFileMove(const std::string& from, const std::string& to) {
     std::string src = NativePath(from);
     std::string dst = NativePath(to);
-    // link + unlink refuses an existing target atomically; fall back to a checked rename
-    // where the file system has no hard links.
+    // A rename that refuses an existing target is one step: no moment with both names.
+    if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) {
+        Remember();
+        return false;
+    }
+    // Where the file system has no such rename: link + unlink refuses an existing target
+    // atomically; then a checked rename where it has no hard links either.
     if (link(src.c_str(), dst.c_str()) == 0) {
         unlink(src.c_str());
         return true;

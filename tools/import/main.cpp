@@ -16,7 +16,8 @@
 // CARD and PATH stand in the service information as drives (the card as "E:\", the Ventrix
 // folder as "V:\"), DIR as the import folder "F:\" and DATADIR as the data folder "D:\", so
 // that folders of any length fit the program's path fields. Message boxes are answered OK and
-// said on stderr. Prints the path of each new recording; exit 1 with the message when the
+// said on stderr; a recording already in DATADIR under the name an import makes is never
+// replaced: the import is refused (the recording and its patient named) and exits 1. Prints the path of each new recording; exit 1 with the message when the
 // import fails, or when a Brevel file was imported in part (cut short, or with minutes that
 // cannot be read: the minutes that can are kept as the recording), or a Ventrix stream with
 // minutes that cannot be read; 2 on a usage error.
@@ -202,7 +203,7 @@ static int ToolMain(int argc, char** argv) {
     made = made.substr(made.find_last_of("\\/") + 1);
     for (const auto& [name, time] : after) {
         auto old = before.find(name);
-        if (!made.empty() && strcasecmp(name.c_str(), made.c_str()) != 0) continue;
+        if (kind != "folder" && strcasecmp(name.c_str(), made.c_str()) != 0) continue;
         if (old == before.end() || old->second != time) std::printf("%s\n", (data / name).string().c_str());
     }
     if (kind == "ventrix" && !done && !VentrixShortStreamText.empty()) {

@@ -12,6 +12,7 @@
 #include "holdrix/analysis/rhythm/hrt.h"
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/frame_state.h"
+#include "holdrix/recordings/file_imports.h"
 #include "holdrix/base/info_window.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/memory_files.h"
@@ -148,6 +149,8 @@ bool OpenDataRecord() {
 plat::HWND StartHeadlessFrame(int width, int height) {
     // A window whose image can't be made would have no device context to paint with.
     if (width < 1 || height < 1 || width > kHeadlessFrameMostSide || height > kHeadlessFrameMostSide) return nullptr;
+    // No operator answers here: an import never replaces a recording on its own.
+    ImportAsksOverwrite = false;
     plat::SetScreenSize(width, height);
     Settings = new SETTINGS_TYPE(kIni);
     CreateParamsFile();

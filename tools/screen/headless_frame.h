@@ -14,6 +14,8 @@
 //                      steps open: message boxes wait for it while it has steps left, and
 //                      SettleFrame leaves its steps to the dialogs' own loops
 //   SetHeadlessQuestionAnswer   the answer to the boxes that ask (OK and Cancel): IDOK unless set
+// A frame without an operator never replaces a recording: an import whose recording's name is
+// taken is refused (ImportAsksOverwrite is cleared), never answered "Overwrite?" with OK.
 // The program's message boxes, the UI thread's and a worker's, are answered as they open (OK,
 // or the question answer) and said on stderr, after the tool's name (SetHeadlessToolName;
 // "hx-screen" unless set); an "Import Data" dialog whose import ended without a recording is

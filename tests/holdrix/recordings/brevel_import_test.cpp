@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,9 +328,11 @@ TEST_F(BrevelImportTest, AnOlderLayoutIsConvertedAfterTheCopy) {
     for (int channel : {1, 2}) EXPECT_EQ(ReadChannel(output, channel), ReadChannel(written, channel)) << channel;
 }
 
-// The two part lengths are summed past 16 bits: a block of 40,000 + 40,000 bytes is copied
-// whole, and the block after it follows at its place. No writer makes such a block and no
-// reader takes a minute from it, so the import itself refuses the file and leaves nothing.
+// The two part lengths are summed past 16 bits, but no writer makes a block of 40,000 +
+// 40,000 bytes: the copy takes its head for damage and looks behind it for a minute that stands
+// whole. There is none (the block behind has no channel 2), so the copy holds one minute
+// without signal and says the rest is lost; no minute of the file's signal is in it, and the
+// import refuses the file and leaves nothing.
 TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
     Bytes file(126, 0);
     file[0] = 50;
@@ -351,24 +354,20 @@ TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
     SetupHeadTransform();
     std::vector<std::uint8_t> buffer(200002);
     int cutMinute = -1;
-    const bool copiedWhole = FileRead(buffer.data(), 126, 1, from) == 1 && FileWrite(buffer.data(), 126, 1, to) == 1 &&
-                             CopyBrevelBlocks(from, to, static_cast<long>(file.size()), buffer.data(), &cutMinute) == 1;
+    HEAD_DAMAGE damage;
+    const bool copied = FileRead(buffer.data(), 126, 1, from) == 1 && FileWrite(buffer.data(), 126, 1, to) == 1 &&
+                        CopyBrevelBlocks(from, to, static_cast<long>(file.size()), buffer.data(), &cutMinute, &damage) == 1;
     FileClose(from);
     FileClose(to);
-    ASSERT_TRUE(copiedWhole);
+    ASSERT_TRUE(copied);
     EXPECT_EQ(cutMinute, 0);
-    const Bytes copied = AsBytes(testsupport::ReadWholeFile(copy));
-    ASSERT_EQ(copied.size(), file.size());
-    const long second = 126 + 25 + 80000;
-    EXPECT_EQ(copied[second], 1);
-    EXPECT_EQ(GetU16(copied.data() + second + 5), 12);
-    // Past the header's first byte (the first opening's mark) and each head's record bytes,
-    // the copy is the file.
-    for (long at : {126L, second}) {
-        EXPECT_TRUE(std::equal(file.begin() + at, file.begin() + at + 22, copied.begin() + at));
-        EXPECT_TRUE(std::equal(file.begin() + at + 25, file.begin() + (at == 126 ? second : static_cast<long>(file.size())),
-                               copied.begin() + at + 25));
-    }
+    EXPECT_EQ(damage.silent, std::vector<int>{1});
+    EXPECT_TRUE(damage.restLost);
+    EXPECT_EQ(damage.soundMinutes, 0);
+    const Bytes written = AsBytes(testsupport::ReadWholeFile(copy));
+    ASSERT_GT(written.size(), 126u + 25u);
+    EXPECT_EQ(written[126], 1);
+    EXPECT_NE(GetU16(written.data() + 126 + 5), 40000);
     EXPECT_EQ(Import(source), kTransferBreak);
     const std::vector<std::string> said = Texts();
     EXPECT_NE(std::find(said.begin(), said.end(),
@@ -378,6 +377,82 @@ TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
         << ::testing::PrintToString(said);
     EXPECT_FALSE(fs::exists(DataFolder() + "03140830.X3b"));
     EXPECT_FALSE(fs::exists(DataFolder() + "i.tr"));
+}
+
+// Damaged block heads in a six-minute file (8 bytes zeroed, part lengths no writer makes, a
+// first sample out of step): the copy finds the next minute that stands whole, every sound
+// minute keeps its own time and samples, the damaged span stays as minutes of the zero line,
+// and the one message counts the minutes lost. Damage in the last minute loses only it.
+TEST_F(BrevelImportTest, ADamagedBlockHeadKeepsEveryLaterMinuteAtItsTime) {
+    const std::string whole = MakeSource("whole.F3b", 6);
+    const Bytes sound = AsBytes(testsupport::ReadWholeFile(whole));
+    const std::vector<std::uint16_t> channel1 = ReadChannel(whole, 1), channel2 = ReadChannel(whole, 2);
+    // Blocks: channel 1 and channel 2 of each minute in turn; block 2m is minute m+1's channel 1.
+    const auto headAt = [&](int block) { return block == 0 ? static_cast<long>(kFirstSignalBlockOffset)
+                                                           : BlockEnd(sound, kFirstSignalBlockOffset, block - 1); };
+    const auto zero = [&](Bytes& f, int block, int from) { std::fill_n(f.begin() + headAt(block) + from, 8, 0); };
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        std::vector<int> silent;  // minutes from 1
+        std::string said;
+    } cases[] = {
+        {"minute 3's channel-1 head zeroed", [&](Bytes& f) { zero(f, 4, 0); }, {3},
+         "1 of its 6 minutes has a damaged block head (minute 3): it is kept as a minute without signal (no data), "
+         "every minute behind it at its own time."},
+        {"minute 3's channel-2 head zeroed", [&](Bytes& f) { zero(f, 5, 0); }, {3},
+         "1 of its 6 minutes has a damaged block head (minute 3): it is kept as a minute without signal (no data), "
+         "every minute behind it at its own time."},
+        {"minute 2's first sample and lengths zeroed", [&](Bytes& f) { zero(f, 2, 1); }, {2},
+         "1 of its 6 minutes has a damaged block head (minute 2): it is kept as a minute without signal (no data), "
+         "every minute behind it at its own time."},
+        {"minutes 2 to 4 each with a part no writer makes",
+         [&](Bytes& f) { for (int block : {2, 5, 6}) PutU16(f.data() + headAt(block) + 5, 60000); }, {2, 3, 4},
+         "3 of its 6 minutes have a damaged block head (minutes 2 to 4): they are kept as minutes without signal (no "
+         "data), every minute behind them at its own time."},
+        {"the last minute's channel-1 head zeroed", [&](Bytes& f) { zero(f, 10, 0); }, {6},
+         "1 of its 6 minutes has a damaged block head (minute 6): it is kept as a minute without signal (no data), "
+         "and no block behind minute 6 can be read: the file's minutes from there on are lost."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = sound;
+        c.spoil(file);
+        const std::string source = SourceFolder() + "03140830.F3b";
+        testsupport::WriteWholeFile(source, AsString(file));
+        const std::string output = DataFolder() + "03140830.X3b";
+        fs::remove(output);
+        ASSERT_EQ(Import(source), kTransferDone);
+        const std::string expected = "The Brevel file \"03140830.F3b\" is damaged: " + c.said;
+        // Said once, and no reader's box about a block no writer makes.
+        EXPECT_EQ(Texts(), std::vector<std::string>{expected});
+        EXPECT_EQ(BrevelPartText, expected);
+        BLOCK_INDEX& index = Index(output);
+        ASSERT_EQ(index.rowCount, 6);
+        const std::vector<std::uint16_t> read1 = ReadChannel(output, 1), read2 = ReadChannel(output, 2);
+        ASSERT_EQ(read1.size(), channel1.size());
+        for (int m = 0; m < 6; ++m) {
+            SCOPED_TRACE(m + 1);
+            const auto at = [m](const std::vector<std::uint16_t>& v) { return v.begin() + m * 7500; };
+            const bool silent = std::find(c.silent.begin(), c.silent.end(), m + 1) != c.silent.end();
+            if (silent) {
+                EXPECT_TRUE(std::all_of(at(read1), at(read1) + 7500, [&](std::uint16_t v) { return v == read1[m * 7500]; }));
+                EXPECT_TRUE(std::all_of(at(read2), at(read2) + 7500, [&](std::uint16_t v) { return v == read2[m * 7500]; }));
+            } else {
+                EXPECT_TRUE(std::equal(at(read1), at(read1) + 7500, at(channel1)));
+                EXPECT_TRUE(std::equal(at(read2), at(read2) + 7500, at(channel2)));
+            }
+        }
+        // Each head carries its own minute's first sample.
+        FileHandle h = FileOpen(output.c_str(), "rb");
+        for (int m = 0; m < 6; ++m) {
+            std::uint8_t head[25];
+            ASSERT_EQ(FileSeek(h, static_cast<long>(index.row[m][1]), 0), 0);
+            ASSERT_EQ(FileRead(head, 25, 1, h), 1u);
+            EXPECT_EQ(GetU32(head + 1), static_cast<std::uint32_t>(m * 7500)) << m;
+        }
+        FileClose(h);
+    }
 }
 
 }  // namespace

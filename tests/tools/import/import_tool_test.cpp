@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ protected:
     static std::string Trimmed(std::string s) {
         while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
         return s;
+    }
+    // A two-lead recording of `minutes` made by hx-synthrec in src/: its path ("" after a failure).
+    std::string SynthRecording(int minutes) {
+        fs::create_directories(Path("src"));
+        int code = 0;
+        const std::string made =
+            Trimmed(Shell(kBin + "hx-synthrec --minutes " + std::to_string(minutes) + " --leads 2 " + Path("src") + " v", &code));
+        if (code != 0) ADD_FAILURE() << "hx-synthrec failed";
+        return code == 0 ? made.substr(0, made.find(' ')) : "";
     }
     // Record 100 through hx-wfdb2rec: its recording's path.
     std::string Record100() {
@@ -62,10 +72,13 @@ TEST_F(ImportToolTest, Record100AsARecorderFileKeepsItsSamples) {
     EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 30 * 7500);  // the whole minutes of record 100
     EXPECT_TRUE(copy == source);
 
-    // Again: the overwrite question is answered OK and said on stderr.
+    // Again: the tool never answers the overwrite question; the import is refused.
     Shell(kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors);
-    EXPECT_EQ(code, 0);
-    EXPECT_NE(errors.find("File already exist! Overwrite?"), std::string::npos) << errors;
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors.find("File already exist! Overwrite?"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("A recording named \"12081432.X4m\" (no patient named) is already in the data folder"),
+              std::string::npos)
+        << errors;
     // A file that is not there: the message and exit 1, nothing made.
     Shell(kBin + "hx-import brevel " + Path("card/absent.F4m") + " " + Path("data"), &code, &errors);
     EXPECT_EQ(code, 1);
@@ -236,10 +249,8 @@ TEST_F(ImportToolTest, ARecordAsAVentrixStreamIsImportedWithItsSamples) {
 TEST_F(ImportToolTest, AVentrixStreamThatIsNotWholeSaysWhichMinutesAreMissing) {
     int code = 0;
     std::string errors;
-    fs::create_directories(Path("src"));
-    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 30 --leads 2 " + Path("src") + " v", &code));
-    ASSERT_EQ(code, 0);
-    const std::string recording = made.substr(0, made.find(' '));
+    const std::string recording = SynthRecording(30);
+    ASSERT_FALSE(recording.empty());
     const std::string source = Shell(kBin + "hx-recdump --samples " + recording, &code);
     ASSERT_EQ(code, 0);
     struct Case {
@@ -460,6 +471,142 @@ TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
     EXPECT_EQ(errors.find(":\\"), std::string::npos) << errors;
 }
 
+// The files of a recording with their bytes, to see that nothing of them changed.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = testsupport::ReadWholeFile(e.path().string());
+    return files;
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : FolderBytes(folder)) names.push_back(name);
+    return names;
+}
+
+// Two recorders started in the same minute: record 208 imported as 12081432.F4m, tagged and
+// analysed, then record 200's recorder file of the same name. The brevel road and the folder
+// road refuse it, name the recording there and its patient, exit 1, and leave every file of
+// 208 as it was; the tool never answers the program's overwrite question.
+TEST_F(ImportToolTest, ASameNameImportNeverReplacesAnotherPatient) {
+    if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/200.hea")) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("conv"));
+    ASSERT_TRUE(testsupport::ConvertMitdbRecord("208", Path("conv")));
+    ASSERT_TRUE(testsupport::ConvertMitdbRecord("200", Path("conv")));
+    for (const char* folder : {"first", "second", "folder", "data"}) fs::create_directories(Path(folder));
+    fs::copy_file(Path("conv/208.X00"), Path("first/12081432.F4m"));
+    fs::copy_file(Path("conv/200.X00"), Path("second/12081432.F4m"));
+    fs::copy_file(Path("conv/200.X00"), Path("folder/12081432.F4m"));
+    int code = 0;
+    std::string errors;
+    Shell(kBin + "hx-import brevel " + Path("first/12081432.F4m") + " " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    Shell(kBin + "hx-records tag " + Path("data/12081432.X4m") + " 'Doe Jane' 4711", &code, &errors);
+    ASSERT_EQ(code, 0) << errors;
+    ASSERT_TRUE(testsupport::AnalyseRecording(Path("data"), "12081432.X4m"));
+    const auto before = FolderBytes(Path("data"));
+    ASSERT_GE(before.size(), 3u) << ::testing::PrintToString(FolderNames(Path("data")));
+    const std::string named = "A recording named \"12081432.X4m\" (patient \"Doe Jane\", ID \"4711\") is already in the "
+                              "data folder \"" + Path("data") + "/\": \"12081432.F4m\" was not imported";
+    const std::string printed = Shell(kBin + "hx-import brevel " + Path("second/12081432.F4m") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1) << errors;
+    EXPECT_EQ(printed, "");
+    EXPECT_NE(errors.find(named), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Overwrite?"), std::string::npos) << errors;
+    EXPECT_TRUE(FolderBytes(Path("data")) == before);
+
+    Shell(kBin + "hx-import folder " + Path("folder") + " " + Path("data"), &code, &errors);
+    EXPECT_EQ(code, 1) << errors;
+    EXPECT_NE(errors.find(named), std::string::npos) << errors;
+    EXPECT_NE(errors.find("hx-import: " + Path("folder/12081432.F4m") + " was not imported"), std::string::npos) << errors;
+    EXPECT_TRUE(FolderBytes(Path("data")) == before);
+}
+
+// The same two recorder files imported at once into an empty folder, round after round: one
+// import makes the recording and exits 0, the other is refused (exit 1), and the recording is
+// the one of the import that made it, whichever came first.
+TEST_F(ImportToolTest, TwoSameNameImportsAtOnceLoseNeitherPatient) {
+    if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/200.hea")) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("conv"));
+    ASSERT_TRUE(testsupport::ConvertMitdbRecord("208", Path("conv")));
+    ASSERT_TRUE(testsupport::ConvertMitdbRecord("200", Path("conv")));
+    fs::create_directories(Path("a"));
+    fs::create_directories(Path("b"));
+    fs::copy_file(Path("conv/208.X00"), Path("a/12081432.F4m"));
+    fs::copy_file(Path("conv/200.X00"), Path("b/12081432.F4m"));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(Path("data"));
+        fs::create_directories(Path("data"));
+        // Both start together; each one's exit code goes into a file of its own.
+        const std::string one = kBin + "hx-import brevel " + Path("a/12081432.F4m") + " " + Path("data");
+        const std::string two = kBin + "hx-import brevel " + Path("b/12081432.F4m") + " " + Path("data");
+        int code = 0;
+        Shell("(" + one + " >/dev/null 2>&1; echo $? >" + Path("a.code") + ") & (" + two + " >/dev/null 2>&1; echo $? >" +
+                  Path("b.code") + ") & wait",
+              &code);
+        const int a = std::atoi(testsupport::ReadWholeFile(Path("a.code")).c_str());
+        const int b = std::atoi(testsupport::ReadWholeFile(Path("b.code")).c_str());
+        ASSERT_EQ(a + b, 1) << a << " " << b;
+        const std::string made = testsupport::ReadWholeFile(Path("data/12081432.X4m"));
+        ASSERT_GT(made.size(), 10u);
+        const int record = static_cast<unsigned char>(made[8]) | static_cast<unsigned char>(made[9]) << 8;
+        EXPECT_EQ(record, a == 0 ? 208 : 200);
+        EXPECT_FALSE(fs::exists(Path("data/i.tr")));
+    }
+}
+
+// Record 208 as a recorder file starting at 08:00 with 8 bytes of minute 11's channel-1 head
+// zeroed: all 30 minutes are kept, each at its own clock time (the last at 08:29), the
+// damaged one as a minute without signal, and the import says so and exits 1; the recording
+// is then analysed.
+TEST_F(ImportToolTest, AZeroedBlockHeadInRecord208LosesOnlyItsMinute) {
+    if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/208.hea")) GTEST_SKIP() << "no MIT-BIH data";
+    fs::create_directories(Path("conv"));
+    ASSERT_TRUE(testsupport::ConvertMitdbRecord("208", Path("conv"), "08:00"));
+    std::string bytes = testsupport::ReadWholeFile(Path("conv/208.X00"));
+    std::size_t at = 0;
+    for (int i = 3; i >= 0; --i) at = at << 8 | static_cast<unsigned char>(bytes[14 + i]);
+    // Two blocks a minute: block 20 is minute 11's channel 1.
+    for (int block = 0; block < 20; ++block)
+        at += 25 + (static_cast<unsigned char>(bytes[at + 5]) | static_cast<unsigned char>(bytes[at + 6]) << 8) +
+              (static_cast<unsigned char>(bytes[at + 7]) | static_cast<unsigned char>(bytes[at + 8]) << 8);
+    ASSERT_EQ(bytes[at], 1);
+    bytes.replace(at, 8, 8, '\0');
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    testsupport::WriteWholeFile(Path("card/12081432.F4m"), bytes);
+    int code = 0;
+    std::string errors;
+    const std::string printed =
+        Trimmed(Shell("timeout 60 " + kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors));
+    EXPECT_EQ(code, 1) << errors;
+    ASSERT_EQ(printed, Path("data/12081432.X4m"));
+    EXPECT_NE(errors.find("hx-import: The Brevel file \"12081432.F4m\" is damaged: 1 of its 30 minutes has a damaged "
+                          "block head (minute 11): it is kept as a minute without signal (no data), every minute behind "
+                          "it at its own time."),
+              std::string::npos)
+        << errors;
+    const std::string dump = Shell(kBin + "hx-recdump " + printed, &code);
+    EXPECT_NE(dump.find("  minutes             30 "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\n      29  08:29        217500 "), std::string::npos) << dump;
+    const std::string source = Shell(kBin + "hx-recdump --samples " + Path("conv/208.X00"), &code);
+    const std::string copy = Shell(kBin + "hx-recdump --samples " + printed, &code);
+    ASSERT_EQ(copy.size(), source.size());
+    // Minutes 1 to 10 and 12 to 30 are the record's, sample for sample.
+    std::size_t minute11 = 0, minute12 = 0;
+    for (int line = 0; line < 11 * 7500; ++line) {
+        if (line == 10 * 7500) minute11 = minute12;
+        minute12 = source.find('\n', minute12) + 1;
+    }
+    EXPECT_TRUE(source.compare(0, minute11, copy, 0, minute11) == 0);
+    EXPECT_TRUE(source.compare(minute12, std::string::npos, copy, minute12, std::string::npos) == 0);
+    // The copy's data end is its own: the recording is analysed like any other.
+    EXPECT_TRUE(testsupport::AnalyseRecording(Path("data"), "12081432.X4m"));
+    EXPECT_TRUE(fs::exists(Path("data/12081432.Y4m")));
+}
+
 // Record 208 with 300 bits flipped past its header, three seeds (scripts/import-damage runs
 // more, timed): an import that keeps a
 // minute that does not decode never ends with 0, and what it says agrees with what the
@@ -536,4 +683,65 @@ TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
         << errors;
     ASSERT_FALSE(printed.empty()) << errors;
     EXPECT_TRUE(fs::exists(printed));
+}
+
+// A Ventrix stream whose minute 2 has its channel-1 head zeroed (8 bytes): the stream import
+// finds the next minute that stands whole, keeps all four minutes at their times, minute 2
+// without signal, and says so (exit 1). With the last minute's head zeroed nothing behind it
+// can be read: the stream is said to be damaged there, not cut, and not imported (exit 3).
+TEST_F(ImportToolTest, AVentrixStreamWithADamagedBlockHeadKeepsItsLaterMinutes) {
+    int code = 0;
+    std::string errors;
+    const std::string recording = SynthRecording(4);
+    ASSERT_FALSE(recording.empty());
+    const std::string source = Shell(kBin + "hx-recdump --samples " + recording, &code);
+    for (const int minute : {2, 4}) {
+        SCOPED_TRACE(minute);
+        const std::string vtx = Path("vtx" + std::to_string(minute)), data = Path("data" + std::to_string(minute));
+        fs::create_directories(data);
+        const std::string files = Shell(kBin + "hx-ventrix make " + vtx + " 2 'Kiss Pal' --closed " + recording, &code, &errors);
+        ASSERT_EQ(code, 0) << errors;
+        const std::string first = files.substr(0, files.find('\n'));
+        std::string bytes = testsupport::ReadWholeFile(first);
+        const std::size_t at = BlockAt(bytes, 2 * (minute - 1), 132 + 389);  // behind the header and patient block
+        ASSERT_EQ(bytes[at], 1);
+        bytes.replace(at, 8, 8, '\0');
+        testsupport::WriteWholeFile(first, bytes);
+        const std::string name = fs::path(first).filename().string();
+        const std::string printed =
+            Trimmed(Shell("timeout 60 " + kBin + "hx-import ventrix " + vtx + " 2 1 1 " + data, &code, &errors));
+        if (minute == 4) {
+            EXPECT_EQ(code, 3) << errors;
+            EXPECT_NE(errors.find("(the file \"" + name + "\" is damaged: no block behind a damaged block head after "
+                                  "minute 3 can be read)"),
+                      std::string::npos)
+                << errors;
+            EXPECT_EQ(errors.find(" is cut "), std::string::npos) << errors;
+            continue;
+        }
+        EXPECT_EQ(code, 1) << errors;
+        EXPECT_NE(errors.find("hx-import: The Ventrix stream \"" + name + "\" is damaged: 1 of its 4 minutes has a "
+                              "damaged block head (minute 2): it is kept as a minute without signal (no data), every "
+                              "minute behind it at its own time."),
+                  std::string::npos)
+            << errors;
+        ASSERT_FALSE(printed.empty()) << errors;
+        const std::string copy = Shell(kBin + "hx-recdump --samples " + printed, &code);
+        ASSERT_EQ(copy.size() > 0, true);
+        // Minutes 1, 3 and 4 are the recording's, sample for sample, at their places.
+        std::vector<std::size_t> sourceAt = {0}, copyAt = {0};
+        for (int line = 0, a = 0, b = 0; line < 4 * 7500; ++line) {
+            a = static_cast<int>(source.find('\n', a) + 1);
+            b = static_cast<int>(copy.find('\n', b) + 1);
+            if ((line + 1) % 7500 == 0) {
+                sourceAt.push_back(static_cast<std::size_t>(a));
+                copyAt.push_back(static_cast<std::size_t>(b));
+            }
+        }
+        for (int m : {0, 2, 3})
+            EXPECT_TRUE(source.substr(sourceAt[m], sourceAt[m + 1] - sourceAt[m]) ==
+                        copy.substr(copyAt[m], copyAt[m + 1] - copyAt[m]))
+                << "minute " << m + 1;
+        EXPECT_TRUE(source.substr(sourceAt[1], sourceAt[2] - sourceAt[1]) != copy.substr(copyAt[1], copyAt[2] - copyAt[1]));
+    }
 }

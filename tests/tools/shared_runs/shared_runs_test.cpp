@@ -248,13 +248,23 @@ TEST_F(SharedRunsTest, AKilledImportLeavesNothingBrokenAndTheNextOneGoesOn) {
     ASSERT_EQ(Files(Path("data")), std::vector<std::string>{"12081440.X4m"});
     for (double moment : kKillMoments) {
         SCOPED_TRACE(moment);
+        // Each killed import starts without the recording: a tool never replaces one.
+        fs::remove(out);
         KilledAtChange(import, Path("data"), std::max(1, static_cast<int>(changes * moment)));
         // Whatever stands under the recording's name is the whole recording.
         if (fs::exists(out)) {
             EXPECT_TRUE(Samples(out) == samples);
         }
+        // The next import makes the recording, or, when the killed one had already given it
+        // its name, refuses to replace it (a tool never overwrites a recording).
+        const bool stood = fs::exists(out);
         const RUN next = Shell(import);
-        EXPECT_EQ(next.code, 0) << next.err;
+        if (stood) {
+            EXPECT_EQ(next.code, 1) << next.err;
+            EXPECT_NE(next.err.find("is already in the data folder"), std::string::npos) << next.err;
+        } else {
+            EXPECT_EQ(next.code, 0) << next.err;
+        }
         EXPECT_TRUE(Samples(out) == samples);
         EXPECT_EQ(Files(Path("data")), std::vector<std::string>{"12081440.X4m"});
     }
