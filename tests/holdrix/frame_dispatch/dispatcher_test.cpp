@@ -1034,12 +1034,15 @@ TEST_F(DispatcherTest, ImportOfAFileThatCannotBeOpenedReturnsMinusOne) {
     fs::create_directories(root_ / "imp");
     testsupport::WriteWholeFile(root_ / "imp" / "0102.f01", std::string(200, 'h'));
     Run("timeout 10000\ncommand 2423\ndialog 358\nselect 1000 1\nclick 1\ndialog 1536\nset 1152 ..\\imp\\0102.f01\n"
-        "click 1\ndialog 744\nclick 1\ndialog 278\nuntil 1037 Transfer Break !\nclick 2\n");
-    // 200 bytes of 'h' read as an older layout that cannot be converted: said, and no
+        "click 1\ndialog 744\nclick 1\ndialog 278\ndialog 277\nclick 1\nuntil 1037 Transfer Break !\nclick 2\n");
+    // 200 bytes of 'h' hold no block that decodes: said in a box and the journal, and no
     // recording is left.
-    EXPECT_NE(Record().find("could not be converted"), std::string::npos);
+    const std::string noSignal =
+        "The Brevel file \"0102.f01\" holds no minute of signal that can be read: it is damaged or no recorder file. "
+        "Nothing was imported.";
+    EXPECT_NE(Record().find(noSignal), std::string::npos) << Record();
     EXPECT_FALSE(fs::exists(root_ / "data" / "0102.X01"));
-    EXPECT_EQ(Journal(), (Lines{"  -> IMPORT"}));
+    EXPECT_EQ(Journal(), (Lines{"  -> IMPORT", noSignal}));
     EXPECT_EQ(RecorderTypeCode, 44);
     EXPECT_EQ(RecordListMode, 0);
     EXPECT_EQ(RecordIntakeActive, 0);
