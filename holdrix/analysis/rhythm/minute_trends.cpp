@@ -301,9 +301,17 @@ int BuildTrends(FileHandle file, const std::uint8_t* recordingHeader, int firstR
             AddMeasures(&measure, r);
             measure.total += rr;
             if (measure.total > measure.boundary) CloseMeasureMinute(&measure, &t);
+            const bool closes = !(r.label & (kArtefact | kNotRelabelled));
+            // A beat a whole minute or more past the open minute's end follows a stretch
+            // without beats (no signal, or artefacts only): the open minute closes without it,
+            // and every minute of the stretch closes empty (no beats, no rate), so that the
+            // beat and those behind it count in the minutes they lie in.
+            if (closes && rate.total + rr >= rate.boundary + kMinuteSamples)
+                while (rate.total + rr >= rate.boundary)
+                    CloseHeartRateMinute(&rate, &t, pacer.Value(rate.minute - startMinute), pacerWanted, thirdLead);
             AddBeat(&rate, r, rr);
             rate.total += rr;
-            if (rate.total > rate.boundary && !(r.label & (kArtefact | kNotRelabelled)))
+            if (rate.total > rate.boundary && closes)
                 CloseHeartRateMinute(&rate, &t, pacer.Value(rate.minute - startMinute), pacerWanted, thirdLead);
         }
     });

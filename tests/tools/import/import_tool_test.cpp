@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -603,8 +604,41 @@ TEST_F(ImportToolTest, AZeroedBlockHeadInRecord208LosesOnlyItsMinute) {
     EXPECT_TRUE(source.compare(0, minute11, copy, 0, minute11) == 0);
     EXPECT_TRUE(source.compare(minute12, std::string::npos, copy, minute12, std::string::npos) == 0);
     // The copy's data end is its own: the recording is analysed like any other.
-    EXPECT_TRUE(testsupport::AnalyseRecording(Path("data"), "12081432.X4m"));
-    EXPECT_TRUE(fs::exists(Path("data/12081432.Y4m")));
+    ASSERT_TRUE(testsupport::AnalyseRecording(Path("data"), "12081432.X4m"));
+    ASSERT_TRUE(fs::exists(Path("data/12081432.Y4m")));
+
+    // Minute 11 (place 10, 08:10) is a minute without signal in the result: no beat of its own
+    // (the minute list names only minutes with beats), no rate, no ST; its neighbours hold theirs.
+    const std::string minutes = Shell(kBin + "hx-ydump --minutes " + Path("data/12081432.Y4m"), &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(minutes.find("\n10 "), std::string::npos) << minutes;
+    EXPECT_NE(minutes.find("\n9 "), std::string::npos) << minutes;
+    EXPECT_NE(minutes.find("\n11 "), std::string::npos) << minutes;
+    for (const char* word : {"9", "13", "17"}) {
+        const std::string row = Shell(kBin + "hx-ydump --trends " + word + " " + Path("data/12081432.Y4m"), &code);
+        EXPECT_NE(row.find("\n10 0\n"), std::string::npos) << "row " << word;
+    }
+    // Only the fillers that carry the clock over the gap lie in it: no beat is found on the zero line.
+    const std::string beats = Shell(kBin + "hx-ydump " + Path("data/12081432.Y4m"), &code);
+    int inGap = 0;
+    std::istringstream lines(beats);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        long n = 0, position = 0;
+        if (line.empty() || line[0] == '#' || !(fields >> n >> position)) continue;
+        if (position < 10 * 7500 || position >= 11 * 7500) continue;
+        ++inGap;
+        EXPECT_NE(line.find(" 0x1000 "), std::string::npos) << line;
+    }
+    EXPECT_GT(inGap, 0);
+    // The full-disclosure page of 08:09 to 08:12 shows the minute flat, to look at.
+    const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(output);
+    std::string reportErrors;
+    Shell(kBin + "hx-report --fd 08:09-08:12 --preview 5 " + (output / "hx-report-208-damaged-minute.png").string() +
+              " --list " + Path("data/12081432.X4m"),
+          &code, &reportErrors);
+    EXPECT_EQ(code, 0) << reportErrors;
 }
 
 // Record 208 with 300 bits flipped past its header, three seeds (scripts/import-damage runs

@@ -100,6 +100,27 @@ TEST_F(MinuteTrends, AMinutePassedAtAnArtefactClosesAtTheNextBeatThatCounts) {
     EXPECT_EQ(record.beats, 73 + 1);
 }
 
+TEST_F(MinuteTrends, MinutesOfArtefactsOnlyCloseEmptyAndTheBeatsBehindKeepTheirMinute) {
+    // Minute 0 closes at 7,600; fifteen artefacts (the fillers over a stretch without signal)
+    // run to 22,600, past minutes 1 and 2; the beats behind them, every 100 from 22,700, lie in
+    // minute 3, which closes at 30,100 with 74 of them (the first of the run is not counted).
+    const auto bytes =
+        Run(Beats(76, Beat(100)) + Beats(15, Beat(1000, kArtefact)) + Beats(74, Beat(100)) + Beats(80, Beat(100)));
+    ASSERT_EQ(result_, 1);
+    for (int m = 1; m <= 2; ++m) {
+        SCOPED_TRACE(m);
+        const MINUTE_RECORD r = DecodeMinuteRecord(bytes.data() + 726 + 35 * m);
+        EXPECT_EQ(r.beats, 0);
+        EXPECT_EQ(r.meanRate, 0);
+        EXPECT_EQ(r.maxRate, 0);
+        EXPECT_EQ(r.minRate, 0);
+    }
+    EXPECT_EQ(FileRow(bytes, 169)[1], 15);
+    EXPECT_EQ(FileRow(bytes, 169)[2], 0);
+    EXPECT_EQ(DecodeMinuteRecord(bytes.data() + 726 + 35 * 3).beats, 74);
+    EXPECT_EQ(FileRow(bytes, 9)[3], 74 * 7500 / (1 + 74 * 100));
+}
+
 struct QtCase {
     const char* what;
     int valued;           // beats at the end of minute 0 that carry a QT value
