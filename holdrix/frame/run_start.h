@@ -1,7 +1,10 @@
 // The start and end commands of an analysis run, as the command dispatcher reaches them.
 //   AnalysisRunning        1 from a start command to its end handling
 //   StartAnalysis          full analysis of the current record (quiet 1 skips the info-header
-//                          confirmation and the parameter preparation); 1 when a run was made
+//                          confirmation and the parameter preparation); 1 when a run was made.
+//                          `prepare` (when given) writes what readies the recording for the run,
+//                          called only once the run is sure to start (the claim taken, the
+//                          recording accepted): a refused start leaves the recording untouched
 //   StartReanalysis        kind 1, 2 or 3 runs REANAL_CLASS, REANAL_MISC or REANAL_EVENT; 1, or 0
 //                          after "Mode Error !"
 //   FinishAnalysis         command 9006: reopen the record and show the pending view
@@ -28,7 +31,7 @@ using ANALYSIS_RUNNER = int (*)(const char* request);
 extern ANALYSIS_RUNNER AnalysisRunner;
 extern int KeepAnalysedRecordCopies;
 
-int StartAnalysis(int quiet);
+int StartAnalysis(int quiet, void (*prepare)() = nullptr);
 int StartReanalysis(int kind);
 void FinishAnalysis(plat::HWND main);
 // When the working files hold nothing unwritten but what the last re-analysis wrote into them

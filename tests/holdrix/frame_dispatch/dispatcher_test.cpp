@@ -520,6 +520,67 @@ TEST_F(RefusedReanalysisTest, SaveSaysTheRefusalAndGoesOnWithTheEditsPending) {
     EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
 }
 
+// A full analysis asked for (by its mark, by a QRS-mix file that must be made anew, or by
+// "analyse the whole record") while another run holds the recording is refused before it
+// writes anything: the recording on disk stays as it was, byte for byte, and the mark stays.
+// Before, the refused start had already cleared the recording's analysed mark or written the
+// beat list into it under the other run. Once the recording is free the run starts and
+// readies the recording as before.
+TEST_F(DispatcherTest, ARefusedFullAnalysisLeavesTheRecordingAsItWas) {
+    const struct {
+        const char* name;
+        int* mark;
+        const char* script;
+    } cases[] = {
+        {"full analysis mark", &FullAnalysisNeeded[0], "command 4086\ndialog 277\nclick 1\n"},
+        {"QRS-mix file to make anew", &MixFileNeeded, "command 4086\ndialog 277\nclick 1\n"},
+        {"analyse the whole record", nullptr, "command 4087\ndialog 262\nclick 1\ndialog 277\nclick 1\n"},
+    };
+    const fs::path recording = root_ / "data" / "01020304.X01";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenRecord();
+        ASSERT_EQ(MemFiles.ramMode, 0);
+        // An analysed mark for the run to clear.
+        {
+            std::string bytes = testsupport::ReadWholeFile(recording);
+            ASSERT_GT(bytes.size(), 1236u);
+            bytes.replace(1232, 4, "\x01\x02\x03\x04", 4);
+            testsupport::WriteWholeFile(recording, bytes);
+        }
+        const std::string before = testsupport::ReadWholeFile(recording);
+        if (c.mark) *c.mark = 1;
+        AnalysisRuns.clear();
+        {
+            testsupport::FOREIGN_LOCK other(recording.string());
+            ASSERT_TRUE(other.held());
+            Run(c.script);
+            EXPECT_NE(Record().find("is being analysed by another run; it was not changed."), std::string::npos);
+            EXPECT_TRUE(Has(Journal(), "  ->-> anal <FAILED>"));
+            EXPECT_TRUE(AnalysisRuns.empty());
+            EXPECT_TRUE(testsupport::ReadWholeFile(recording) == before) << "the recording was written under the other run";
+            if (c.mark) { EXPECT_EQ(*c.mark, 1); }
+        }
+        Run(c.script == cases[2].script ? "command 4087\ndialog 262\nclick 1\n" : "command 4086\n");
+        ASSERT_EQ(AnalysisRuns.size(), 1u);
+        EXPECT_NE(AnalysisRuns[0].find("#1#"), std::string::npos) << AnalysisRuns[0];
+        const Lines lines = Journal();
+        if (c.mark == &MixFileNeeded) {
+            const auto carried = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("  ->-> QRS-mix file made anew by a full analysis of <", 0) == 0;
+            });
+            ASSERT_NE(carried, lines.end()) << ::testing::PrintToString(lines);
+            EXPECT_NE(carried->find("the beat list as it stands is carried over"), std::string::npos) << *carried;
+        } else {
+            const std::string after = testsupport::ReadWholeFile(recording);
+            ASSERT_GT(after.size(), 1236u);
+            EXPECT_EQ(after.substr(1232, 4), std::string(4, '\0'));
+        }
+        if (c.mark) { EXPECT_EQ(*c.mark, 0); }
+        CloseRecordDocument();
+    }
+}
+
 TEST_F(DispatcherTest, SaveWithPendingEditsSavesAfterTheReanalysis) {
     OpenRecord();
     EventReanalysisNeeded = 1;
