@@ -208,6 +208,9 @@ std::string UnwrittenReanalysisResults() {
 }
 
 void GoOnWithoutReanalysis() {
+    // The screen the waiting Exit or Save kept for the run's end is not shown by it: a later
+    // run shows its own view, not that earlier screen.
+    if (ExitAfterAnalysis || SaveAfterAnalysis) PendingViewCommand = kStartViewCommand;
     if (ExitAfterAnalysis) {
         ExitAfterAnalysis = 0;
         g_exitWithout = true;

@@ -10,7 +10,8 @@
 //   FinishAnalysis         command 9006: reopen the record and show the pending view
 //   CloseAbortedAnalysis   command 9007
 //   GoOnWithoutReanalysis  a re-analysis that could not start: the Exit or Save that waited on
-//                          it is posted again, to go on without it
+//                          it is posted again, to go on without it, and the screen it kept for
+//                          the run's end is forgotten
 //   GoesOnWithoutReanalysis  whether this Exit or Save is one of those (asked once per command)
 //   AnalysisRuns           the requests the runs were given (tests follow the roads by them)
 //   AnalysisRunner         runs one request: RunAnalysisThread (a test of the commands puts

@@ -427,10 +427,12 @@ protected:
         plat::SetPhysicalMemoryOverride(0);
         DispatcherTest::TearDown();
     }
-    // Opens the record with an edit of the kind `mark` stands for, not yet re-analysed.
-    void OpenWithEdit(int* mark) {
+    // Opens the record (on the screen of `view` when given) with an edit of the kind `mark`
+    // stands for, not yet re-analysed.
+    void OpenWithEdit(int* mark, int view = 0) {
         OpenRecord();
         ASSERT_EQ(MemFiles.ramMode, 1);
+        if (view) Command(view);
         *mark = 1;
         MemFiles.file[kMemX].modified = 1;
         AnalysisRuns.clear();
@@ -518,6 +520,44 @@ TEST_F(RefusedReanalysisTest, SaveSaysTheRefusalAndGoesOnWithTheEditsPending) {
     EXPECT_NE(AnalysisRuns[0].find("#4#"), std::string::npos);  // REANAL_EVENT
     EXPECT_EQ(EventReanalysisNeeded, 0);
     EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
+}
+
+// After a refused Exit or Save the screen it kept for the re-analysis's end is forgotten: the
+// operator was on HRV time, answered No to the Exit's question (or saved), went to full
+// disclosure, and the later Save's re-analysis brings back full disclosure. Before, its end
+// brought back the HRV screen of that Exit or Save.
+TEST_F(RefusedReanalysisTest, ARefusedExitOrSaveLeavesNoScreenForALaterRun) {
+    const struct {
+        const char* name;
+        plat::UINT message;
+        plat::WPARAM wParam;
+        const char* script;
+    } cases[] = {{"Exit, then No", plat::WM_CLOSE, 0, "dialog 277\nclick 1\ndialog 262\nclick 2\n"},
+                 {"Save", plat::WM_COMMAND, kCmdSave, "dialog 277\nclick 1\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWithEdit(&ClassReanalysisNeeded, kCmdHrvT);
+        ASSERT_EQ(RecordDoc->screenMode, 14);
+        {
+            testsupport::FOREIGN_LOCK other(Recording());
+            ASSERT_TRUE(other.held());
+            plat::PostMessage(main_, c.message, c.wParam, 0);
+            Run(c.script);
+            ASSERT_TRUE(plat::IsWindow(main_));
+            EXPECT_EQ(PendingViewCommand, kStartViewCommand);
+        }
+        Command(kCmdFullDisclosure);
+        ASSERT_EQ(RecordDoc->screenMode, 31);
+        Journal();
+        Command(kCmdSave);
+        const Lines lines = Journal();
+        ASSERT_GE(IndexOf(lines, "  -> SAVE_anal_end"), 0) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(Has(lines, "  -> VIEW_HRV_t")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(RecordDoc->screenMode, 31);
+        EXPECT_EQ(ClassReanalysisNeeded, 0);
+        MemFiles.file[kMemX].modified = 0;
+        CloseRecordDocument();
+    }
 }
 
 // A full analysis asked for (by its mark, by a QRS-mix file that must be made anew, or by
