@@ -146,14 +146,12 @@ void Reanalysis() {
     if (FullAnalysisNeeded[0] || FullAnalysisNeeded[1]) {
         FullAnalysisNeeded[0] = FullAnalysisNeeded[1] = 0;
         QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = MixFileNeeded = 0;
-        ClearAnalysedMark();
-        started = StartAnalysis(1);
+        started = StartAnalysis(1, ClearAnalysedMark);
     } else if (MixFileNeeded) {
         // Only a full analysis makes the QRS-mix file: it runs once, keeping the edits.
         MixFileNeeded = 0;
         QrsMixSwitchChanged = ClassReanalysisNeeded = EventReanalysisNeeded = 0;
-        CarryBeatListOver();
-        started = StartAnalysis(1);
+        started = StartAnalysis(1, CarryBeatListOver);
     } else if (EventReanalysisNeeded) {
         EventReanalysisNeeded = 0;
         started = StartReanalysis(3);
@@ -437,9 +435,8 @@ int AnalyseWholeRecord(COMMAND_CONTEXT& c) {
     std::string question = LoadLangString(149);
     std::string caption = LoadLangString(150);
     if (ShowMessageBox(c.main, question.c_str(), caption.c_str(), 1) != 1) return kEndsEarly;
-    ClearAnalysedMark();
     WriteJournalEntry("  -> ANALTOT");
-    StartAnalysis(1);
+    StartAnalysis(1, ClearAnalysedMark);
     return kEndsNormally;
 }
 

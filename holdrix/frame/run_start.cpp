@@ -104,7 +104,7 @@ void RunRequest(const std::string& request) {
 
 }  // namespace
 
-int StartAnalysis(int quiet) {
+int StartAnalysis(int quiet, void (*prepare)()) {
     if (!CurrentRecordPath[0]) return 0;
     if (!quiet && !ConfirmInfoHeaderForAnalysis(MainWindow)) return 0;
     const char* dot = std::strrchr(CurrentRecordPath, '.');
@@ -113,6 +113,8 @@ int StartAnalysis(int quiet) {
     std::string name = XName();
     const CLAIM_SCOPE claim(name.c_str());
     if (!MayAnalyse(name, claim)) return 0;
+    // The run starts: what readies the recording for it is written now, under its claim.
+    if (prepare) prepare();
     AnalysisRunning = 1;
     char line[400];
     std::snprintf(line, sizeof line, "  ->-> anal:<%s>", name.c_str());
@@ -206,6 +208,9 @@ std::string UnwrittenReanalysisResults() {
 }
 
 void GoOnWithoutReanalysis() {
+    // The screen the waiting Exit or Save kept for the run's end is not shown by it: a later
+    // run shows its own view, not that earlier screen.
+    if (ExitAfterAnalysis || SaveAfterAnalysis) PendingViewCommand = kStartViewCommand;
     if (ExitAfterAnalysis) {
         ExitAfterAnalysis = 0;
         g_exitWithout = true;

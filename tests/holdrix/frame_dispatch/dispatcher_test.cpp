@@ -427,10 +427,12 @@ protected:
         plat::SetPhysicalMemoryOverride(0);
         DispatcherTest::TearDown();
     }
-    // Opens the record with an edit of the kind `mark` stands for, not yet re-analysed.
-    void OpenWithEdit(int* mark) {
+    // Opens the record (on the screen of `view` when given) with an edit of the kind `mark`
+    // stands for, not yet re-analysed.
+    void OpenWithEdit(int* mark, int view = 0) {
         OpenRecord();
         ASSERT_EQ(MemFiles.ramMode, 1);
+        if (view) Command(view);
         *mark = 1;
         MemFiles.file[kMemX].modified = 1;
         AnalysisRuns.clear();
@@ -518,6 +520,105 @@ TEST_F(RefusedReanalysisTest, SaveSaysTheRefusalAndGoesOnWithTheEditsPending) {
     EXPECT_NE(AnalysisRuns[0].find("#4#"), std::string::npos);  // REANAL_EVENT
     EXPECT_EQ(EventReanalysisNeeded, 0);
     EXPECT_EQ(MemFiles.file[kMemX].modified, 0);
+}
+
+// After a refused Exit or Save the screen it kept for the re-analysis's end is forgotten: the
+// operator was on HRV time, answered No to the Exit's question (or saved), went to full
+// disclosure, and the later Save's re-analysis brings back full disclosure. Before, its end
+// brought back the HRV screen of that Exit or Save.
+TEST_F(RefusedReanalysisTest, ARefusedExitOrSaveLeavesNoScreenForALaterRun) {
+    const struct {
+        const char* name;
+        plat::UINT message;
+        plat::WPARAM wParam;
+        const char* script;
+    } cases[] = {{"Exit, then No", plat::WM_CLOSE, 0, "dialog 277\nclick 1\ndialog 262\nclick 2\n"},
+                 {"Save", plat::WM_COMMAND, kCmdSave, "dialog 277\nclick 1\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWithEdit(&ClassReanalysisNeeded, kCmdHrvT);
+        ASSERT_EQ(RecordDoc->screenMode, 14);
+        {
+            testsupport::FOREIGN_LOCK other(Recording());
+            ASSERT_TRUE(other.held());
+            plat::PostMessage(main_, c.message, c.wParam, 0);
+            Run(c.script);
+            ASSERT_TRUE(plat::IsWindow(main_));
+            EXPECT_EQ(PendingViewCommand, kStartViewCommand);
+        }
+        Command(kCmdFullDisclosure);
+        ASSERT_EQ(RecordDoc->screenMode, 31);
+        Journal();
+        Command(kCmdSave);
+        const Lines lines = Journal();
+        ASSERT_GE(IndexOf(lines, "  -> SAVE_anal_end"), 0) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(Has(lines, "  -> VIEW_HRV_t")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(RecordDoc->screenMode, 31);
+        EXPECT_EQ(ClassReanalysisNeeded, 0);
+        MemFiles.file[kMemX].modified = 0;
+        CloseRecordDocument();
+    }
+}
+
+// A full analysis asked for (by its mark, by a QRS-mix file that must be made anew, or by
+// "analyse the whole record") while another run holds the recording is refused before it
+// writes anything: the recording on disk stays as it was, byte for byte, and the mark stays.
+// Before, the refused start had already cleared the recording's analysed mark or written the
+// beat list into it under the other run. Once the recording is free the run starts and
+// readies the recording as before.
+TEST_F(DispatcherTest, ARefusedFullAnalysisLeavesTheRecordingAsItWas) {
+    const struct {
+        const char* name;
+        int* mark;
+        const char* script;
+    } cases[] = {
+        {"full analysis mark", &FullAnalysisNeeded[0], "command 4086\ndialog 277\nclick 1\n"},
+        {"QRS-mix file to make anew", &MixFileNeeded, "command 4086\ndialog 277\nclick 1\n"},
+        {"analyse the whole record", nullptr, "command 4087\ndialog 262\nclick 1\ndialog 277\nclick 1\n"},
+    };
+    const fs::path recording = root_ / "data" / "01020304.X01";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenRecord();
+        ASSERT_EQ(MemFiles.ramMode, 0);
+        // An analysed mark for the run to clear.
+        {
+            std::string bytes = testsupport::ReadWholeFile(recording);
+            ASSERT_GT(bytes.size(), 1236u);
+            bytes.replace(1232, 4, "\x01\x02\x03\x04", 4);
+            testsupport::WriteWholeFile(recording, bytes);
+        }
+        const std::string before = testsupport::ReadWholeFile(recording);
+        if (c.mark) *c.mark = 1;
+        AnalysisRuns.clear();
+        {
+            testsupport::FOREIGN_LOCK other(recording.string());
+            ASSERT_TRUE(other.held());
+            Run(c.script);
+            EXPECT_NE(Record().find("is being analysed by another run; it was not changed."), std::string::npos);
+            EXPECT_TRUE(Has(Journal(), "  ->-> anal <FAILED>"));
+            EXPECT_TRUE(AnalysisRuns.empty());
+            EXPECT_TRUE(testsupport::ReadWholeFile(recording) == before) << "the recording was written under the other run";
+            if (c.mark) { EXPECT_EQ(*c.mark, 1); }
+        }
+        Run(c.script == cases[2].script ? "command 4087\ndialog 262\nclick 1\n" : "command 4086\n");
+        ASSERT_EQ(AnalysisRuns.size(), 1u);
+        EXPECT_NE(AnalysisRuns[0].find("#1#"), std::string::npos) << AnalysisRuns[0];
+        const Lines lines = Journal();
+        if (c.mark == &MixFileNeeded) {
+            const auto carried = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("  ->-> QRS-mix file made anew by a full analysis of <", 0) == 0;
+            });
+            ASSERT_NE(carried, lines.end()) << ::testing::PrintToString(lines);
+            EXPECT_NE(carried->find("the beat list as it stands is carried over"), std::string::npos) << *carried;
+        } else {
+            const std::string after = testsupport::ReadWholeFile(recording);
+            ASSERT_GT(after.size(), 1236u);
+            EXPECT_EQ(after.substr(1232, 4), std::string(4, '\0'));
+        }
+        if (c.mark) { EXPECT_EQ(*c.mark, 0); }
+        CloseRecordDocument();
+    }
 }
 
 TEST_F(DispatcherTest, SaveWithPendingEditsSavesAfterTheReanalysis) {
