@@ -362,8 +362,8 @@ int WinMain(void*, void*, const char*, int) {
     } endSignals(main);
     ShowMainWindow(main);
     SayWhenNothingDrivesTheRun();
-    // A download a killed run left hidden (opened, its patient not yet written) is listed
-    // again before the operator looks for it; with the folder held, no other run owns it.
+    // A download a killed run left hidden (read whole, its patient not yet written) is listed
+    // before the operator looks for it; with the folder held, no other run writes one.
     if (!dataFolder.folder.empty())
         for (const std::string& text : RecoverCutIntakes(dataFolder.folder)) ShowMessageBox(main, text.c_str(), "WARNING", 0);
     const int loopCode = RunMessageLoop(main, accelerators);

@@ -19,17 +19,17 @@ constexpr std::uint8_t kHidden = 0xFF;
 
 }  // namespace
 
-bool IsCutIntake(const std::string& path) {
+bool IsCutIntake(const std::string& path, bool* opened) {
     std::uint8_t bytes[kRecordHeaderSize + kSummaryHeadSize];
     if (!ReadStoredBytes(path.c_str(), 0, bytes, sizeof bytes)) return false;
     RECORD_HEADER header;
     DecodeRecordHeader(bytes, &header);
     SUMMARY_HEAD head;
     DecodeSummaryHead(bytes + kInfoBlockOffset, &head);
-    // A download the program never opened (a recorder read by the tool, waiting to be named)
-    // has no open date and stays as it is.
-    return header.writerByte == kHidden && header.formatMark == kFormatMarkDownload && header.oldLayoutMarker == 0 &&
-           head.openYear != 0;
+    // A download takes its dated name only once it is whole; with the folder held no read is
+    // writing one. Hidden, it was never given its patient: opened or not, nothing lists it.
+    if (opened) *opened = head.openYear != 0;
+    return header.writerByte == kHidden && header.formatMark == kFormatMarkDownload && header.oldLayoutMarker == 0;
 }
 
 std::vector<std::string> RecoverCutIntakes(const std::string& folder) {
@@ -42,13 +42,17 @@ std::vector<std::string> RecoverCutIntakes(const std::string& folder) {
     for (const plat::FoundFile& f : plat::FindFiles(native + "*.x??")) {
         if (f.isDirectory) continue;
         const std::string path = where + f.name;
-        if (!IsCutIntake(path)) continue;
+        bool opened = false;
+        if (!IsCutIntake(path, &opened)) continue;
         // A run that holds the recording (an analysis by a tool) is alive: its files are its own.
         const CLAIM_SCOPE claim(path.c_str());
         if (!claim.held) continue;
-        std::string text = "The download \"" + path +
-                           "\" was cut short after it was read: the program ended during its first open or analysis, "
-                           "before the patient was written into it, and left it hidden from the record lists.";
+        std::string text =
+            "The download \"" + path +
+            (opened ? "\" was cut short after it was read: the program ended during its first open or analysis, "
+                      "before the patient was written into it, and left it hidden from the record lists."
+                    : "\" was read but never given its patient (the program ended while the patient was asked, or a "
+                      "tool read it) and was hidden from the record lists.");
         // What the dead run left: its working files' write-back settled, its temporaries removed.
         const std::string settled = RestoreWorkingFileSet(path.c_str());
         const std::string leftovers = CheckResultFilesAtLoad(path.c_str());

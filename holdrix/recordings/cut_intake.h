@@ -1,9 +1,11 @@
-// A download whose intake was cut short: the recording was opened (and its first analysis
-// begun) before the patient was written into it, and the program was killed there. The
-// writer's hide mark (header byte 24 = 0xFF) is still set, so no record list shows it, and
-// once the recorder is cleared it is the only copy of the patient's signal.
-//   IsCutIntake          a recording in that state: a download's writer mark and format, and
-//                        the open date its first open stamps
+// A download whose intake was cut short: the recording was read whole and took its dated
+// name, but the program was killed (or lost its display) before the patient was written into
+// it: while READ PATIENT DATA or the admission asked for it, or during the first open and
+// analysis. The writer's hide mark (header byte 24 = 0xFF) is still set, so no record list
+// shows it, and once the recorder is cleared it is the only copy of the patient's signal. A
+// download `hx-recread` made is in the same state until `hx-records tag` names it.
+//   IsCutIntake          a recording in that state: a download's writer mark and format;
+//                        `opened` tells whether its first open stamped the open date
 //   RecoverCutIntakes    at the start, with the data folder held: each such recording of the
 //                        folder whose claim is free (no live run owns it) gets the dead
 //                        run's write-back settled and leftovers removed, and its hide mark
@@ -13,5 +15,5 @@
 #include <string>
 #include <vector>
 
-bool IsCutIntake(const std::string& path);
+bool IsCutIntake(const std::string& path, bool* opened = nullptr);
 std::vector<std::string> RecoverCutIntakes(const std::string& folder);

@@ -4,8 +4,9 @@
 //     next start's Open Data opens it with its whole signal and analyses it;
 //   - a recording an earlier run left hidden in that state (opened, its patient not yet
 //     written) is listed again at the next start, the dead run's working-file temporaries
-//     removed, the operator told (box and journal); a download never opened (the tool's, to
-//     be named) and one another run holds are left as they are;
+//     removed, the operator told (box and journal); so is a download never opened (a kill
+//     while READ PATIENT DATA was open, or the tool's, not yet named); one another run holds
+//     is left as it is;
 //   - a new read that finds its dated name taken says why and what to do, never a bare
 //     "CompressOpen".
 #include <fcntl.h>
@@ -88,6 +89,16 @@ protected:
         fs::remove(release / "record.txt");
         return testsupport::RunProgram(release, "--script run.script --record record.txt", Sim());
     }
+    // The program started in the background under `script`, headless, to be killed: its id.
+    pid_t Start(const std::string& script) {
+        testsupport::WriteWholeFile(release / "kill.script", script);
+        testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+        const std::string command = "cd '" + release.string() + "' && (exec env -u DISPLAY " + Sim() +
+                                    " LSAN_OPTIONS=suppressions=lsan.supp '" + kBin +
+                                    "holdrix' --script kill.script > kill.out 2>&1 & echo $! > kill.pid)";
+        if (std::system(command.c_str()) != 0) return -1;
+        return static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "kill.pid")));
+    }
     std::string Record() const { return testsupport::ReadWholeFile(release / "record.txt"); }
     std::string Journal() const { return testsupport::ReadWholeFile(dir.path() / "params" / "journal.txt"); }
     std::string Output() const { return testsupport::ReadWholeFile(release / "program.out"); }
@@ -108,13 +119,8 @@ const char kOpenAndAnalyse[] = "timeout 300000\ncommand 4091\ndialog 744\nclick 
                                "command 4093\n";
 
 TEST_F(DownloadKill, AKillDuringTheFirstAnalysisLeavesTheRecordingListedWithItsWholeSignal) {
-    testsupport::WriteWholeFile(release / "kill.script", kReadAndAnalyse);
-    testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
-    const std::string command = "cd '" + release.string() + "' && (exec env -u DISPLAY " + Sim() +
-                                " LSAN_OPTIONS=suppressions=lsan.supp '" + kBin +
-                                "holdrix' --script kill.script > kill.out 2>&1 & echo $! > kill.pid)";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const pid_t pid = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "kill.pid")));
+    const pid_t pid = Start(kReadAndAnalyse);
+    ASSERT_GT(pid, 0);
     // The analysis has its buffers and is reading the recording.
     const bool analysing = WaitFor([&] { return Journal().find("anal <END malloc>") != std::string::npos; }, 300000);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
@@ -141,6 +147,42 @@ TEST_F(DownloadKill, AKillDuringTheFirstAnalysisLeavesTheRecordingListedWithItsW
     EXPECT_EQ(testsupport::FilesEndingIn(data, ".__x"), "");
 }
 
+// The program killed while READ PATIENT DATA is open, the transfer done: the recording is
+// whole under its dated name, hidden, never opened. The next start lists it with a word; it
+// opens from the list with the recorder's whole signal.
+TEST_F(DownloadKill, AKillWhileThePatientIsAskedLeavesTheRecordingListedAtTheNextStart) {
+    const pid_t pid = Start("timeout 300000\ncommand 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\n"
+                            "select 1000 0\nclick 1\ndialog 268\nclick 1033\ndialog 274\nset 1040 Kill Patient\n"
+                            "until 1037 Transfer Done.\nwait 600000\n");
+    ASSERT_GT(pid, 0);
+    // The transfer is done: the recording took its dated name, and the dialog still asks.
+    const bool read = WaitFor([&] { return Recordings().size() == 1 && !fs::exists(data / "x.tr"); }, 300000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(read) << Journal() << testsupport::ReadWholeFile(release / "kill.out");
+    ASSERT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 30000));
+    const std::string recording = Recordings()[0].string();
+    ASSERT_EQ(static_cast<unsigned char>(testsupport::ReadWholeFile(recording)[24]), 0xFFu);
+    ASSERT_EQ(Listed(), "");
+
+    ASSERT_EQ(Run("timeout 20000\ndialog 277\nclick 1\n" + std::string(kOpenAndAnalyse)), 0) << Output() << Record();
+    const std::string name = Recordings()[0].filename().string();
+    EXPECT_NE(Record().find("message-box 277 WARNING | The download \"..\\data\\" + name +
+                            "\" was read but never given its patient"),
+              std::string::npos)
+        << Record();
+    EXPECT_NE(Journal().find("  ->-> The download \"..\\data\\" + name + "\" was read but never given its patient"),
+              std::string::npos)
+        << Journal();
+    EXPECT_NE(Listed().find("-\t-\t"), std::string::npos) << Listed();
+    EXPECT_NE(Listed().find(name), std::string::npos) << Listed();
+    EXPECT_NE(Record().find("end 744 1"), std::string::npos) << Record();
+    EXPECT_TRUE(Samples(recording) == Samples(source)) << "the recording does not hold the whole signal";
+    std::string result = recording;
+    result[result.size() - 3] = 'Y';
+    EXPECT_TRUE(fs::exists(result)) << Journal();
+}
+
 // A dated name for `secondsAhead` from now, as the download names its recording.
 std::string DatedName(int secondsAhead) {
     const std::time_t when = std::time(nullptr) + secondsAhead;
@@ -163,9 +205,9 @@ TEST_F(DownloadKill, AHiddenRecordingAKilledIntakeLeftIsListedAgainAtTheNextStar
     ASSERT_EQ(code, 0) << read;
     ASSERT_EQ(Recordings().size(), 1u);
     const fs::path cut = Recordings()[0];
-    // Two more downloads beside it: one never opened (the tool's, waiting to be named), one
-    // opened and held by a live run (an analysis by a tool).
-    const fs::path unopened = data / "01010101.X0m", held = data / "01010102.X0m";
+    // Two more downloads beside it: one never opened (the tool's, not yet named), one opened
+    // and held by a live run (an analysis by a tool).
+    const fs::path unopened = data / "12312359.X5m", held = data / "01010102.X0m";
     fs::copy_file(cut, unopened);
     std::string bytes = testsupport::ReadWholeFile(cut);
     ASSERT_EQ(static_cast<unsigned char>(bytes[24]), 0xFFu);
@@ -175,13 +217,14 @@ TEST_F(DownloadKill, AHiddenRecordingAKilledIntakeLeftIsListedAgainAtTheNextStar
     testsupport::WriteWholeFile(held, bytes);
     testsupport::WriteWholeFile(data / "tmp_x.__x", bytes.substr(0, 5000));
     testsupport::WriteWholeFile(data / "tmp_y.__y", "half a result");
-    const std::string unopenedBytes = testsupport::ReadWholeFile(unopened);
+    std::string unopenedBytes = testsupport::ReadWholeFile(unopened);
     ASSERT_EQ(Listed(), "");
 
     const int lock = open(held.c_str(), O_RDONLY);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-    ASSERT_EQ(Run("timeout 300000\ndialog 277\nclick 1\n" + std::string(kOpenAndAnalyse)), 0) << Output() << Record();
+    ASSERT_EQ(Run("timeout 20000\ndialog 277\nclick 1\ndialog 277\nclick 1\n" + std::string(kOpenAndAnalyse)), 0)
+        << Output() << Record();
     close(lock);
     const std::string record = Record();
     const std::string told = "message-box 277 WARNING | The download \"..\\data\\" + cut.filename().string() +
@@ -192,10 +235,13 @@ TEST_F(DownloadKill, AHiddenRecordingAKilledIntakeLeftIsListedAgainAtTheNextStar
     EXPECT_NE(Journal().find("  ->-> The download \"..\\data\\" + cut.filename().string() + "\" was cut short"),
               std::string::npos)
         << Journal();
-    EXPECT_EQ(record.find("01010101"), std::string::npos) << record;
+    EXPECT_NE(record.find("message-box 277 WARNING | The download \"..\\data\\12312359.X5m\" was read but never given "
+                          "its patient"),
+              std::string::npos)
+        << record;
     EXPECT_EQ(record.find("01010102"), std::string::npos) << record;
     // Listed, opened from the list with its whole signal and analysed; the leftovers gone;
-    // the other two as they were.
+    // the unopened one listed too, only its hide mark cleared; the held one as it was.
     EXPECT_NE(Listed().find(cut.filename().string()), std::string::npos) << Listed();
     EXPECT_TRUE(Samples(cut.string()) == Samples(source));
     std::string result = cut.string();
@@ -203,9 +249,12 @@ TEST_F(DownloadKill, AHiddenRecordingAKilledIntakeLeftIsListedAgainAtTheNextStar
     EXPECT_TRUE(fs::exists(result)) << Journal();
     EXPECT_FALSE(fs::exists(data / "tmp_x.__x"));
     EXPECT_FALSE(fs::exists(data / "tmp_y.__y"));
+    unopenedBytes[24] = 0;
     EXPECT_TRUE(testsupport::ReadWholeFile(unopened) == unopenedBytes);
+    EXPECT_NE(Listed().find("-\t-\t"), std::string::npos) << Listed();
+    EXPECT_NE(Listed().find("12312359.X5m"), std::string::npos) << Listed();
     EXPECT_TRUE(testsupport::ReadWholeFile(held) == bytes);
-    EXPECT_EQ(Listed().find("0101010"), std::string::npos) << Listed();
+    EXPECT_EQ(Listed().find("01010102"), std::string::npos) << Listed();
 }
 
 // A read whose dated name is taken (a recording of the same ten seconds is there) is refused
