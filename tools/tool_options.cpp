@@ -4,9 +4,11 @@
 //   RunTool
 //   HoldrixVersion
 //   OutputFolderThere, OutputFileFolderThere
+//   TemporaryFolder
 #include "tools/tool_options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -53,4 +55,24 @@ bool OutputFolderThere(const char* tool, const std::string& folder) {
 bool OutputFileFolderThere(const char* tool, const std::string& file) {
     const std::string folder = std::filesystem::path(file).parent_path().string();
     return OutputFolderThere(tool, folder.empty() ? "." : folder);
+}
+
+bool TemporaryFolder(const char* tool, std::filesystem::path* folder) {
+    std::error_code error;
+    *folder = std::filesystem::temp_directory_path(error);
+    if (!error) return true;
+    // The variables in the order the library reads them; the first one set is the one used.
+    std::string named = "the temporary folder /tmp is";
+    for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* value = std::getenv(variable)) {
+            named = std::string(variable) + "=" + value + " names";
+            break;
+        }
+    const char* why = error == std::errc::no_such_file_or_directory ? "it does not exist"
+                    : error == std::errc::not_a_directory          ? "it is not a folder"
+                                                                   : nullptr;
+    std::fprintf(stderr, "%s: %s no folder for temporary files: %s; nothing was made\n", tool, named.c_str(),
+                 why ? why : ("it can't be read (" + error.message() + ")").c_str());
+    folder->clear();
+    return false;
 }

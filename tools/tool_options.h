@@ -7,8 +7,10 @@
 //   RunTool
 //   HoldrixVersion
 //   OutputFolderThere / OutputFileFolderThere   a missing output folder said before any work
+//   TemporaryFolder   the folder for scratch files (TMPDIR), or why there is none
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 struct ToolUsage {
@@ -35,3 +37,10 @@ const char* HoldrixVersion();
 bool OutputFolderThere(const char* tool, const std::string& folder);
 // The same for the folder of an output file ("out.png": the current folder).
 bool OutputFileFolderThere(const char* tool, const std::string& file);
+
+// The temporary folder a tool makes its scratch files in: TMPDIR (or TMP, TEMP, TEMPDIR, the
+// first of them set), else /tmp. When it is no folder (missing, a file, not to be looked into)
+// says so on stderr naming the variable, its value and why ("hx-x: TMPDIR=/x names no folder
+// for temporary files: it does not exist; nothing was made"), and the tool exits 1 before it
+// makes anything.
+bool TemporaryFolder(const char* tool, std::filesystem::path* folder);

@@ -11,6 +11,7 @@
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_doc.h"
 #include "holdrix/recordings/record_list.h"
+#include "holdrix/recordings/stored_bytes.h"
 #include "holdrix/review/view_services.h"
 
 namespace {
@@ -42,6 +43,12 @@ void NameBlock(std::uint8_t* block, const char* nameUtf8, const char* idUtf8) {
     if (idUtf8) PutField(block, kPatientId, kPatientIdSize, idUtf8);
 }
 
+// Whether the name's three-letter extension begins with 'F' (a recorder file of the file import).
+bool RecorderFileName(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    return dot && std::strlen(dot) == 4 && (dot[1] == 'F' || dot[1] == 'f');
+}
+
 }  // namespace
 
 bool TaggedRecordingHeader(const char* path, const char* nameUtf8, const char* idUtf8,
@@ -60,6 +67,15 @@ bool TaggedRecordingHeader(const char* path, const char* nameUtf8, const char* i
 int TagRecordingPatient(const char* path, const char* nameUtf8, const char* idUtf8) {
     std::uint8_t block[kPatientBlockSize];
     if (!path || !nameUtf8 || !ReadPatientBlock(path, block)) return 0;
+    // A recorder file of the file import ('F') carries its patient in its recording header,
+    // where the file import's list and the import itself read it; the patient dialogs' road
+    // would write any name but an 'X' one at a D-form record's paged place.
+    if (RecorderFileName(path)) {
+        std::uint8_t header[kTaggedHeaderSize];
+        return TaggedRecordingHeader(path, nameUtf8, idUtf8, header) && PatchStoredFile(path, 0, header, sizeof header)
+                   ? 1
+                   : 0;
+    }
     NameBlock(block, nameUtf8, idUtf8);
     char savedPath[sizeof CurrentRecordPath];
     std::memcpy(savedPath, CurrentRecordPath, sizeof savedPath);

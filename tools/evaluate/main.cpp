@@ -140,7 +140,9 @@ static int ToolMain(int argc, char** argv) {
     fs::path work;
     bool temporary = workOption.empty();
     if (temporary) {
-        std::string pattern = (fs::temp_directory_path() / "hx-evaluate-XXXXXX").string();
+        fs::path folder;
+        if (!TemporaryFolder("hx-evaluate", &folder)) return 1;
+        std::string pattern = (folder / "hx-evaluate-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::fprintf(stderr, "hx-evaluate: cannot make a temporary folder: %s\n", std::strerror(errno));
             return 1;

@@ -141,15 +141,20 @@ static int ToolMain(int argc, char** argv) {
     }
     if (arg >= argc) return Usage();
     // Without its tree every command would work on defaults and fail for another reason.
-    const std::string missing = !std::filesystem::is_directory(workingDir)               ? workingDir
-                                : !std::filesystem::is_directory(workingDir + "/../params") ? workingDir + "/../params"
-                                                                                         : std::string();
+    std::string missing = workingDir, why = "is missing";
+    for (const std::string& folder : {workingDir, workingDir + "/../params"}) {
+        std::error_code error;
+        missing = folder;
+        if (std::filesystem::is_directory(folder, error)) missing.clear();
+        else if (error && error != std::errc::no_such_file_or_directory) why = "can't be read (" + error.message() + ")";
+        if (!missing.empty()) break;
+    }
     if (!missing.empty()) {
         if (arg == 1)
-            std::fprintf(stderr, "hx-db: the current folder is no runtime tree's RELEASE folder: %s is missing (or give --runtime DIR)\n",
-                         missing.c_str());
+            std::fprintf(stderr, "hx-db: the current folder is no runtime tree's RELEASE folder: %s %s (or give --runtime DIR)\n",
+                         missing.c_str(), why.c_str());
         else
-            std::fprintf(stderr, "hx-db: %s is no runtime tree: %s is missing\n", argv[2], missing.c_str());
+            std::fprintf(stderr, "hx-db: %s is no runtime tree: %s %s\n", argv[2], missing.c_str(), why.c_str());
         return 1;
     }
     const std::string command = argv[arg++];

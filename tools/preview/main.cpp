@@ -76,7 +76,7 @@ static int ToolMain(int argc, char** argv) {
     if (!FindRuntimeTemplate("hx-preview", &runtime)) return 1;
     // The recording alone in the scratch data folder: the browser chooses its first entry.
     ScratchRuntime tree("hx-preview");
-    if (!tree.Make(runtime, true)) return 1;
+    if (!tree.Make(runtime)) return 1;
     std::error_code error;
     fs::copy_file(record, tree.root() / "data" / record.filename(), error);
     for (char letter : {'Y', 'Q', 'y', 'q'}) {

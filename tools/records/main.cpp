@@ -3,9 +3,11 @@
 //   hx-records [--family x|f] FOLDER   one line per listed recording in name order, tab-separated:
 //                                       name, ID, date text, analysed (1/0), file name (UTF-8)
 //   hx-records tag RECORDING NAME [ID] writes the name (and the ID) into the header's patient
-//                                       texts through WritePatientIdBlock; a text with a
-//                                       character Windows-1250 can't hold, or with a control
-//                                       character, is refused (exit 2, nothing written)
+//                                       texts through WritePatientIdBlock; an empty name, or a
+//                                       text with a character Windows-1250 can't hold, or with
+//                                       a control character, is refused (exit 2, nothing written)
+// A file of the list's family that is no recording (RecordingRefusal) is said on stderr and
+// not listed.
 // The list is made as the program makes it with the shipped settings (the ini of
 // HOLDRIX_RUNTIME, else of the install's template): its Mode gates the list.
 #include <dirent.h>
@@ -23,6 +25,7 @@
 #include "holdrix/patients/record_tag.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_list.h"
+#include "platform/ui/system_message_box.h"
 #include "tools/runtime/analysed_input.h"
 #include "tools/stored_text.h"
 #include "tools/runtime_template.h"
@@ -72,6 +75,17 @@ int List(const std::string& folder, int family) {
     if (SortRecordList(&list))
         for (std::uint32_t i = 0; i < list.count; ++i) {
             const RECORD_LIST_ENTRY& e = list.entries[list.sorted[kSortName][i]];
+            // A file that only bears a recording's name (random bytes, a cut copy) is no
+            // recording to open: it is said once, in the tool's words, and not listed.
+            const std::filesystem::path file = std::filesystem::path(folder) / e.fileName;
+            plat::SetMessageBoxEcho(false);
+            const std::string refusal = RecordingRefusal(file.string(), file);
+            plat::TakeShownMessageBoxes();
+            plat::SetMessageBoxEcho(true);
+            if (!refusal.empty()) {
+                std::fprintf(stderr, "hx-records: %s; it is not listed\n", refusal.c_str());
+                continue;
+            }
             std::printf("%s\t%s\t%s\t%d\t%s\n", EntryTextUtf8(e, kPatientName, kPatientNameSize).c_str(),
                         EntryTextUtf8(e, kPatientId, kPatientIdSize).c_str(), AnsiToUtf8(e.dateText).c_str(),
                         e.analysed ? 1 : 0, AnsiToUtf8(e.fileName).c_str());
@@ -83,6 +97,12 @@ int List(const std::string& folder, int family) {
 
 int Tag(const char* recording, const char* name, const char* id) {
     std::string stored;
+    // The lists leave out a recording without a name: an empty one would hide it.
+    if (!*name) {
+        std::fprintf(stderr, "hx-records: the name is empty: the record lists leave out a recording without a name; "
+                             "nothing was written\n");
+        return 2;
+    }
     if (!StorableText("hx-records", "the name", name, &stored) || (id && !StorableText("hx-records", "the ID", id, &stored)))
         return 2;
     // The texts go into a recording's header only: any other file is left as it is.

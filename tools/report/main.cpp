@@ -17,6 +17,7 @@
 // one page, into OUT.pdf; the admission form takes the code lists of the scratch tree, or
 // those of DIR/ih_codes with --base.
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,31 @@ bool StretchFields(const std::string& text, PAGE_ENTRY_FIELDS* f) {
     f->start = text.substr(0, dash);
     f->end = end;
     return true;
+}
+
+// Why 362 bytes are no print option record as the program writes one, or empty: the report
+// types numbered 0..7, every choice of a type 0 or 1, the institute a text ended within its
+// field.
+std::string OptionRecordDamage(const std::string& bytes) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned>(static_cast<std::uint8_t>(bytes[i])); };
+    const char* typeNames[] = {"current", "default"};
+    for (std::size_t i = 0; i < 2; ++i)
+        if (at(i) >= kPrintOptionSets)
+            return std::string("its ") + typeNames[i] + " report type is " + std::to_string(at(i)) +
+                   " (the types are 0 to 7, 'A' to 'H')";
+    const std::size_t institute = offsetof(PRINT_OPTION_TYPE, institute);
+    const std::size_t end = bytes.find('\0', institute);
+    if (end == std::string::npos || end >= institute + kInstituteNameSize)
+        return "its institute name is not ended within its " + std::to_string(kInstituteNameSize) + " bytes";
+    for (std::size_t i = institute; i < end; ++i)
+        if (at(i) < 0x20 || at(i) == 0x7F) return "its institute name holds control characters";
+    const std::size_t sets = offsetof(PRINT_OPTION_TYPE, sets);
+    for (std::size_t set = 0; set < kPrintOptionSets; ++set)
+        for (std::size_t b = 0; b < kPrintOptionSetSize; ++b)
+            if (const unsigned value = at(sets + set * kPrintOptionSetSize + b); value > 1)
+                return "byte " + std::to_string(b) + " of its report type '" + static_cast<char>('A' + set) + "' is " +
+                       std::to_string(value) + " (a choice is 0 or 1)";
+    return {};
 }
 
 // The stretches go to the end of the current page list; 1 when one was refused.
@@ -342,6 +368,11 @@ int Run(const Arguments& a, const std::string& runtimeTree) {
         std::error_code sizeError;
         if (fs::file_size(a.options, sizeError) != static_cast<std::uintmax_t>(kPrintOptionSize) || sizeError)
             return tree.Fail(a.options + " is no print option file (362 bytes)") ? 0 : 1;
+        std::string bytes, why;
+        if (!ReadInputFile(a.options, &bytes, &why)) return tree.Fail(why + ": no print option file") ? 0 : 1;
+        if (bytes.size() != kPrintOptionSize) return tree.Fail(a.options + " is no print option file (362 bytes)") ? 0 : 1;
+        if (const std::string damage = OptionRecordDamage(bytes); !damage.empty())
+            return tree.Fail(a.options + " is no print option file: " + damage + "; nothing was printed") ? 0 : 1;
     }
     if (!tree.Make(runtimeTree)) return 1;
     std::error_code error;

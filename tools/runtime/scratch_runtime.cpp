@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/tool_options.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,26 +92,24 @@ bool ScratchRuntime::Fail(const std::string& text) const {
     return false;
 }
 
-bool ScratchRuntime::Make(const std::string& runtimeTree, bool withoutData) {
-    const fs::path temporary = fs::temp_directory_path();
+bool ScratchRuntime::Make(const std::string& runtimeTree) {
+    fs::path temporary;
+    if (!TemporaryFolder(tool_.c_str(), &temporary)) return false;
     RemoveDeadScratchTrees(temporary, tool_);
     std::string pattern = (temporary / (tool_ + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
-        return Fail("can't make a scratch folder in " + temporary.string() + ": " + std::strerror(errno));
+        return Fail("can't make a scratch folder in the temporary folder " + temporary.string() + " (TMPDIR): " +
+                    std::strerror(errno));
     root_ = pattern;
     ownerLock_ = HoldOwnerLock(root_);
     if (ownerLock_ < 0) return Fail("can't lock the scratch folder " + root_.string());
     std::error_code error;
-    if (!withoutData) {
-        fs::copy(runtimeTree, root_, fs::copy_options::recursive, error);
-    } else {
-        // Everything but the data folder (found by its name in any case, as the program finds it).
-        for (fs::directory_iterator part(runtimeTree, error), none; !error && part != none; part.increment(error)) {
-            std::string name = part->path().filename().string();
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (name == "data") continue;
-            fs::copy(part->path(), root_ / part->path().filename(), fs::copy_options::recursive, error);
-        }
+    // Everything but the data folder (found by its name in any case, as the program finds it).
+    for (fs::directory_iterator part(runtimeTree, error), none; !error && part != none; part.increment(error)) {
+        std::string name = part->path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "data") continue;
+        fs::copy(part->path(), root_ / part->path().filename(), fs::copy_options::recursive, error);
     }
     if (error) return Fail("can't copy the runtime tree " + runtimeTree + ": " + error.message());
     fs::create_directories(root_ / "RELEASE", error);

@@ -20,9 +20,11 @@ public:
     ScratchRuntime& operator=(const ScratchRuntime&) = delete;
 
     // Removes the trees of dead runs, copies runtimeTree and makes its RELEASE, cs and data
-    // folders; false after a message. withoutData: the tree's data folder is made empty, its
-    // recordings left out (a run that works on one recording of its own).
-    bool Make(const std::string& runtimeTree, bool withoutData = false);
+    // folders; false after a message. The data folder is made empty, the tree's recordings
+    // left out of the copy: a run puts in the files it works on (and a recording that lies in
+    // the tree's own data folder is copied once, not met by its own copy). A temporary folder
+    // (TMPDIR) that is no folder is said, and nothing is made.
+    bool Make(const std::string& runtimeTree);
     bool Enter();
     const std::filesystem::path& root() const { return root_; }
     // "TOOL: text" on stderr; false.

@@ -281,7 +281,7 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     // The scratch data folder holds the recording alone: the record browser's first entry,
     // which Open Data opens, is the recording, whatever recordings the runtime tree's holds.
     ScratchRuntime tree("hx-screen");
-    if (!tree.Make(runtimeTree, true)) return 1;
+    if (!tree.Make(runtimeTree)) return 1;
     const std::vector<fs::path> files = RecordFiles(record);
     std::error_code error;
     for (const fs::path& file : files)

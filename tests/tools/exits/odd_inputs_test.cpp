@@ -457,6 +457,193 @@ TEST_F(OddInputTest, ACutScriptProgramIsRefused) {
     EXPECT_NE(r.out.find("qrs_num "), std::string::npos) << r.out;
 }
 
+// A temporary folder (TMPDIR) that is missing or a file is said, naming TMPDIR and why, with
+// exit 1, by every tool that makes a scratch tree or temporary files, and nothing is written;
+// hx-db says a runtime tree it cannot look into the same way.
+TEST_F(OddInputTest, AMissingTemporaryFolderIsSaidByEveryToolThatNeedsOne) {
+    const fs::path folder = Folder("temporary");
+    fs::copy_file(folder / "rec.X00", folder / "12081432.F4m");
+    fs::create_directories(folder / "imported");
+    fs::copy_file(Dir() / "made" / "v.prg", folder / "v.prg");
+    testsupport::WriteWholeFile(folder / "plain", "a file, not a folder\n");
+    const std::string mitdb = testsupport::SharedDataDir() + "/mitdb";
+    const struct {
+        std::string command;
+        std::string writes;  // what it must not write
+    } tools[] = {
+        {"hx-screen rec.X00 6 s.png", "s.png"},
+        {"hx-report --set C rec.X00 r.pdf", "r.pdf"},
+        {"hx-report --form diary d.pdf", "d.pdf"},
+        {"hx-preview rec.X00 p.png", "p.png"},
+        {"hx-script run v.prg rec.X00", ""},
+        {"hx-import brevel 12081432.F4m imported", "imported/12081432.X4m"},
+        {"hx-evaluate " + mitdb + " 100", ""},
+    };
+    for (const std::string& temporary : {(Dir() / "no-such-folder").string(), (folder / "plain").string()}) {
+        const bool file = fs::exists(temporary);
+        for (const auto& t : tools) {
+            SCOPED_TRACE(t.command + " with TMPDIR=" + temporary);
+            const RUN r = Run(folder, t.command, "TMPDIR=" + temporary);
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("TMPDIR=" + temporary + " names no folder for temporary files: " +
+                                 (file ? "it is not a folder" : "it does not exist") + "; nothing was made\n"),
+                      std::string::npos)
+                << r.err;
+            if (!t.writes.empty()) {
+                EXPECT_FALSE(fs::exists(folder / t.writes));
+            }
+            EXPECT_FALSE(fs::exists(Dir() / "no-such-folder"));
+            EXPECT_EQ(testsupport::ReadWholeFile(folder / "plain"), "a file, not a folder\n");
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "imported"));
+
+    // A runtime tree hx-db cannot look into (as root, through another user, whom the folder's
+    // mode keeps out).
+    const bool root = geteuid() == 0;
+    if (root && !fs::exists("/usr/bin/setpriv")) return;
+    const fs::path closed = Dir() / "closed-tree";
+    fs::create_directories(closed / "T" / "RELEASE");
+    fs::create_directories(closed / "T" / "params");
+    fs::permissions(Dir(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    fs::permissions(closed, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::permissions(closed / "T", fs::perms::none);
+    const RUN r = Run(closed, "hx-db --runtime T check", root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+    fs::permissions(closed / "T", fs::perms::owner_all);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("hx-db: T is no runtime tree: T/RELEASE can't be read (Permission denied)"), std::string::npos)
+        << r.err;
+}
+
+// A station prints its own recordings: hx-report and hx-script run take a recording that lies
+// in the runtime tree's own data folder, and leave the rest of that folder out of their
+// scratch tree (a link there to an archive disk that is not plugged in is no matter); the
+// data folder stays as it was.
+TEST_F(OddInputTest, TheRuntimeTreesOwnRecordingIsPrintedWithoutItsDataFolder) {
+    const fs::path station = Dir() / "station";
+    fs::copy(fs::path(HOLDRIX_SOURCE_DIR) / "runtime", station, fs::copy_options::recursive);
+    for (const char* file : {"rec.X00", "rec.Y00", "rec.Q00"}) fs::copy_file(Dir() / "made" / file, station / "data" / file);
+    const fs::path outside = Folder("station-outside");
+    fs::copy_file(Dir() / "made" / "v.prg", outside / "v.prg");
+    const auto data = [&] {
+        std::string listing;
+        for (const fs::directory_entry& e : fs::directory_iterator(station / "data"))
+            listing += e.path().filename().string() + ":" +
+                       (e.is_symlink() ? "link" : testsupport::ReadWholeFile(e.path())) + "\n";
+        return listing;
+    };
+    const std::string env = "HOLDRIX_RUNTIME=" + station.string();
+    const std::string own = (station / "data" / "rec.X00").string();
+    std::string before = data();
+    // The tree's own recording; then, with the link, it and one from elsewhere.
+    for (const std::string& recording : {own, std::string("link"), own, outside.string() + "/rec.X00"}) {
+        if (recording == "link") {
+            fs::create_symlink(Dir() / "unplugged-archive-disk", station / "data" / "archive");
+            before = data();
+            continue;
+        }
+        SCOPED_TRACE(recording + (fs::is_symlink(station / "data" / "archive") ? " beside the link" : ""));
+        fs::remove(outside / "r.pdf");
+        const RUN report = Run(outside, "hx-report --set C " + recording + " r.pdf", env);
+        EXPECT_EQ(report.code, 0) << report.err;
+        EXPECT_EQ(report.out, "1 Summary\n2 Trends\n3 Extremes\n4 Turbulence\npages=4\n" + (outside / "r.pdf").string() + "\n");
+        EXPECT_TRUE(fs::exists(outside / "r.pdf"));
+        const RUN script = Run(outside, "hx-script run v.prg " + recording, env);
+        EXPECT_EQ(script.code, 0) << script.err;
+        EXPECT_EQ(script.out.rfind("qrs_num ", 0), 0u) << script.out;
+    }
+    EXPECT_TRUE(testsupport::ReadWholeFile(outside / "r.pdf").rfind("%PDF-", 0) == 0);
+    EXPECT_TRUE(data() == before) << "the station's data folder was changed";
+}
+
+// hx-records tag writes a recorder file's patient where the lists read it, so the file
+// import's list shows it; an empty name, which the lists leave out, is refused with the file
+// left as it was; a file that bears a recording's name but is none is said and not listed.
+TEST_F(OddInputTest, HxRecordsTagsWhereTheListsReadAndListsOnlyRecordings) {
+    const fs::path folder = Folder("records-family");
+    fs::copy_file(folder / "rec.X00", folder / "12081432.F4m");
+    const RUN unnamed = Run(folder, "hx-records --family f .");
+    EXPECT_EQ(unnamed.code, 0) << unnamed.err;
+    EXPECT_EQ(unnamed.out, "") << "a recording without a name is listed";
+    const RUN tagged = Run(folder, "hx-records tag 12081432.F4m Kovacs 12");
+    EXPECT_EQ(tagged.code, 0) << tagged.err;
+    const RUN listed = Run(folder, "hx-records --family f .");
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("Kovacs\t12\t", 0), 0u) << listed.out;
+    EXPECT_NE(listed.out.find("\t12081432.F4m\n"), std::string::npos) << listed.out;
+    // The rest of the recorder file is as it was: only its header's patient texts changed.
+    const std::string f = testsupport::ReadWholeFile(folder / "12081432.F4m"), x = Made("rec.X00");
+    ASSERT_EQ(f.size(), x.size());
+    EXPECT_TRUE(f.substr(126) == x.substr(126));
+
+    const std::string sound = Made("rec.X00");
+    const RUN empty = Run(folder, "hx-records tag rec.X00 '' 12");
+    EXPECT_EQ(empty.code, 2) << empty.err;
+    EXPECT_NE(empty.err.find("hx-records: the name is empty: the record lists leave out a recording without a name; "
+                             "nothing was written"),
+              std::string::npos)
+        << empty.err;
+    EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.X00") == sound);
+
+    // Random bytes whose header places hold no hide mark and a name, beside a named recording.
+    std::string junk = testsupport::RandomBytes(sound.size(), 23);
+    ASSERT_TRUE(static_cast<unsigned char>(junk[24]) != 0xFF && junk[25] != 0) << "the seed gives no listable header";
+    testsupport::WriteWholeFile(folder / "junk.X01", junk);
+    ASSERT_EQ(Run(folder, "hx-records tag rec.X00 Nagy 7").code, 0);
+    const RUN recordings = Run(folder, "hx-records .");
+    EXPECT_EQ(recordings.code, 0) << recordings.err;
+    EXPECT_EQ(recordings.out.rfind("Nagy\t7\t", 0), 0u) << recordings.out;
+    EXPECT_EQ(std::count(recordings.out.begin(), recordings.out.end(), '\n'), 1) << recordings.out;
+    EXPECT_NE(recordings.err.find("hx-records: ./junk.X01 holds no whole minute of signal: it is no recording, or it "
+                                  "was cut; it is not listed"),
+              std::string::npos)
+        << recordings.err;
+    EXPECT_TRUE(testsupport::ReadWholeFile(folder / "junk.X01") == junk);
+}
+
+// hx-report --options takes only a print option file as the program writes one: random bytes
+// of its size, a report type beyond 'H', a choice that is neither 0 nor 1, an institute name
+// without its end or with a line break are refused with the reason, nothing is printed and
+// the file stays as it was.
+TEST_F(OddInputTest, HxReportTakesOnlyAPrintOptionFile) {
+    const fs::path folder = Folder("print-options");
+    // current type, default type, the institute (80 bytes), 8 types of 35 choices.
+    std::string sound(362, '\0');
+    sound.replace(2, 4, "Ward");
+    for (int set = 0; set < 8; ++set)
+        for (int choice : {0, 1, 2}) sound[static_cast<std::size_t>(82 + set * 35 + choice)] = 1;
+    const auto with = [&](std::size_t at, const std::string& bytes) { return std::string(sound).replace(at, bytes.size(), bytes); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"random bytes of its size", testsupport::RandomBytes(362, 29), "is no print option file: "},
+        {"a current type beyond 'H'", with(0, "\x08"), "its current report type is 8 (the types are 0 to 7, 'A' to 'H')"},
+        {"a default type beyond 'H'", with(1, "\xC8"), "its default report type is 200 (the types are 0 to 7"},
+        {"a choice of 2", with(82 + 2 * 35 + 5, "\x02"), "byte 5 of its report type 'C' is 2 (a choice is 0 or 1)"},
+        {"an institute without its end", with(2, std::string(80, 'W')), "its institute name is not ended within its 80 bytes"},
+        {"an institute with a line break", with(2, "Wa\nrd"), "its institute name holds control characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteWholeFile(folder / "options.dat", c.bytes);
+        const RUN r = Run(folder, "hx-report --options options.dat rec.X00 r.pdf");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("hx-report: options.dat is no print option file: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; nothing was printed"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "r.pdf"));
+        EXPECT_TRUE(testsupport::ReadWholeFile(folder / "options.dat") == c.bytes);
+    }
+    testsupport::WriteWholeFile(folder / "options.dat", sound);
+    const RUN r = Run(folder, "hx-report --options options.dat --list rec.X00");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1 Summary\n2 Trends\n3 Extremes\n4 Turbulence\npages=4\n");
+}
+
 // Screen mode 37 shows only the analysis's own QRS-mix file: random bytes (of the file's own
 // size and of another), empty, cut, a folder in its place are refused with the message and
 // a non-zero exit, in the run's time; the files stay as they were.
