@@ -264,7 +264,8 @@ TEST_F(DownloadKill, ACancelAfterTheTransferAsksWhetherToDeleteTheRecording) {
 }
 
 // An end signal while READ PATIENT DATA asks, the transfer done: the recording is listed at
-// once under what was typed (or "-"), and stderr and the journal say so.
+// once under what was typed (or "-"), and stderr and the journal say so; one while the
+// transfer runs breaks it off, and says that nothing was kept.
 TEST_F(DownloadKill, AnEndSignalWhileThePatientIsAskedListsTheRecordingWithWhatWasTyped) {
     const struct {
         int signal;
@@ -300,6 +301,25 @@ TEST_F(DownloadKill, AnEndSignalWhileThePatientIsAskedListsTheRecordingWithWhatW
         EXPECT_NE(Listed().find(name), std::string::npos) << Listed();
         EXPECT_TRUE(Samples(Recordings()[0].string()) == Samples(source));
     }
+    // During the transfer (the recorder slowed down): it is broken off, nothing is kept, and
+    // that is said.
+    for (const fs::path& old : Recordings()) fs::remove(old);
+    int code = -1;
+    Tool("hx-recsim make --kind cvr5 --rate 40 '" + (dir.path() / "sim").string() + "' '" + source + "' 2>&1", &code);
+    ASSERT_EQ(code, 0);
+    const pid_t pid = Start("timeout 300000\ncommand 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\nselect 1000 0\n"
+                            "click 1\ndialog 268\nclick 1033\ndialog 274\nset 1040 Early Patient\nwait 600000\n");
+    ASSERT_GT(pid, 0);
+    const bool running = WaitFor([&] { return fs::exists(data / "x.tr"); }, 60000);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(running) << testsupport::ReadWholeFile(release / "kill.out");
+    ASSERT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 60000));
+    const std::string said = "SIGTERM received during a download: the transfer was broken off and nothing of it was kept";
+    EXPECT_NE(testsupport::ReadWholeFile(release / "kill.out").find("holdrix: " + said), std::string::npos)
+        << testsupport::ReadWholeFile(release / "kill.out");
+    EXPECT_NE(Journal().find(said), std::string::npos);
+    EXPECT_TRUE(Recordings().empty());
+    EXPECT_FALSE(fs::exists(data / "x.tr"));
 }
 
 // What a run killed inside a download left, taken and told by the next start as the next Read
