@@ -93,10 +93,22 @@ void AskTheOperator(const std::string& path, const std::string& minutes) {
     const bool remove = ShowMessageBox(MainWindow, question.c_str(), "Warning", 1) == 1;
     // The box too ends as Cancel when the run is ended from outside: nobody answered it.
     const std::string why = EndedFromOutside();
-    if (!why.empty()) return KeepAtTheEnd(path, minutes, why);
+    if (!why.empty()) {
+        KeepAtTheEnd(path, minutes, why);
+        return;
+    }
     if (remove) {
-        if (DeleteDownloadFile(path.c_str())) return Tell(named + " was deleted at the operator's word (the read was cancelled).", false);
-        Tell(named + " could not be deleted (error " + std::to_string(plat::LastError()) + ").", false);
+        if (DeleteDownloadFile(path.c_str())) {
+            Tell(named + " was deleted at the operator's word (the read was cancelled).", false);
+            return;
+        }
+        // Never hidden: what cannot go stays listed, and the operator learns why.
+        const std::string error = std::to_string(plat::LastError());
+        const std::string text = named + " could not be deleted (error " + error + "); it is kept" +
+                                 (ListCutIntake(path) ? ", listed under the name \"-\"." : ".");
+        Tell(text, false);
+        ShowMessageBox(MainWindow, text.c_str(), "Warning", 0);
+        return;
     }
     if (ListCutIntake(path))
         Tell(named + " was kept without its patient at the operator's word (the read was cancelled): it is listed under "
@@ -122,6 +134,8 @@ void SettleUnnamedDownload() {
         return;
     }
     const std::string minutes = MinutesOf(path);
-    if (!why.empty()) return KeepAtTheEnd(path, minutes, why);
-    AskTheOperator(path, minutes);
+    if (why.empty())
+        AskTheOperator(path, minutes);
+    else
+        KeepAtTheEnd(path, minutes, why);
 }
