@@ -362,10 +362,13 @@ int WinMain(void*, void*, const char*, int) {
     } endSignals(main);
     ShowMainWindow(main);
     SayWhenNothingDrivesTheRun();
-    // A download a killed run left hidden (read whole, its patient not yet written) is listed
-    // before the operator looks for it; with the folder held, no other run writes one.
-    if (!dataFolder.folder.empty())
+    // A download a killed run left unfinished, or hidden (read whole, its patient not yet
+    // written), is taken as the next read would take it and listed before the operator looks
+    // for it; with the folder held, no other run writes one.
+    if (!dataFolder.folder.empty()) {
+        for (const std::string& text : RecoverCutDownloads()) ShowMessageBox(main, text.c_str(), "WARNING", 0);
         for (const std::string& text : RecoverCutIntakes(dataFolder.folder)) ShowMessageBox(main, text.c_str(), "WARNING", 0);
+    }
     const int loopCode = RunMessageLoop(main, accelerators);
     plat::HoldEndSignals();
     const int exitCode = ExitCodeOfRun(loopCode);

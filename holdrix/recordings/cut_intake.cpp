@@ -1,9 +1,11 @@
-// IsCutIntake, RecoverCutIntakes
+// IsCutIntake, ListCutIntake, RecoverCutIntakes, RecoverCutDownloads
 #include "holdrix/recordings/cut_intake.h"
 
 #include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
+#include "holdrix/recordings/dated_name.h"
+#include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/stored_bytes.h"
@@ -32,6 +34,11 @@ bool IsCutIntake(const std::string& path, bool* opened) {
     return header.writerByte == kHidden && header.formatMark == kFormatMarkDownload && header.oldLayoutMarker == 0;
 }
 
+bool ListCutIntake(const std::string& path) {
+    const std::uint8_t shown = 0;
+    return PatchStoredFile(path.c_str(), kWriterByte, &shown, 1);
+}
+
 std::vector<std::string> RecoverCutIntakes(const std::string& folder) {
     std::vector<std::string> told;
     std::string where = folder;
@@ -56,8 +63,7 @@ std::vector<std::string> RecoverCutIntakes(const std::string& folder) {
         // What the dead run left: its working files' write-back settled, its temporaries removed.
         const std::string settled = RestoreWorkingFileSet(path.c_str());
         const std::string leftovers = CheckResultFilesAtLoad(path.c_str());
-        const std::uint8_t shown = 0;
-        if (!PatchStoredFile(path.c_str(), kWriterByte, &shown, 1)) {
+        if (!ListCutIntake(path)) {
             text += " It could not be listed again (error " + std::to_string(plat::LastError()) +
                     "); it is kept as it is, with all the signal it holds.";
         } else {
@@ -69,5 +75,42 @@ std::vector<std::string> RecoverCutIntakes(const std::string& folder) {
         WriteJournal(("  ->-> " + text).c_str());
         told.push_back(text);
     }
+    return told;
+}
+
+std::vector<std::string> RecoverCutDownloads() {
+    std::vector<std::string> told;
+    const auto tell = [&told](const std::string& text) {
+        WriteJournal(("  ->-> " + text).c_str());
+        told.push_back(text);
+    };
+    // The copy through which a patient is written into a downloaded recording: a run killed
+    // during that write left it, and the recording as it was before it.
+    char copy[kDownloadPathSize];
+    MakeDownloadPath(copy, kPatientCopyName);
+    if (plat::KFileExists(copy)) {
+        if (plat::KFileDelete(copy))
+            tell(std::string("A patient's write into a recording was cut short: the program ended during it. "
+                             "Its unfinished copy \"") + copy + "\" was removed; the recording is as it was before the write.");
+        else
+            tell(std::string("A patient's write into a recording was cut short: the program ended during it. "
+                             "Its unfinished copy \"") + copy + "\" could not be removed (error " +
+                 std::to_string(plat::LastError()) + ").");
+    }
+    // What the next Read Recorder would recover ("d.tr", then "x.tr"), each in turn; one that
+    // cannot take its name stays, and is said.
+    for (int i = 0; i < 2; ++i) {
+        std::string text;
+        const int r = RecoverLeftDownload(64, nullptr, &text, true);
+        if (!text.empty()) told.push_back(text);
+        if (r < 0 || text.empty()) break;
+    }
+    // A Brevel memory image is imported only by the read of its device.
+    char image[kDownloadPathSize];
+    MakeDownloadPath(image, kMemoryRecoveryName);
+    if (plat::KFileExists(image))
+        tell(std::string("A download was cut short: the program ended before it was done. The unfinished Brevel memory "
+                         "image \"") + image + "\" is kept; the next Read Recorder of the Pelvane MX device recovers and "
+                         "imports it.");
     return told;
 }

@@ -4,7 +4,7 @@
 //   WaitForReadDialog      the worker's wait for the admission dialog
 //   RunImportDataDialog / RunReadFlowDialogs   the patient steps (the admission: patient_hooks.h)
 //   ReadOkaRoad, ReadBrevelMemoryRoad, StartRecorderRead, DownloadThreadProc, RunDownload, DownloadRecorder,
-//   CancelRecorderRead, WaitForDownloadWorker, ShowReadProgress, LogUsbPhaseError,
+//   CancelRecorderRead, DeleteDownloadFile, WaitForDownloadWorker, ShowReadProgress, LogUsbPhaseError,
 //   LastCancelDeleteTries, LastCancelStopMs, RecoverLeftDownload, DownloadDataFolder
 #include "holdrix/recordings/download_worker.h"
 
@@ -21,6 +21,7 @@
 #include "holdrix/base/journal.h"
 #include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
+#include "holdrix/recordings/cut_intake.h"
 #include "holdrix/recordings/cvr4_link.h"
 #include "holdrix/recordings/cvr5_link.h"
 #include "holdrix/recordings/dated_name.h"
@@ -32,6 +33,7 @@
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/recorder_download.h"
+#include "holdrix/recordings/unnamed_download.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
@@ -91,6 +93,7 @@ int RunImportDataDialog() {
 }
 
 int RunReadFlowDialogs() {
+    std::memset(TypedPatient, 0, sizeof TypedPatient);
     const plat::INT_PTR choice = RunDialog(ProgramInstance, IDD_READ_RECORDER, MainWindow, ReadRecorderDlgProc);
     if (choice == IDC_OLD_PATIENT) {
         NewPatientFlag = 0;
@@ -114,8 +117,11 @@ int ReadGoesOn() {
     return TransferStatus == kTransferDone ? 1 : 0;
 }
 
+// A read the operator (or the end of the run) cancelled; a recording it read whole is never
+// left hidden without a word.
 int Cancelled() {
     CancelRecorderRead();
+    SettleUnnamedDownload();
     return 0;
 }
 
@@ -256,7 +262,7 @@ std::uint16_t DownloadRecorder() {
     }
 }
 
-int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
+int RecoverLeftDownload(int type, bool* memoryImage, std::string* told, bool atStart) {
     if (memoryImage) *memoryImage = false;
     MakeDatedDownloadName(DownloadTargetPath, 'D');
     MakeDownloadPath(DownloadRecoveryPath, kFoundRecoveryName);
@@ -272,14 +278,16 @@ int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
     const bool image = type == 67 && std::strstr(DownloadRecoveryPath, kMemoryRecoveryName) != nullptr;
     if (memoryImage) *memoryImage = image;
     const std::string left = DownloadRecoveryPath;
+    // At the start nobody read: what is said begins with what happened.
+    const std::string cut = atStart ? "A download was cut short: the program ended before it was done. " : "";
     if (FileMove(DownloadRecoveryPath, DownloadTargetPath) != 0) {
         // It stays as it is for a later read (no failure path may delete it).
-        const std::string text = "The unfinished download \"" + left + "\" cannot take the name \"" +
+        const std::string text = cut + "The unfinished download \"" + left + "\" cannot take the name \"" +
                                  DownloadTargetPath + "\" (error " + std::to_string(plat::LastError()) +
                                  "); it is kept for a later read.";
         DownloadRecoveryPath[0] = 0;
         WriteJournal(("  ->-> " + text).c_str());
-        ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
+        if (!atStart) ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
         if (told) *told = text;
         return -1;
     }
@@ -291,7 +299,8 @@ int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
     const int mended = image ? -1 : MendCutRecording(DownloadTargetPath, &minutes);
     if (mended == 1 && minutes == 0) {
         // Nothing of the record arrived: there is no recording to keep, and this read goes on.
-        const std::string text = "The unfinished download \"" + left + "\" held no whole minute of signal; it was removed.";
+        const std::string text =
+            cut + "The unfinished download \"" + left + "\" held no whole minute of signal; it was removed.";
         FileDelete(DownloadTargetPath);
         WriteJournal(("  ->-> " + text).c_str());
         if (told) *told = text;
@@ -300,15 +309,24 @@ int RecoverLeftDownload(int type, bool* memoryImage, std::string* told) {
         MakeDownloadPath(DownloadRecoveryPath, type == 67 ? kMemoryRecoveryName : kRecordingRecoveryName);
         return 0;
     }
-    std::string text = "The unfinished download \"" + left + "\" was recovered as \"" + DownloadTargetPath + "\"";
+    std::string text = cut + "The unfinished download \"" + left + "\" was recovered as \"" + DownloadTargetPath + "\"";
     if (mended == 1)
         text += ". Its download was cut short: the recording is partial and holds " + std::to_string(minutes) +
                 (minutes == 1 ? " minute." : " minutes.");
     else
         text += ".";
-    if (!image) text += " Nothing was read from the recorder this time; read it again for its record.";
+    if (atStart) {
+        // No read goes on to ask for its patient: it is listed as it is, under no name.
+        if (ListCutIntake(DownloadTargetPath))
+            text += std::string(" It is listed under the name \"-\" until a patient is written into it") +
+                    (mended == 1 ? "; read the recorder again for its whole record." : ".");
+        else
+            text += " It could not be listed (error " + std::to_string(plat::LastError()) + "); it is kept as it is.";
+    } else if (!image) {
+        text += " Nothing was read from the recorder this time; read it again for its record.";
+    }
     WriteJournal(("  ->-> " + text).c_str());
-    if (mended == 1) ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
+    if (mended == 1 && !atStart) ShowMessageBox(MainWindow, text.c_str(), "Warning!", 0);
     if (told) *told = text;
     return 1;
 }
@@ -348,20 +366,26 @@ int CancelRecorderRead() {
     UsbCancelRequest = 0;
     g_lastDeleteTries = 0;
     if (!DownloadRecoveryPath[0] || !plat::KFileExists(DownloadRecoveryPath)) return 1;
+    DeleteDownloadFile(DownloadRecoveryPath);
+    return 1;
+}
+
+bool DeleteDownloadFile(const char* path) {
     g_lastDeleteTries = 1;
-    if (FileDelete(DownloadRecoveryPath) == 0) return 1;
+    if (FileDelete(path) == 0) return true;
     plat::HCURSOR old = plat::SetCursor(WaitCursor);
-    for (int i = 0; i < kCancelDeleteRetries; ++i) {
+    bool deleted = false;
+    for (int i = 0; i < kCancelDeleteRetries && !deleted; ++i) {
         // Kept: a file another program still holds is tried again after a pause; nothing
         // signals its release.
         plat::SleepHandlingSends(kCancelDeleteRetryMs);
         CloseRawDownloadFile();
         CompressCloseFile();
         ++g_lastDeleteTries;
-        if (FileDelete(DownloadRecoveryPath) == 0) break;
+        deleted = FileDelete(path) == 0;
     }
     plat::SetCursor(old);
-    return 1;
+    return deleted;
 }
 
 int ShowReadProgress() {

@@ -12,6 +12,8 @@
 //   CancelRecorderRead   asks the worker to stop between two transfers, waits for it (taking
 //                        sends), closes the open files and deletes the file being written
 //                        (its recovery name); up to 10 further tries 200 ms apart
+//   DeleteDownloadFile   a download's file deleted as the cancel does (up to 10 further tries
+//                        200 ms apart, the wait cursor shown); true when it went
 //   WaitForDownloadWorker   UI thread: waits until the worker has ended and joins it
 //   ShowReadProgress     the main window's timer: status text and bar in the read dialog
 //   LogUsbPhaseError     journals a USB phase left by a failed EZ-USB call
@@ -22,7 +24,10 @@
 //                        last whole minute and the operator told how many minutes it holds.
 //                        0 none was there, 1 recovered (`told` gets what was said), -1 it
 //                        could not be moved (it stays, and that is said). The caller
-//                        holds the data folder's lock (RunDownload, hx-recread).
+//                        holds the data folder's lock (RunDownload, hx-recread, the start).
+//                        `atStart`: the program's start found it; no read goes on, so a
+//                        recovered recording is listed at once under the name "-", and
+//                        nothing is shown (the caller shows `told`).
 //   DownloadDataFolder   the data folder the reads and imports write into (its lock is taken
 //                        with FOLDER_CLAIM and kDataFolderWriters, the runs it keeps apart)
 #pragma once
@@ -45,11 +50,12 @@ std::uint16_t DownloadRecorder();
 std::uint16_t ReadOkaRoad();
 std::uint16_t ReadBrevelMemoryRoad();
 int CancelRecorderRead();
+bool DeleteDownloadFile(const char* path);
 void WaitForDownloadWorker();
 int ShowReadProgress();
 void LogUsbPhaseError();
 int LastCancelDeleteTries();
 int LastCancelStopMs();
-int RecoverLeftDownload(int type, bool* memoryImage, std::string* told);
+int RecoverLeftDownload(int type, bool* memoryImage, std::string* told, bool atStart = false);
 constexpr const char* kDataFolderWriters = "the program, a download or an import";
 std::string DownloadDataFolder();

@@ -1,6 +1,6 @@
 // The read-flow dialogs' common handling.
 //   ReadDialogTail, SetDialogTexts, LeaveReadDialog, TakeReadDialog, EnterReadDialog,
-//   OpenDownloadedRecord
+//   OpenDownloadedRecord, WriteDownloadPatient
 #include "holdrix/recordings/read_flow_common.h"
 
 #include <cstring>
@@ -56,7 +56,11 @@ void OpenDownloadedRecord(plat::HWND dialog, const std::uint8_t* patient) {
     // The patient reaches the recording on the disk before its first open and analysis (the
     // working files would hold it only until their write-back): a run killed during them
     // leaves the recording listed under its patient, never hidden by the writer's mark.
-    if (patient) WriteRecordingPatient(DownloadTargetPath, patient, nullptr, false);
+    if (patient) WriteDownloadPatient(DownloadTargetPath, patient);
     ClearPrintListEdited();
     FrameLoadEcgRecord(MainWindow);
+}
+
+bool WriteDownloadPatient(const char* path, const std::uint8_t* patient) {
+    return WriteRecordingPatient(path, patient, nullptr, false) == 1;
 }

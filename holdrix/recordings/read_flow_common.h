@@ -8,6 +8,7 @@
 //   TakeReadDialog         clears ReadDialogWindow when it is this one; true for the one caller
 //                          that cleared it
 //   OpenDownloadedRecord   opens the downloaded recording (DownloadTargetPath) as the record
+//   WriteDownloadPatient   a patient block into a downloaded recording on the disk
 #pragma once
 
 #include <cstdint>
@@ -33,3 +34,7 @@ void EnterReadDialog(plat::HWND dialog);
 // would name another file). The patient block (102 bytes) given is written into the recording
 // first, so that it is on the disk before the first open and analysis.
 void OpenDownloadedRecord(plat::HWND dialog, const std::uint8_t* patient = nullptr);
+// The 102-byte patient block into the header of the recording at `path`, through a whole
+// copy (its hide mark cleared with it, so the record lists show it under that patient);
+// false when it could not be written (the recording left as it was).
+bool WriteDownloadPatient(const char* path, const std::uint8_t* patient);

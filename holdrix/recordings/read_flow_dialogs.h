@@ -10,6 +10,7 @@
 //   ReadRecorderDlgProc (268)          1033 New Patient, 3 Old Patient, 0
 //   SelectPatientDlgProc (275)         1 or 0
 //   ReadPatientDataDlgProc (274)       1 or 0; OK only once the transfer is done
+//   TypedPatient         what READ PATIENT DATA held when it closed (however it closed)
 //   ImportDataDlgProc (278)            1 once the transfer is done, 0 on Cancel
 //   ReadDataDlgProc (783)              the outside reader "qmrv" in a thread of its own
 //   SelectCvr4RecorderRecord / SelectCvr5RecorderRecord   the recorder's entry chosen in
@@ -48,6 +49,7 @@ static_assert(kPidWeight + kPidWeightSize == kPatientIdBlockSize);
 
 extern std::uint8_t SelectedPatient[kPatientIdBlockSize];
 extern int NewPatientFlag;
+extern std::uint8_t TypedPatient[kPatientIdBlockSize];
 extern const std::uint8_t* RecorderDirEntries;
 extern int RecorderDirCount;
 

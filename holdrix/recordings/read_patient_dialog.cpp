@@ -1,6 +1,6 @@
 // READ PATIENT DATA (274): the patient's data typed while the download runs; OK, once the
 // transfer is done, opens the new recording and writes the patient into it.
-//   kFields, FillFromSelected, ReadIntoSelected, AcceptPatient, ReadPatientDataDlgProc
+//   kFields, FillFromSelected, ReadFields, AcceptPatient, ReadPatientDataDlgProc, TypedPatient
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include "platform/ui/messages.h"
 
 std::uint8_t SelectedPatient[kPatientIdBlockSize] = {};
+std::uint8_t TypedPatient[kPatientIdBlockSize] = {};
 int NewPatientFlag = 1;
 
 namespace {
@@ -53,10 +54,10 @@ void FillFromSelected(plat::HWND dialog) {
 }
 
 // Each text is cut to its field with its terminator (the recording keeps Windows-1250).
-void ReadIntoSelected(plat::HWND dialog) {
+void ReadFields(plat::HWND dialog, std::uint8_t* block) {
     for (const FIELD& f : kFields) {
         const std::string text = Utf8ToAnsi(plat::GetDlgItemTextString(dialog, f.item));
-        std::uint8_t* field = SelectedPatient + f.offset;
+        std::uint8_t* field = block + f.offset;
         std::memset(field, 0, static_cast<std::size_t>(f.size));
         std::memcpy(field, text.data(), std::min(text.size(), static_cast<std::size_t>(f.size - 1)));
     }
@@ -65,7 +66,7 @@ void ReadIntoSelected(plat::HWND dialog) {
 void AcceptPatient(plat::HWND dialog) {
     using namespace plat;
     if (TransferStatus != kTransferDone) return;
-    ReadIntoSelected(dialog);
+    ReadFields(dialog, SelectedPatient);
     if (SelectedPatient[kPidName] == 0 || SelectedPatient[kPidId] == 0) {
         ShowMessageBox(dialog, "Need to set the name and the ID!", "Warning", 0);
         return;
@@ -100,6 +101,11 @@ plat::INT_PTR ReadPatientDataDlgProc(plat::HWND dialog, plat::UINT message, plat
         CheckDlgButton(dialog, IDC_PACEMAKER_YES, BST_UNCHECKED);
         CheckDlgButton(dialog, IDC_PACEMAKER_NO, BST_UNCHECKED);
         return 1;
+    case WM_DESTROY:
+        // What was typed outlives the dialog: a read ended without OK (an end signal, a lost
+        // display) keeps it with the recording.
+        ReadFields(dialog, TypedPatient);
+        return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             AcceptPatient(dialog);

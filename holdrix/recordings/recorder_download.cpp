@@ -4,11 +4,14 @@
 //   ReadWithRetries         a read checked and retried at most twice
 //   DOWNLOAD_OUTPUT / WriteFrame / WriteLostFrames   frames into the recording writer, a
 //                           lost frame's time as a marked stretch without signal
+//   AnnouncedMinutes        the minutes from a directory entry's start to its end
+//   ShortDownloadText       what a download cut by the end of the recorder's memory says
 //   RunRecorderDownload     sectors -> frame decoder -> frame sequence -> recording writer
-//   LastDownloadLostFrames, LostFramesText
+//   LastDownloadLostFrames, LostFramesText, LastDownloadShortText
 #include "holdrix/recordings/recorder_download.h"
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,6 +34,7 @@ namespace {
 std::mutex g_messageMutex;
 std::string g_lastMessage;
 std::atomic<long> g_lostFrames{0};
+std::string g_shortText;  // under g_messageMutex
 
 bool ReadWithRetries(const SECTOR_SOURCE& source, std::uint8_t* buffer, std::uint32_t first, int count) {
     for (int attempt = 0; attempt <= kReadRetries; ++attempt)
@@ -50,6 +54,7 @@ void DropRecording() {
 struct DOWNLOAD_OUTPUT {
     int last[3];
     bool any;
+    long samples;  // written, lost frames' time included
 };
 
 bool WriteSample(const int* channel, std::uint8_t mark, std::uint8_t event, std::uint8_t value) {
@@ -76,6 +81,7 @@ bool WriteLostFrames(DOWNLOAD_OUTPUT* out, long frames, const STREAM_FRAME& next
         }
         if (!WriteSample(channel, 0, 0, FrameValue(next))) return false;
     }
+    out->samples += samples;
     CompressMarkNoSignal(false);
     return true;
 }
@@ -93,12 +99,59 @@ bool WriteFrame(void* context, long lostBefore, const STREAM_FRAME& f) {
         out->last[c] = v < 0 ? 0 : v > 511 ? 511 : v;
     }
     out->any = true;
+    out->samples += kFrameSamples;
     return true;
+}
+
+// The minutes from the entry's start (bytes 5-9) to its end (bytes 12-15, in the start's
+// year or the next one when it lies before the start); -1 when the times are no dates.
+long AnnouncedMinutes(const std::uint8_t* entry) {
+    const std::uint8_t* s = entry + kDirStart;
+    const std::uint8_t* e = entry + kDirEnd;
+    const auto valid = [](int month, int day, int hour, int minute) {
+        return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59;
+    };
+    if (!valid(s[1], s[2], s[3], s[4]) || !valid(e[0], e[1], e[2], e[3])) return -1;
+    const auto at = [](int year, int month, int day, int hour, int minute) {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        return static_cast<long>(timegm(&t) / 60);
+    };
+    const int year = 2000 + s[0];
+    const long start = at(year, s[1], s[2], s[3], s[4]);
+    long end = at(year, e[0], e[1], e[2], e[3]);
+    if (end < start) end = at(year + 1, e[0], e[1], e[2], e[3]);
+    return end - start;
+}
+
+// A closed record whose own sectors end before the end its directory entry gives: the
+// recorder's memory ended inside the record. The minutes behind it are not in the memory;
+// the recording keeps what was read, and says how much that is of what was announced.
+std::string ShortDownloadText(const std::uint8_t* entry, std::uint32_t first, std::uint32_t end, std::uint32_t ownEnd,
+                              long samples) {
+    if (entry[kDirOpenFlag] == kRecordStillOpen || ownEnd >= end) return {};
+    const long read = samples / kSamplesPerMinute;
+    const long announced = AnnouncedMinutes(entry);
+    std::string text = "The download is short: the recorder's memory ends inside the record (";
+    text += ownEnd > first ? "its last sector there is " + std::to_string(ownEnd - 1) : std::string("none of its sectors is there");
+    text += "; the recorder's directory gives the record sectors " + std::to_string(first) + " to " + std::to_string(end - 1) +
+            "). The recording keeps the " + std::to_string(read) + (read == 1 ? " minute" : " minutes") + " read";
+    if (announced > read) text += " of the " + std::to_string(announced) + " minutes the recorder announced";
+    return text + "; the rest of the record is not in the recorder's memory and is missing from the recording.";
 }
 
 }  // namespace
 
 long LastDownloadLostFrames() { return g_lostFrames; }
+
+std::string LastDownloadShortText() {
+    std::lock_guard<std::mutex> lock(g_messageMutex);
+    return g_shortText;
+}
 
 std::string LostFramesText(long frames) {
     char text[200];
@@ -158,6 +211,10 @@ bool RecorderClockValue(std::uint8_t* clock) {
 
 int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) {
     g_lostFrames = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_messageMutex);
+        g_shortText.clear();
+    }
     const std::uint32_t first = GetU32(entry + kDirFirstSector);
     std::uint32_t end = GetU32(entry + kDirEndSector);
     if (entry[kDirOpenFlag] == kRecordStillOpen) {
@@ -208,6 +265,7 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
     }
     int foreign = 0;
     std::uint32_t reads = 0;
+    std::uint32_t ownEnd = first;  // the sector after the last one of the record read
     for (std::uint32_t current = first; current < end; current += static_cast<std::uint32_t>(perRead), ++reads) {
         if (RecorderReadCancel) {
             DropRecording();
@@ -226,6 +284,7 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
                 ++foreign;
                 continue;
             }
+            ownEnd = current + static_cast<std::uint32_t>(s) + 1;
             for (int i = 2; i < kSectorSize && !writeFailed; ++i) {
                 const STREAM_FRAME* f = decode(sector[i]);
                 if (f && !PlaceStreamFrame(&sequence, *f, WriteFrame, &output)) writeFailed = true;
@@ -244,10 +303,19 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
     // A recording that cannot take its dated name stays as the recovery file (said by the writer).
     if (CompressClose() != 1) return -1;
     g_lostFrames = sequence.lostFrames;
+    const std::string shortText = ShortDownloadText(entry, first, end, ownEnd, output.samples);
+    std::string told;
     if (sequence.lostFrames > 0) {
-        const std::string text = LostFramesText(sequence.lostFrames);
-        WriteJournal(text.c_str());
-        RecorderLinkMessage(text.c_str(), "Warning");
+        told = LostFramesText(sequence.lostFrames);
+        WriteJournal(told.c_str());
     }
+    if (!shortText.empty()) {
+        WriteJournal(shortText.c_str());
+        told += (told.empty() ? "" : "\n") + shortText;
+        std::lock_guard<std::mutex> lock(g_messageMutex);
+        g_shortText = shortText;
+    }
+    // One box says all that the recording lacks.
+    if (!told.empty()) RecorderLinkMessage(told.c_str(), "Warning");
     return 1;
 }

@@ -10,6 +10,8 @@
 //   SECTOR_SOURCE / RunRecorderDownload    the download of one record, for both links
 //   LastDownloadLostFrames / LostFramesText  the frames the last download could not read,
 //                           and how the download says so
+//   LastDownloadShortText   what the last download said of a record the recorder's memory
+//                           ended inside
 //
 // Sector: bytes 0-1 the record number (little-endian), bytes 2-511 stream bytes.
 #pragma once
@@ -92,8 +94,16 @@ struct SECTOR_SOURCE {
 // frame numbers, and its time is written as a stretch marked without signal
 // (CompressMarkNoSignal). A download that lost frames says how many, how long, in the
 // journal and a message under "Warning", and still counts as done.
+//
+// A closed record whose sectors end before the end its directory entry gives (the
+// recorder's memory ended inside it) keeps what was read: the download says so, with the
+// minutes read and the minutes the entry's start and end announce, in the journal and the
+// same message, and counts as done.
 int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source);
 
 // The frames the last RunRecorderDownload lost (0 when all came, or when it failed).
 long LastDownloadLostFrames();
 std::string LostFramesText(long frames);
+// The text of a download cut short by the end of the recorder's memory; empty when the last
+// RunRecorderDownload read its record to the end (or failed).
+std::string LastDownloadShortText();

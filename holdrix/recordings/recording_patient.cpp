@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "holdrix/base/memory_files.h"
+#include "holdrix/recordings/cut_intake.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
 
@@ -57,7 +58,7 @@ int WriteRecordingPatient(const char* path, const std::uint8_t* block, const std
         }
         xFileClose(file);
     }
-    const int result = RewriteRecordThroughCopy(path, "patient.tmp", [&](const char* copy) {
+    const int result = RewriteRecordThroughCopy(path, kPatientCopyName, [&](const char* copy) {
         FileHandle file = FileOpen(copy, "r+b");
         if (!file) return 0;
         const int written = WriteOn(file, kDiskCalls, block, table);

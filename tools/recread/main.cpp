@@ -3,7 +3,9 @@
 // prints. hx-recread oka DATADIR: the Oka-I recorder's record into a new recording;
 // hx-recread brevel-memory DATADIR: the Brevel device's memory image into a dated 'F' file.
 // A failure prints why and exits 1; a download that lost damaged frames says how many (their
-// time stays in the recording, marked as without signal) and exits 0. The journal lines go to DATADIR/journal.txt. The recorder is reached through the device layers
+// time stays in the recording, marked as without signal) and exits 0; a record the
+// recorder's memory ends inside is kept as far as it was read and printed, and the tool says
+// the minutes read and the minutes the recorder announced, and exits 1. The journal lines go to DATADIR/journal.txt. The recorder is reached through the device layers
 // (HOLDRIX_RECORDER_SIM names a simulated one).
 // One download at a time writes into a data folder (a second one, or an import, is refused
 // while it runs). An unfinished download a killed run left ("x.tr"; "f.tr" for
@@ -193,9 +195,12 @@ static int ToolMain(int argc, char** argv) {
                      " recorder failed")
                         .c_str());
     if (LastDownloadLostFrames() > 0) std::fprintf(stderr, "hx-recread: %s\n", LostFramesText(LastDownloadLostFrames()).c_str());
+    // A record the recorder's memory ended inside is kept as read, and is no whole download.
+    const std::string shortText = LastDownloadShortText();
+    if (!shortText.empty()) std::fprintf(stderr, "hx-recread: %s\n", shortText.c_str());
     std::printf("%s\n", DownloadTargetPath);
     Settings = nullptr;
-    return 0;
+    return shortText.empty() ? 0 : 1;
 }
 
 int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

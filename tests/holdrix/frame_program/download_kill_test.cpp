@@ -8,7 +8,15 @@
 //     while READ PATIENT DATA was open, or the tool's, not yet named); one another run holds
 //     is left as it is;
 //   - a new read that finds its dated name taken says why and what to do, never a bare
-//     "CompressOpen".
+//     "CompressOpen";
+//   - a recorder whose memory ends inside the record: the download keeps what was read and
+//     says so (box and journal) with the minutes read and announced;
+//   - a Cancel after "Transfer Done." asks whether to delete the recording: OK deletes it,
+//     Cancel keeps it listed under "-", the journal says which;
+//   - SIGTERM, SIGHUP or SIGINT while READ PATIENT DATA asks: the recording is listed at once
+//     under the patient typed so far (or "-"), said on stderr and in the journal;
+//   - what a run killed inside a download left ("x.tr", a patient write's "patient.tmp") is
+//     taken and told by the next start.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -17,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -181,6 +190,198 @@ TEST_F(DownloadKill, AKillWhileThePatientIsAskedLeavesTheRecordingListedAtTheNex
     std::string result = recording;
     result[result.size() - 3] = 'Y';
     EXPECT_TRUE(fs::exists(result)) << Journal();
+}
+
+// Read Recorder of the CVR-5 recorder's first record for a new patient, up to the transfer's
+// end with READ PATIENT DATA open; `typed` are its steps (the name, the ID, ...).
+std::string ReadUpToTransferDone(const std::string& typed) {
+    return "timeout 300000\ncommand 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\nselect 1000 0\nclick 1\n"
+           "dialog 268\nclick 1033\ndialog 274\n" + typed + "until 1037 Transfer Done.\n";
+}
+
+// The recorder's memory ends halfway through the record its directory gives whole: the
+// download keeps the minutes read, says how many of the announced ones it holds in a box and
+// the journal, and the recording opens under its patient.
+TEST_F(DownloadKill, ARecordTheRecordersMemoryEndsInsideIsToldInABoxAndTheJournal) {
+    const fs::path memory = dir.path() / "sim" / "memory.bin";
+    fs::resize_file(memory, fs::file_size(memory) / 2);
+    const std::string script =
+        "timeout 300000\ncommand 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\nselect 1000 0\nclick 1\n"
+        "dialog 268\nclick 1033\ndialog 274\nset 1040 Short Patient\nset 1041 SHORT-1\ncheck 1053 1\ntimeout 60000\ndialog 277\n"
+        "click 1\nuntil 1037 Transfer Done.\nclick 1\ndialog 101\nended 101\nwait 500\ncommand 4093\n";
+    ASSERT_EQ(Run(script), 0) << Output() << Record();
+    ASSERT_EQ(Recordings().size(), 1u);
+    const std::string samples = Samples(Recordings()[0].string());
+    const long minutes = static_cast<long>(std::count(samples.begin(), samples.end(), '\n')) / 7500;
+    ASSERT_GE(minutes, 1);
+    ASSERT_LT(minutes, 20);
+    const std::string told = "The recording keeps the " + std::to_string(minutes) + " minutes read of the 20 minutes the "
+                             "recorder announced";
+    EXPECT_NE(Record().find("message-box 277 Warning | The download is short: the recorder's memory ends inside the "
+                            "record"),
+              std::string::npos)
+        << Record();
+    EXPECT_NE(Record().find(told), std::string::npos) << Record();
+    EXPECT_NE(Journal().find(told), std::string::npos) << Journal();
+    EXPECT_NE(Listed().find("Short Patient\tSHORT-1\t"), std::string::npos) << Listed();
+}
+
+// Cancel in READ PATIENT DATA once the transfer is done: the operator is asked, naming the
+// recording and its minutes; OK deletes it, Cancel keeps it listed at once under "-". The
+// journal says which.
+TEST_F(DownloadKill, ACancelAfterTheTransferAsksWhetherToDeleteTheRecording) {
+    const struct {
+        int answer;
+        bool kept;
+        const char* journal;
+    } cases[] = {
+        {1, false, "(20 minutes) was deleted at the operator's word (the read was cancelled)."},
+        {2, true, "(20 minutes) was kept without its patient at the operator's word (the read was cancelled): it is "
+                  "listed under the name \"-\" until a patient is written into it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (const fs::path& old : Recordings()) fs::remove(old);
+        const std::string script = ReadUpToTransferDone("set 1040 Cancel Patient\n") +
+                                   "click 2\ntimeout 20000\ndialog 262\nclick " + std::to_string(c.answer) +
+                                   "\nwait 500\ncommand 4093\n";
+        ASSERT_EQ(Run(script), 0) << Output() << Record();
+        const std::size_t asked = Record().find("message-box 262 Warning | The download \"..\\data\\");
+        ASSERT_NE(asked, std::string::npos) << Record();
+        EXPECT_NE(Record().find("(20 minutes) was read whole, but its patient was not given.\nDelete the downloaded "
+                                "recording?",
+                                asked),
+                  std::string::npos)
+            << Record();
+        EXPECT_NE(Journal().find(c.journal), std::string::npos) << Journal();
+        ASSERT_EQ(Recordings().size(), c.kept ? 1u : 0u);
+        if (!c.kept) continue;
+        EXPECT_EQ(static_cast<unsigned char>(testsupport::ReadWholeFile(Recordings()[0])[24]), 0u);
+        EXPECT_NE(Listed().find("-\t-\t"), std::string::npos) << Listed();
+        EXPECT_NE(Listed().find(Recordings()[0].filename().string()), std::string::npos) << Listed();
+        EXPECT_TRUE(Samples(Recordings()[0].string()) == Samples(source));
+    }
+}
+
+// An end signal while READ PATIENT DATA asks, the transfer done: the recording is listed at
+// once under what was typed (or "-"), and stderr and the journal say so; one while the
+// transfer runs breaks it off, and says that nothing was kept.
+TEST_F(DownloadKill, AnEndSignalWhileThePatientIsAskedListsTheRecordingWithWhatWasTyped) {
+    const struct {
+        int signal;
+        const char* name;
+        const char* typed;
+        const char* listed;
+        const char* said;
+    } cases[] = {
+        {SIGTERM, "SIGTERM", "set 1040 Term Patient\nset 1041 TERM-1\n", "Term Patient\tTERM-1\t",
+         "listed under the patient typed so far (name \"Term Patient\", ID \"TERM-1\")."},
+        {SIGHUP, "SIGHUP", "set 1040 Hup Patient\n", "Hup Patient\t-\t",
+         "listed under the patient typed so far (name \"Hup Patient\", no ID)."},
+        {SIGINT, "SIGINT", "", "-\t-\t", "listed under the name \"-\" (no patient was typed)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& old : Recordings()) fs::remove(old);
+        const pid_t pid = Start(ReadUpToTransferDone(c.typed) + "wait 600000\n");
+        ASSERT_GT(pid, 0);
+        const bool read = WaitFor([&] { return Recordings().size() == 1 && !fs::exists(data / "x.tr"); }, 300000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        ASSERT_TRUE(read) << Journal() << testsupport::ReadWholeFile(release / "kill.out");
+        ASSERT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 60000));
+        const std::string name = Recordings()[0].filename().string();
+        const std::string out = testsupport::ReadWholeFile(release / "kill.out");
+        const std::string said = std::string(c.name) + " received while the patient of the download \"..\\data\\" + name +
+                                 "\" (20 minutes) was asked: it is kept and " + c.said;
+        EXPECT_NE(out.find("holdrix: " + said), std::string::npos) << out;
+        EXPECT_NE(Journal().find("  ->-> " + said), std::string::npos) << Journal();
+        EXPECT_EQ(static_cast<unsigned char>(testsupport::ReadWholeFile(Recordings()[0])[24]), 0u);
+        EXPECT_NE(Listed().find(std::string(c.listed)), std::string::npos) << Listed();
+        EXPECT_NE(Listed().find(name), std::string::npos) << Listed();
+        EXPECT_TRUE(Samples(Recordings()[0].string()) == Samples(source));
+    }
+    // During the transfer (the recorder slowed down): it is broken off, nothing is kept, and
+    // that is said.
+    for (const fs::path& old : Recordings()) fs::remove(old);
+    int code = -1;
+    Tool("hx-recsim make --kind cvr5 --rate 40 '" + (dir.path() / "sim").string() + "' '" + source + "' 2>&1", &code);
+    ASSERT_EQ(code, 0);
+    const pid_t pid = Start("timeout 300000\ncommand 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\nselect 1000 0\n"
+                            "click 1\ndialog 268\nclick 1033\ndialog 274\nset 1040 Early Patient\nwait 600000\n");
+    ASSERT_GT(pid, 0);
+    const bool running = WaitFor([&] { return fs::exists(data / "x.tr"); }, 60000);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(running) << testsupport::ReadWholeFile(release / "kill.out");
+    ASSERT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 60000));
+    const std::string said = "SIGTERM received during a download: the transfer was broken off and nothing of it was kept";
+    EXPECT_NE(testsupport::ReadWholeFile(release / "kill.out").find("holdrix: " + said), std::string::npos)
+        << testsupport::ReadWholeFile(release / "kill.out");
+    EXPECT_NE(Journal().find(said), std::string::npos);
+    EXPECT_TRUE(Recordings().empty());
+    EXPECT_FALSE(fs::exists(data / "x.tr"));
+}
+
+// What a run killed inside a download left, taken and told by the next start as the next Read
+// Recorder would take it: an "x.tr" killed before its first whole minute is removed, one that
+// holds whole minutes is recovered under a dated name and listed under "-"; a patient write's
+// copy "patient.tmp" is removed (its recording, still hidden, listed as such).
+TEST_F(DownloadKill, TheNextStartTakesAndTellsWhatAKilledDownloadLeft) {
+    int code = -1;
+    const std::string read = testsupport::RunCommand(Sim() + " " + kBin + "hx-recread cvr5 '" + data.string() + "' 2>&1", &code);
+    ASSERT_EQ(code, 0) << read;
+    ASSERT_EQ(Recordings().size(), 1u);
+    // Under a name of its own: the recovery takes the dated name of these ten seconds.
+    const fs::path hidden = data / "01010101.X0m";
+    fs::rename(Recordings()[0], hidden);
+    const std::string whole = testsupport::ReadWholeFile(hidden);
+    // The writer killed: no data end, the file cut behind its header and info block (plus a
+    // part of a minute), or two and a half minutes in.
+    const std::size_t signal = 147817;
+    const auto cutAt = [&](std::size_t size) {
+        std::string bytes = whole.substr(0, size);
+        bytes.replace(132 + 1104, 4, std::string(4, '\0'));
+        return bytes;
+    };
+    testsupport::WriteWholeFile(data / "x.tr", cutAt(signal + 3000));
+    testsupport::WriteWholeFile(data / "patient.tmp", whole.substr(0, 70000));
+    ASSERT_EQ(Run("timeout 20000\ndialog 277\nclick 1\ndialog 277\nclick 1\ndialog 277\nclick 1\nwait 500\ncommand 4093\n"), 0)
+        << Output() << Record();
+    EXPECT_NE(Record().find("message-box 277 WARNING | A patient's write into a recording was cut short: the program "
+                            "ended during it. Its unfinished copy \"..\\data\\patient.tmp\" was removed"),
+              std::string::npos)
+        << Record();
+    EXPECT_NE(Record().find("message-box 277 WARNING | A download was cut short: the program ended before it was done. "
+                            "The unfinished download \"..\\data\\x.tr\" held no whole minute of signal; it was removed."),
+              std::string::npos)
+        << Record();
+    EXPECT_NE(Journal().find("  ->-> A download was cut short: the program ended before it was done. The unfinished "
+                             "download \"..\\data\\x.tr\" held no whole minute"),
+              std::string::npos)
+        << Journal();
+    EXPECT_FALSE(fs::exists(data / "x.tr"));
+    EXPECT_FALSE(fs::exists(data / "patient.tmp"));
+    EXPECT_NE(Listed().find(hidden.filename().string()), std::string::npos) << Listed();
+
+    fs::remove(hidden);
+    testsupport::WriteWholeFile(data / "x.tr", cutAt(signal + (whole.size() - signal) * 5 / 40));
+    ASSERT_EQ(Run("timeout 20000\ndialog 277\nclick 1\nwait 500\ncommand 4093\n"), 0) << Output() << Record();
+    ASSERT_EQ(Recordings().size(), 1u);
+    EXPECT_FALSE(fs::exists(data / "x.tr"));
+    const fs::path recovered = Recordings()[0];
+    const std::string samples = Samples(recovered.string());
+    const long minutes = static_cast<long>(std::count(samples.begin(), samples.end(), '\n')) / 7500;
+    EXPECT_GE(minutes, 1);
+    const std::string told = "A download was cut short: the program ended before it was done. The unfinished download "
+                             "\"..\\data\\x.tr\" was recovered as \"..\\data\\" + recovered.filename().string() +
+                             "\". Its download was cut short: the recording is partial and holds " +
+                             std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.") +
+                             " It is listed under the name \"-\" until a patient is written into it; read the recorder "
+                             "again for its whole record.";
+    EXPECT_NE(Record().find("message-box 277 WARNING | " + told), std::string::npos) << Record();
+    EXPECT_NE(Journal().find(told), std::string::npos) << Journal();
+    EXPECT_EQ(Record().find("never given its patient"), std::string::npos) << Record();
+    EXPECT_NE(Listed().find(recovered.filename().string()), std::string::npos) << Listed();
 }
 
 // A dated name for `secondsAhead` from now, as the download names its recording.

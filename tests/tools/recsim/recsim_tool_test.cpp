@@ -53,6 +53,20 @@ protected:
         const std::string source = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 3 " + src + " syn", &code));
         return code == 0 ? source.substr(0, source.find(' ')) : std::string();
     }
+    // A simulated `kind` recorder made from `recording` with `options` (its memory then cut to
+    // `memoryShare` of its size) read by hx-recread into data-<kind>: the printed path, the
+    // exit code and stderr.
+    std::string ReadThroughRecorder(const char* kind, const std::string& recording, const std::string& options,
+                                    double memoryShare, int* code, std::string* errors) const {
+        const std::string sim = Path(std::string("sim-") + kind);
+        const std::string data = Path(std::string("data-") + kind);
+        fs::create_directories(data);
+        Shell(kBin + "hx-recsim make --kind " + kind + " " + options + " " + sim + " " + recording, code);
+        if (*code != 0) return "";
+        const std::string memory = sim + "/memory.bin";
+        fs::resize_file(memory, static_cast<std::uintmax_t>(static_cast<double>(fs::file_size(memory)) * memoryShare));
+        return Trimmed(Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recread " + kind + " " + data, code, errors));
+    }
     std::vector<std::string> Files(const std::string& folder) const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -136,14 +150,8 @@ TEST_F(RecsimToolTest, ADownloadWithDamagedFramesSaysWhatWasLostAndKeepsTheTime)
     ASSERT_EQ(code, 0);
     for (const char* kind : {"cvr4", "cvr5"}) {
         SCOPED_TRACE(kind);
-        const std::string sim = Path(std::string("sim-") + kind);
-        const std::string data = Path(std::string("data-") + kind);
-        fs::create_directories(data);
-        Shell(kBin + "hx-recsim make --kind " + kind + " --damage 20 " + sim + " " + recording, &code);
-        ASSERT_EQ(code, 0);
         std::string errors;
-        const std::string downloaded =
-            Trimmed(Shell("HOLDRIX_RECORDER_SIM=" + sim + " " + kBin + "hx-recread " + kind + " " + data, &code, &errors));
+        const std::string downloaded = ReadThroughRecorder(kind, recording, "--damage 20", 1.0, &code, &errors);
         ASSERT_EQ(code, 0) << errors;
         EXPECT_NE(errors.find("hx-recread: 20 damaged frames (500 samples, 4.0 seconds) could not be read"), std::string::npos)
             << errors;
@@ -154,6 +162,39 @@ TEST_F(RecsimToolTest, ADownloadWithDamagedFramesSaysWhatWasLostAndKeepsTheTime)
         ASSERT_EQ(std::count(got.begin(), got.end(), '\n'), 4 * 7500);
         const std::size_t tail = samples.size() - 1000;
         EXPECT_EQ(got.substr(got.size() - (samples.size() - tail)), samples.substr(tail));
+    }
+}
+
+// A recorder whose memory ends inside its record (the simulated memory cut at half, the
+// directory entry still giving the whole record): the recording keeps what was read, the
+// tool prints it and says the minutes read and the minutes the recorder announced, on
+// stderr and in the journal, and exits 1 (no whole download).
+TEST_F(RecsimToolTest, ARecordTheRecordersMemoryEndsInsideIsKeptAndToldAsShort) {
+    int code = 0;
+    const std::string recording = FourMinuteRecording();
+    ASSERT_FALSE(recording.empty());
+    const std::string samples = Shell(kBin + "hx-recdump --samples " + recording, &code);
+    ASSERT_EQ(code, 0);
+    for (const char* kind : {"cvr4", "cvr5"}) {
+        SCOPED_TRACE(kind);
+        const std::string data = Path(std::string("data-") + kind);
+        std::string errors;
+        const std::string downloaded = ReadThroughRecorder(kind, recording, "", 0.5, &code, &errors);
+        EXPECT_EQ(code, 1) << errors;
+        ASSERT_EQ(fs::path(downloaded).parent_path(), fs::path(data)) << errors;
+        const std::string got = Shell(kBin + "hx-recdump --samples " + downloaded, &code);
+        ASSERT_EQ(code, 0);
+        const long minutes = static_cast<long>(std::count(got.begin(), got.end(), '\n')) / 7500;
+        ASSERT_GE(minutes, 1);
+        ASSERT_LT(minutes, 4);
+        EXPECT_EQ(got, samples.substr(0, got.size())) << "the minutes read are the source's";
+        const std::string told = "The recording keeps the " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                                 " read of the 4 minutes the recorder announced";
+        EXPECT_NE(errors.find("hx-recread: The download is short: the recorder's memory ends inside the record"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find(told), std::string::npos) << errors;
+        EXPECT_NE(testsupport::ReadWholeFile(data + "/journal.txt").find(told), std::string::npos);
     }
 }
 
