@@ -131,7 +131,7 @@ TEST_F(PrintProgramTest, APrintAfterTheStTrendScreenIsTheRecordingsOwnReport) {
         int exit = 0;
         std::string text = testsupport::RunCommand("pdftotext -layout '" + pdf.string() + "' -", &exit);
         // The time of the print, the one thing two prints of a recording may differ in.
-        text = std::regex_replace(text, std::regex("[0-9]+[./-][0-9]+[./-][0-9]+[ ,]+[0-9]+:[0-9]+"), "<time>");
+        text = std::regex_replace(text, std::regex("[0-9]+[./-][0-9]+[./-][0-9]+[^0-9\\n]+[0-9]+:[0-9]+"), "<time>");
         std::vector<std::string> pages;
         std::size_t from = 0;
         for (std::size_t end; (end = text.find('\f', from)) != std::string::npos; from = end + 1)
@@ -141,7 +141,10 @@ TEST_F(PrintProgramTest, APrintAfterTheStTrendScreenIsTheRecordingsOwnReport) {
     const std::vector<std::string> program = pageTexts(printed), tool = pageTexts(own);
     ASSERT_EQ(program.size(), tool.size());
     ASSERT_GE(program.size(), 2u);
-    for (std::size_t page = 0; page < program.size(); ++page) EXPECT_EQ(program[page], tool[page]) << "page " << page + 1;
+    for (std::size_t page = 0; page < program.size(); ++page) {
+        EXPECT_NE(program[page].find("<time>"), std::string::npos) << "page " << page + 1 << ": no time of print found";
+        EXPECT_EQ(program[page], tool[page]) << "page " << page + 1;
+    }
 }
 
 TEST_F(PrintProgramTest, CancelInTheProgressDialogLeavesNoPdf) {
