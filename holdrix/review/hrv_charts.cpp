@@ -442,8 +442,8 @@ int TextWidth(plat::HDC dc, const char* text) {
 
 // The top of a histogram pane's name (its unit 14 pixels lower). It stands left of the top
 // value label (the full scale); where it would run into a wide label (a day's five-digit
-// counts), it goes under that label, its unit under it, as on paper. The histogram's
-// geometry and the value labels' font are set.
+// counts), it goes under that label, its unit under it, as on paper. Takes the histogram's
+// geometry as set (HistogramGeometry) and leaves the value labels' font selected.
 int HistogramNameTop(plat::HDC dc, const plat::RECT& c, const char* name, int fullScale) {
     constexpr int kNameLeft = 6, kNameTop = 12, kGap = 2;
     char text[16];
