@@ -345,4 +345,6 @@ TEST_F(DeviceControl, EveryObjectOfTheSessionIsItsUsersAloneAndASecondUsersCallB
     EXPECT_EQ(ReadWholeFile(dir.path() / "other-stderr.txt"), "");
     EXPECT_LT(took, 5000);
     RemoveLibraryMutex(session, 65534);
+    // The second user's folder in the temporary folder goes too when nothing else lies in it.
+    rmdir(LibraryMutexFolders(65534).back().c_str());
 }
