@@ -99,7 +99,11 @@ extern "C" ZEL_API int zelattrib(const char* path, unsigned char attributes) {
     char letter = ZelDriveLetterOf(path);
     std::string native = ZelPathNative(ZelPath{path});
     const bool mass = letter && ZelIsMassStorageRecorder(letter);
-    if (hold.error) return mass ? 0 : ZEL_DEVICE_BAD_STATUS;
+    if (hold.error) {
+        // The look at the drive and its device above may have set errno on their own.
+        errno = hold.error;
+        return mass ? 0 : ZEL_DEVICE_BAD_STATUS;
+    }
     if (mass) {
         ZelMassAccessNotice(letter, true);
         bool done = ZelSetFileAttributes(native, attributes) || ZelSetFileAttributes(native, attributes);

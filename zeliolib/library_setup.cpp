@@ -7,6 +7,7 @@
 #include "zeliolib/named_objects.h"
 #include "zeliolib/zel_log.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -21,6 +22,7 @@ namespace {
 ZEL_NAMED_MUTEX g_libraryMutex;
 std::once_flag g_libraryMutexMade;
 int g_libraryMutexError = 0;
+std::string g_libraryMutexPath;  // the folder and name it was made or opened at
 uint32_t g_requestMessage = 0;
 
 std::string OctalMode(unsigned mode) {
@@ -29,24 +31,43 @@ std::string OctalMode(unsigned mode) {
     return text;
 }
 
+// Why the library mutex, or the folder it lies in (folder true), can't be had: the error
+// and what stands at its name.
+std::string RefusalReason(int error, const ZEL_OBJECT_OWNER& owner, bool folder) {
+    if (error == EPERM && owner.exists && owner.uid != geteuid())
+        return ": it is user " + std::to_string(owner.uid) + "'s (mode " + OctalMode(owner.mode) +
+               "), not this user's; it is left as it is, its owner or root may remove it";
+    if (error == EPERM && owner.exists) {
+        const bool right = folder ? owner.directory : owner.regular;
+        const std::string what = right ? "open to other users (mode " + OctalMode(owner.mode) + ")"
+                                       : folder ? "not a folder" : "not a plain file";
+        return ": it is this user's but " + what + ", so another user may " +
+               (folder ? "put or change the objects in it" : "hold or change it") +
+               "; once it is removed, the next program makes it anew";
+    }
+    return std::string(" (") + std::strerror(error) + ")";
+}
+
 // The library mutex is made or opened when a call first takes it, not at load: a program
-// that never reaches a device (one asked for --help) neither touches it nor reports it.
+// that never reaches a device (one asked for --help) neither touches it nor reports it. It
+// lies in the folder of this user's own objects, where no other user can make its name.
 void MakeLibraryMutex() {
+    const std::string folder = ZelUserObjectFolder();
     const std::string name = ZelLibraryMutexObjectName();
-    if (ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &g_libraryMutex)) return;
-    g_libraryMutexError = errno ? errno : EINVAL;
-    std::string text = "the library mutex /dev/shm" + name + " can't be had";
-    const ZEL_OBJECT_OWNER owner = ZelSharedObjectOwner(name);
-    if (g_libraryMutexError == EPERM && owner.exists && owner.uid != geteuid()) {
-        text += ": it is user " + std::to_string(owner.uid) + "'s (mode " + OctalMode(owner.mode) +
-                "), not this user's; it is left as it is, its owner or root may remove it";
-    } else if (g_libraryMutexError == EPERM && owner.exists) {
-        const std::string what =
-            owner.regular ? "open to other users (mode " + OctalMode(owner.mode) + ")" : "not a shared-memory object";
-        text += ": it is this user's but " + what +
-                ", so another user may hold or change it; once it is removed, the next program makes it anew";
+    g_libraryMutexPath = folder + "/" + name;
+    ZEL_OBJECT_OWNER owner;
+    const int dir = ZelOpenUserObjectFolder(folder, &owner);
+    std::string text;
+    if (dir >= 0) {
+        const bool made = ZelFolderMutexCreate(dir, name, &g_libraryMutex);
+        g_libraryMutexError = made ? 0 : errno ? errno : EINVAL;
+        if (!made) owner = ZelFolderObjectOwner(dir, name);
+        close(dir);
+        if (made) return;
+        text = "the library mutex " + g_libraryMutexPath + " can't be had" + RefusalReason(g_libraryMutexError, owner, false);
     } else {
-        text += std::string(" (") + std::strerror(g_libraryMutexError) + ")";
+        g_libraryMutexError = errno ? errno : EINVAL;
+        text = "the folder of the library mutex " + folder + " can't be had" + RefusalReason(g_libraryMutexError, owner, true);
     }
     text += "; every device-control call of this program fails";
     ZelReport("Error", text.c_str());
@@ -74,7 +95,7 @@ uint32_t ZelRegisterMessage(const char* name) {
 uint32_t ZelRequestMessage() { return g_requestMessage; }
 
 std::string ZelLibraryMutexObjectName() {
-    return ZelObjectName(std::string(kLibraryMutexName) + "." + std::to_string(geteuid()));
+    return ZelObjectName(std::string(kLibraryMutexName) + "." + std::to_string(geteuid())).substr(1);
 }
 
 int ZelLibraryLock() {
@@ -82,7 +103,7 @@ int ZelLibraryLock() {
     // Not made: said once, when it was tried; every call fails with its reason.
     int error = g_libraryMutex.segment ? ZelNamedMutexLock(&g_libraryMutex, -1) : g_libraryMutexError;
     if (error != 0 && g_libraryMutex.segment) {
-        ZelReport("Error", ("the library mutex /dev/shm" + ZelLibraryMutexObjectName() + " can't be taken (" +
+        ZelReport("Error", ("the library mutex " + g_libraryMutexPath + " can't be taken (" +
                             std::strerror(error) + "); the device-control call is not done")
                                .c_str());
     }

@@ -1,7 +1,8 @@
 // Load-time set-up of the library: the library mutex and the driver server's request message.
 //   kLibraryMutexName        "STENVIK_INC_ZELIOLIB_Mutex"
 //   kRequestMessageName      "Jnowoa_Ohrwzqd_Kuak"
-//   ZelLibraryMutexObjectName   the mutex object of this user: the name, then "." and the user id
+//   ZelLibraryMutexObjectName   the mutex object of this user: the session prefix, the name,
+//                               then "." and the user id (its file in ZelUserObjectFolder)
 //   ZelRegisterMessage       the message number of a name, the same in every process
 //   ZelRequestMessage        the number registered for the request message at load
 //   ZelLibraryLock / ZelLibraryUnlock   the library mutex (recursive, waits without limit)
@@ -11,7 +12,9 @@
 // the first call that takes it (the user's first process creates it, the user's others open
 // it; it is never owned at creation), so that a program that never reaches a device never
 // touches it. As a named object of a log-on session, it is its user's alone: one object per
-// user, which no other user can open, hold or write. Loading always succeeds: a mutex that
+// user, which no other user can open, hold or write, in a folder of that user's alone (the
+// runtime folder, or zeliolib-<user id> in the temporary folder), so that no other user can
+// make its name first. Loading always succeeds: a mutex that
 // can't be had is reported once, at that first call, with the object and the reason, and
 // every device-control call then fails (ZelLibraryLock says why) rather than run unserialised.
 #pragma once

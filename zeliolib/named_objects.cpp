@@ -110,36 +110,6 @@ bool OwnAndPrivate(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-// As OpenSegment, for an object that must be this user's alone: another user's object, or one
-// others may open, is refused (EPERM) and left as it is. One of this user's that refuses the
-// opening is being made this moment (the umask narrowed its mode before its maker set it).
-ZEL_MUTEX_SEGMENT* OpenOwnSegment(const std::string& name, int wait_ms) {
-    const timespec deadline = DeadlineAfter(wait_ms);
-    int fd = shm_open(name.c_str(), O_RDWR, 0);
-    while (fd < 0 && errno == EACCES) {
-        const ZEL_OBJECT_OWNER owner = ZelSharedObjectOwner(name);
-        if (owner.exists && owner.uid != geteuid()) {
-            errno = EPERM;
-            return nullptr;
-        }
-        if (Past(deadline)) {
-            errno = EACCES;
-            return nullptr;
-        }
-        // Kept: the maker sets the mode a moment after making it and says nothing when it is
-        // done; it is looked at every millisecond until the deadline.
-        usleep(1000);
-        fd = shm_open(name.c_str(), O_RDWR, 0);
-    }
-    if (fd < 0) return nullptr;
-    if (!OwnAndPrivate(fd)) {
-        close(fd);
-        errno = EPERM;
-        return nullptr;
-    }
-    return MapReadySegment(fd, deadline);
-}
-
 }  // namespace
 
 std::string ZelObjectName(const std::string& name) {
@@ -151,21 +121,87 @@ std::string ZelObjectName(const std::string& name) {
     return out + name;
 }
 
-bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex) {
+namespace {
+
+// Where a mutex's name lives: the shared-memory names (folder kSharedMemory) or a folder held
+// open by its descriptor, in which a name is never followed through a symbolic link.
+constexpr int kSharedMemory = -1;
+
+int OpenAt(int folder, const std::string& name, int flags, mode_t mode) {
+    if (folder == kSharedMemory) return shm_open(name.c_str(), flags, mode);
+    return openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+void UnlinkAt(int folder, const std::string& name) {
+    if (folder == kSharedMemory) shm_unlink(name.c_str());
+    else unlinkat(folder, name.c_str(), 0);
+}
+
+ZEL_OBJECT_OWNER OwnerOfStat(int rc, const struct stat& st) {
+    ZEL_OBJECT_OWNER owner;
+    if (rc != 0) return owner;
+    owner.exists = true;
+    owner.uid = st.st_uid;
+    owner.mode = st.st_mode & 07777;
+    owner.regular = S_ISREG(st.st_mode);
+    owner.directory = S_ISDIR(st.st_mode);
+    return owner;
+}
+
+ZEL_OBJECT_OWNER OwnerAt(int folder, const std::string& name) {
+    if (folder == kSharedMemory) return ZelSharedObjectOwner(name);
+    struct stat st;
+    const int rc = fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    return OwnerOfStat(rc, st);
+}
+
+// As OpenSegment, for an object that must be this user's alone: another user's object, or one
+// others may open, is refused (EPERM) and left as it is. One of this user's that refuses the
+// opening is being made this moment (the umask narrowed its mode before its maker set it).
+ZEL_MUTEX_SEGMENT* OpenOwnSegment(int folder, const std::string& name, int wait_ms) {
+    const timespec deadline = DeadlineAfter(wait_ms);
+    int fd = OpenAt(folder, name, O_RDWR, 0);
+    while (fd < 0 && errno == EACCES) {
+        const ZEL_OBJECT_OWNER owner = OwnerAt(folder, name);
+        if (owner.exists && owner.uid != geteuid()) {
+            errno = EPERM;
+            return nullptr;
+        }
+        if (Past(deadline)) {
+            errno = EACCES;
+            return nullptr;
+        }
+        // Kept: the maker sets the mode a moment after making it and says nothing when it is
+        // done; it is looked at every millisecond until the deadline.
+        usleep(1000);
+        fd = OpenAt(folder, name, O_RDWR, 0);
+    }
+    // A symbolic link in the folder's place of the name is no object of this user's.
+    if (fd < 0 && errno == ELOOP) errno = EPERM;
+    if (fd < 0) return nullptr;
+    if (!OwnAndPrivate(fd)) {
+        close(fd);
+        errno = EPERM;
+        return nullptr;
+    }
+    return MapReadySegment(fd, deadline);
+}
+
+bool CreateMutexAt(int folder, const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex) {
     mutex->segment = nullptr;
     const bool library = kind == ZelMutexKind::kLibrary;
-    if (!library) shm_unlink(name.c_str());
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+    if (!library) UnlinkAt(folder, name);
+    int fd = OpenAt(folder, name, O_RDWR | O_CREAT | O_EXCL, kObjectMode);
     if (fd < 0 && errno == EEXIST && library) {
         // Made by another process: taken only when it is this user's and closed to all others.
-        mutex->segment = OpenOwnSegment(name, 2000);
+        mutex->segment = OpenOwnSegment(folder, name, 2000);
         if (mutex->segment) return true;
         if (errno != ETIMEDOUT) return false;
         // Still not ready after two seconds: its maker died before it finished, or it has
         // another layout. It is removed and made anew, so it does not stand in the way of
         // every later start.
-        shm_unlink(name.c_str());
-        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+        UnlinkAt(folder, name);
+        fd = OpenAt(folder, name, O_RDWR | O_CREAT | O_EXCL, kObjectMode);
     }
     if (fd < 0) return false;
     // Exactly the owner's read and write, whatever the umask took away from them: the
@@ -173,7 +209,7 @@ bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_M
     if (fchmod(fd, kObjectMode) != 0) {
         const int error = errno;
         close(fd);
-        shm_unlink(name.c_str());
+        UnlinkAt(folder, name);
         errno = error;
         return false;
     }
@@ -183,7 +219,7 @@ bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_M
     close(fd);
     if (!segment || !InitialiseSegment(segment, kind)) {
         if (segment) munmap(segment, sizeof(ZEL_MUTEX_SEGMENT));
-        shm_unlink(name.c_str());
+        UnlinkAt(folder, name);
         errno = segment ? EINVAL : error;
         return false;
     }
@@ -191,15 +227,72 @@ bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_M
     return true;
 }
 
-ZEL_OBJECT_OWNER ZelSharedObjectOwner(const std::string& name) {
-    ZEL_OBJECT_OWNER owner;
+// The descriptor of the folder at path when it is a folder (not a symbolic link) of this
+// user's that no other user may write into or look in; -1 with errno EPERM otherwise (or
+// the error of the open), what stands there in *found.
+int OpenOwnFolder(const std::string& path, ZEL_OBJECT_OWNER* found) {
     struct stat st;
-    if (stat(("/dev/shm" + name).c_str(), &st) != 0) return owner;
-    owner.exists = true;
-    owner.uid = st.st_uid;
-    owner.mode = st.st_mode & 07777;
-    owner.regular = S_ISREG(st.st_mode);
-    return owner;
+    *found = OwnerOfStat(lstat(path.c_str(), &st), st);
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOTDIR || errno == ELOOP) errno = EPERM;
+        return -1;
+    }
+    const int rc = fstat(fd, &st);
+    *found = OwnerOfStat(rc, st);
+    if (rc != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex) {
+    return CreateMutexAt(kSharedMemory, name, kind, mutex);
+}
+
+bool ZelFolderMutexCreate(int folder, const std::string& name, ZEL_NAMED_MUTEX* mutex) {
+    return CreateMutexAt(folder, name, ZelMutexKind::kLibrary, mutex);
+}
+
+bool ZelFolderMutexOpen(int folder, const std::string& name, ZEL_NAMED_MUTEX* mutex) {
+    mutex->segment = OpenOwnSegment(folder, name, 0);
+    return mutex->segment != nullptr;
+}
+
+ZEL_OBJECT_OWNER ZelFolderObjectOwner(int folder, const std::string& name) { return OwnerAt(folder, name); }
+
+std::string ZelUserObjectFolder() {
+    // The user's runtime folder, where it is this user's alone (a session's login makes it);
+    // else a folder of the user's own in the temporary folder.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        ZEL_OBJECT_OWNER found;
+        const int fd = OpenOwnFolder(runtime, &found);
+        if (fd >= 0) {
+            close(fd);
+            return runtime;
+        }
+    }
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    return base + "/zeliolib-" + std::to_string(geteuid());
+}
+
+int ZelOpenUserObjectFolder(const std::string& path, ZEL_OBJECT_OWNER* found) {
+    // Made here: exactly the owner's, whatever the umask took away from it. The temporary
+    // folder keeps others from moving or removing it.
+    if (mkdir(path.c_str(), 0700) == 0) chmod(path.c_str(), 0700);
+    return OpenOwnFolder(path, found);
+}
+
+ZEL_OBJECT_OWNER ZelSharedObjectOwner(const std::string& name) {
+    struct stat st;
+    const int rc = stat(("/dev/shm" + name).c_str(), &st);
+    return OwnerOfStat(rc, st);
 }
 
 bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex) {

@@ -1,6 +1,8 @@
 // POSIX stand-ins for the named kernel objects of the library and its driver server.
 //   ZelObjectName        "/" + the session prefix + a name: the name of a named object
-//   ZEL_NAMED_MUTEX      a process-shared, robust mutex in a shared-memory segment of its own
+//   ZEL_NAMED_MUTEX      a process-shared, robust mutex in a shared-memory segment of its own,
+//                        or in a file of a folder of its user's (the library mutex)
+//   ZelUserObjectFolder / ZelOpenUserObjectFolder   the folder of a user's own objects
 //   ZEL_NAMED_EVENT      an auto-reset event: a named semaphore that never counts above one
 //   ZEL_NAMED_MAPPING    a named shared-memory mapping, viewed whole
 //   ...Create / ...Open / ...Close / ...Unlink, and the lock, set, reset and wait operations
@@ -8,7 +10,8 @@
 // Windows keeps named objects per log-on session, for its user alone; here the environment
 // variable ZELIOLIB_SESSION, when set, plays that part: its value leads every object name, so
 // that separate sessions (and test runs) never meet; every object is made for its user alone
-// (mode 0600). Objects outlive their processes here, so the mutex segment of a driver server
+// (mode 0600). An object of one user's alone lies in a folder where no other user can make a
+// name (ZelUserObjectFolder), so that no other user can take its name first. Objects outlive their processes here, so the mutex segment of a driver server
 // also records the server's process id: a segment whose server has gone counts as absent, as
 // the objects of a dead process vanish on Windows.
 #pragma once
@@ -37,6 +40,11 @@ enum class ZelMutexKind { kServer, kLibrary };
 // False with errno set; EPERM: an object of that name is there, but it is another user's or
 // others may open it; it is left as it is (see ZelSharedObjectOwner).
 bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_MUTEX* mutex);
+// The same for a library mutex in a folder held open (folder: its descriptor, name: the
+// file's name in it; a symbolic link there is refused as another user's object).
+bool ZelFolderMutexCreate(int folder, const std::string& name, ZEL_NAMED_MUTEX* mutex);
+// Opens an existing one of this user's alone in the folder, made ready; false with errno.
+bool ZelFolderMutexOpen(int folder, const std::string& name, ZEL_NAMED_MUTEX* mutex);
 // Opens an existing mutex; fails when it does not exist, is not ready or its server is gone.
 bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex);
 // 0 when taken, ETIMEDOUT after timeout_ms (a negative timeout waits without limit), or
@@ -73,10 +81,23 @@ void ZelNamedMappingClose(ZEL_NAMED_MAPPING* mapping);
 struct ZEL_OBJECT_OWNER {
     bool exists = false;
     bool regular = false;
+    bool directory = false;
     unsigned uid = 0;
     unsigned mode = 0;
 };
 ZEL_OBJECT_OWNER ZelSharedObjectOwner(const std::string& name);
+// The same of a name in a folder held open (a symbolic link's own owner and mode).
+ZEL_OBJECT_OWNER ZelFolderObjectOwner(int folder, const std::string& name);
+
+// The folder of this user's own objects: the user's runtime folder (XDG_RUNTIME_DIR) when it
+// is a folder of this user's closed to every other user, else zeliolib-<user id> in the
+// temporary folder (TMPDIR, else /tmp).
+std::string ZelUserObjectFolder();
+// Opens that folder (made 0700 when it is not there yet): its descriptor, or -1 with errno;
+// EPERM when what stands there is not a folder of this user's closed to every other (another
+// user made it first, a symbolic link, or its mode lets others in), left as it is and
+// described in *found.
+int ZelOpenUserObjectFolder(const std::string& path, ZEL_OBJECT_OWNER* found);
 
 // Removes the name of a shared-memory object (mutex or mapping) or of an event.
 void ZelUnlinkSharedMemory(const std::string& name);

@@ -14,11 +14,21 @@ constexpr int kOutputPreview = 4;
 // The document's first review pane is the pages' drawing context: while a page is drawn its
 // shown position is 0, so a printed strip shows its window from the start whatever the
 // screen had scrolled to, and its output device is the printer (3) or, while the preview
-// draws its page, the preview (4), so the strip grids are dotted for paper. The screen gets
-// both back after the page.
+// draws its page, the preview (4), so the strip grids are dotted for paper. The document's
+// screen state stays out of the page: while it is drawn no screen mode is shown, so every
+// painter the page calls takes its scales, label steps, channel and colours as for the
+// recording alone (as hx-report, which shows no screen, prints it), and the ST span and
+// extreme item a page sets for its panels are the screen's again after it. The screen gets
+// all of it back after the page.
 class PrintOutputMode {
 public:
-    PrintOutputMode() : pane_(RecordDoc ? RecordDoc->panes[0] : nullptr) {
+    PrintOutputMode() : doc_(RecordDoc), pane_(RecordDoc ? RecordDoc->panes[0] : nullptr) {
+        if (doc_) {
+            screenMode_ = doc_->screenMode;
+            stValueSpan_ = doc_->stValueSpan;
+            extremeIndex_ = doc_->extremeIndex;
+            doc_->screenMode = 0;
+        }
         if (!pane_) return;
         position_ = pane_->shownPos;
         device_ = pane_->gridStyle;
@@ -26,6 +36,11 @@ public:
         pane_->gridStyle = RecordDoc->previewState == 3 ? kOutputPreview : kOutputPrinter;
     }
     ~PrintOutputMode() {
+        if (doc_) {
+            doc_->screenMode = screenMode_;
+            doc_->stValueSpan = stValueSpan_;
+            doc_->extremeIndex = extremeIndex_;
+        }
         if (!pane_) return;
         pane_->shownPos = position_;
         pane_->gridStyle = device_;
@@ -34,7 +49,9 @@ public:
     PrintOutputMode& operator=(const PrintOutputMode&) = delete;
 
 private:
+    RECORD_DOC_TYPE* doc_;
     DRAW_WIN_TYPE* pane_;
+    int screenMode_ = 0, stValueSpan_ = 0, extremeIndex_ = 0;
     int position_ = 0, device_ = 0;
 };
 

@@ -432,6 +432,39 @@ int PaintRmssdPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     return 0;
 }
 
+namespace {
+
+int TextWidth(plat::HDC dc, const char* text) {
+    plat::SIZE size{};
+    plat::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    return size.cx;
+}
+
+// The top of a histogram pane's name (its unit 14 pixels lower). It stands left of the top
+// value label (the full scale); where it would run into a wide label (a day's five-digit
+// counts), it goes under that label, its unit under it, as on paper. Takes the histogram's
+// geometry as set (HistogramGeometry) and leaves the value labels' font selected.
+int HistogramNameTop(plat::HDC dc, const plat::RECT& c, const char* name, int fullScale) {
+    constexpr int kNameLeft = 6, kNameTop = 12, kGap = 2;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", fullScale);
+    UseFont(dc, 2);
+    const int labelLeft = PanelGeom.leftMargin - PanelGeom.tickLength - TextWidth(dc, text);
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    // The top label stands where DrawRrHistogramAxes sets it: its baseline a third of the text
+    // height under the full scale's row.
+    const CHART_BOX box = ChartBox(c.left, c.top, c.right, c.bottom, 1024);
+    const int labelBottom =
+        HistogramY(box, 5LL * fullScale, 5, fullScale) + PanelGeom.textHeight / 3 + tm.tmDescent;
+    UseFont(dc, 1);
+    const bool beside = kNameLeft + TextWidth(dc, name) + kGap <= c.left + labelLeft;
+    UseFont(dc, 2);
+    return beside ? kNameTop : labelBottom + 1;
+}
+
+}  // namespace
+
 int PaintRrHistogramPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     if (!pane) return 0;
     const plat::RECT c = ClientSize(window);
@@ -447,10 +480,11 @@ int PaintRrHistogramPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     }
     const int full = RrHistogramScale(largest);
     const char* name = pane->viewType == 37 ? "RR" : "NRR";
+    const int nameTop = HistogramNameTop(dc, c, name, full);
     KeptClear.clear();
-    KeepClearOf(dc, 6, 12, name, 1);
+    KeepClearOf(dc, 6, nameTop, name, 1);
     KeepClearOf(dc, 6, c.bottom - 32, name, 1);
-    KeepClearOf(dc, 6, 26, "[#]", 2);
+    KeepClearOf(dc, 6, nameTop + 14, "[#]", 2);
     KeepClearOf(dc, 6, c.bottom - 18, "[ms]", 2);
     UseFont(dc, 2);
     DrawRrHistogramAxes(window, dc, c.left, c.top, c.right, c.bottom, full);
@@ -458,9 +492,9 @@ int PaintRrHistogramPane(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc) {
     PanelGeom.colour1 = PanelGeom.colour2 = SettingsColour(52);
     DrawRrHistogram(pane, window, dc, c.left, c.top, c.right, c.bottom, full);
     DrawChartFrame(window, dc);
-    Caption(window, dc, 6, 12, name, 7, 1);
+    Caption(window, dc, 6, nameTop, name, 7, 1);
     Caption(window, dc, 6, c.bottom - 32, name, 7, 1);
-    Caption(window, dc, 6, 26, "[#]", 6, 2);
+    Caption(window, dc, 6, nameTop + 14, "[#]", 6, 2);
     Caption(window, dc, 6, c.bottom - 18, "[ms]", 6, 2);
     return 0;
 }

@@ -174,6 +174,22 @@ bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& di
     });
 }
 
+bool AnalyseMitdbDay(const std::string& name, const std::filesystem::path& dir) {
+    const std::string key = "analysed-day-" + name + "-" + SharedDataDir() + "-" + ToolStamp("hx-wfdb2rec") + "-" +
+                            ToolStamp("hx-synthrec") + "-" + ToolStamp("hx-analyse");
+    return FromFixtureCache(key, dir, [&name](const std::filesystem::path& into) {
+        const std::filesystem::path source = into / "source";
+        std::filesystem::create_directories(source);
+        if (!ConvertMitdbRecord(name, source)) return false;
+        int code = -1;
+        RunCommand(ToolPath("hx-synthrec") + " --minutes 1440 --from " +
+                       (source / (name + ".X00")).string() + " " + into.string() + " day" + name + " 2>/dev/null",
+                   &code);
+        std::filesystem::remove_all(source);
+        return code == 0 && AnalyseRecording(into, "day" + name + ".X00");
+    });
+}
+
 WorkingDir::WorkingDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir);
 }

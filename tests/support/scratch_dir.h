@@ -62,6 +62,13 @@ bool AnalyseRecording(const std::filesystem::path& dir, const std::string& file)
 // once under a lock) and copy it into `dir`: the tools run once per build, not once per case.
 bool AnalyseMitdbRecord(const std::string& name, const std::filesystem::path& dir, const std::string& start = "");
 
+// The day "day<name>" ("day208"): the shared MIT-BIH record `name` converted, repeated to 24
+// hours by hx-synthrec (--minutes 1440 --from) and analysed: dir then holds day<name>.X00, .Y00
+// and .Q00. Made once per build of the tools, as AnalyseMitdbRecord; analysing a day takes
+// minutes, so the tests share the days they look at. False when the data are missing or a
+// tool fails.
+bool AnalyseMitdbDay(const std::string& name, const std::filesystem::path& dir);
+
 // A tool's build in bin/ ("hx-analyse"): its size and time of change, and those of the build's
 // shared libraries in lib/, for a FromFixtureCache key.
 std::string ToolStamp(const char* tool);

@@ -1,15 +1,17 @@
 // Test support: one device-control call of libzeliolib.so, as any user's program makes it.
-//   zel_device_call format|sync|report|reset|remove|attrib PATH
-// Prints the call's result on stdout and exits 0 once the call has returned (2 for a wrong
-// command line; --help its usage), so that a test can run it as another user and time it.
+//   zel_device_call [--errno] format|sync|report|reset|remove|attrib PATH
+// Prints the call's result on stdout (with --errno, then " errno=" and errno as the call left
+// it) and exits 0 once the call has returned (2 for a wrong command line; --help its usage),
+// so that a test can run it as another user and time it.
 #include "zeliolib/include/zeliolib.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char kUsage[] = "usage: zel_device_call format|sync|report|reset|remove|attrib PATH";
+const char kUsage[] = "usage: zel_device_call [--errno] format|sync|report|reset|remove|attrib PATH";
 
 }  // namespace
 
@@ -18,6 +20,11 @@ int main(int argc, char** argv) {
         std::printf("%s\nMakes one device-control call of libzeliolib.so and prints its result.\n", kUsage);
         return 0;
     }
+    const bool withErrno = argc == 4 && std::strcmp(argv[1], "--errno") == 0;
+    if (withErrno) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "%s\n", kUsage);
         return 2;
@@ -25,6 +32,7 @@ int main(int argc, char** argv) {
     const char* call = argv[1];
     const char* path = argv[2];
     int result;
+    errno = 0;
     if (std::strcmp(call, "format") == 0) result = zelformat(path);
     else if (std::strcmp(call, "sync") == 0) result = zelsync(path);
     else if (std::strcmp(call, "report") == 0) result = zelGenerateDeviceReport(path);
@@ -35,6 +43,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zel_device_call: unknown call %s\n", call);
         return 2;
     }
-    std::printf("%d\n", result);
+    const int error = errno;
+    if (withErrno) std::printf("%d errno=%d\n", result, error);
+    else std::printf("%d\n", result);
     return 0;
 }

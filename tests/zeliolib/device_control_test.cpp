@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "library_mutex_session.h"
 #include "scratch_dir.h"
 #include "zel_drives.h"
 
@@ -309,7 +310,17 @@ TEST_F(DeviceControl, EveryObjectOfTheSessionIsItsUsersAloneAndASecondUsersCallB
         const fs::perms perms = entry.status().permissions();
         EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << object;
     }
-    EXPECT_GE(seen, 7);  // the mutex, the server's mutex and packet, its four events
+    EXPECT_GE(seen, 6);  // the server's mutex and packet, its four events
+    // The library mutex lies in a folder of this user's alone.
+    bool mutexSeen = false;
+    for (const std::string& folder : LibraryMutexFolders(geteuid())) {
+        const fs::path mutex = fs::path(folder) / (session + "." + kLibraryMutexName + "." + std::to_string(geteuid()));
+        if (!fs::exists(mutex)) continue;
+        mutexSeen = true;
+        EXPECT_EQ(fs::status(mutex).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    }
+    EXPECT_TRUE(mutexSeen);
 
     if (geteuid() != 0) GTEST_SKIP() << "a second user needs a run as root";
     const std::string program = std::string(HOLDRIX_BINARY_DIR) + "/bin/zel_device_call";
@@ -333,5 +344,7 @@ TEST_F(DeviceControl, EveryObjectOfTheSessionIsItsUsersAloneAndASecondUsersCallB
     EXPECT_EQ(out, std::to_string(ZEL_DEVICE_NO_SERVER) + "\n");
     EXPECT_EQ(ReadWholeFile(dir.path() / "other-stderr.txt"), "");
     EXPECT_LT(took, 5000);
-    shm_unlink(("/" + session + "." + "STENVIK_INC_ZELIOLIB_Mutex.65534").c_str());
+    RemoveLibraryMutex(session, 65534);
+    // The second user's folder in the temporary folder goes too when nothing else lies in it.
+    rmdir(LibraryMutexFolders(65534).back().c_str());
 }

@@ -27,7 +27,10 @@ namespace {
 // goes to `out`.
 [[noreturn]] void TryLibraryMutexOnCue(int in, int out) {
     ZEL_NAMED_MUTEX mutex;
-    if (!ZelNamedMutexOpen(ZelLibraryMutexObjectName(), &mutex)) _exit(3);
+    ZEL_OBJECT_OWNER found;
+    const int folder = ZelOpenUserObjectFolder(ZelUserObjectFolder(), &found);
+    if (folder < 0 || !ZelFolderMutexOpen(folder, ZelLibraryMutexObjectName(), &mutex)) _exit(3);
+    close(folder);
     char cue;
     while (read(in, &cue, 1) == 1) {
         int rc = ZelNamedMutexLock(&mutex, cue == 's' ? 5000 : 300);
@@ -90,19 +93,23 @@ TEST(LibraryMutex, ExclusiveAcrossProcessesAndRecursiveWithinOne) {
 
 TEST_F(SessionOfItsOwn, ALibraryMutexWhoseMakerDiedHalfwayIsMadeAnew) {
     std::string name = ZelLibraryMutexObjectName();
+    ZEL_OBJECT_OWNER found;
+    const int folder = ZelOpenUserObjectFolder(ZelUserObjectFolder(), &found);
+    ASSERT_GE(folder, 0);
     // A segment that was never made ready: its maker died before finishing it.
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 4096), 0);
     close(fd);
     ZEL_NAMED_MUTEX mutex;
-    ASSERT_TRUE(ZelNamedMutexCreate(name, ZelMutexKind::kLibrary, &mutex));
+    ASSERT_TRUE(ZelFolderMutexCreate(folder, name, &mutex));
     EXPECT_EQ(ZelNamedMutexLock(&mutex, 1000), 0);
     EXPECT_EQ(ZelNamedMutexLock(&mutex, 1000), 0);  // recursive
     ZelNamedMutexUnlock(&mutex);
     ZelNamedMutexUnlock(&mutex);
     ZelNamedMutexClose(&mutex);
-    shm_unlink(name.c_str());
+    unlinkat(folder, name.c_str(), 0);
+    close(folder);
 }
 
 TEST_F(SessionOfItsOwn, ASocketOfACrashedServerIsRemovedAndItsEventsMadeAnew) {

@@ -37,7 +37,11 @@ TEST(LibrarySetup, LibraryMutexIsRecursiveAndSurvivesAHolderThatDied) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
     ZEL_NAMED_MUTEX mutex;
-    ASSERT_TRUE(ZelNamedMutexOpen(ZelLibraryMutexObjectName(), &mutex));
+    ZEL_OBJECT_OWNER found;
+    const int folder = ZelOpenUserObjectFolder(ZelUserObjectFolder(), &found);
+    ASSERT_GE(folder, 0);
+    ASSERT_TRUE(ZelFolderMutexOpen(folder, ZelLibraryMutexObjectName(), &mutex));
+    close(folder);
     EXPECT_EQ(ZelNamedMutexLock(&mutex, 2000), 0);
     ZelNamedMutexUnlock(&mutex);
     ZelNamedMutexClose(&mutex);

@@ -4,6 +4,8 @@
 #include "tools/zelmass/mass_recorder.h"
 #include "zeliolib/library_setup.h"
 
+#include "library_mutex_session.h"
+
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,10 +30,8 @@ void ZelDrives::SetUp() {
     setenv("ZELIOLIB_SESSION", session.c_str(), 1);
     // The library makes its mutex under the session's name at the first device call and keeps
     // it for the life of the process: it goes when the test process ends, not between tests.
-    static const bool unlinkedAtExit = std::atexit([] {
-        shm_unlink(("/zdc" + std::to_string(getpid()) + "." + kLibraryMutexName + "." + std::to_string(geteuid()))
-                       .c_str());
-    }) == 0;
+    static const bool unlinkedAtExit =
+        std::atexit([] { RemoveLibraryMutex("zdc" + std::to_string(getpid()), geteuid()); }) == 0;
     (void)unlinkedAtExit;
     setenv("ZELIOLIB_WAIT_MS", "500", 1);
 }

@@ -20,9 +20,11 @@
  *
  * The device-control calls (zelattrib, zelremove, zelformat, zelreset,
  * zelGenerateDeviceReport, zelsync) are serialised across all threads and processes of the
- * user's session by the library mutex, an object of that user's alone. When it can't be had
- * (another user's object of its name is in the way) the call does nothing, says why on
- * stderr and to the log callback, sets errno and returns its failure: zelattrib 0 on a
+ * user's session by the library mutex, an object of that user's alone in a folder of that
+ * user's alone (the runtime folder XDG_RUNTIME_DIR, else zeliolib-<uid> in the temporary
+ * folder). When it can't be had (that folder or the object is another user's, or open to
+ * others) the call does nothing, says why on stderr and to the log callback, sets errno
+ * (EPERM there) and returns its failure: zelattrib 0 on a
  * mass-storage recorder and ZEL_DEVICE_BAD_STATUS otherwise, zelremove -1, the others 1.
  */
 #ifndef ZELIOLIB_H

@@ -454,26 +454,6 @@ TEST(PageChecksTest, FindLinePiecesOfTwentyFivePixelsReachingIntoAWord) {
     EXPECT_EQ(found[0].rfind("\"crossed\" of \"crossed here\"", 0), 0u) << found[0];
 }
 
-// The day "dayNNN": MIT-BIH record NNN converted, repeated to 24 hours by hx-synthrec and
-// analysed, made once for the build's tools.
-bool AnalyseDayFrom(const std::string& record, const fs::path& dir) {
-    const std::string key = "page-check-day-" + record + "-" + testsupport::SharedDataDir() + "-" +
-                            testsupport::ToolStamp("hx-wfdb2rec") + "-" + testsupport::ToolStamp("hx-synthrec") + "-" +
-                            testsupport::ToolStamp("hx-analyse");
-    return testsupport::FromFixtureCache(key, dir, [&record](const fs::path& into) {
-        const fs::path source = into / "source";
-        fs::create_directories(source);
-        if (!testsupport::ConvertMitdbRecord(record, source)) return false;
-        int code = -1;
-        testsupport::RunCommand(std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-synthrec --minutes 1440 --from " +
-                                    (source / (record + ".X00")).string() + " " + into.string() + " day" + record +
-                                    " 2>/dev/null",
-                                &code);
-        fs::remove_all(source);
-        return code == 0 && testsupport::AnalyseRecording(into, "day" + record + ".X00");
-    });
-}
-
 // The day "daypauses": hx-synthrec's 75 beats a minute for 24 hours with a pause of 2.5 s after
 // every tenth beat, analysed, made once for the build's tools.
 bool AnalysePausedDay(const fs::path& dir) {
@@ -502,7 +482,7 @@ protected:
         if (found == folders_.end()) {
             auto folder = std::make_unique<testsupport::ScratchDir>();
             const bool made = record == "daypauses"           ? AnalysePausedDay(folder->path())
-                              : record.rfind("day", 0) == 0 ? AnalyseDayFrom(record.substr(3), folder->path())
+                              : record.rfind("day", 0) == 0 ? testsupport::AnalyseMitdbDay(record.substr(3), folder->path())
                                                             : testsupport::AnalyseMitdbRecord(record, folder->path());
             if (!made) folder.reset();
             found = folders_.emplace(record, std::move(folder)).first;

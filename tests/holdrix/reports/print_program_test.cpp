@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,42 @@ TEST_F(PrintProgramTest, SetBWithItsFullDisclosurePagePrintsThroughTheDialogs) {
     }
     ASSERT_EQ(minutes.size(), 30u) << text;
     for (std::size_t k = 1; k < minutes.size(); ++k) EXPECT_EQ(minutes[k], (minutes[0] + static_cast<int>(k)) % 1440);
+}
+
+// The print takes nothing from the screen shown before it: after the ST trend screen, whose
+// heart-rate axes label every 40 BPM, every page of the program's report reads as hx-report
+// prints it from the recording alone (the trends page labelled its HR, VES, SVES and
+// pacemaker axes every 40 BPM). Only the time of the print differs.
+TEST_F(PrintProgramTest, APrintAfterTheStTrendScreenIsTheRecordingsOwnReport) {
+    ASSERT_EQ(Run("timeout 180000\ncommand 4091\ndialog 744\nclick 1\nwait 300\ncommand 4134\nwait 300\n"
+                  "command 4096\ndialog 262\nclick 1\ndialog 272\nended 272\ncommand 4093\n"),
+              0)
+        << Output();
+    const fs::path printed = Print() / "119.X00.pdf";
+    ASSERT_TRUE(fs::exists(printed)) << Output();
+    const fs::path own = dir_.path() / "hx-report.pdf";
+    int code = 0;
+    const std::string listed = testsupport::RunCommand(
+        kBin + "hx-report '" + (dir_.path() / "data" / "119.X00").string() + "' '" + own.string() + "'", &code);
+    ASSERT_EQ(code, 0) << listed;
+    auto pageTexts = [](const fs::path& pdf) {
+        int exit = 0;
+        std::string text = testsupport::RunCommand("pdftotext -layout '" + pdf.string() + "' -", &exit);
+        // The time of the print, the one thing two prints of a recording may differ in.
+        text = std::regex_replace(text, std::regex("[0-9]+[./-][0-9]+[./-][0-9]+[^0-9\\n]+[0-9]+:[0-9]+"), "<time>");
+        std::vector<std::string> pages;
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\f', from)) != std::string::npos; from = end + 1)
+            pages.push_back(text.substr(from, end - from));
+        return pages;
+    };
+    const std::vector<std::string> program = pageTexts(printed), tool = pageTexts(own);
+    ASSERT_EQ(program.size(), tool.size());
+    ASSERT_GE(program.size(), 2u);
+    for (std::size_t page = 0; page < program.size(); ++page) {
+        EXPECT_NE(program[page].find("<time>"), std::string::npos) << "page " << page + 1 << ": no time of print found";
+        EXPECT_EQ(program[page], tool[page]) << "page " << page + 1;
+    }
 }
 
 TEST_F(PrintProgramTest, CancelInTheProgressDialogLeavesNoPdf) {

@@ -9,7 +9,8 @@
 // and the time-domain HRV screens of a recording of the older single-file form ('D'), which
 // the program opens but which nothing here writes (the recorders, the converters and the
 // analysis all make the 'X' form), and hx-screen enters a mode through the record's own
-// commands, which give modes 8 and 14 on an 'X' record. The screens are saved under
+// commands, which give modes 8 and 14 on an 'X' record. The HRV screen of a day made of record
+// 233 draws its NRR histogram's five-digit full scale. The screens are saved under
 // test-output/ for a person to look at.
 #include <gtest/gtest.h>
 
@@ -94,19 +95,31 @@ std::vector<DrawnText> ReadTexts(const std::string& listing) {
     return out;
 }
 
-// The shown panes of hx-screen --layout: "pane I view V rect L T R B ...".
-std::vector<Box> ReadPanes(const std::string& layout) {
-    std::vector<Box> out;
+// The shown panes of hx-screen --layout: "pane I view V rect L T R B ...", with their views.
+struct ShownPane {
+    int view = 0;
+    Box rect;
+};
+
+std::vector<ShownPane> ReadShownPanes(const std::string& layout) {
+    std::vector<ShownPane> out;
     std::istringstream in(layout);
     for (std::string line; std::getline(in, line);) {
         std::istringstream f(line);
         std::string word, viewWord, rectWord;
-        int index = 0, view = 0;
-        Box b;
-        if (f >> word >> index >> viewWord >> view >> rectWord >> b.left >> b.top >> b.right >> b.bottom &&
+        int index = 0;
+        ShownPane p;
+        if (f >> word >> index >> viewWord >> p.view >> rectWord >> p.rect.left >> p.rect.top >> p.rect.right >>
+                p.rect.bottom &&
             word == "pane" && rectWord == "rect")
-            out.push_back(b);
+            out.push_back(p);
     }
+    return out;
+}
+
+std::vector<Box> ReadPanes(const std::string& layout) {
+    std::vector<Box> out;
+    for (const ShownPane& p : ReadShownPanes(layout)) out.push_back(p.rect);
     return out;
 }
 
@@ -167,6 +180,59 @@ protected:
 };
 
 TEST_F(ScreenFitTest, EveryModeAt1280x1024HasNoTextOverAnotherOrCutByItsPane) { CheckEveryMode(1280, 1024); }
+
+// A day made of record 233, whose NRR histogram's full scale has five digits: on the HRV
+// screen (mode 14) at both sizes the histogram's top label, the full scale, is drawn, the
+// histogram's name under it, and no text lies over another. (The label was left out for
+// running into the name beside it.) The screens are saved under test-output/.
+TEST(ScreenFitDayTest, TheHrvScreenOfADayDrawsItsFiveDigitTopLabel) {
+    testsupport::ScratchDir dir;
+    if (!testsupport::AnalyseMitdbDay("233", dir.path()))
+        GTEST_SKIP() << "no MIT-BIH record 233, or its day did not make and analyse";
+    const std::string day = (dir.path() / "day233.X00").string();
+    int code = -1;
+    // The full scale: the next 200 above the largest bin of the normal beats' intervals.
+    const std::string hrv = testsupport::RunCommand(kBin + "hx-ydump --hrv " + (dir.path() / "day233.Y00").string(), &code);
+    ASSERT_EQ(code, 0);
+    int largest = 0;
+    std::istringstream rows(hrv);
+    for (std::string word; rows >> word;) {
+        int bin = 0, count = 0;
+        if (word == "nnhist" && rows >> bin >> count) largest = std::max(largest, count);
+    }
+    const int fullScale = (largest / 200 + 1) * 200;
+    ASSERT_GE(fullScale, 10000) << "the day's NRR histogram has no five-digit scale";
+    const fs::path output = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(output);
+    for (const char* size : {"1280x1024", "1024x768"}) {
+        SCOPED_TRACE(size);
+        const fs::path texts = dir.path() / "texts.txt";
+        const std::string png = (output / ("screen_fit_" + std::string(size) + "_day233_mode14.png")).string();
+        const std::string layout = testsupport::RunCommand(kBin + "hx-screen --size " + size + " --layout --texts " +
+                                                               texts.string() + " " + day + " 14 " + png,
+                                                           &code, dir.path() / "errors.txt");
+        ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(dir.path() / "errors.txt");
+        const std::vector<DrawnText> drawn = ReadTexts(testsupport::ReadWholeFile(texts));
+        Box pane;
+        for (const ShownPane& p : ReadShownPanes(layout))
+            if (p.view == 38) pane = p.rect;
+        ASSERT_GT(pane.right, pane.left) << layout;
+        const DrawnText* top = nullptr;
+        const DrawnText* name = nullptr;
+        for (const DrawnText& t : drawn) {
+            if (t.visible.left != pane.left || t.visible.top != pane.top) continue;
+            if (t.text == std::to_string(fullScale)) top = &t;
+            if (t.text == "NRR" && (!name || t.box.top < name->box.top)) name = &t;
+        }
+        ASSERT_NE(top, nullptr) << "no top label " << fullScale;
+        ASSERT_NE(name, nullptr);
+        EXPECT_GE(name->box.top, top->box.bottom) << Show(*name) << " beside " << Show(*top);
+        const std::vector<std::string> faults = Faults(drawn, ReadPanes(layout));
+        std::string listed;
+        for (const std::string& f : faults) listed += "  " + f + "\n";
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << listed;
+    }
+}
 
 TEST_F(ScreenFitTest, EveryModeAt1024x768HasNoTextOverAnotherOrCutByItsPane) { CheckEveryMode(1024, 768); }
 
