@@ -11,7 +11,9 @@
 // Fields: name place year month day address phone completion consent patientcode, and the
 // code items by their list's name (sex weig heig race find coll cond dofd cofd icdc cope ami
 // ef pm elpos icdo bp pass atc befr durr) plus group and birthyear; a multi-valued item takes
-// codes separated by commas, an empty value clears the field. Texts are UTF-8 here and
+// codes separated by commas, an empty value clears the field. year and birthyear take a year
+// from 1890 to the current one, month 1-12, day 1-31 (empty clears them), completion and
+// consent 0 or 1; any other value is refused (exit 2, nothing written). Texts are UTF-8 here and
 // Windows-1250 in the files; a text with a character Windows-1250 can't hold, or with a
 // control character, is refused (exit 2, nothing written). Message boxes are answered OK and
 // shown on stderr.
@@ -97,6 +99,44 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+// The fields that hold a number: the birth date as the admission dialog takes it (a year from
+// 1890 to the current one, a month 1-12, a day 1-31; empty clears it), the birth-year item as
+// such a year, and the completion state and research consent as the two values each has.
+struct NumberField {
+    const char* name;
+    int low, high;  // high 0: the current year
+    bool clears;    // an empty value clears the field
+    const char* values;  // the two values named, for a field of 0 and 1
+};
+const NumberField kNumberFields[] = {
+    {"year", 1890, 0, true, nullptr},  {"month", 1, 12, true, nullptr},     {"day", 1, 31, true, nullptr},
+    {"birthyear", 1890, 0, true, nullptr},
+    {"completion", 0, 1, false, "0 (not confirmed) or 1 (confirmed)"},
+    {"consent", 0, 1, false, "0 (researchable) or 1 (not researchable)"},
+};
+
+// False after a message naming the field and the value when a number field's value is no
+// number of its range; true for any other field.
+bool NumberInRange(const std::string& field, const std::string& value) {
+    for (const NumberField& f : kNumberFields) {
+        if (field != f.name) continue;
+        if (value.empty() && f.clears) return true;
+        const int high = f.high ? f.high : plat::GetLocalTime().year;
+        bool digits = !value.empty() && value.size() <= 4;
+        for (char c : value) digits = digits && c >= '0' && c <= '9';
+        const int n = digits ? std::atoi(value.c_str()) : -1;
+        if (n >= f.low && n <= high) return true;
+        if (f.values)
+            std::fprintf(stderr, "hx-admission: %s takes %s, not \"%s\"; nothing was written\n", f.name, f.values,
+                         value.c_str());
+        else
+            std::fprintf(stderr, "hx-admission: %s takes a number from %d to %d%s, not \"%s\"; nothing was written\n",
+                         f.name, f.low, high, f.clears ? " (or nothing, to clear it)" : "", value.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Applies one FIELD=VALUE to the stored bytes of a table; false with a message when the
 // field is unknown or the value does not fit.
 bool SetField(std::uint8_t* t, const std::string& assignment) {
@@ -110,6 +150,7 @@ bool SetField(std::uint8_t* t, const std::string& assignment) {
     // '?'; so is a control character.
     std::string value;
     if (!StorableText("hx-admission", field, assignment.substr(eq + 1), &value)) return false;
+    if (!NumberInRange(field, value)) return false;
     for (const TextField& f : kTextFields) {
         if (field != f.name) continue;
         if (value.size() >= f.size) {
@@ -140,7 +181,7 @@ bool SetField(std::uint8_t* t, const std::string& assignment) {
         return true;
     }
     if (field == "completion" || field == "consent") {
-        const long n = std::strtol(value.c_str(), nullptr, 10);
+        const int n = std::atoi(value.c_str());  // 0 or 1, checked above
         if (field == "completion") {
             t[0] = static_cast<std::uint8_t>(n);
             t[1] = t[2] = t[3] = 0;
