@@ -287,3 +287,75 @@ TEST(HxAdmission, AFieldValueOutOfItsRangeIsRefusedAndNothingIsWritten) {
     for (const std::string line : {"\nconsent=0\n", "\nmonth=1\n", "\nday=\n"})
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
 }
+
+// A coded field takes only codes of its list in the station's code lists (those of the base
+// folder, or of the runtime tree the file lies in): a code no list holds (sex=999, a
+// description, a comment line) is a usage error naming the field, the list and the code, and
+// nothing is written; a code of the station's own list is taken in the list's form. Without
+// code lists a coded field is refused with that reason.
+TEST(HxAdmission, ACodeTheStationsListDoesNotHoldIsRefused) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    const std::string base = AdmissionBase(dir);
+    std::string text = testsupport::ReadWholeFile(kShipped / "codes.txt");
+    const std::string female = "F | 0 | 0 | 1 | 0 | Female\r\n";  // the text has CR LF lines
+    ASSERT_NE(text.find(female), std::string::npos);
+    text.insert(text.find(female) + female.size(), "U | 0 | 0 | 1 | 0 | Unknown\r\n");
+    testsupport::WriteWholeFile(dir.path() / "codes.txt", text);
+    const std::string lists = base + "/ih_codes/codes.v01";
+    int code = -1;
+    Shell(kBin + "hx-codes build " + dir.str() + "/codes.txt " + lists, &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=Kiss Pál'", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    fs::create_directories(dir.path() / "data");
+    Shell(kBin + "hx-synthrec --minutes 1 " + dir.str() + "/data rec", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const fs::path admission = dir.path() / "adm" / "2611020815.S00", recording = dir.path() / "data" / "rec.X00";
+    const std::string admissionBefore = testsupport::ReadWholeFile(admission);
+    const std::string recordingBefore = testsupport::ReadWholeFile(recording);
+    const std::string a = admission.string();
+    const struct {
+        std::string command, says;
+    } cases[] = {
+        {"set " + a + " sex=999", "sex takes a code of the SEX list of " + lists + ", and \"999\" is none"},
+        {"set " + a + " sex=Male", "and \"Male\" is none of its codes (hx-codes dump " + lists + " SEX"},
+        {"set " + a + " icdc=I20,XX", "icdc takes a code of the ICDC list of " + lists + ", and \"XX\""},
+        {"set " + a + " pm=NONE", "pm takes a code of the PM list"},
+        {"set " + recording.string() + " sex=999 'name=Nagy Pál'", "sex takes a code of the SEX list of " + lists},
+        {"new " + base + " --date 2026-11-02T08:16:00 name=Uj sex=999", "sex takes a code of the SEX list of " + lists},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Shell(kBin + "hx-admission " + c.command, &code, err);
+        EXPECT_EQ(code, 2);
+        const std::string errors = testsupport::ReadWholeFile(err);
+        EXPECT_EQ(errors.rfind("hx-admission: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_NE(errors.find("nothing was written"), std::string::npos) << errors;
+        EXPECT_TRUE(testsupport::ReadWholeFile(admission) == admissionBefore);
+        EXPECT_TRUE(testsupport::ReadWholeFile(recording) == recordingBefore);
+        EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "adm", ".S00"), "2611020815.S00");
+    }
+    // The station's own code, in the list's form; the pacemaker's "-" and the group's own text.
+    Shell(kBin + "hx-admission set " + admission.string() + " sex=u pm=- 'group=Csoport 1' icdc=i20", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const std::string shown = Shell(kBin + "hx-admission show " + admission.string(), &code, err);
+    for (const char* line : {"\nsex=U\n", "\npm=-\n", "\ngroup=Csoport 1\n", "\nicdc=I20\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+
+    // A base without code lists, and none named: a coded field can't be looked up.
+    fs::create_directories(dir.path() / "bare" / "adm");
+    const std::string bare = (dir.path() / "bare").string();
+    Shell("HOLDRIX_RUNTIME=" + dir.str() + "/none " + kBin + "hx-admission new " + bare +
+              " --date 2026-11-02T08:15:00 name=Uj sex=F",
+          &code, err);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(testsupport::ReadWholeFile(err).find("hx-admission: sex takes a code of the SEX list, but there are no "
+                                                   "code lists to look it up in (none at " +
+                                                   bare + "/ih_codes/codes.v01, " + dir.str() +
+                                                   "/none/ih_codes/codes.v01); nothing was written"),
+              std::string::npos)
+        << testsupport::ReadWholeFile(err);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "bare" / "adm", ".S00"), "");
+}
