@@ -11,16 +11,23 @@
 // Fields: name place year month day address phone completion consent patientcode, and the
 // code items by their list's name (sex weig heig race find coll cond dofd cofd icdc cope ami
 // ef pm elpos icdo bp pass atc befr durr) plus group and birthyear; a multi-valued item takes
-// codes separated by commas, an empty value clears the field. Texts are UTF-8 here and
+// codes separated by commas, an empty value clears the field. year and birthyear take a year
+// from 1890 to the current one, month 1-12, day 1-31 (empty clears them), completion and
+// consent 0 or 1; a coded field takes only codes of its list in the station's code lists (of
+// BASE, or of the tree FILE lies in, else of HOLDRIX_RUNTIME or the install's template); any
+// other value is refused (exit 2, nothing written). Texts are UTF-8 here and
 // Windows-1250 in the files; a text with a character Windows-1250 can't hold, or with a
 // control character, is refused (exit 2, nothing written). Message boxes are answered OK and
 // shown on stderr.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +36,7 @@
 #include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_files.h"
 #include "holdrix/patients/sql_literal.h"
+#include "holdrix/recordings/code_lists.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/find.h"
@@ -36,6 +44,7 @@
 #include "platform/ui/system_message_box.h"
 #include "tools/admission_damage.h"
 #include "tools/runtime/analysed_input.h"
+#include "tools/runtime_template.h"
 #include "tools/stored_text.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
@@ -67,14 +76,108 @@ struct CodeField {
     const char* name;
     std::size_t offset;
     int count;
+    int list;  // the code list its codes come from; -1: none (a year, the group's own text)
 };
 const CodeField kCodeFields[] = {
-    {"birthyear", 541, 1}, {"sex", 555, 1},    {"weig", 569, 1},   {"heig", 583, 1},   {"race", 597, 1},
-    {"coll", 611, 1},      {"cond", 625, 1},   {"group", 639, 1},  {"dofd", 653, 1},   {"cofd", 667, 1},
-    {"icdc", 681, 16},     {"cope", 905, 6},   {"find", 989, 16},  {"ami", 1213, 6},   {"ef", 1297, 1},
-    {"pm", 1311, 1},       {"icdo", 1325, 16}, {"bp", 1549, 2},    {"pass", 1605, 6},  {"elpos", 1689, 1},
-    {"atc", 1703, 10},     {"befr", 1843, 10}, {"durr", 1983, 10},
+    {"birthyear", 541, 1, -1},
+    {"sex", 555, 1, kListSex},
+    {"weig", 569, 1, kListWeight},
+    {"heig", 583, 1, kListHeight},
+    {"race", 597, 1, kListRace},
+    {"coll", 611, 1, kListCollection},
+    {"cond", 625, 1, kListCondition},
+    {"group", 639, 1, -1},
+    {"dofd", 653, 1, kListDeathDate},
+    {"cofd", 667, 1, kListDeathCause},
+    {"icdc", 681, 16, kListCardiacDisease},
+    {"cope", 905, 6, kListCardiacOperation},
+    {"find", 989, 16, kListFindings},
+    {"ami", 1213, 6, kListAmi},
+    {"ef", 1297, 1, kListLvef},
+    {"pm", 1311, 1, kListPacemaker},
+    {"icdo", 1325, 16, kListOtherDisease},
+    {"bp", 1549, 2, kListBloodPressure},
+    {"pass", 1605, 6, kListPassion},
+    {"elpos", 1689, 1, kListElectrode},
+    {"atc", 1703, 10, kListAtc},
+    {"befr", 1843, 10, kListBefore},
+    {"durr", 1983, 10, kListDuring},
 };
+
+// The station's code lists a coded field's value must come from, read at the first coded
+// field: the first of `places` that is there (the base folder's, or those of the runtime tree
+// a file lies in; then those of HOLDRIX_RUNTIME or the install's template).
+struct StationCodes {
+    std::vector<std::filesystem::path> places;
+    bool read = false;
+    std::string path, fault;  // the file read; why there are no lists
+    std::unique_ptr<CODE_LISTS> lists;
+};
+
+// The code-list files to look in, after `own` (the tree's own).
+std::vector<std::filesystem::path> CodePlaces(const std::filesystem::path& own) {
+    std::vector<std::filesystem::path> places = {own / "ih_codes" / "codes.v01"};
+    const char* named = std::getenv("HOLDRIX_RUNTIME");
+    places.push_back((named && *named ? std::filesystem::path(named) : RuntimeTemplateBesideProgram()) / "ih_codes" /
+                     "codes.v01");
+    return places;
+}
+
+std::string ReadWholeFileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const CODE_LISTS* ReadStationCodes(StationCodes* codes) {
+    if (codes->read) return codes->lists.get();
+    codes->read = true;
+    std::error_code error;
+    std::string looked;
+    for (const std::filesystem::path& place : codes->places) {
+        if (!std::filesystem::is_regular_file(place, error)) {
+            looked += (looked.empty() ? "" : ", ") + place.string();
+            continue;
+        }
+        codes->path = place.string();
+        auto lists = std::make_unique<CODE_LISTS>();
+        std::string why;
+        if (!ParseCodeLists(ReadWholeFileBytes(place), lists.get(), &why)) {
+            codes->fault = "the code lists " + codes->path + " are damaged: " + why;
+            return nullptr;
+        }
+        codes->lists = std::move(lists);
+        return codes->lists.get();
+    }
+    codes->fault = "there are no code lists to look it up in (none at " + looked + ")";
+    return nullptr;
+}
+
+// False after a message when `code` of field `f` is none of its list's codes (a comment line
+// is none); the code is taken in the list's form ("f" for "F"). The pacemaker's "-" (no
+// pacemaker), which the admission dialog stores by itself, is always taken.
+bool CodeOfItsList(const CodeField& f, std::string* code, StationCodes* codes) {
+    if (f.list < 0 || (f.list == kListPacemaker && *code == "-")) return true;
+    const CODE_LISTS* lists = ReadStationCodes(codes);
+    if (!lists) {
+        std::fprintf(stderr, "hx-admission: %s takes a code of the %s list, but %s; nothing was written\n", f.name,
+                     kCodeListNames[f.list], codes->fault.c_str());
+        return false;
+    }
+    std::string upper = *code;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const CODE_LIST_ENTRY& entry : lists->list[f.list]) {
+        if (entry.kind == kCommentLine || upper != std::string(entry.code, strnlen(entry.code, sizeof entry.code)))
+            continue;
+        *code = upper;
+        return true;
+    }
+    std::fprintf(stderr,
+                 "hx-admission: %s takes a code of the %s list of %s, and \"%s\" is none of its codes (hx-codes dump "
+                 "%s %s lists them); nothing was written\n",
+                 f.name, kCodeListNames[f.list], codes->path.c_str(), code->c_str(), codes->path.c_str(),
+                 kCodeListNames[f.list]);
+    return false;
+}
 
 std::string Text(const std::uint8_t* p, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), size));
@@ -97,9 +200,47 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+// The fields that hold a number: the birth date as the admission dialog takes it (a year from
+// 1890 to the current one, a month 1-12, a day 1-31; empty clears it), the birth-year item as
+// such a year, and the completion state and research consent as the two values each has.
+struct NumberField {
+    const char* name;
+    int low, high;  // high 0: the current year
+    bool clears;    // an empty value clears the field
+    const char* values;  // the two values named, for a field of 0 and 1
+};
+const NumberField kNumberFields[] = {
+    {"year", 1890, 0, true, nullptr},  {"month", 1, 12, true, nullptr},     {"day", 1, 31, true, nullptr},
+    {"birthyear", 1890, 0, true, nullptr},
+    {"completion", 0, 1, false, "0 (not confirmed) or 1 (confirmed)"},
+    {"consent", 0, 1, false, "0 (researchable) or 1 (not researchable)"},
+};
+
+// False after a message naming the field and the value when a number field's value is no
+// number of its range; true for any other field.
+bool NumberInRange(const std::string& field, const std::string& value) {
+    for (const NumberField& f : kNumberFields) {
+        if (field != f.name) continue;
+        if (value.empty() && f.clears) return true;
+        const int high = f.high ? f.high : plat::GetLocalTime().year;
+        bool digits = !value.empty() && value.size() <= 4;
+        for (char c : value) digits = digits && c >= '0' && c <= '9';
+        const int n = digits ? std::atoi(value.c_str()) : -1;
+        if (n >= f.low && n <= high) return true;
+        if (f.values)
+            std::fprintf(stderr, "hx-admission: %s takes %s, not \"%s\"; nothing was written\n", f.name, f.values,
+                         value.c_str());
+        else
+            std::fprintf(stderr, "hx-admission: %s takes a number from %d to %d%s, not \"%s\"; nothing was written\n",
+                         f.name, f.low, high, f.clears ? " (or nothing, to clear it)" : "", value.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Applies one FIELD=VALUE to the stored bytes of a table; false with a message when the
 // field is unknown or the value does not fit.
-bool SetField(std::uint8_t* t, const std::string& assignment) {
+bool SetField(std::uint8_t* t, const std::string& assignment, StationCodes* codes) {
     const std::size_t eq = assignment.find('=');
     if (eq == std::string::npos) {
         std::fprintf(stderr, "hx-admission: \"%s\" is not FIELD=VALUE\n", assignment.c_str());
@@ -110,6 +251,7 @@ bool SetField(std::uint8_t* t, const std::string& assignment) {
     // '?'; so is a control character.
     std::string value;
     if (!StorableText("hx-admission", field, assignment.substr(eq + 1), &value)) return false;
+    if (!NumberInRange(field, value)) return false;
     for (const TextField& f : kTextFields) {
         if (field != f.name) continue;
         if (value.size() >= f.size) {
@@ -121,26 +263,27 @@ bool SetField(std::uint8_t* t, const std::string& assignment) {
     }
     for (const CodeField& f : kCodeFields) {
         if (field != f.name) continue;
-        std::vector<std::string> codes = value.empty() ? std::vector<std::string>{} : Split(value, ',');
-        if (static_cast<int>(codes.size()) > f.count) {
+        std::vector<std::string> given = value.empty() ? std::vector<std::string>{} : Split(value, ',');
+        if (static_cast<int>(given.size()) > f.count) {
             std::fprintf(stderr, "hx-admission: %s takes at most %d codes\n", f.name, f.count);
             return false;
         }
         for (int i = 0; i < f.count; ++i) {
             std::uint8_t* item = t + f.offset + 14 * static_cast<std::size_t>(i);
             std::memset(item, 0, 14);
-            if (i >= static_cast<int>(codes.size())) continue;
-            if (codes[i].empty() || codes[i].size() > 12) {
+            if (i >= static_cast<int>(given.size())) continue;
+            if (given[i].empty() || given[i].size() > 12) {
                 std::fprintf(stderr, "hx-admission: a code has 1 to 12 characters (%s)\n", f.name);
                 return false;
             }
+            if (!CodeOfItsList(f, &given[i], codes)) return false;
             item[0] = 1;
-            PutText(item + 1, 13, codes[i]);
+            PutText(item + 1, 13, given[i]);
         }
         return true;
     }
     if (field == "completion" || field == "consent") {
-        const long n = std::strtol(value.c_str(), nullptr, 10);
+        const int n = std::atoi(value.c_str());  // 0 or 1, checked above
         if (field == "completion") {
             t[0] = static_cast<std::uint8_t>(n);
             t[1] = t[2] = t[3] = 0;
@@ -249,8 +392,10 @@ int New(int argc, char** argv) {
     ClearAdmissionTable(table.get());
     std::uint8_t bytes[kIhTabSize];
     EncodeIhTab(*table, bytes);
+    StationCodes codes;
+    codes.places = CodePlaces(argv[2]);
     for (; i < argc; ++i)
-        if (!SetField(bytes, argv[i])) return 2;
+        if (!SetField(bytes, argv[i], &codes)) return 2;
     // The admission dialog accepts the identity before the road stores it.
     bytes[4] = 0;
     DecodeIhTab(bytes, table.get());
@@ -372,8 +517,12 @@ int Set(int argc, char** argv) {
     ADMISS_FILE_HEAD head{};
     bool admission = false;
     if (!ReadTable(path, bytes, &head, &admission, true)) return 1;
+    // The lists of the runtime tree the file lies in (TREE/adm/FILE, TREE/data/FILE).
+    StationCodes codes;
+    std::error_code error;
+    codes.places = CodePlaces(std::filesystem::absolute(path, error).parent_path().parent_path());
     for (int i = 3; i < argc; ++i)
-        if (!SetField(bytes, argv[i])) return 2;
+        if (!SetField(bytes, argv[i], &codes)) return 2;
     if (admission) {
         auto table = std::make_unique<IH_TAB>();
         DecodeIhTab(bytes, table.get());

@@ -17,8 +17,12 @@
 //                                               its path
 //   hx-archive [--runtime DIR] remove N         removes the examination of list line N; prints
 //                                               "remove=R"
-// fetch and remove take the list options as list does. DIR is the runtime tree (the working
-// folder is DIR/RELEASE); without it the current folder is the working folder. The archive's
+// fetch and remove take the list options as list does; a date D that is not YYYY[-MM[-DD]]
+// with a year from 1971 to 2099 and a real month and day is a usage error (exit 2), so a
+// mistyped filter never lists, fetches or removes more. DIR is the runtime tree (the working
+// folder is DIR/RELEASE); without it the current folder is the working folder. RECORDING and
+// fetch's DIR are taken from the caller's folder. A RECORDING that is missing, a folder,
+// empty or no recording is not checked: check=-1, said with the reason, exit 1. The archive's
 // settings are params/archive.ini beside the program's ini file. Message boxes are answered
 // OK and shown on stderr; texts are printed as UTF-8.
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +47,7 @@
 #include "holdrix/recordings/ih_tab.h"
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/runtime/analysed_input.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -77,6 +83,47 @@ std::string NotSentReason(const std::string& path, int check) {
     return "it does not qualify";
 }
 
+// Why the recording `path` (`shown` as the caller named it) is not given to the check, or empty
+// when it may be: it must be a file that holds a recording.
+std::string SendRefusal(const std::string& shown, const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) return "it does not exist";
+    if (fs::is_directory(status)) return "it is a folder, not a recording";
+    if (fs::is_regular_file(status) && fs::file_size(path, error) == 0 && !error) return "it is empty";
+    if (std::string refusal = RecordingRefusal(shown, path); !refusal.empty())
+        return "it is no recording (" + refusal + ")";
+    return {};
+}
+
+// The date of --from or --to (YYYY[-MM[-DD]]) as the filter's seconds; false for any other
+// text, and for a year the filter cannot hold (it would filter nothing) or a month or day no
+// calendar has.
+bool FilterDate(const std::string& text, bool wholeDay, std::uint32_t* seconds) {
+    std::string part[3];
+    int n = 0;
+    for (char c : text) {
+        if (c == '-') {
+            if (++n > 2) return false;
+        } else if (c < '0' || c > '9') {
+            return false;
+        } else {
+            part[n] += c;
+        }
+    }
+    if (part[0].size() != 4) return false;
+    for (int i = 1; i <= n; ++i)
+        if (part[i].empty() || part[i].size() > 2) return false;
+    const int y = std::atoi(part[0].c_str()), m = n >= 1 ? std::atoi(part[1].c_str()) : 1,
+              d = n >= 2 ? std::atoi(part[2].c_str()) : 1;
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1971 || y > 2099 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap)) return false;
+    *seconds = FilterDateSeconds(part[0].c_str(), part[1].c_str(), part[2].c_str(), wholeDay);
+    return true;
+}
+
 // The filter options; false on a bad one.
 bool ParseFilter(std::vector<std::string>& args, ARCH_FILTER_TYPE* filter) {
     std::vector<std::string> rest;
@@ -96,23 +143,33 @@ bool ParseFilter(std::vector<std::string>& args, ARCH_FILTER_TYPE* filter) {
             std::snprintf(filter->namePrefix, sizeof filter->namePrefix, "%s", ansi.substr(0, 40).c_str());
         } else if (a == "--from" || a == "--to") {
             if (!value(&v)) return false;
-            std::string part[3];
-            int n = 0;
-            for (char c : v) {
-                if (c == '-') {
-                    if (++n > 2) return false;
-                } else {
-                    part[n] += c;
-                }
+            if (!FilterDate(v, a == "--to", &(a == "--from" ? filter->timeFrom : filter->timeTo))) {
+                std::fprintf(stderr,
+                             "hx-archive: %s takes a date YYYY[-MM[-DD]] (a year from 1971 to 2099, a real month and "
+                             "day), not \"%s\"; nothing was done\n",
+                             a.c_str(), v.c_str());
+                return false;
             }
-            std::uint32_t seconds = FilterDateSeconds(part[0].c_str(), part[1].c_str(), part[2].c_str(), a == "--to");
-            (a == "--from" ? filter->timeFrom : filter->timeTo) = seconds;
         } else {
             rest.push_back(a);
         }
     }
     args = rest;
     return true;
+}
+
+// Writes the recording of `key` into the folder `into`, printing its path in the folder as the
+// caller named it (`shown`), or the result of a failed read; the exit code.
+int Fetch(const DB_KEY_HEAD& key, const std::string& into, const std::string& shown) {
+    char name[81];
+    std::atomic<std::int16_t> percent{0};
+    std::atomic<int> cancel{0};
+    const std::string folder = into.empty() || into.back() == '/' ? into : into + '/';
+    const std::string named = shown.empty() || shown.back() == '/' ? shown : shown + '/';
+    const int fetched = GetArchXFile(key, folder.c_str(), name, sizeof name, &percent, &cancel);
+    if (fetched == 0) std::printf("%s%s\n", named.c_str(), name);
+    else std::printf("result=%d\n", fetched);
+    return fetched == 0 ? 0 : 1;
 }
 
 int List(ARCH_FILTER_TYPE* filter) {
@@ -125,17 +182,28 @@ int List(ARCH_FILTER_TYPE* filter) {
 static int ToolMain(int argc, char** argv) {
     SetDbMessageBox(EchoBox);
     int arg = 1;
+    const char* runtime = nullptr;
     if (arg + 1 < argc && std::strcmp(argv[arg], "--runtime") == 0) {
-        std::string working = std::string(argv[arg + 1]) + "/RELEASE";
-        if (chdir(working.c_str()) != 0) {
-            std::fprintf(stderr, "hx-archive: no working folder %s\n", working.c_str());
-            return 1;
-        }
+        runtime = argv[arg + 1];
         arg += 2;
     }
     if (arg >= argc) return Usage();
     const std::string command = argv[arg++];
     std::vector<std::string> args(argv + arg, argv + argc);
+    // The recording and the folder to fetch into are named from the caller's folder, which
+    // the working folder of --runtime replaces below.
+    std::error_code cwdError;
+    const std::filesystem::path caller = std::filesystem::current_path(cwdError);
+    auto fromCaller = [&](const std::string& p) {
+        return p.empty() || p[0] == '/' || cwdError ? p : (caller / p).string();
+    };
+    if (runtime) {
+        const std::string working = std::string(runtime) + "/RELEASE";
+        if (chdir(working.c_str()) != 0) {
+            std::fprintf(stderr, "hx-archive: no working folder %s\n", working.c_str());
+            return 1;
+        }
+    }
 
     auto settings = std::make_unique<SETTINGS_TYPE>("..\\params\\Corventa.ini");
     Settings = settings.get();
@@ -161,7 +229,16 @@ static int ToolMain(int argc, char** argv) {
     };
     if (command == "send") {
         if (args.size() != 1) return Usage();
-        int check = CheckTheFile(args[0].c_str(), 0, nullptr);
+        // What is no recording is not given to the check (which would copy and send any
+        // file whose bytes at the table's place read as a confirmed admission).
+        const std::string recording = fromCaller(args[0]);
+        if (const std::string refusal = SendRefusal(args[0], recording); !refusal.empty()) {
+            std::printf("check=-1 upload=-\n");
+            std::fprintf(stderr, "hx-archive: %s was not sent: %s\n", args[0].c_str(), refusal.c_str());
+            Settings = nullptr;
+            return 1;
+        }
+        int check = CheckTheFile(recording.c_str(), 0, nullptr);
         int upload = -1;
         if (check == kCheckStarted && IsDBTransferBusy()) {
             WaitDBTransferEnd();
@@ -171,7 +248,12 @@ static int ToolMain(int argc, char** argv) {
         tellNotices();
         // A recording the check did not take is not sent: that is said, and no success.
         if (check == kCheckNotQualified || check == kCheckNotDue)
-            std::fprintf(stderr, "hx-archive: %s was not sent: %s\n", args[0].c_str(), NotSentReason(args[0], check).c_str());
+            std::fprintf(stderr, "hx-archive: %s was not sent: %s\n", args[0].c_str(),
+                         NotSentReason(recording, check).c_str());
+        if (check < 0)
+            std::fprintf(stderr,
+                         "hx-archive: %s was not sent: the recording or a copy of it could not be read or written\n",
+                         args[0].c_str());
         // Refused because another transfer runs (check 2) is no success either.
         exitCode = check < 0 || check == kCheckBusy || check == kCheckNotQualified || check == kCheckNotDue ||
                            (upload > 0)
@@ -194,7 +276,8 @@ static int ToolMain(int argc, char** argv) {
         if (command == "list" ? !args.empty() : command == "fetch" ? args.size() != 2 : args.size() != 1)
             return Usage();
         // The folder to fetch into, before the database is asked.
-        if (command == "fetch" && !OutputFolderThere("hx-archive", args[1])) {
+        const std::string into = command == "fetch" ? fromCaller(args[1]) : std::string();
+        if (command == "fetch" && !OutputFolderThere("hx-archive", into)) {
             Settings = nullptr;
             return 1;
         }
@@ -213,15 +296,7 @@ static int ToolMain(int argc, char** argv) {
                 std::fprintf(stderr, "hx-archive: no line %s of %d\n", args[0].c_str(), filter.found);
                 exitCode = 1;
             } else if (command == "fetch") {
-                char name[81];
-                std::atomic<std::int16_t> percent{0};
-                std::atomic<int> cancel{0};
-                std::string folder = args[1];
-                if (!folder.empty() && folder.back() != '/') folder += '/';
-                int fetched = GetArchXFile(filter.records[n - 1].key, folder.c_str(), name, sizeof name, &percent, &cancel);
-                if (fetched == 0) std::printf("%s%s\n", folder.c_str(), name);
-                else std::printf("result=%d\n", fetched);
-                exitCode = fetched == 0 ? 0 : 1;
+                exitCode = Fetch(filter.records[n - 1].key, into, args[1]);
             } else {
                 const DB_KEY_HEAD& key = filter.records[n - 1].key;
                 const DATE_TIME_REC& t = key.DB_T_CODE;

@@ -265,6 +265,91 @@ TEST(ArchiveTools, ARecordingTheCheckDoesNotTakeIsToldAndNotASuccess) {
     EXPECT_EQ(listed, "") << listed;
 }
 
+// The tools' paths and dates, as a user types them: with a relative --runtime the recording
+// and fetch's folder are named from the caller's folder and sent and fetched; a file that is
+// missing, a folder, empty or no recording is not checked (check=-1, the reason, exit 1, the
+// file as it was, nothing saved); a filter date that is no date YYYY[-MM[-DD]] is a usage
+// error that lists, fetches and removes nothing (once a date read as no filter at all, so
+// "remove 1 --to 2O25" removed the newest examination).
+TEST(ArchiveTools, RelativePathsAreTheCallersAndAMalformedDateRemovesNothing) {
+    REQUIRE_TEST_SERVER();
+    testsupport::ScratchDir dir;
+    testsupport::InstallRuntimeTree(dir.path() / "rt");
+    ASSERT_NO_FATAL_FAILURE(SetUpStationSeven("--runtime '" + (dir.path() / "rt").string() + "' "));
+    const fs::path data = dir.path() / "rt" / "data", errors = dir.path() / "stderr.txt";
+    const std::string inDir = "cd '" + dir.str() + "' && " + std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    int code = -1;
+    std::string out = Tool("hx-synthrec --minutes 2 --leads 2 '" + data.string() + "' RELA0001", &code);
+    ASSERT_EQ(code, 0) << out;
+    out = Tool("hx-admission set '" + (data / "RELA0001.X00").string() + "' completion=1 'name=Relativ Utas'", &code);
+    ASSERT_EQ(code, 0) << out;
+
+    fs::create_directories(dir.path() / "folder.X00");
+    testsupport::WriteWholeFile(dir.path() / "empty.X00", "");
+    std::string noise(200000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    testsupport::WriteWholeFile(dir.path() / "noise.X00", noise);
+    const struct {
+        const char* file;
+        const char* says;
+    } refused[] = {
+        {"missing.X00", "hx-archive: missing.X00 was not sent: it does not exist\n"},
+        {"folder.X00", "hx-archive: folder.X00 was not sent: it is a folder, not a recording\n"},
+        {"empty.X00", "hx-archive: empty.X00 was not sent: it is empty\n"},
+        {"noise.X00", "hx-archive: noise.X00 was not sent: it is no recording (noise.X00 "},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.file);
+        const bool there = fs::is_regular_file(dir.path() / r.file);
+        const std::string before = there ? ReadWholeFile(dir.path() / r.file) : "";
+        out = RunCommand(inDir + "hx-archive --runtime rt send " + r.file, &code, errors);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(out, "check=-1 upload=-\n");
+        EXPECT_NE(ReadWholeFile(errors).find(r.says), std::string::npos) << ReadWholeFile(errors);
+        if (there) {
+            EXPECT_TRUE(ReadWholeFile(dir.path() / r.file) == before) << "the file was changed";
+        }
+    }
+    EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "rt" / "cvr_db_save", ".X00"), "");
+    out = RunCommand(inDir + "hx-archive --runtime rt send rt/data/RELA0001.X00", &code, errors);
+    EXPECT_EQ(code, 0) << ReadWholeFile(errors);
+    EXPECT_EQ(out, "check=1 upload=0\n");
+    EXPECT_FALSE(fs::exists(data / "RELA0001.X00"));
+
+    const std::string date = "takes a date YYYY[-MM[-DD]] (a year from 1971 to 2099, a real month and day), not ";
+    const struct {
+        const char* command;
+        const char* says;
+    } dates[] = {
+        {"remove 1 --to 2O25", "--to "}, {"remove 1 --from 12/14/2026", "--from "},
+        {"remove 1 --from 2026-1-x", "--from "}, {"remove 1 --from 2026-13-40", "--from "},
+        {"remove 1 --to 2026-02-29", "--to "}, {"remove 1 --to 1970", "--to "},
+        {"remove 1 --to 20261", "--to "}, {"remove 1 --to 2026-", "--to "},
+        {"list --from 2026-13-40", "--from "}, {"fetch 1 . --to 2O25", "--to "},
+    };
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.command);
+        out = RunCommand(inDir + "hx-archive --runtime rt " + d.command, &code, errors);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(out, "");
+        const std::string told = ReadWholeFile(errors);
+        EXPECT_EQ(told.rfind(std::string("hx-archive: ") + d.says + date, 0), 0u) << told;
+    }
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir.path()), fs::directory_iterator(),
+                            [](const fs::directory_entry& e) { return e.path().extension() == ".X00"; }),
+              3);  // nothing fetched
+    out = RunCommand(inDir + "hx-archive --runtime rt list --from 1971-01-01 --to 2099-12-31", &code, errors);
+    EXPECT_EQ(code, 0) << ReadWholeFile(errors);
+    EXPECT_EQ(out.substr(0, 2 + 12), "1 Relativ Utas") << out;  // still there
+
+    // The folder to fetch into is the caller's too.
+    fs::create_directories(dir.path() / "fetched");
+    out = RunCommand(inDir + "hx-archive --runtime rt fetch 1 fetched", &code, errors);
+    EXPECT_EQ(code, 0) << ReadWholeFile(errors);
+    EXPECT_EQ(out, "fetched/RELA0001-0007.X00\n");
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "fetched" / "RELA0001-0007.X00"));
+}
+
 TEST(ArchiveTools, ADamagedArchiveIniIsNamed) {
     REQUIRE_TEST_SERVER();
     testsupport::ScratchDir dir;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -192,4 +194,168 @@ TEST(HxRecords, ATagOrAdmissionTextThatCannotBeStoredAsOneLineIsRefused) {
     const std::vector<std::string> listed = Lines(Shell(kBin + "hx-records " + dir.str(), &code, err));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].rfind("Kő Ödön\t123\t", 0), 0u) << listed[0];
+}
+
+// Every field takes only what its place in the table holds and what show reads back: the
+// research consent and the completion state 0 or 1 (a word or a number past a byte once stored
+// 0, "researchable", or the number cut to a byte), the birth date digits in its ranges (letters
+// or a sign once stored made the file one that show, set and the recorder programming refuse).
+// Anything else is a usage error that names the field and the value; an admission file and a
+// recording are left byte for byte, and new writes no file.
+TEST(HxAdmission, AFieldValueOutOfItsRangeIsRefusedAndNothingIsWritten) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    const std::string base = AdmissionBase(dir);
+    int code = -1;
+    Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=Kiss Pál' year=1950 month=02 day=03",
+          &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    Shell(kBin + "hx-synthrec --minutes 1 " + dir.str() + " rec", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const fs::path admission = dir.path() / "adm" / "2611020815.S00", recording = dir.path() / "rec.X00";
+    const std::string admissionBefore = testsupport::ReadWholeFile(admission);
+    const std::string recordingBefore = testsupport::ReadWholeFile(recording);
+    const std::time_t now = std::time(nullptr);
+    const int thisYear = std::localtime(&now)->tm_year + 1900;
+    const std::string nextYear = std::to_string(thisYear + 1);
+    const std::string consent = "consent takes 0 (researchable) or 1 (not researchable), not ";
+    const std::string completion = "completion takes 0 (not confirmed) or 1 (confirmed), not ";
+    const std::string year = "year takes a number from 1890 to ";
+    const struct {
+        std::string value;
+        std::string says;
+    } cases[] = {
+        {"consent=no", consent + "\"no\""},    {"consent=yes", consent + "\"yes\""},
+        {"consent=x", consent + "\"x\""},      {"consent=256", consent + "\"256\""},
+        {"consent=300", consent + "\"300\""},  {"consent=2x", consent + "\"2x\""},
+        {"consent=2", consent + "\"2\""},      {"consent=", consent + "\"\""},
+        {"completion=yes", completion + "\"yes\""}, {"completion=-1", completion + "\"-1\""},
+        {"year=abc", year}, {"year=-5", year}, {"year=1889", year}, {"year=" + nextYear, year},
+        {"year=+1950", year}, {"birthyear=19x0", "birthyear takes a number from 1890 to "},
+        {"month=13", "month takes a number from 1 to 12 (or nothing, to clear it), not \"13\""},
+        {"month=0", "month takes a number from 1 to 12"},
+        {"day=0", "day takes a number from 1 to 31 (or nothing, to clear it), not \"0\""},
+        {"day=40", "day takes a number from 1 to 31"},
+        {"day=x", "day takes a number from 1 to 31 (or nothing, to clear it), not \"x\""},
+        {"'day= 3'", "day takes a number from 1 to 31"},
+        // A sound field before the bad one is not written either.
+        {"'name=Nagy Pál' consent=no", consent + "\"no\""},
+    };
+    // Every value on the admission file; a few on a recording and on new, which take the
+    // fields the same way.
+    const std::vector<std::string> everywhere = {"consent=no", "consent=300", "year=-5", "day=40"};
+    for (const auto& c : cases) {
+        const bool all = std::find(everywhere.begin(), everywhere.end(), c.value) != everywhere.end();
+        for (const fs::path& file : {admission, recording}) {
+            if (file == recording && !all) continue;
+            SCOPED_TRACE(c.value + " on " + file.filename().string());
+            Shell(kBin + "hx-admission set " + file.string() + " " + c.value, &code, err);
+            EXPECT_EQ(code, 2);
+            const std::string errors = testsupport::ReadWholeFile(err);
+            EXPECT_EQ(errors.rfind("hx-admission: ", 0), 0u) << errors;
+            EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+            EXPECT_NE(errors.find("nothing was written"), std::string::npos) << errors;
+        }
+        EXPECT_TRUE(testsupport::ReadWholeFile(admission) == admissionBefore) << c.value;
+        EXPECT_TRUE(testsupport::ReadWholeFile(recording) == recordingBefore) << c.value;
+        if (!all) continue;
+        // new stores no admission with it.
+        Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:16:00 name=Uj " + c.value, &code, err);
+        EXPECT_EQ(code, 2) << c.value;
+        EXPECT_NE(testsupport::ReadWholeFile(err).find(c.says), std::string::npos) << testsupport::ReadWholeFile(err);
+        EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "adm", ".S00"), "2611020815.S00") << c.value;
+    }
+    Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:16:00 name=Uj year=-1", &code, err);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "adm", ".S00"), "2611020815.S00");
+
+    // The ends of the ranges are taken, an empty birth date clears it, and show reads back
+    // what set stored.
+    Shell(kBin + "hx-admission set " + admission.string() + " consent=1 completion=1 year=1890 month=12 day=31", &code,
+          err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    std::string shown = Shell(kBin + "hx-admission show " + admission.string(), &code, err);
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    for (const char* line : {"\ncompletion=1\n", "\nconsent=1\n", "\nyear=1890\n", "\nmonth=12\n", "\nday=31\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+    Shell(kBin + "hx-admission set " + recording.string() + " consent=0 month=1 day= birthyear=" +
+              std::to_string(thisYear),
+          &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    shown = Shell(kBin + "hx-admission show " + recording.string(), &code, err);
+    EXPECT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    for (const std::string line : {"\nconsent=0\n", "\nmonth=1\n", "\nday=\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+}
+
+// A coded field takes only codes of its list in the station's code lists (those of the base
+// folder, or of the runtime tree the file lies in): a code no list holds (sex=999, a
+// description, a comment line) is a usage error naming the field, the list and the code, and
+// nothing is written; a code of the station's own list is taken in the list's form. Without
+// code lists a coded field is refused with that reason.
+TEST(HxAdmission, ACodeTheStationsListDoesNotHoldIsRefused) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    const std::string base = AdmissionBase(dir);
+    std::string text = testsupport::ReadWholeFile(kShipped / "codes.txt");
+    const std::string female = "F | 0 | 0 | 1 | 0 | Female\r\n";  // the text has CR LF lines
+    ASSERT_NE(text.find(female), std::string::npos);
+    text.insert(text.find(female) + female.size(), "U | 0 | 0 | 1 | 0 | Unknown\r\n");
+    testsupport::WriteWholeFile(dir.path() / "codes.txt", text);
+    const std::string lists = base + "/ih_codes/codes.v01";
+    int code = -1;
+    Shell(kBin + "hx-codes build " + dir.str() + "/codes.txt " + lists, &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    Shell(kBin + "hx-admission new " + base + " --date 2026-11-02T08:15:00 'name=Kiss Pál'", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    fs::create_directories(dir.path() / "data");
+    Shell(kBin + "hx-synthrec --minutes 1 " + dir.str() + "/data rec", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const fs::path admission = dir.path() / "adm" / "2611020815.S00", recording = dir.path() / "data" / "rec.X00";
+    const std::string admissionBefore = testsupport::ReadWholeFile(admission);
+    const std::string recordingBefore = testsupport::ReadWholeFile(recording);
+    const std::string a = admission.string();
+    const struct {
+        std::string command, says;
+    } cases[] = {
+        {"set " + a + " sex=999", "sex takes a code of the SEX list of " + lists + ", and \"999\" is none"},
+        {"set " + a + " sex=Male", "and \"Male\" is none of its codes (hx-codes dump " + lists + " SEX"},
+        {"set " + a + " icdc=I20,XX", "icdc takes a code of the ICDC list of " + lists + ", and \"XX\""},
+        {"set " + a + " pm=NONE", "pm takes a code of the PM list"},
+        {"set " + recording.string() + " sex=999 'name=Nagy Pál'", "sex takes a code of the SEX list of " + lists},
+        {"new " + base + " --date 2026-11-02T08:16:00 name=Uj sex=999", "sex takes a code of the SEX list of " + lists},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Shell(kBin + "hx-admission " + c.command, &code, err);
+        EXPECT_EQ(code, 2);
+        const std::string errors = testsupport::ReadWholeFile(err);
+        EXPECT_EQ(errors.rfind("hx-admission: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_NE(errors.find("nothing was written"), std::string::npos) << errors;
+        EXPECT_TRUE(testsupport::ReadWholeFile(admission) == admissionBefore);
+        EXPECT_TRUE(testsupport::ReadWholeFile(recording) == recordingBefore);
+        EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "adm", ".S00"), "2611020815.S00");
+    }
+    // The station's own code, in the list's form; the pacemaker's "-" and the group's own text.
+    Shell(kBin + "hx-admission set " + admission.string() + " sex=u pm=- 'group=Csoport 1' icdc=i20", &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const std::string shown = Shell(kBin + "hx-admission show " + admission.string(), &code, err);
+    for (const char* line : {"\nsex=U\n", "\npm=-\n", "\ngroup=Csoport 1\n", "\nicdc=I20\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+
+    // A base without code lists, and none named: a coded field can't be looked up.
+    fs::create_directories(dir.path() / "bare" / "adm");
+    const std::string bare = (dir.path() / "bare").string();
+    Shell("HOLDRIX_RUNTIME=" + dir.str() + "/none " + kBin + "hx-admission new " + bare +
+              " --date 2026-11-02T08:15:00 name=Uj sex=F",
+          &code, err);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(testsupport::ReadWholeFile(err).find("hx-admission: sex takes a code of the SEX list, but there are no "
+                                                   "code lists to look it up in (none at " +
+                                                   bare + "/ih_codes/codes.v01, " + dir.str() +
+                                                   "/none/ih_codes/codes.v01); nothing was written"),
+              std::string::npos)
+        << testsupport::ReadWholeFile(err);
+    EXPECT_EQ(testsupport::FilesEndingIn(dir.path() / "bare" / "adm", ".S00"), "");
 }
