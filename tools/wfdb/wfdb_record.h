@@ -54,7 +54,11 @@ struct WFDB_ANNOTATION {
     std::string aux;     // the aux bytes as stored (empty when none)
 };
 
-bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error);
+// A file that begins with a time-resolution header (as the public writer makes them) gives
+// the annotations behind it; with `frequency` above 0 (the record's samples a second), a file
+// whose header names another resolution is refused, its times being no sample numbers.
+bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error,
+                        double frequency = 0);
 
 // Writes the list as an MIT-format annotation file that ReadMitAnnotations and the public
 // WFDB tools read: in time order (a list out of order is refused), codes 1..49, subtype
