@@ -64,7 +64,9 @@ double ResolutionOf(const std::string& text) {
 bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* out, std::string* error,
                         double frequency) {
     std::string text;
-    if (!ReadWfdbFile(path, &text)) return Fail(error, "can't open the annotation file " + path);
+    std::string why;
+    if (!ReadWfdbFile(path, &text, &why))
+        return Fail(error, why.empty() ? "can't open the annotation file " + path : why);
     const std::vector<unsigned char> b(text.begin(), text.end());
     std::string note;
     size_t at = ResolutionHeaderEnd(b, &note);

@@ -39,8 +39,9 @@ struct WFDB_RECORD {
 // and a reason in error when the record can't be read.
 bool ReadWfdbRecord(const std::string& record, WFDB_RECORD* out, std::string* error);
 // The whole of a record's file; false when the path names no regular file (a folder, or a
-// name cut short by a zero byte the header holds) or it cannot be read.
-bool ReadWfdbFile(const std::string& path, std::string* bytes);
+// name cut short by a zero byte the header holds) or it cannot be read, and false with the
+// reason in `why` (when given) for a file larger than the station reads, refused unread.
+bool ReadWfdbFile(const std::string& path, std::string* bytes, std::string* why = nullptr);
 // The header of the record ("<record>.hea") alone: name, frequency, length and signals,
 // no samples.
 bool ReadWfdbHeader(const std::string& record, WFDB_RECORD* out, std::string* error);

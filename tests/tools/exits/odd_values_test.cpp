@@ -173,6 +173,52 @@ TEST_F(OddValueTest, AWriteThatFailsIsToldAndChangesNothing) {
     EXPECT_TRUE(fs::exists(folder / "dev" / "verify.log"));
 }
 
+// An input larger than any file of the station can be (sparse files of 2 GiB and 4 GiB: a
+// result file, a recording, a listing, a memory image, an annotation file) is refused by its
+// size before it is read, in the time of a refusal; nothing is written.
+TEST_F(OddValueTest, AnInputLargerThanAFileCanBeIsRefusedUnread) {
+    const fs::path folder = Folder("large");
+    fs::create_directories(folder / "out");
+    const std::uintmax_t two = std::uintmax_t{1} << 31, four = std::uintmax_t{1} << 32;
+    const struct {
+        const char* file;
+        const char* from;  // the file it starts as, resized
+        std::uintmax_t size;
+    } files[] = {
+        {"two.Y00", "rec.Y00", two}, {"four.Y00", "rec.Y00", four}, {"four.X00", "rec.X00", four},
+        {"two.lst", nullptr, two},   {"two.atr", nullptr, two},
+    };
+    for (const auto& f : files) {
+        if (f.from) fs::copy_file(folder / f.from, folder / f.file);
+        else testsupport::WriteWholeFile(folder / f.file, "");
+        fs::resize_file(folder / f.file, f.size);
+    }
+    fs::copy_file(folder / "t.hea", folder / "two.hea");
+    fs::copy_file(folder / "t.dat", folder / "two.dat");
+    const std::string past = " bytes: more than any file of the station holds (2147483647 at most); it was not read";
+    const struct {
+        std::string command, says;
+    } cases[] = {
+        {"hx-ydump --layout two.Y00", "hx-ydump: two.Y00 is 2147483648" + past},
+        {"hx-ydump --events four.Y00", "hx-ydump: four.Y00 is 4294967296" + past},
+        {"hx-script build two.lst out/p.prg", "hx-script: two.lst is 2147483648" + past},
+        {"hx-codes build two.lst out/c.v01", "hx-codes: two.lst is 2147483648" + past},
+        {"hx-recprogram cvr5 four.X00", "hx-recprogram: four.X00 is 4294967296" + past},
+        {"hx-ventrix make out/vtx 1 Name four.X00", "hx-ventrix: four.X00 is 4294967296" + past},
+        {"hx-recsim make --kind brevel out/sim two.lst", "hx-recsim: two.lst is 2147483648" + past},
+        {"hx-wfdb2wavrec two out/two.wrc", "hx-wfdb2wavrec: two.atr is 2147483648" + past},
+        {"hx-wfdb2rec two out", "hx-wfdb2rec: two.atr is 2147483648" + past},
+    };
+    const std::vector<std::string> before = Files(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RUN r = Run(folder, c.command);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Files(folder), before);
+    }
+}
+
 // A value a tool does not take is refused before anything is served or written: a drive of
 // two letters, a negative size, a ready file in a missing folder, an empty name or one with a
 // folder in it, a rate of nothing; a result file cut short gives no annotation file.
