@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::int64_t kLargestAnalysisFile = 2147483647;
-
 long FileSizeOf(FileHandle handle) {
     return WorkingFileLength(handle);
 }
@@ -81,10 +79,10 @@ int LoadXForm(RECORD_DOC_TYPE* doc, const char* path) {
         // The file layer's positions are signed 32-bit: a longer file is larger than an analysis
         // file can be, told by its size and read as none, not as a damaged one.
         plat::KFileInformation info;
-        if (plat::KPathInfo(doc->ownPath, &info) && info.size > kLargestAnalysisFile) {
+        if (plat::KPathInfo(doc->ownPath, &info) && info.size > kLargestLayerFile) {
             doc->analysisSize = 0;
             ReportRecordError("The analysis file \"" + std::string(doc->ownPath) + "\" is " + std::to_string(info.size) +
-                              " bytes, larger than an analysis file can be (" + std::to_string(kLargestAnalysisFile) +
+                              " bytes, larger than an analysis file can be (" + std::to_string(kLargestLayerFile) +
                               " at most); it is not read.");
         } else if (xFileSeek(doc->file, 0, 0) != 0 ||
                    xFileRead(doc->analysisHeader, kDocAnalysisHeaderSize, 1, doc->file) != 1) {

@@ -195,6 +195,7 @@ TEST_F(OddValueTest, AnInputLargerThanAFileCanBeIsRefusedUnread) {
     }
     fs::copy_file(folder / "t.hea", folder / "two.hea");
     fs::copy_file(folder / "t.dat", folder / "two.dat");
+    testsupport::WriteWholeFile(folder / "t.atr", WrannFile("360"));
     const std::string past = " bytes: more than any file of the station holds (2147483647 at most); it was not read";
     const struct {
         std::string command, says;
@@ -208,6 +209,10 @@ TEST_F(OddValueTest, AnInputLargerThanAFileCanBeIsRefusedUnread) {
         {"hx-recsim make --kind brevel out/sim two.lst", "hx-recsim: two.lst is 2147483648" + past},
         {"hx-wfdb2wavrec two out/two.wrc", "hx-wfdb2wavrec: two.atr is 2147483648" + past},
         {"hx-wfdb2rec two out", "hx-wfdb2rec: two.atr is 2147483648" + past},
+        // The result file's beat list is read a block at a time, but the file is no result file.
+        {"hx-y2wfdb two.Y00 t.hea hx", "hx-y2wfdb: two.Y00 is 2147483648 bytes, larger than an analysis file can be "
+                                       "(2147483647 at most)"},
+        {"hx-afcmp four.Y00 t", "hx-afcmp: four.Y00 is 4294967296 bytes, larger than an analysis file can be"},
     };
     const std::vector<std::string> before = Files(folder);
     for (const auto& c : cases) {
