@@ -38,6 +38,17 @@ protected:
         DestroyRecordDoc(doc.get());
         RecordingTest::TearDown();
     }
+    // A flat two-channel minute written as a recording (its path returned) and, in `clean`,
+    // the bytes of an analysis file of beats every 100 samples and two events.
+    std::string FlatRecording(std::string* clean) {
+        SYNTH_RECORDING r;
+        std::vector<std::uint16_t> flat(7500, 255);
+        r.channels = {flat, flat};
+        std::vector<TEST_BEAT> beats;
+        for (std::uint32_t p = 100; p < 7000; p += 100) beats.push_back({p, 2});
+        *clean = AnalysisFileBytes(beats, {{1, 0, 500, 0}, {2, 0, 900, 0}}, {}, {});
+        return Write(r);
+    }
     std::unique_ptr<RECORD_DOC_TYPE> doc = std::make_unique<RECORD_DOC_TYPE>();
 };
 
@@ -248,13 +259,8 @@ TEST_F(RecordDocTest, PaneSizeByScreenResolution) {
 }
 
 TEST_F(RecordDocTest, DamagedAnalysisFilesAreReadWithinTheirBounds) {
-    SYNTH_RECORDING r;
-    std::vector<std::uint16_t> flat(7500, 255);
-    r.channels = {flat, flat};
-    const std::string path = Write(r);
-    std::vector<TEST_BEAT> beats;
-    for (std::uint32_t p = 100; p < 7000; p += 100) beats.push_back({p, 2});
-    const std::string clean = AnalysisFileBytes(beats, {{1, 0, 500, 0}, {2, 0, 900, 0}}, {}, {});
+    std::string clean;
+    const std::string path = FlatRecording(&clean);
     const std::string y = RecordSiblingName(path, 'Y');
 
     // The event table claims more records than the file holds: only those are indexed (the
@@ -289,13 +295,8 @@ TEST_F(RecordDocTest, DamagedAnalysisFilesAreReadWithinTheirBounds) {
 // 2 GiB, 4 GiB and 4 GiB with the whole file's length behind, which a 32-bit length would take
 // for the file itself) is told by its size and read as none, never as a damaged or a sound one.
 TEST_F(RecordDocTest, AnAnalysisFileLargerThanTheFormatIsToldByItsSizeAndNotRead) {
-    SYNTH_RECORDING r;
-    std::vector<std::uint16_t> flat(7500, 255);
-    r.channels = {flat, flat};
-    const std::string path = Write(r);
-    std::vector<TEST_BEAT> beats;
-    for (std::uint32_t p = 100; p < 7000; p += 100) beats.push_back({p, 2});
-    const std::string clean = AnalysisFileBytes(beats, {{1, 0, 500, 0}, {2, 0, 900, 0}}, {}, {});
+    std::string clean;
+    const std::string path = FlatRecording(&clean);
     const std::string y = RecordSiblingName(path, 'Y');
     for (const std::uintmax_t size : {std::uintmax_t{1} << 31, std::uintmax_t{1} << 32, (std::uintmax_t{1} << 32) + clean.size()}) {
         SCOPED_TRACE(size);
