@@ -30,6 +30,9 @@ int FileWriteError(FileHandle handle);
 // 2 (position unchanged), so that a caller never writes at a place it did not reach.
 int FileSeek(FileHandle handle, long offset, int origin);
 long FileTell(FileHandle handle);
+// Positions are signed 32-bit: the longest file the layer reaches the end of. A longer one is
+// no stored file of the program.
+constexpr std::int64_t kLargestLayerFile = 2147483647;
 int FileClose(FileHandle handle);
 // 0 on success, 1 on failure; the target must not exist.
 int FileMove(const char* from, const char* to);

@@ -15,6 +15,7 @@
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/file.h"
 
 namespace {
 
@@ -75,8 +76,16 @@ int LoadXForm(RECORD_DOC_TYPE* doc, const char* path) {
     doc->analysisSize = 0;
     if (OpenDocFile(doc) && doc->file) {
         doc->analysisSize = FileSizeOf(doc->file);
-        if (xFileSeek(doc->file, 0, 0) != 0 ||
-            xFileRead(doc->analysisHeader, kDocAnalysisHeaderSize, 1, doc->file) != 1) {
+        // The file layer's positions are signed 32-bit: a longer file is larger than an analysis
+        // file can be, told by its size and read as none, not as a damaged one.
+        plat::KFileInformation info;
+        if (plat::KPathInfo(doc->ownPath, &info) && info.size > kLargestLayerFile) {
+            doc->analysisSize = 0;
+            ReportRecordError("The analysis file \"" + std::string(doc->ownPath) + "\" is " + std::to_string(info.size) +
+                              " bytes, larger than an analysis file can be (" + std::to_string(kLargestLayerFile) +
+                              " at most); it is not read.");
+        } else if (xFileSeek(doc->file, 0, 0) != 0 ||
+                   xFileRead(doc->analysisHeader, kDocAnalysisHeaderSize, 1, doc->file) != 1) {
             std::memset(doc->analysisHeader, 0, sizeof doc->analysisHeader);
         } else {
             ReadAt(doc->file, doc->analysisSize, GetU32(doc->analysisHeader + 181), doc->extremes, kExtremesBlockSize);

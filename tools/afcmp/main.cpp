@@ -11,6 +11,7 @@
 // the same way: the marks as they are when detection and classification make no mistake.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "tools/afcmp/af_episodes.h"
 #include "tools/input_file.h"
+#include "tools/output_file.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -70,6 +72,23 @@ int Pooled(const std::string& path) {
     return 0;
 }
 
+// The record's line added to the pool file: the file is written anew with the line behind
+// what it held, so that a full disk leaves it as it was and is told.
+int AddToPool(const std::string& pool, const std::string& name, const AF_DURATION& t) {
+    std::string bytes, why;
+    if (std::filesystem::exists(pool) && !ReadInputFile(pool, &bytes, &why)) {
+        std::fprintf(stderr, "hx-afcmp: the pool %s; the line was not added\n", why.c_str());
+        return 1;
+    }
+    std::ostringstream line;
+    line << name << ' ' << t.reference << ' ' << t.detected << ' ' << t.overlap << ' ' << t.flutterOverlap << '\n';
+    if (!WriteOutputFile(pool, bytes + line.str(), &why)) {
+        std::fprintf(stderr, "hx-afcmp: %s; the pool was left as it was and the line not added\n", why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 const ToolUsage kUsage = {"usage: hx-afcmp [--pool FILE] YFILE RECORD | hx-afcmp [--pool FILE] --reference-beats RECORD | "
@@ -92,6 +111,12 @@ static int ToolMain(int argc, char** argv) {
     if (rest.size() != (referenceBeats ? 1u : 2u)) {
         return UsageError(kUsage);
     }
+    // A pool the line can't be added to is told before the comparison, not after it.
+    if (const std::string refusal = OutputFileRefusal(pool); !pool.empty() && !refusal.empty()) {
+        std::fprintf(stderr, "hx-afcmp: the pool %s; nothing was compared\n", refusal.c_str());
+        return 1;
+    }
+    if (!pool.empty() && !OutputFileFolderThere("hx-afcmp", pool)) return 1;
     const std::string recordPath = rest.back();
     std::vector<WFDB_ANNOTATION> annotations;
     std::string error;
@@ -126,14 +151,7 @@ static int ToolMain(int argc, char** argv) {
     char tail[64];
     std::snprintf(tail, sizeof tail, " af_beats=%d of %zu", markedCount, marked.size());
     PrintLine(t, tail);
-    if (!pool.empty()) {
-        std::ofstream out(pool, std::ios::app);
-        out << rest[0] << ' ' << t.reference << ' ' << t.detected << ' ' << t.overlap << ' ' << t.flutterOverlap << '\n';
-        if (!out) {
-            std::fprintf(stderr, "hx-afcmp: cannot append to %s\n", pool.c_str());
-            return 1;
-        }
-    }
+    if (!pool.empty()) return AddToPool(pool, rest[0], t);
     return 0;
 }
 

@@ -19,7 +19,8 @@ static int ToolMain(int argc, char** argv) {
     WFDB_RECORD header;
     std::vector<WFDB_ANNOTATION> annotations;
     std::string error;
-    if (!ReadWfdbHeader(record, &header, &error) || !ReadMitAnnotations(record + ".atr", &annotations, &error)) {
+    if (!ReadWfdbHeader(record, &header, &error) ||
+        !ReadMitAnnotations(record + ".atr", &annotations, &error, header.frequency)) {
         std::fprintf(stderr, "hx-annhrv: %s\n", error.c_str());
         return 1;
     }

@@ -18,6 +18,7 @@
 #include "holdrix/patients/recorder_programming.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "tools/admission_damage.h"
+#include "tools/input_file.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 
@@ -43,12 +44,12 @@ static int ToolMain(int argc, char** argv) {
         std::fprintf(stderr, "hx-recprogram: %s is not a file\n", argv[2]);
         return 1;
     }
-    std::ifstream in(argv[2], std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        std::fprintf(stderr, "hx-recprogram: cannot read %s\n", argv[2]);
+    std::string read, refusal;
+    if (!ReadInputFile(argv[2], &read, &refusal)) {
+        std::fprintf(stderr, "hx-recprogram: %s; the recorder was not programmed\n", refusal.c_str());
         return 1;
     }
+    const std::vector<std::uint8_t> bytes(read.begin(), read.end());
     std::size_t at = 0;
     if (bytes.size() == kAdmissionHeadSize + kIhTabSize)
         at = kAdmissionHeadSize;

@@ -84,7 +84,8 @@ int Make(int argc, char** argv) {
         long v = 0;
         auto value = [&](long low, long high) {
             if (i + 1 >= argc || !Number(argv[i + 1], low, high, &v)) {
-                std::fprintf(stderr, "hx-recsim: %s needs a number from %ld to %ld\n", a.c_str(), low, high);
+                std::fprintf(stderr, "hx-recsim: %s needs a number from %ld to %ld%s%s%s\n", a.c_str(), low, high,
+                             i + 1 < argc ? ", not \"" : "", i + 1 < argc ? argv[i + 1] : "", i + 1 < argc ? "\"" : "");
                 return false;
             }
             ++i;
@@ -110,7 +111,8 @@ int Make(int argc, char** argv) {
             if (!value(0, 100)) return 2;
             o.pullAtPercent = ez.pullAtPercent = static_cast<int>(v);
         } else if (a == "--rate") {
-            if (!value(0, 100000000)) return 2;
+            // A rate of 0 is no rate: the recorder would hand out its memory at once.
+            if (!value(1, 100000000)) return 2;
             o.rate = static_cast<int>(v);
             ez.rate = v;
         } else if (a == "--recorder") {

@@ -106,6 +106,13 @@ static int ToolMain(int argc, char** argv) {
     if (rest.size() != 2) {
         return UsageError(kUsage);
     }
+    // NAME is the stem of files in OUTDIR: a folder in it, or nothing, would be found out only
+    // once the recording is written.
+    if (rest[1].empty() || rest[1] == "." || rest[1] == ".." || rest[1].find('/') != std::string::npos) {
+        std::fprintf(stderr, "hx-synthrec: NAME takes a file name without a folder, not \"%s\"; nothing was written\n",
+                     rest[1].c_str());
+        return 2;
+    }
     if (!OutputFolderThere("hx-synthrec", rest[0])) return 1;
     if (o.minutes > kBlockIndexRows) {
         // The format's limit: a longer file would be no recording the program can analyse.

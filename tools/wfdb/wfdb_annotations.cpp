@@ -8,9 +8,17 @@
 // NUM, 61 SUB (signed: the 10 bits in two's complement, so 1023 is -1), 62 CHN (the number
 // is the field's value), 63 AUX (the number is the length of the aux bytes that follow,
 // padded to an even count). Code 0 with number 0 ends the file.
+//
+// A file written with a time resolution begins with a header: a NOTE (22) at time 0 whose aux
+// is "## time resolution: N" (N ticks a second, the unit of every time in the file), then
+// SKIP -1 and a code-0 word of interval 1, which bring the time back to 0 for the first
+// annotation. The header is no annotation: it is read as the file's time resolution.
 #include "tools/wfdb/wfdb_record.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -20,16 +28,64 @@ bool Fail(std::string* error, const std::string& text) {
     return false;
 }
 
+constexpr char kResolutionNote[] = "## time resolution: ";
+
+// Where the annotations begin behind a time-resolution header (0 when the file has none), with
+// the text behind the note's "## time resolution: " in `resolution`.
+size_t ResolutionHeaderEnd(const std::vector<unsigned char>& b, std::string* resolution) {
+    auto word = [&](size_t i) { return static_cast<unsigned>(b[i] | (b[i + 1] << 8)); };
+    const size_t prefix = sizeof kResolutionNote - 1;
+    // NOTE at interval 0, then its aux word.
+    if (b.size() < 4 || word(0) != 22u << 10 || word(2) >> 10 != 63) return 0;
+    const size_t length = word(2) & 0x3FF;
+    if (length < prefix || 4 + length > b.size() ||
+        std::string(b.begin() + 4, b.begin() + 4 + static_cast<long>(prefix)) != kResolutionNote)
+        return 0;
+    size_t at = 4 + length + (length & 1);
+    resolution->assign(b.begin() + 4 + static_cast<long>(prefix), b.begin() + 4 + static_cast<long>(length));
+    // SKIP -1 and a code-0 word of interval 1: the time back at 0.
+    const unsigned char back[] = {0x00, 0xEC, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00};
+    if (at + sizeof back <= b.size() && std::equal(back, back + sizeof back, b.begin() + static_cast<long>(at)))
+        at += sizeof back;
+    return at;
+}
+
+// The ticks a second a time-resolution note names, 0 when it names none.
+double ResolutionOf(const std::string& text) {
+    char* end = nullptr;
+    const double ticks = std::strtod(text.c_str(), &end);
+    const bool whole = end != text.c_str() &&
+                       std::all_of(static_cast<const char*>(end), text.c_str() + text.size(), [](char c) { return c == ' ' || c == '\0'; });
+    return whole && std::isfinite(ticks) && ticks > 0 ? ticks : 0;
+}
+
 }  // namespace
 
-bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* out, std::string* error) {
+bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* out, std::string* error,
+                        double frequency) {
     std::string text;
-    if (!ReadWfdbFile(path, &text)) return Fail(error, "can't open the annotation file " + path);
+    std::string why;
+    if (!ReadWfdbFile(path, &text, &why))
+        return Fail(error, why.empty() ? "can't open the annotation file " + path : why);
     const std::vector<unsigned char> b(text.begin(), text.end());
+    std::string note;
+    size_t at = ResolutionHeaderEnd(b, &note);
+    if (at > 0) {
+        const double ticks = ResolutionOf(note);
+        if (ticks == 0)
+            return Fail(error, path + "'s time-resolution note \"" + std::string(note.c_str()) + "\" names no rate");
+        // Times counted in other ticks than the record's samples would put every annotation
+        // elsewhere in the record.
+        if (frequency > 0 && std::fabs(ticks - frequency) > 1e-9 * frequency) {
+            char said[128];
+            std::snprintf(said, sizeof said, "%.12g ticks a second, not in the record's %.12g samples a second", ticks,
+                          frequency);
+            return Fail(error, path + " counts its times in " + said + ": not read");
+        }
+    }
     std::vector<WFDB_ANNOTATION> list;
     long time = 0;
     int chan = 0, num = 0;
-    size_t at = 0;
     auto word = [&](size_t i) { return static_cast<unsigned>(b[i] | (b[i + 1] << 8)); };
     while (true) {
         // A file that stops without its end word was cut short.

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "tools/input_file.h"
+
 // The highest sampling frequency a header may give (the records of this field use up to
 // a few thousand samples a second).
 constexpr double kMostSamplesPerSecond = 100000.0;
@@ -64,7 +66,8 @@ bool ParseSignalLine(const std::string& line, WFDB_SIGNAL_INFO& s) {
 
 bool ParseHeader(const std::string& path, WFDB_RECORD& r, std::string* error) {
     std::string text;
-    if (!ReadWfdbFile(path, &text)) return Fail(error, "can't open the header " + path);
+    std::string why;
+    if (!ReadWfdbFile(path, &text, &why)) return Fail(error, why.empty() ? "can't open the header " + path : why);
     std::istringstream file(text);
     std::string line;
     bool have_record_line = false;
@@ -100,7 +103,8 @@ bool ParseHeader(const std::string& path, WFDB_RECORD& r, std::string* error) {
 // Reads the signals first .. first + count - 1, which share one format-212 file.
 bool ReadFormat212(const std::string& path, size_t first, size_t count, WFDB_RECORD& r, std::string* error) {
     std::string text;
-    if (!ReadWfdbFile(path, &text)) return Fail(error, "can't open the signal file " + path);
+    std::string why;
+    if (!ReadWfdbFile(path, &text, &why)) return Fail(error, why.empty() ? "can't open the signal file " + path : why);
     const std::vector<unsigned char> bytes(text.begin(), text.end());
     const size_t available = bytes.size() / 3 * 2 + (bytes.size() % 3 >= 2 ? 1 : 0);
     if (r.sampleCount == 0) r.sampleCount = static_cast<long>(available / count);
@@ -121,10 +125,15 @@ bool ReadFormat212(const std::string& path, size_t first, size_t count, WFDB_REC
 
 }  // namespace
 
-bool ReadWfdbFile(const std::string& path, std::string* bytes) {
+bool ReadWfdbFile(const std::string& path, std::string* bytes, std::string* why) {
     // The stream library throws on a read error (a folder opens but can't be read).
     std::error_code ec;
     if (path.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, ec)) return false;
+    // One larger than a file of the station can be is not read at all: it would be read whole.
+    if (const std::string large = InputTooLarge(path); !large.empty()) {
+        if (why != nullptr) *why = large;
+        return false;
+    }
     try {
         std::ifstream file(path, std::ios::binary);
         if (!file) return false;

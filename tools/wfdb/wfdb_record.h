@@ -39,8 +39,9 @@ struct WFDB_RECORD {
 // and a reason in error when the record can't be read.
 bool ReadWfdbRecord(const std::string& record, WFDB_RECORD* out, std::string* error);
 // The whole of a record's file; false when the path names no regular file (a folder, or a
-// name cut short by a zero byte the header holds) or it cannot be read.
-bool ReadWfdbFile(const std::string& path, std::string* bytes);
+// name cut short by a zero byte the header holds) or it cannot be read, and false with the
+// reason in `why` (when given) for a file larger than the station reads, refused unread.
+bool ReadWfdbFile(const std::string& path, std::string* bytes, std::string* why = nullptr);
 // The header of the record ("<record>.hea") alone: name, frequency, length and signals,
 // no samples.
 bool ReadWfdbHeader(const std::string& record, WFDB_RECORD* out, std::string* error);
@@ -54,7 +55,11 @@ struct WFDB_ANNOTATION {
     std::string aux;     // the aux bytes as stored (empty when none)
 };
 
-bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error);
+// A file that begins with a time-resolution header (as the public writer makes them) gives
+// the annotations behind it; with `frequency` above 0 (the record's samples a second), a file
+// whose header names another resolution is refused, its times being no sample numbers.
+bool ReadMitAnnotations(const std::string& file, std::vector<WFDB_ANNOTATION>* out, std::string* error,
+                        double frequency = 0);
 
 // Writes the list as an MIT-format annotation file that ReadMitAnnotations and the public
 // WFDB tools read: in time order (a list out of order is refused), codes 1..49, subtype

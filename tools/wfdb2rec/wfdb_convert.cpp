@@ -136,7 +136,7 @@ bool ConvertWfdbRecord(const std::string& record, const std::string& outdir, WFD
     // The annotations are read before anything is written: a record whose annotations
     // fail leaves no recording without its reference file.
     std::vector<WFDB_ANNOTATION> annotations;
-    if (!ReadMitAnnotations(record + ".atr", &annotations, error)) return false;
+    if (!ReadMitAnnotations(record + ".atr", &annotations, error, wfdb.frequency)) return false;
     if (wfdb.signals.size() < 2) {
         *error = "a recording needs at least two signals";
         return false;

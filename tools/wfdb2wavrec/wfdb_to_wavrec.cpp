@@ -132,8 +132,8 @@ bool ConvertWfdbToWavrec(const std::string& record, const std::string& output, s
                          std::string* error, double gain) {
     WFDB_RECORD r;
     std::vector<WFDB_ANNOTATION> annotations;
-    if (!ReadWfdbRecord(record, &r, error) || !ReadMitAnnotations(record + ".atr", &annotations, error) ||
-        !CheckRecord(r, annotations, error)) {
+    if (!ReadWfdbRecord(record, &r, error) ||
+        !ReadMitAnnotations(record + ".atr", &annotations, error, r.frequency) || !CheckRecord(r, annotations, error)) {
         return false;
     }
     const std::string temporary = output + ".tmp";

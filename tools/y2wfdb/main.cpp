@@ -31,7 +31,10 @@ static int ToolMain(int argc, char** argv) {
     ANALYSIS_FILE_HEADER h;
     std::vector<BEAT_LIST_ENTRY> beats;
     std::string error;
-    if (!ReadWfdbHeader(record, &header, &error) || !ReadBeatList(argv[1], &h, &beats, &error)) {
+    // A result file cut short is damaged, though its beat list may be whole: nothing is written
+    // from it.
+    if (!ReadWfdbHeader(record, &header, &error) || !CheckResultFile(argv[1], &error) ||
+        !ReadBeatList(argv[1], &h, &beats, &error)) {
         std::fprintf(stderr, "hx-y2wfdb: %s\n", error.c_str());
         return 1;
     }

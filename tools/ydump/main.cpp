@@ -41,6 +41,7 @@
 #include "holdrix/analysis/beats/beat_list_reader.h"
 #include "holdrix/analysis/beats/trend_layout.h"
 #include "holdrix/analysis/beats/trend_records.h"
+#include "tools/input_file.h"
 #include "tools/tool_exit.h"
 #include "tools/tool_options.h"
 #include "tools/ydump/af_stretches.h"
@@ -59,9 +60,12 @@ char Letter(std::uint16_t label) {
     return '?';
 }
 
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The whole result file, or empty with the reason in `why` (one larger than a result file can
+// be is refused by its size, unread).
+std::vector<std::uint8_t> ReadFile(const std::string& path, std::string* why) {
+    std::string bytes;
+    if (!ReadInputFile(path, &bytes, why)) return {};
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The start-minute byte (12) of the recording beside the result file ('X' in place of 'Y'),
@@ -214,8 +218,10 @@ static int ToolMain(int argc, char** argv) {
     ANALYSIS_FILE_HEADER h;
     std::vector<BEAT_LIST_ENTRY> beats;
     std::string error;
+    if (const std::string large = InputTooLarge(path); !large.empty()) return Fail(large);
     if (!ReadBeatList(path, &h, &beats, &error)) return Fail(error);
-    const std::vector<std::uint8_t> file = ReadFile(path);
+    const std::vector<std::uint8_t> file = ReadFile(path, &error);
+    if (!error.empty()) return Fail(error);
     if (file.size() < kAnalysisHeaderSize) return Fail(path + " is shorter than a result file's header");
     const int startMinute = StartMinute(path);
     if (mode == "--layout") return PrintLayout(file);

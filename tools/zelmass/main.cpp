@@ -46,8 +46,9 @@ static int ToolMain(int argc, char** argv) {
     }
     if (device.empty() || have_vendor == state) return Usage("--device and one of --vendor or --state are needed");
     if (have_vendor) {
-        if (SimMassCreate(device, vendor)) return 0;
-        std::fprintf(stderr, "hx-zelmass: can't make %s\n", device.c_str());
+        std::string why;
+        if (SimMassCreate(device, vendor, &why)) return 0;
+        std::fprintf(stderr, "hx-zelmass: %s; no device was made\n", why.c_str());
         return 1;
     }
     // Only a device folder (its request log) has a state: any other path would read as a

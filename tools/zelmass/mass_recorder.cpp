@@ -6,13 +6,22 @@
 #include <fstream>
 #include <sstream>
 
-bool SimMassCreate(const std::string& device_folder, const std::string& vendor) {
+#include "tools/output_file.h"
+
+bool SimMassCreate(const std::string& device_folder, const std::string& vendor, std::string* why) {
+    std::string reason;
     std::error_code error;
-    std::filesystem::create_directories(device_folder, error);
-    std::ofstream vendor_file(device_folder + "/vendor", std::ios::binary | std::ios::trunc);
-    vendor_file << vendor;
-    std::ofstream log(device_folder + "/verify.log", std::ios::binary | std::ios::trunc);
-    return static_cast<bool>(vendor_file) && static_cast<bool>(log);
+    const bool there = std::filesystem::is_directory(device_folder, error);
+    if (!there && !std::filesystem::create_directories(device_folder, error)) {
+        reason = "can't make the folder " + device_folder + (error ? ": " + error.message() : "");
+    } else if (WriteOutputFile(device_folder + "/vendor", vendor, &reason) &&
+               WriteOutputFile(device_folder + "/verify.log", "", &reason)) {
+        return true;
+    } else if (!there) {
+        std::filesystem::remove_all(device_folder, error);
+    }
+    if (why != nullptr) *why = reason;
+    return false;
 }
 
 std::vector<std::string> SimMassReadLog(const std::string& device_folder) {

@@ -30,6 +30,8 @@ struct SIM_MASS_STATE {
     std::vector<std::string> problems;    // requests the recorder could not make out
 };
 
-bool SimMassCreate(const std::string& device_folder, const std::string& vendor);
+// False with the reason in `why` (when given) and nothing left behind when a file can't be
+// written whole (a full disk): a folder it made is removed again.
+bool SimMassCreate(const std::string& device_folder, const std::string& vendor, std::string* why = nullptr);
 std::vector<std::string> SimMassReadLog(const std::string& device_folder);
 SIM_MASS_STATE SimMassInterpret(const std::vector<std::string>& lines);

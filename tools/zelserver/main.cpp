@@ -21,6 +21,7 @@
 #include <signal.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,8 +53,8 @@ const ToolUsage kUsage = {"usage: hx-zelserver --drive E --device DIR [--view DI
                           "                    [--control-status N] [--sync-answer ok|fail|none]",
                           "Serves a folder as a recorder drive: a simulated driver server for tests and trials."};
 
-int Usage(const char* message) {
-    std::fprintf(stderr, "hx-zelserver: %s\n", message);
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "hx-zelserver: %s\n", message.c_str());
     return UsageError(kUsage);
 }
 
@@ -101,11 +102,12 @@ static int ToolMain(int argc, char** argv) {
         if (option == "--silent") {
             silent = true;
         } else if (!has_value) {
-            return Usage(("missing value of " + option).c_str());
+            return Usage("missing value of " + option);
         } else if (option == "--drive") {
             std::string drive = argv[++i];
-            if (drive.empty() || !std::isalpha(static_cast<unsigned char>(drive[0])))
-                return Usage("--drive wants a drive letter");
+            // One letter: "EE" would serve drive E to a caller who meant another.
+            if (drive.size() != 1 || !std::isalpha(static_cast<unsigned char>(drive[0])))
+                return Usage("--drive wants one drive letter, A to Z, not \"" + drive + "\"");
             letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
         } else if (option == "--device") {
             recorder.device_folder = argv[++i];
@@ -118,9 +120,13 @@ static int ToolMain(int argc, char** argv) {
         } else if (option == "--session") {
             setenv("ZELIOLIB_SESSION", argv[++i], 1);
         } else if (option == "--max-file-bytes") {
+            // Digits only: strtoull would take "-1" as the largest number.
+            const std::string given = argv[++i];
             char* end = nullptr;
-            recorder.max_file_bytes = std::strtoull(argv[++i], &end, 10);
-            if (!end || *end) return Usage("--max-file-bytes wants a number");
+            errno = 0;
+            recorder.max_file_bytes = std::strtoull(given.c_str(), &end, 10);
+            if (given.empty() || given.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE)
+                return Usage("--max-file-bytes wants a number of bytes, not \"" + given + "\"");
         } else if (option == "--device-answer") {
             unsigned long value = 0;
             if (!ParseNumber(argv[++i], 0xFFFF, &value)) return Usage("--device-answer wants 0..65535");
@@ -134,10 +140,20 @@ static int ToolMain(int argc, char** argv) {
             if (sync_answer != "ok" && sync_answer != "fail" && sync_answer != "none")
                 return Usage("--sync-answer wants ok, fail or none");
         } else {
-            return Usage(("unknown option " + option).c_str());
+            return Usage("unknown option " + option);
         }
     }
     if (!letter || recorder.device_folder.empty()) return Usage("--drive and --device are needed");
+    // A ready file that can't be made would leave its waiter waiting on a server that serves.
+    if (!ready_path.empty()) {
+        std::error_code readyError;
+        const std::filesystem::path folder = std::filesystem::path(ready_path).parent_path();
+        if (!std::filesystem::is_directory(folder.empty() ? "." : folder, readyError))
+            return Usage("--ready " + ready_path + ": the folder " + (folder.empty() ? "." : folder.string()) +
+                         " does not exist");
+        if (std::filesystem::is_directory(ready_path, readyError))
+            return Usage("--ready " + ready_path + " is a folder, not a file");
+    }
     // The recorder's files are the device folder's: a path that is no folder would serve an
     // empty recorder until the server is stopped.
     std::error_code folderError;
@@ -169,7 +185,15 @@ static int ToolMain(int argc, char** argv) {
     }
     Log(log, std::string("serving drive ") + letter + (silent ? " silent" : ""));
     if (!ready_path.empty()) {
-        if (FILE* ready = std::fopen(ready_path.c_str(), "w")) std::fclose(ready);
+        FILE* ready = std::fopen(ready_path.c_str(), "w");
+        if (!ready || std::fclose(ready) != 0) {
+            std::fprintf(stderr, "hx-zelserver: can't write the ready file %s: %s\n", ready_path.c_str(),
+                         std::strerror(errno));
+            ZelAnswerEventsRemove(&listener, &success, &failed);
+            ZelBroadcastClose(&listener);
+            ZelServerDestroy(&server);
+            return 1;
+        }
     }
 
     while (!g_stop) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "holdrix/analysis/beats/trend_layout.h"
+#include "holdrix/base/file_layer.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/file.h"
 
@@ -33,6 +34,11 @@ plat::KFile* OpenBeatList(const std::string& path, ANALYSIS_FILE_HEADER* header,
     }
     FILE_CLOSER closer{file};
     const std::int64_t size = plat::KFileSize(file);
+    if (size > kLargestLayerFile) {
+        *error = path + " is " + std::to_string(size) + " bytes, larger than an analysis file can be (" +
+                 std::to_string(kLargestLayerFile) + " at most)";
+        return nullptr;
+    }
     std::uint8_t head[kAnalysisHeaderSize];
     if (size < static_cast<std::int64_t>(kAnalysisHeaderSize) || plat::KFileSeek(file, 0, plat::SeekFrom::Begin) != 0 ||
         plat::KFileRead(file, head, sizeof head) != static_cast<std::int64_t>(sizeof head)) {

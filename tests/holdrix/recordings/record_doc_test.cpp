@@ -38,6 +38,17 @@ protected:
         DestroyRecordDoc(doc.get());
         RecordingTest::TearDown();
     }
+    // A flat two-channel minute written as a recording (its path returned) and, in `clean`,
+    // the bytes of an analysis file of beats every 100 samples and two events.
+    std::string FlatRecording(std::string* clean) {
+        SYNTH_RECORDING r;
+        std::vector<std::uint16_t> flat(7500, 255);
+        r.channels = {flat, flat};
+        std::vector<TEST_BEAT> beats;
+        for (std::uint32_t p = 100; p < 7000; p += 100) beats.push_back({p, 2});
+        *clean = AnalysisFileBytes(beats, {{1, 0, 500, 0}, {2, 0, 900, 0}}, {}, {});
+        return Write(r);
+    }
     std::unique_ptr<RECORD_DOC_TYPE> doc = std::make_unique<RECORD_DOC_TYPE>();
 };
 
@@ -248,13 +259,8 @@ TEST_F(RecordDocTest, PaneSizeByScreenResolution) {
 }
 
 TEST_F(RecordDocTest, DamagedAnalysisFilesAreReadWithinTheirBounds) {
-    SYNTH_RECORDING r;
-    std::vector<std::uint16_t> flat(7500, 255);
-    r.channels = {flat, flat};
-    const std::string path = Write(r);
-    std::vector<TEST_BEAT> beats;
-    for (std::uint32_t p = 100; p < 7000; p += 100) beats.push_back({p, 2});
-    const std::string clean = AnalysisFileBytes(beats, {{1, 0, 500, 0}, {2, 0, 900, 0}}, {}, {});
+    std::string clean;
+    const std::string path = FlatRecording(&clean);
     const std::string y = RecordSiblingName(path, 'Y');
 
     // The event table claims more records than the file holds: only those are indexed (the
@@ -283,6 +289,31 @@ TEST_F(RecordDocTest, DamagedAnalysisFilesAreReadWithinTheirBounds) {
     ASSERT_EQ(LoadRecordDoc(doc.get(), path.c_str()), 1);
     EXPECT_EQ(doc->markBlockCount, 0u);
     EXPECT_EQ(LoadBeatWindow(doc.get(), 0), 0);
+}
+
+// An analysis file longer than the file layer's signed 32-bit positions reach (sparse files of
+// 2 GiB, 4 GiB and 4 GiB with the whole file's length behind, which a 32-bit length would take
+// for the file itself) is told by its size and read as none, never as a damaged or a sound one.
+TEST_F(RecordDocTest, AnAnalysisFileLargerThanTheFormatIsToldByItsSizeAndNotRead) {
+    std::string clean;
+    const std::string path = FlatRecording(&clean);
+    const std::string y = RecordSiblingName(path, 'Y');
+    for (const std::uintmax_t size : {std::uintmax_t{1} << 31, std::uintmax_t{1} << 32, (std::uintmax_t{1} << 32) + clean.size()}) {
+        SCOPED_TRACE(size);
+        WriteWholeFile(y, clean);
+        std::filesystem::resize_file(y, size);
+        plat::TakeShownMessageBoxes();
+        ASSERT_EQ(LoadRecordDoc(doc.get(), path.c_str()), 1);
+        EXPECT_EQ(doc->markBlockCount, 0u);
+        EXPECT_EQ(doc->eventCount, 0u);
+        const auto shown = plat::TakeShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("\" is " + std::to_string(size) +
+                                     " bytes, larger than an analysis file can be (2147483647 at most); it is not read."),
+                  std::string::npos)
+            << shown[0].text;
+    }
+    std::filesystem::remove(y);
 }
 
 TEST_F(RecordDocTest, RecordReadThroughTheMemoryResidentWorkingFiles) {

@@ -1,0 +1,266 @@
+// The tools over what they must read as its format says, writes that fail, inputs larger than
+// their format holds and option values they do not take: a table of cases each, with the exit
+// code and the words each must give and the files left as they were (nothing written, nothing
+// made). All made from one small synthetic recording and one small WFDB record of zeros.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+
+struct RUN {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string Word(int code, int value) {
+    const int w = (code << 10) | value;
+    return {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
+}
+
+// An annotation file as the public writer makes it: the time-resolution header (a NOTE at 0
+// with its aux, SKIP -1 and a code-0 word of interval 1), then N at 100, V at 400, N at 760.
+std::string WrannFile(const std::string& resolution) {
+    const std::string note = "## time resolution: " + resolution;
+    std::string b = Word(22, 0) + Word(63, static_cast<int>(note.size())) + note;
+    if (note.size() % 2) b += '\0';
+    b += std::string("\x00\xEC\xFF\xFF\xFF\xFF\x01\x00", 8);
+    return b + Word(1, 100) + Word(5, 300) + Word(1, 360) + Word(0, 0);
+}
+
+class OddValueTest : public ::testing::Test {
+protected:
+    // A two-minute synthetic recording and its analysis in "made", and "t", a WFDB record of two
+    // signals of 70 s at 360 samples a second, all zero.
+    static void SetUpTestSuite() {
+        dir_ = new testsupport::ScratchDir;
+        const fs::path made = dir_->path() / "made";
+        fs::create_directories(made);
+        testsupport::WriteWholeFile(made / "t.hea", "t 2 360 25200\nt.dat 212 200 11 1024 0 0 0 I\n"
+                                                    "t.dat 212 200 11 1024 0 0 0 II\n");
+        testsupport::WriteWholeFile(made / "t.dat", std::string(25200 * 3, '\0'));
+        ready_ = Run(made, "hx-synthrec --minutes 2 . rec").code == 0 && Run(made, "hx-analyse rec.X00").code == 0;
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ready_) << "the synthetic recording was not made and analysed"; }
+
+    static fs::path Dir() { return dir_->path(); }
+    // A fresh folder `name` holding copies of the files made for the suite.
+    static fs::path Folder(const std::string& name) {
+        const fs::path folder = Dir() / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const char* file : {"rec.X00", "rec.Y00", "rec.Q00", "t.hea", "t.dat"})
+            fs::copy_file(Dir() / "made" / file, folder / file);
+        return folder;
+    }
+    static std::vector<std::string> Files(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(e.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Runs `command` (the tool's name first) in `folder` after `shell` (a shell's commands, as
+    // "ulimit -f 2;"), within 30 s.
+    static RUN Run(const fs::path& folder, const std::string& command, const std::string& shell = "") {
+        RUN r;
+        const std::string out = (Dir() / "out.txt").string(), err = (Dir() / "err.txt").string();
+        const int status = std::system(("cd '" + folder.string() + "' && " + shell + " timeout 30 " + kBin + command +
+                                        " > '" + out + "' 2> '" + err + "'")
+                                           .c_str());
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = testsupport::ReadWholeFile(out);
+        r.err = testsupport::ReadWholeFile(err);
+        return r;
+    }
+
+    static inline testsupport::ScratchDir* dir_ = nullptr;
+    static inline bool ready_ = false;
+};
+
+// An annotation file the public writer made with a time resolution begins with its header:
+// both converters read the annotations behind it, at the times they give; a header naming
+// another resolution than the record's rate, or none, is refused by both, nothing written.
+TEST_F(OddValueTest, TheWfdbConvertersReadATimeResolutionHeader) {
+    const struct {
+        const char* name;
+        std::string atr;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"the record's rate", WrannFile("360"), 0, ""},
+        {"a rate with decimals", WrannFile("360.000"), 0, ""},
+        {"another rate", WrannFile("1000"), 1,
+         "t.atr counts its times in 1000 ticks a second, not in the record's 360 samples a second: not read"},
+        {"no rate", WrannFile("fast"), 1, "t.atr's time-resolution note \"fast\" names no rate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder("wfdb");
+        testsupport::WriteWholeFile(folder / "t.atr", c.atr);
+        fs::create_directories(folder / "out");
+        const RUN wavrec = Run(folder, "hx-wfdb2wavrec t out/t.wrc");
+        EXPECT_EQ(wavrec.code, c.code) << wavrec.err;
+        const RUN rec = Run(folder, "hx-wfdb2rec t out");
+        EXPECT_EQ(rec.code, c.code) << rec.err;
+        if (c.code != 0) {
+            EXPECT_NE(wavrec.err.find(c.says), std::string::npos) << wavrec.err;
+            EXPECT_NE(rec.err.find(c.says), std::string::npos) << rec.err;
+            EXPECT_TRUE(fs::is_empty(folder / "out")) << "something was written";
+            continue;
+        }
+        // The three annotations behind the header, at 100, 400 and 760 of 360 a second.
+        EXPECT_NE(wavrec.out.find(" 3 reference annotations -> out/t.wrc"), std::string::npos) << wavrec.out;
+        EXPECT_EQ(testsupport::ReadWholeFile(folder / "out" / "t.ref"), "35 N\n139 V\n264 N\n");
+    }
+}
+
+// A write that fails (the file size limit standing for a full disk, a device for a file) is
+// told with its reason, exit 1; the file it was to change is left as it was, and nothing
+// else is left behind.
+TEST_F(OddValueTest, AWriteThatFailsIsToldAndChangesNothing) {
+    const std::string pool(4000, '\n');  // more than the size limit lets be written
+    const std::string vendor(3000, 'v');
+    const std::string full = "trap '' XFSZ; ulimit -f 2;";
+    const struct {
+        std::string command, shell;
+        const char* says;
+    } cases[] = {
+        {"hx-afcmp --pool pool.txt rec.Y00 t", full,
+         "hx-afcmp: can't write pool.txt: File too large; the pool was left as it was and the line not added"},
+        {"hx-afcmp --pool /dev/full rec.Y00 t", "", "hx-afcmp: the pool /dev/full is not a file; nothing was compared"},
+        {"hx-afcmp --pool . rec.Y00 t", "", "hx-afcmp: the pool . is a folder, not a file; nothing was compared"},
+        {"hx-zelmass --device dev --vendor " + vendor, full, "hx-zelmass: can't write dev/vendor: File too large; no device was made"},
+        {"hx-zelmass --device /dev/full/dev --vendor x", "", "hx-zelmass: can't make the folder /dev/full/dev"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 60));
+        const fs::path folder = Folder("full");
+        testsupport::WriteWholeFile(folder / "t.atr", WrannFile("360"));
+        testsupport::WriteWholeFile(folder / "pool.txt", pool);
+        const std::vector<std::string> before = Files(folder);
+        const RUN r = Run(folder, c.command, c.shell);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Files(folder), before);
+        EXPECT_TRUE(testsupport::ReadWholeFile(folder / "pool.txt") == pool) << "the pool was changed";
+    }
+    // Without the limit the same writes are made.
+    const fs::path folder = Folder("written");
+    testsupport::WriteWholeFile(folder / "t.atr", WrannFile("360"));
+    testsupport::WriteWholeFile(folder / "pool.txt", "t 1 2 3 4\n");
+    EXPECT_EQ(Run(folder, "hx-afcmp --pool pool.txt rec.Y00 t").code, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(folder / "pool.txt"), "t 1 2 3 4\nrec.Y00 0 0 0 0\n");
+    EXPECT_EQ(Run(folder, "hx-zelmass --device dev --vendor " + vendor).code, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(folder / "dev" / "vendor"), vendor);
+    EXPECT_TRUE(fs::exists(folder / "dev" / "verify.log"));
+}
+
+// An input larger than any file of the station can be (sparse files of 2 GiB and 4 GiB: a
+// result file, a recording, a listing, a memory image, an annotation file) is refused by its
+// size before it is read, in the time of a refusal; nothing is written.
+TEST_F(OddValueTest, AnInputLargerThanAFileCanBeIsRefusedUnread) {
+    const fs::path folder = Folder("large");
+    fs::create_directories(folder / "out");
+    const std::uintmax_t two = std::uintmax_t{1} << 31, four = std::uintmax_t{1} << 32;
+    const struct {
+        const char* file;
+        const char* from;  // the file it starts as, resized
+        std::uintmax_t size;
+    } files[] = {
+        {"two.Y00", "rec.Y00", two}, {"four.Y00", "rec.Y00", four}, {"four.X00", "rec.X00", four},
+        {"two.lst", nullptr, two},   {"two.atr", nullptr, two},
+    };
+    for (const auto& f : files) {
+        if (f.from) fs::copy_file(folder / f.from, folder / f.file);
+        else testsupport::WriteWholeFile(folder / f.file, "");
+        fs::resize_file(folder / f.file, f.size);
+    }
+    fs::copy_file(folder / "t.hea", folder / "two.hea");
+    fs::copy_file(folder / "t.dat", folder / "two.dat");
+    testsupport::WriteWholeFile(folder / "t.atr", WrannFile("360"));
+    const std::string past = " bytes: more than any file of the station holds (2147483647 at most); it was not read";
+    const struct {
+        std::string command, says;
+    } cases[] = {
+        {"hx-ydump --layout two.Y00", "hx-ydump: two.Y00 is 2147483648" + past},
+        {"hx-ydump --events four.Y00", "hx-ydump: four.Y00 is 4294967296" + past},
+        {"hx-script build two.lst out/p.prg", "hx-script: two.lst is 2147483648" + past},
+        {"hx-codes build two.lst out/c.v01", "hx-codes: two.lst is 2147483648" + past},
+        {"hx-recprogram cvr5 four.X00", "hx-recprogram: four.X00 is 4294967296" + past},
+        {"hx-ventrix make out/vtx 1 Name four.X00", "hx-ventrix: four.X00 is 4294967296" + past},
+        {"hx-recsim make --kind brevel out/sim two.lst", "hx-recsim: two.lst is 2147483648" + past},
+        {"hx-wfdb2wavrec two out/two.wrc", "hx-wfdb2wavrec: two.atr is 2147483648" + past},
+        {"hx-wfdb2rec two out", "hx-wfdb2rec: two.atr is 2147483648" + past},
+        // The result file's beat list is read a block at a time, but the file is no result file.
+        {"hx-y2wfdb two.Y00 t.hea hx", "hx-y2wfdb: two.Y00 is 2147483648 bytes, larger than an analysis file can be "
+                                       "(2147483647 at most)"},
+        {"hx-afcmp four.Y00 t", "hx-afcmp: four.Y00 is 4294967296 bytes, larger than an analysis file can be"},
+    };
+    const std::vector<std::string> before = Files(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RUN r = Run(folder, c.command);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Files(folder), before);
+    }
+}
+
+// A value a tool does not take is refused before anything is served or written: a drive of
+// two letters, a negative size, a ready file in a missing folder, an empty name or one with a
+// folder in it, a rate of nothing; a result file cut short gives no annotation file.
+TEST_F(OddValueTest, AValueAToolDoesNotTakeIsRefusedBeforeAnythingIsDone) {
+    const fs::path folder = Folder("values");
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "dev");
+    const std::string y = testsupport::ReadWholeFile(folder / "rec.Y00");
+    testsupport::WriteWholeFile(folder / "cut.Y00", y.substr(0, y.size() / 2));
+    const struct {
+        std::string command;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"hx-zelserver --session odd-values --drive EE --device dev --ready ready", 2, "hx-zelserver: --drive wants one drive letter, A to Z, not \"EE\""},
+        {"hx-zelserver --session odd-values --drive E --device dev --max-file-bytes -1 --ready ready", 2,
+         "hx-zelserver: --max-file-bytes wants a number of bytes, not \"-1\""},
+        {"hx-zelserver --session odd-values --drive E --device dev --ready missing/ready", 2,
+         "hx-zelserver: --ready missing/ready: the folder missing does not exist"},
+        {"hx-synthrec --minutes 1 . ''", 2, "hx-synthrec: NAME takes a file name without a folder, not \"\"; nothing was written"},
+        {"hx-synthrec --minutes 1 . a/b", 2, "hx-synthrec: NAME takes a file name without a folder, not \"a/b\""},
+        {"hx-synthrec --minutes 1 . ..", 2, "not \"..\""},
+        {"hx-recsim make --kind cvr5 --rate 0 sim rec.X00", 2, "hx-recsim: --rate needs a number from 1 to 100000000, not \"0\""},
+        {"hx-y2wfdb cut.Y00 t.hea hx", 1, "section (offset "},
+        {"hx-y2wfdb cut.Y00 t.hea hx", 1, ") does not lie inside the file of " + std::to_string(y.size() / 2) + " bytes"},
+    };
+    const std::vector<std::string> before = Files(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RUN r = Run(folder, c.command);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Files(folder), before);
+    }
+    const RUN whole = Run(folder, "hx-y2wfdb rec.Y00 t.hea hx");
+    EXPECT_EQ(whole.code, 0) << whole.err;
+    EXPECT_TRUE(fs::exists(folder / "t.hx"));
+}
+
+}  // namespace
