@@ -26,6 +26,7 @@
 #include "holdrix/patients/db_connect.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/download_state.h"
+#include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/folder_import.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/record_convert.h"
@@ -142,7 +143,7 @@ int SelectStLead(COMMAND_CONTEXT& c) {
         if (file) xFileClose(file);
     }
     if (st->rowsLoaded && BuildStMinuteRows(st, RecordDoc->recordingHeader)) {
-        CountStEpisodes(st, RecordDoc->recordingHeader);
+        CountStEpisodes(st, RecordDoc->recordingHeader, RecordedSamples(RecordDoc->path));
         st->filled = 1;
         HidePrintPreview();
         SetViewMode(RecordDoc, 10);

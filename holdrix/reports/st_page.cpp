@@ -8,6 +8,7 @@
 
 #include "holdrix/analysis/rhythm/st_trend.h"
 #include "holdrix/base/page_primitives.h"
+#include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/reports/report_page_parts.h"
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/review/table_panes.h"
@@ -140,7 +141,7 @@ int DrawStPage(PRINT_PAGE_TYPE* page, plat::HWND, plat::HDC dc, int lead) {
         st->computed = 1;
         if (BuildStMinuteRows(st, doc->recordingHeader)) {
             measured = true;
-            CountStEpisodes(st, doc->recordingHeader);
+            CountStEpisodes(st, doc->recordingHeader, RecordedSamples(doc->path));
         }
     }
     plat::SetCursor(cursor);

@@ -37,6 +37,10 @@ constexpr int kPaperNameStep = 300;  // page units between the channel names on 
 // reach the row: it ends this far before the row's first trace.
 constexpr int kPaperNameLeft = 400, kPaperNameGap = 50;
 constexpr int kPaperDot = 4;         // page units a trace may stray from its level
+constexpr int kSamplesPerMinute = 7500;
+constexpr std::uint16_t kZeroLineSample = 510;  // the stored zero line 255 as the samples give it
+constexpr const char* kNoDataText = "no data";
+constexpr int kOffTheZeroLine = 2;  // samples of a minute without signal that may lie off its zero line
 
 plat::COLORREF Colour(int k) { return SettingsColor(9 + k); }
 void UsePen(plat::HDC dc, plat::COLORREF c) {
@@ -182,8 +186,39 @@ private:
     bool holding_ = false;
 };
 
+// The minutes of a page (by the recording's clock, from the page's first minute) whose samples
+// lie on the zero line in every channel drawn: minutes without signal, as an import keeps a
+// damaged minute (the reader may give the last sample before the next minute another level).
+// A minute of which nothing was read (past the signal) is not one.
+std::vector<bool> MinutesWithoutSignal(const std::vector<std::vector<std::uint16_t>>& samples,
+                                       const std::vector<int>& reads, int shown, int count) {
+    const int first = shown / kSamplesPerMinute;
+    std::vector<bool> silent(static_cast<std::size_t>((shown + count) / kSamplesPerMinute - first + 1), false);
+    for (std::size_t m = 0; m < silent.size(); ++m) {
+        const int from = std::max(0, (first + static_cast<int>(m)) * kSamplesPerMinute - shown);
+        const int to = (first + static_cast<int>(m) + 1) * kSamplesPerMinute - shown;
+        bool flat = !samples.empty();
+        for (std::size_t k = 0; k < samples.size() && flat; ++k) {
+            const int end = std::min(to, reads[k]);
+            const auto off = std::count_if(samples[k].begin() + std::min(from, end), samples[k].begin() + end,
+                                           [](std::uint16_t v) { return v != kZeroLineSample; });
+            flat = end - from > kOffTheZeroLine && off <= kOffTheZeroLine;
+        }
+        silent[m] = flat;
+    }
+    return silent;
+}
+
+// "no data" over the columns [fromX, toX] of a row that lie in a minute without signal.
+void NoDataText(plat::HDC dc, int fromX, int toX, int rowMiddle) {
+    plat::SetTextAlign(dc, plat::TA_CENTER | plat::TA_BASELINE);
+    plat::TextOut(dc, (fromX + toX) / 2, rowMiddle, kNoDataText, static_cast<int>(std::strlen(kNoDataText)));
+    plat::SetTextAlign(dc, 0);
+}
+
 // The print form: one pen, no colours, cursor or spike lines. It leaves the screen's panes
-// alone: a report is drawn by the print worker too, which must not wait on the screen.
+// alone: a report is drawn by the print worker too, which must not wait on the screen. A
+// minute without signal is left without a trace and says "no data" in its rows.
 void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right, int bottom,
                    const std::vector<int>& channels) {
     const FULL_DISCLOSURE_PAGE& page = pane->page;
@@ -201,13 +236,21 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
         offsets = {-b / 2 - b, -b / 2, b / 2};
     else
         offsets = {-b, b};
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(page.samplesPerPage) + 100);
+    std::vector<std::vector<std::uint16_t>> samples(channels.size());
+    std::vector<int> reads(channels.size());
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        samples[k].resize(static_cast<std::size_t>(page.samplesPerPage) + 100);
+        reads[k] = PageSamples(doc, channels[k], samples[k].data(), pane->shownPos, page.samplesPerPage);
+    }
+    const std::vector<bool> silent = MinutesWithoutSignal(samples, reads, pane->shownPos, page.samplesPerPage);
+    const int firstMinute = pane->shownPos / kSamplesPerMinute;
+    auto silentAt = [&](int i) { return silent[static_cast<std::size_t>((pane->shownPos + i) / kSamplesPerMinute - firstMinute)]; };
     const int half = static_cast<int>(doc->amplitudeRange / 2);
     static const char* const kNames[] = {"Ch1", "Ch2", "Ch3"};
     int nameY = top;
     PaperTrace trace(dc);
     for (std::size_t k = 0; k < channels.size(); ++k) {
-        const int read = PageSamples(doc, channels[k], samples.data(), pane->shownPos, page.samplesPerPage);
+        const int read = reads[k];
         if (read <= 0) continue;
         const int rows = RowsHolding(page, read);
         const int offset = k < offsets.size() ? offsets[k] : 0;
@@ -236,23 +279,40 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
             }
             plat::SetTextAlign(dc, 0);
             // A row ends with the signal: past it a column would only repeat the last sample.
+            bool lineOpen = false;
+            int gapFrom = -1, gapTo = -1;  // the columns of the row in a minute without signal
+            // A row's first column joins on to the row before; whether it lies in a minute
+            // without signal is told by the row's own samples.
+            const long rowStart = (static_cast<long>(width) * r * (page.samplesPerPage / 1000)) / (page.pixelSpan / 1000);
             for (int x = left; x < right && p < read; x += std::max(1, page.xStep)) {
                 long i = ((static_cast<long>(width) * r + (x - left)) * (page.samplesPerPage / 1000)) /
                          (page.pixelSpan / 1000);
                 if (i > read) i = read;
                 // Only samples that were read: the last columns of a short page repeat the last.
                 const int from = std::min(p, read - 1);
-                const COLUMN c = Decimate(samples.data(), from, std::min(read, std::max(static_cast<int>(i), from + 1)));
+                const int to = std::min(read, std::max(static_cast<int>(i), from + 1));
                 p = static_cast<int>(i);
+                const int own = static_cast<int>(std::min<long>(std::max<long>(from, rowStart), read - 1));
+                if (silentAt(own) && silentAt(std::max(own, to - 1))) {
+                    if (gapFrom < 0) gapFrom = x;
+                    gapTo = x;
+                    lineOpen = false;
+                    continue;
+                }
+                if (k == 0 && gapFrom >= 0) NoDataText(dc, gapFrom, gapTo, rowTop + rh / 2);
+                gapFrom = -1;
+                const COLUMN c = Decimate(samples[k].data(), from, to);
                 const int y1 = rowTop + rh / 2 - ((c.first - half) * page.gain / 1024) + offset;
                 const int y2 = rowTop + rh / 2 - ((c.second - half) * page.gain / 1024) + offset;
-                if (x == left)
+                if (!lineOpen)
                     trace.Start(x, y1);
                 else
                     trace.To(x, y1);
+                lineOpen = true;
                 trace.To(x, y2);
             }
             trace.Flush();
+            if (k == 0 && gapFrom >= 0) NoDataText(dc, gapFrom, gapTo, rowTop + rh / 2);
         }
     }
 }

@@ -22,6 +22,7 @@ constexpr std::uint16_t kPacerBit = 0x0800;
 constexpr std::uint8_t kNoValue = 126;
 constexpr std::uint32_t kSwitchCounterStart = 9121;
 constexpr std::uint32_t kSwitchCounterEnd = 9128;
+constexpr std::uint32_t kStretchWithoutBeats = 7500;  // a minute of samples
 
 std::uint8_t AtMost250(std::uint32_t v) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 250)); }
 
@@ -302,6 +303,18 @@ void QRS_MIX(QRS_MIXER* m, std::uint16_t ringPos, std::uint16_t secondPos, std::
             if (l == 2 || e[l]->labelWord != kLabelNone) FillLead(*e[l], l, wave, &r);
     }
 
+    // A first beat a minute or more into the recording follows a stretch without beats from
+    // its start (a first minute without signal): fillers from the start carry the beat
+    // list's clock over it, as over a gap, so that every minute clock of the analysis counts
+    // from the recording's start and not from the first beat.
+    if (!m->holding && at >= kStretchWithoutBeats) {
+        NotMeasuredRecord(*ch, kLabelUnmeasured, &m->held);
+        m->held.rrWord = 2 * kGapLimit;
+        AttachSpikes(m, &m->held, kGapLimit);
+        m->holding = true;
+        m->lastEmitted = kGapLimit;
+        ++m->fillers;
+    }
     // Fillers keep every RR within its 10 bits.
     if (m->holding) {
         while (at - m->lastEmitted > kGapLimit) {

@@ -49,9 +49,10 @@ bool CheckSections(const std::uint8_t* header, long fileSize) {
            InFile(header, kTrendRowLead1, kByteRowSize, fileSize) && InFile(header, kTrendRowLead2, kByteRowSize, fileSize);
 }
 
-// The minute record the walk counts into: the first record with beats at the start, then
-// the next one at each minute boundary. Outside the section (none with beats, or past
-// minute 1,499) the counters go to a scratch record that is never written.
+// The minute record the walk counts into: the recording's start minute at the start (a first
+// minute without signal holds no beats, and the walk's clock counts from the recording's
+// start), then the next one at each minute boundary. Outside the section (past minute
+// 1,499) the counters go to a scratch record that is never written.
 struct MINUTE_CURSOR {
     FileHandle file = 0;
     std::uint32_t sectionAt = 0;
@@ -66,14 +67,7 @@ struct MINUTE_CURSOR {
         s.minute = DecodeMinuteRecord(bytes);
         std::memset(s.minute.eventCounters, 0, sizeof s.minute.eventCounters);
     }
-    void First(EVENT_STATE& s) {
-        std::uint8_t bytes[kMinuteRecordSize];
-        for (int r = 0; r < kMinuteRecordCount; ++r) {
-            if (!ReadAt(file, sectionAt + r * kMinuteRecordSize, bytes, sizeof bytes)) break;
-            if (GetU16(bytes) != 0) return Load(s, r);
-        }
-        Load(s, -1);
-    }
+    void First(EVENT_STATE& s, int startMinute) { Load(s, startMinute); }
     void Store(const EVENT_STATE& s) const {
         if (record < 0) return;
         std::uint8_t bytes[kMinuteRecordSize];
@@ -242,7 +236,7 @@ int AnalyseEvents(FileHandle file, const char*, const std::uint8_t* recordingHea
 
     walk->minute.file = file;
     walk->minute.sectionAt = HeaderWord(header, TrendWord::kMinuteRecords);
-    walk->minute.First(s);
+    walk->minute.First(s, recordingHeader[12]);
     walk->svesRow = svesRow.data();
     walk->minuteIndex = recordingHeader[12];
     // The ST tolerance: a tenth of the sampling rate (12 at 125 a second).

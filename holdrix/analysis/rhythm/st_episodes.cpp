@@ -1,7 +1,7 @@
 // ST elevation and depression episodes of one lead: the beats' episode codes, the episode
 // counters of the ST table and row 12 of STT.
 //   CountStEpisodes
-//   (inside: AVERAGES, FindEpisode, MarkEpisode, CountDepressionEpisodes, MinuteCodes)
+//   (inside: AVERAGES, FindEpisode, CountedBeats, MarkEpisode, CountDepressionEpisodes, MinuteCodes)
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@ constexpr int kEdgeBeats = 1000;
 constexpr int kWindows[] = {120, 200, 300, 500, 700, 1000};
 constexpr int kLeastEpisodeBeats = 200;
 constexpr long kMinuteUnits = 7500;
+constexpr long kFillerRr = 1000;  // the RR of a filler over a stretch without beats, in samples
 
 constexpr std::uint8_t kElevation = 2;
 constexpr std::uint8_t kDepression = 4;
@@ -80,6 +81,35 @@ bool FindEpisode(const AVERAGES& a, long i, int w, int sign, long previousEnd, l
     if (ne - ns <= kLeastEpisodeBeats) return false;
     *start = ns, *end = ne, *peak = p;
     return true;
+}
+
+// The beats the recording is taken to hold for the least count. A stretch of a minute or more
+// without a beat (minutes an import kept as the zero line for damaged ones: the fillers that
+// cross it, records of 1,000 samples that are not usable, or the end of the recorded signal
+// behind the last beat) counts as if it held beats at the rate of the rest, its fillers not
+// at all: a damaged minute does not take the ST of the sound minutes with it. Without such a
+// stretch the count is every record's, as it always was.
+std::size_t CountedBeats(const std::vector<ST_BEAT>& b, long recordedSamples) {
+    long total = 0, withoutBeats = 0, stretch = 0;
+    std::size_t fillers = 0, run = 0;
+    for (const ST_BEAT& e : b) {
+        const long rr = (e.rr & 0x7FF) >> 1;
+        total += rr;
+        stretch += rr;
+        if (!e.usable && rr == kFillerRr) {
+            ++run;
+            continue;
+        }
+        if (run > 0 && stretch >= kMinuteUnits) withoutBeats += stretch, fillers += run;
+        stretch = 0;
+        run = 0;
+    }
+    if (recordedSamples - total >= kMinuteUnits) {
+        withoutBeats += recordedSamples - total;
+        total = recordedSamples;
+    }
+    if (withoutBeats == 0 || withoutBeats >= total) return b.size();
+    return static_cast<std::size_t>(static_cast<long long>(b.size() - fillers) * total / (total - withoutBeats));
 }
 
 void MarkEpisode(std::vector<ST_BEAT>& b, long start, long end, long peak, std::uint8_t code) {
@@ -158,8 +188,8 @@ void MinuteCodes(ST_TREND_TYPE* st, int startMinute) {
 
 }  // namespace
 
-int CountStEpisodes(ST_TREND_TYPE* st, const std::uint8_t* recordingHeader) {
-    if (!st || st->STB.size() < kLeastBeats || st->STT.empty() || !recordingHeader) return 0;
+int CountStEpisodes(ST_TREND_TYPE* st, const std::uint8_t* recordingHeader, long recordedSamples) {
+    if (!st || st->STT.empty() || !recordingHeader || CountedBeats(st->STB, recordedSamples) < kLeastBeats) return 0;
     std::vector<ST_BEAT>& b = st->STB;
     const long count = static_cast<long>(b.size());
     const AVERAGES a{b};

@@ -35,8 +35,10 @@ int MeasureSt(ST_TREND_TYPE* st, int lead, FileHandle analysisFile, int buildTem
 // 1; 0 after "ST index!" when a fixed measuring point falls outside the profile, and 0 (no
 // rows) when the recording header's sampling-rate words are 0.
 int BuildStMinuteRows(ST_TREND_TYPE* st, const std::uint8_t* recordingHeader);
-// 0 when the record holds fewer than 2,000 beats (nothing marked), else 1.
-int CountStEpisodes(ST_TREND_TYPE* st, const std::uint8_t* recordingHeader);
+// 0 when the record holds fewer than 2,000 beats (nothing marked), else 1. A stretch of a
+// minute or more without beats (crossed by fillers, or between the last beat and the end of
+// the recordedSamples, 0 when not known) counts as if it held beats at the rate of the rest.
+int CountStEpisodes(ST_TREND_TYPE* st, const std::uint8_t* recordingHeader, long recordedSamples = 0);
 // 1 when written; 0 without a handle or buffers, or when the header's rows do not lie in the
 // file. An empty parameter path leaves the parameter file alone.
 int WriteStTrend(ST_TREND_TYPE* st, FileHandle analysisFile, const char* parameterPath);

@@ -76,7 +76,7 @@ int AnalyseSt(FileHandle file, const std::uint8_t* recordingHeader, void*) {
     for (int lead = 1; lead <= (RhythmRun.thirdLead ? 3 : 2); ++lead) {
         if (!MeasureSt(st.get(), lead, file, 0, nullptr)) continue;
         const int rows = BuildStMinuteRows(st.get(), recordingHeader);
-        const int episodes = rows ? CountStEpisodes(st.get(), recordingHeader) : 0;
+        const int episodes = rows ? CountStEpisodes(st.get(), recordingHeader, RhythmRun.minutes * 7500L) : 0;
         if (rows && episodes && WriteStTrend(st.get(), file, parameterPath)) ++written;
         st->computed = 1;
     }

@@ -115,6 +115,34 @@ TEST(QrsMixerTest, GapsAboveAThousandSamplesGetFillers) {
     }
 }
 
+// The first written beat a minute or more into the recording (its first minute without
+// signal) follows fillers from the recording's start, so that the list's clock counts from
+// there (base position 0); an earlier first beat keeps its RR within 1,000 samples and the
+// block's base position takes up the rest, as always.
+TEST(QrsMixerTest, AFirstBeatAMinuteIntoTheRecordingFollowsFillersFromItsStart) {
+    const struct {
+        std::uint32_t first;  // the first written beat (the fifth detection)
+        int fillers;
+        std::uint32_t rrFirst;  // the RR of the first written beat
+    } cases[] = {{1400, 0, 1000}, {7499, 0, 1000}, {7500, 7, 500}, {9400, 9, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        MixerRun run;
+        std::vector<std::uint32_t> detections;
+        for (std::uint32_t i = 0; i < 20; ++i) detections.push_back(c.first - 400 + 100 * i);
+        for (std::uint32_t d : detections) run.Detect(d);
+        const auto beats = run.Finish();
+        ASSERT_EQ(beats.size(), Written(detections).size() + c.fillers);
+        for (int k = 0; k < c.fillers; ++k) {
+            EXPECT_TRUE(IsFiller(beats[k].record)) << k;
+            EXPECT_EQ(beats[k].position, 1000u * (k + 1)) << k;
+        }
+        EXPECT_EQ(beats[c.fillers].position, c.first);
+        EXPECT_EQ(Rr(beats[c.fillers].record), c.rrFirst);
+        EXPECT_FALSE(IsFiller(beats[c.fillers].record));
+    }
+}
+
 TEST(QrsMixerTest, SpikesAttachToTheNextBeatAndTheRestStays) {
     MixerRun run;
     std::vector<std::uint32_t> detections;

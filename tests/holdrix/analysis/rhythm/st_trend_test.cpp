@@ -198,6 +198,38 @@ TEST_F(StTrend, UnderTwoThousandBeatsTheStPassStoresNoRows) {
     EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
+// Fewer than 2,000 records, but a stretch of a minute or more without beats (a minute without
+// signal: fillers of 1,000 samples cross it, or the recording goes on behind the last beat)
+// counts as if it held beats at the rate of the rest: the sound minutes keep their ST rows.
+TEST_F(StTrend, AStretchWithoutSignalCountsAsBeatsAtTheRateOfTheRest) {
+    BuiltBeat filler = StBeat(Flat(5), 0x1000);
+    filler.rr = 1000;
+    struct CASE {
+        const char* what;
+        int fillers;     // in the middle, behind beat 1,000
+        int minutes;     // the recording's length in minutes (0: not known)
+        int leads;       // leads whose rows the ST pass stores
+    } const kCases[] = {
+        {"sixteen fillers: minute 14 without signal", 16, 0, 2},
+        {"three fillers: no whole minute", 3, 0, 0},
+        {"a minute and more behind the last beat", 0, 27, 2},
+        {"less than a minute behind the last beat", 0, 26, 0},
+    };
+    for (const CASE& c : kCases) {
+        SCOPED_TRACE(c.what);
+        RhythmRun.minutes = c.minutes;
+        Build(Beats(1000, StBeat(Flat(5))) + Beats(c.fillers, filler) + Beats(930, StBeat(Flat(5))));
+        FileHandle f = FileOpen(path_.c_str(), "r+b");
+        EXPECT_EQ(AnalyseSt(f, rec_.data(), nullptr), c.leads);
+        FileClose(f);
+        const auto bytes = ReadFileBytes(path_);
+        EXPECT_EQ(StRowValue(FileRow(bytes, 45)[3]), c.leads ? 20 : 126) << "5 x 24 / 6";
+        if (c.fillers == 16) {
+            EXPECT_EQ(StRowValue(FileRow(bytes, 45)[14]), 126) << "the minute without signal";
+        }
+    }
+}
+
 TEST_F(StTrend, TheStPassWritesEachLeadsRows) {
     Build(Plateau(450));
     FileHandle f = FileOpen(path_.c_str(), "r+b");
