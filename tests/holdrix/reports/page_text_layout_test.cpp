@@ -480,10 +480,12 @@ protected:
         const std::string record = Record();
         auto found = folders_.find(record);
         if (found == folders_.end()) {
+            // A record starts at a fixed clock time: a half hour begun after the half hour would
+            // reach into a second clock hour and change what the hourly pages hold.
             auto folder = std::make_unique<testsupport::ScratchDir>();
             const bool made = record == "daypauses"           ? AnalysePausedDay(folder->path())
                               : record.rfind("day", 0) == 0 ? testsupport::AnalyseMitdbDay(record.substr(3), folder->path())
-                                                            : testsupport::AnalyseMitdbRecord(record, folder->path());
+                                                            : testsupport::AnalyseMitdbRecord(record, folder->path(), "08:00");
             if (!made) folder.reset();
             found = folders_.emplace(record, std::move(folder)).first;
         }
