@@ -7,7 +7,9 @@
 // recording does not keep (DiagnosisFormLetsGo).
 #include "holdrix/frame/diagnosis_entry.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/dispatch_state.h"
@@ -263,4 +265,16 @@ bool DiagnosisFormLetsGo(plat::HWND main, int commandId) {
         return true;
     }
     return false;
+}
+
+void KeepUnaskedDiagnosis() {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    if (DiagnosisOpen != 1 || !PageActive() || !DiagnosisFormChanged(doc)) return;
+    // Kept rather than dropped: the operator finds it on the form and can still change it.
+    const bool stored = StoreDiagnosisForm(doc) == 1;
+    const std::string text = stored ? "the diagnosis typed on the form was not saved; it is written into the recording"
+                                    : "the diagnosis typed on the form was not saved and could not be written into the "
+                                      "recording; it is lost";
+    std::fprintf(stderr, "holdrix: %s\n", text.c_str());
+    WriteJournal(("  ->-> !!! " + text).c_str());
 }

@@ -8,6 +8,9 @@
 //   DiagnosisFormLetsGo  before a command while the page is open: whether it may go on; a
 //                        command that would take the page away while it holds text not yet
 //                        saved asks first (Save, Discard, or Cancel to stay on the page)
+//   KeepUnaskedDiagnosis at an end of the run nobody could be asked about (an end signal, a
+//                        lost display): text the page holds and the recording does not is
+//                        written into the recording, and stderr and the journal say so
 //   kDiagnosisScreenMode 30
 #pragma once
 
@@ -21,3 +24,4 @@ void DiagnosisChar(int character);
 void DiagnosisKeyDown(int virtualKey);
 int DiagnosisTextEdit(int operation, int character);
 bool DiagnosisFormLetsGo(plat::HWND main, int commandId);
+void KeepUnaskedDiagnosis();

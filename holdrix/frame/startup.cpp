@@ -24,6 +24,7 @@
 #include "holdrix/base/run_outcome.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/toolbar_bitmap_cache.h"
+#include "holdrix/frame/diagnosis_entry.h"
 #include "holdrix/frame/instance_probe.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/run_start.h"
@@ -319,6 +320,7 @@ void SayLostChanges() {
 // view, the working files, the info window, the menus and accelerators, the toolbar
 // bitmaps, the document, the stop line and the settings.
 void ShutDown(plat::HACCEL accelerators) {
+    KeepUnaskedDiagnosis();
     StopArchiveThreads();
     StopHoverLabels();
     CloseCurrentView();

@@ -19,7 +19,8 @@
 //   - A tag of the open recording by another program costs only the re-analysis Exit runs,
 //     and Exit says so (the relabel stays, and the next open runs the re-analysis).
 //   - A toolbar click that would leave the diagnosis form with typed text asks first; the
-//     form's OK puts the diagnosis on the disk at once: a kill right after it keeps it.
+//     form's OK puts the diagnosis on the disk at once: a kill right after it keeps it. A
+//     SIGTERM, with nobody to ask, keeps the typed text in the recording and says so.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -550,6 +551,36 @@ TEST_F(WorkingSetRun, ATypedDiagnosisIsAskedForOnAToolbarClickAndOnTheDiskRightA
               0)
         << Output();
     EXPECT_NE(Record().find("snapshot"), std::string::npos);
+}
+
+// A SIGTERM while the diagnosis form holds typed text: nobody can be asked, so the text is
+// written into the recording rather than dropped, and stderr and the journal say so.
+TEST_F(WorkingSetRun, ASigtermKeepsTheTypedDiagnosisAndSaysSo) {
+    MakeAnalysedRecording("");
+    testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+    testsupport::WriteWholeFile(release / "term.script", OpenData("wait 1000\ncommand 4042\nwait 500\nchar left bundle\n"
+                                                                  "wait 300\nsnapshot main typed.png\nwait 600000\n"));
+    const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
+                                "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/holdrix\" --script term.script > term.out 2>&1'; echo $? > term.code ) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const bool typed =
+        WaitFor([&] { return fs::exists(release / "typed.png") || fs::exists(release / "term.code"); }, 120000) &&
+        fs::exists(release / "typed.png");
+    const pid_t program = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "term.pid")));
+    if (!typed) kill(program, SIGKILL);
+    ASSERT_TRUE(typed) << testsupport::ReadWholeFile(release / "term.out") << Journal();
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.code") && !testsupport::ReadWholeFile(release / "term.code").empty(); },
+                        120000));
+    const std::string out = testsupport::ReadWholeFile(release / "term.out");
+    EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "term.code")), 128 + SIGTERM) << out;
+    const std::string said = "the diagnosis typed on the form was not saved; it is written into the recording";
+    EXPECT_NE(out.find("holdrix: " + said + "\n"), std::string::npos) << out;
+    EXPECT_NE(Journal().find("  ->-> !!! " + said), std::string::npos) << Journal();
+    const std::string file = testsupport::ReadWholeFile(x);
+    ASSERT_GE(file.size(), 297u + 935u);
+    EXPECT_EQ(file.substr(297 + 4, 12), std::string("left bundle\0", 12));
 }
 
 }  // namespace
