@@ -1,7 +1,8 @@
-// DBCheckDlgProc: the "Adatbázis kapcsolat vizsgálata." wait dialog 784.
+// DBCheckDlgProc: the wait dialog 784 while the database connection is checked.
 #include "holdrix/base/db_check_dialog.h"
 
 #include "holdrix/base/dialog_common.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
@@ -16,8 +17,8 @@ plat::INT_PTR DBCheckDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM
     switch (message) {
     case WM_INITDIALOG:
         DBCheckDialog = dialog;
-        SetDlgItemText(dialog, IDC_CAPTION_TEXT, "Figyelem!");
-        SetDlgItemText(dialog, IDC_MESSAGE_TEXT, "Adatbázis kapcsolat vizsgálata.");
+        SetDlgItemText(dialog, IDC_CAPTION_TEXT, LangText(IDS_WARNING, "Warning").c_str());
+        SetDlgItemText(dialog, IDC_MESSAGE_TEXT, LangText(427, "Checking the database connection.").c_str());
         return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

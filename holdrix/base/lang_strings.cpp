@@ -70,3 +70,8 @@ char* DupLangString(int id) {
     if (t_dupString[0] == 0) return nullptr;
     return strdup(t_dupString);
 }
+
+std::string LangText(int id, const char* fallback) {
+    const char* text = LoadLangString(id);
+    return text && *text ? std::string(text) : std::string(fallback ? fallback : "");
+}

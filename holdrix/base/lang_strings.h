@@ -7,7 +7,10 @@
 //   LoadLangString        a string-table text in a buffer that the next call on this thread
 //                         overwrites (empty when the library or the entry is missing)
 //   DupLangString         a heap copy of the text (free() it), or null when empty or missing
+//   LangText              the text, or `fallback` when the library has none (no library yet)
 #pragma once
+
+#include <string>
 
 #include "platform/ui/ui_types.h"
 
@@ -26,3 +29,4 @@ void DestroyLanguageMenus();
 
 char* LoadLangString(int id);
 char* DupLangString(int id);
+std::string LangText(int id, const char* fallback);

@@ -1,8 +1,9 @@
-// ShowMessageBox, RunDialog with the open-dialog counter, and the plain and warning
-// message procedures of dialogs 277 and 262.
+// ShowMessageBox, AskSaveOrDiscard, RunDialog with the open-dialog counter, and the plain and
+// warning message procedures of dialogs 277, 262 and 287.
 #include "holdrix/base/message_box.h"
 
 #include <string>
+#include <utility>
 
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/lang_strings.h"
@@ -36,6 +37,14 @@ plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wP
         SetDlgItemText(dialog, IDC_MESSAGE_TEXT, t_text.c_str());
         SetDlgItemText(dialog, IDOK, LoadLangString(IDS_OK));
         SetDlgItemText(dialog, IDCANCEL, LoadLangString(IDS_CANCEL));
+        if (GetDlgItem(dialog, IDC_MESSAGE_DISCARD)) {
+            // Its question concerns one thing the operator is working on: its caption is the
+            // window's title too.
+            SetWindowText(dialog, t_caption.c_str());
+            // The template's own texts stay where the language has none.
+            for (const auto& [item, text] : {std::pair{IDOK, IDS_SAVE}, std::pair{IDC_MESSAGE_DISCARD, IDS_DISCARD}})
+                if (const char* t = LoadLangString(text); t && *t) SetDlgItemText(dialog, item, t);
+        }
         // A long message is read whole: the box grows with its text.
         FitDialogToItemText(dialog, IDC_MESSAGE_TEXT);
         // The record takes the texts from the items, as the operator sees them.
@@ -43,7 +52,7 @@ plat::INT_PTR MessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wP
                          GetDlgItemTextString(dialog, IDC_MESSAGE_TEXT));
         return 1;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDC_MESSAGE_DISCARD) {
             EndDialog(dialog, LOWORD(wParam));
             return 1;
         }
@@ -78,5 +87,18 @@ int ShowMessageBox(plat::HWND owner, const char* text, const char* caption, int 
     const int answer = static_cast<int>(RunDialog(plat::GetModuleHandle(nullptr), dialogId, owner, procedure));
     // A program without the dialog templates (the command-line tools) still says it.
     if (answer == -1) return plat::SystemMessageBox(t_text, t_caption);
+    return answer;
+}
+
+int AskSaveOrDiscard(plat::HWND owner, const char* text, const char* caption) {
+    t_caption = caption ? caption : "";
+    t_text = text ? text : "";
+    const int answer =
+        static_cast<int>(RunDialog(plat::GetModuleHandle(nullptr), IDD_MESSAGE_SAVE, owner, WarningMessageProc));
+    // Without the templates nobody can be asked: nothing is dropped and the command waits.
+    if (answer == -1) {
+        plat::SystemMessageBox(t_text, t_caption);
+        return plat::IDCANCEL;
+    }
     return answer;
 }

@@ -1,6 +1,8 @@
 // The program's message box and the wrapper every modal dialog runs through.
 //   ShowMessageBox      caption and text in dialog 277 (kind 0, OK) or 262 (kind 1 plain,
 //                       any other kind warning; OK and Cancel); 1 for OK, 2 for Cancel or close
+//   AskSaveOrDiscard    caption and text in dialog 287 (Save, Discard, Cancel): 1 for Save,
+//                       kAnswerDiscard for Discard, 2 for Cancel or close
 //   RunDialog           a modal dialog by template id, counted in OpenDialogCount
 //   OpenDialogCount     modal dialogs open through RunDialog now (0: none)
 //   PlainMessageProc / WarningMessageProc   the two message procedures
@@ -21,7 +23,10 @@ constexpr int kWarningMessageColorId = 40;
 
 extern std::atomic<int> OpenDialogCount;
 
+constexpr int kAnswerDiscard = 3;
+
 int ShowMessageBox(plat::HWND owner, const char* text, const char* caption, int kind);
+int AskSaveOrDiscard(plat::HWND owner, const char* text, const char* caption);
 plat::INT_PTR RunDialog(plat::HINSTANCE module, int templateId, plat::HWND owner, plat::DLGPROC procedure);
 
 plat::INT_PTR PlainMessageProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

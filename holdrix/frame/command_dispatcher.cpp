@@ -1,6 +1,7 @@
 // DispatchCommand: the flow every command id takes.
 //   1 gates: while an analysis is set up or runs only 9003, 9006, 9007 and Exit pass; while
-//     the diagnosis screen is open Diagnosis does not load it again; record-form gates
+//     the diagnosis screen is open Diagnosis does not load it again, and a command that
+//     would leave it with unsaved text asks first; record-form gates
 //   2 pre-step: leaving the ST trend screen saves and drops its data; the auxiliary block goes
 //   3 re-analysis guard: view commands wait for a pending re-analysis (PendingViewCommand)
 //   4 pane buttons move the focus to their pane
@@ -190,8 +191,11 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
     // 1. Gates.
     if (AnalysisMode != 0 && !In(c.id, {kCmdAnalysisPass, kCmdAnalysisEnd, 9007, kCmdExit})) return 0;
     // The diagnosis form takes the menus and the toolbar as every screen does; Diagnosis chosen
-    // again while it is open would load it anew over what was typed.
+    // again while it is open would load it anew over what was typed. A command that would take
+    // the form away while it holds text not yet saved goes on only when the operator saved or
+    // discarded it.
     if (DiagnosisOpen == 1 && c.id == kCmdDiagnosis) return 0;
+    if (DiagnosisOpen == 1 && !DiagnosisFormLetsGo(window, c.id)) return 0;
     if (RefusedByRecordForm(c.id)) return 0;
 
     // 2. Pre-step.
@@ -245,8 +249,8 @@ plat::LRESULT DispatchCommand(plat::HWND window, plat::WPARAM wParam, plat::LPAR
 
     // 6. Post-steps.
     if (outcome == kEndsNormally) PostSteps(c);
-    // A command that took the form off the screen (another view, the record closed) left it
-    // as its Cancel does: nothing typed since its last OK is kept.
+    // A command that took the form off the screen (another view, the record closed) closed it;
+    // what it held was saved or discarded by the operator's word before.
     if (DiagnosisOpen == 1 && (!RecordDoc || RecordDoc->screenMode != kDiagnosisScreenMode)) DiagnosisOpen = 0;
     // A re-analysis the command asked for, or ran and wrote back, is noted on the disk.
     NotePendingReanalysis();

@@ -3,14 +3,22 @@
 // The text is ten lines of 90 places; an edit flattens them into one run of at most 900
 // characters, changes the run at the cursor and lays it out again, carrying a word that
 // would break at a line's end over to the next line. Escape leaves the page as its Cancel
-// button does.
+// button does. A command that would take the page away asks first when it holds text the
+// recording does not keep (DiagnosisFormLetsGo).
 #include "holdrix/frame/diagnosis_entry.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/dispatch_state.h"
+#include "holdrix/base/journal.h"
+#include "holdrix/base/message_box.h"
+#include "holdrix/frame/main_window.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/review/diagnosis_save.h"
+#include "holdrix/review/view_readers.h"
 #include "holdrix/review/view_services.h"
 
 namespace {
@@ -215,4 +223,58 @@ void DiagnosisKeyDown(int virtualKey) {
         return;  // 41 to 45 are not the page's keys
     }
     RepaintDiagnosisField(doc->diagnosisField);
+}
+
+namespace {
+
+// The commands that leave the page on the screen: the page's own (Diagnosis, its OK and
+// Cancel), those that only open a dialog over it, the window's size, and what the timer and
+// the workers post.
+bool KeepsThePage(int id) {
+    static const int kKeep[] = {kCmdDiagnosis,    kCmdLeaveDiagnosis, kCmdNotSupported,       kCmdHelpContent,
+                                kCmdPortAddress,  kCmdAc,             kCmdServiceInformation, kCmdLoadPatientId,
+                                kCmdRestoreSize,  kCmdMaximise,       kCmdMinimise,           kCmdSeparator,
+                                kCmdIdleFlush,    kCmdIdleUpload,     kCmdDbConnect,          kCmdEventStep,
+                                kCmdDisclosureStep, kCmdAnalysisPass, kCmdAnalysisEnd,        kCmdAnalysisAbort};
+    for (int k : kKeep)
+        if (k == id) return true;
+    return false;
+}
+
+}  // namespace
+
+bool DiagnosisFormLetsGo(plat::HWND main, int commandId) {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!PageActive() || KeepsThePage(commandId) || !DiagnosisFormChanged(doc)) return true;
+    const int answer = AskSaveOrDiscard(main,
+                                        "The diagnosis typed on the form is not saved in the recording. Save it before "
+                                        "the form is left?",
+                                        "Diagnosis");
+    if (answer == 1) {
+        // A recording that does not take it keeps the operator on the form with the text.
+        if (!SaveDiagnosisForm(doc, main)) return false;
+        WriteJournalEntry("  -> DIAGNOSIS saved before leaving");
+        return true;
+    }
+    if (answer == kAnswerDiscard) {
+        // The page shows what the recording keeps, whether or not the command takes it away.
+        LoadDiagnosisForm(doc);
+        RepaintDiagnosisField(1);
+        RepaintDiagnosisField(0);
+        WriteJournalEntry("  -> DIAGNOSIS typed text discarded");
+        return true;
+    }
+    return false;
+}
+
+void KeepUnaskedDiagnosis() {
+    RECORD_DOC_TYPE* doc = RecordDoc;
+    if (DiagnosisOpen != 1 || !PageActive() || !DiagnosisFormChanged(doc)) return;
+    // Kept rather than dropped: the operator finds it on the form and can still change it.
+    const bool stored = StoreDiagnosisForm(doc) == 1;
+    const std::string text = stored ? "the diagnosis typed on the form was not saved; it is written into the recording"
+                                    : "the diagnosis typed on the form was not saved and could not be written into the "
+                                      "recording; it is lost";
+    std::fprintf(stderr, "holdrix: %s\n", text.c_str());
+    WriteJournal(("  ->-> !!! " + text).c_str());
 }

@@ -520,7 +520,8 @@ int ShowInfoHeader(COMMAND_CONTEXT& c) {
 int AdmitPatient(COMMAND_CONTEXT& c) {
     WriteJournalEntry("  -> ADMISSION");
     if (AdmissionInProgress) {
-        ShowMessageBox(c.main, "A Ventrix monitornál a betegfelvétel folyamatban van!", "Figyelem!", 0);
+        ShowMessageBox(c.main, LangText(426, "A patient admission at the Ventrix monitor is in progress!").c_str(),
+                       LangText(IDS_WARNING, "Warning").c_str(), 0);
         return kEndsNormally;
     }
     AdmissionInProgress = 1;

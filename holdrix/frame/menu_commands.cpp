@@ -25,6 +25,7 @@
 #include "holdrix/frame/main_window.h"
 #include "holdrix/frame/run_start.h"
 #include "holdrix/frame/view_enabling.h"
+#include "holdrix/patients/admission_list_dialog.h"
 #include "holdrix/patients/archive_transfer.h"
 #include "holdrix/patients/record_services.h"
 #include "holdrix/recordings/record_doc.h"
@@ -32,6 +33,7 @@
 #include "holdrix/reports/print_dialogs.h"
 #include "holdrix/reports/print_preview.h"
 #include "holdrix/reports/report_services.h"
+#include "holdrix/resources/resource_ids.h"
 #include "holdrix/review/hrt_screen.h"
 #include "holdrix/review/review_services.h"
 #include "holdrix/review/view_readers.h"
@@ -50,7 +52,6 @@ constexpr int kDlgEventClassification = 163;
 constexpr int kDlgPrintSelection = 269;
 constexpr int kDlgPrintOptionD = 149;
 constexpr int kDlgFullDisclosurePages = 273;
-constexpr int kDlgLoadPatientId = 286;
 
 // The plain views of the View menu and the toolbar: status text, journal word, screen mode
 // of an X-form and of a D-form record.
@@ -187,7 +188,9 @@ int ExitProgram(COMMAND_CONTEXT& c) {
         if (ShowMessageBox(window, question.c_str(), "Warning", 1) != 1) return kEndsNormally;
     }
     if (IsDBTransferBusy()) {
-        if (ShowMessageBox(window, "Megszakítja az adatbázisba töltést?", "Figyelem!", 1) != 1) return kEndsNormally;
+        if (ShowMessageBox(window, LangText(425, "Break off the upload to the database?").c_str(),
+                           LangText(IDS_WARNING, "Warning").c_str(), 1) != 1)
+            return kEndsNormally;
         CancelDBTransfer();
         // The transfer thread stops at its next step and its end wakes this wait; the wait is
         // bounded (a server that does not answer) and lets senders through.
@@ -572,9 +575,11 @@ int ShowServiceInformation(COMMAND_CONTEXT& c) {
     return kEndsNormally;
 }
 
+// The admission list: the patient chosen there becomes the selected patient (the
+// selected-patient file), whom an outside recorder reader takes next.
 int LoadPatientId(COMMAND_CONTEXT& c) {
     SetStatusItem(1, "Load Patient ID");
-    RunDialog(ProgramInstance, kDlgLoadPatientId, c.main, PlainDialogProc);
+    if (SaveSelectedAdmission(c.main) == 1) SetStatusItem(1, "Load Patient ID: the chosen patient is the selected patient");
     return kEndsNormally;
 }
 

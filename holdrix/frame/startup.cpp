@@ -24,6 +24,7 @@
 #include "holdrix/base/run_outcome.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/toolbar_bitmap_cache.h"
+#include "holdrix/frame/diagnosis_entry.h"
 #include "holdrix/frame/instance_probe.h"
 #include "holdrix/frame/record_load.h"
 #include "holdrix/frame/run_start.h"
@@ -173,6 +174,10 @@ void OpenJournal() {
     WriteStartLine();
 }
 
+// The stops before the language library is loaded say their texts in the station's
+// language themselves: Hungarian (Language 2) or English.
+bool Hungarian() { return Settings && Settings->Language == 2; }
+
 // Another copy running? The lock file (`locked`, as TakeInstanceLock gave it) finds a copy
 // on this runtime tree; the probe asks a service on this machine. Either stops the start
 // before anything of the tree is written but the two journal lines that say so, and so does
@@ -192,7 +197,8 @@ int AnotherCopyRuns(int locked, int lockError) {
         return 1;
     }
     if (locked == 0 || ProbeRunningInstance("127.0.0.1", ProbePort)) {
-        plat::SystemMessageBox("W8 már fut a számítógépen!", "Figyelem!");
+        plat::SystemMessageBox(Hungarian() ? "W8 már fut a számítógépen!" : "The program already runs on this computer!",
+                               Hungarian() ? "Figyelem!" : "Warning!");
         WriteStartLine();
         WriteJournal("    | | | | | W8 stop (already run) | | | | |   ");
         return -1;
@@ -215,7 +221,7 @@ struct DATA_FOLDER_SCOPE {
             return;
         }
         stopped = true;
-        plat::SystemMessageBox(refusal.c_str(), "Figyelem!");
+        plat::SystemMessageBox(refusal.c_str(), Hungarian() ? "Figyelem!" : "Warning!");
         WriteStartLine();
         WriteJournal(("    | | | | | W8 stop (data folder taken) " + refusal).c_str());
     }
@@ -314,6 +320,7 @@ void SayLostChanges() {
 // view, the working files, the info window, the menus and accelerators, the toolbar
 // bitmaps, the document, the stop line and the settings.
 void ShutDown(plat::HACCEL accelerators) {
+    KeepUnaskedDiagnosis();
     StopArchiveThreads();
     StopHoverLabels();
     CloseCurrentView();

@@ -38,8 +38,9 @@ struct SIDE {
     const char* name;  // "HD" / "ZIP" in the journal
 };
 
+// Each side's buttons work on the record its combos show: the first one when the side is
+// listed, the one the operator picked afterwards.
 SIDE g_hd, g_zip;
-int g_active = 0;  // 0 none chosen yet, 1 the HD side, 2 the archive side
 
 std::string Lang(int id, const char* fallback) {
     const char* t = LoadLangString(id);
@@ -270,7 +271,6 @@ void Init(plat::HWND dialog) {
     g_zip = SIDE{RECORD_LIST_TYPE{}, RECORD_LIST_ENTRY{}, IDC_ZIP_FILE, IDC_ZIP_FOLDER, "ZIP"};
     g_hd.list.side = kRecordListHdSide;
     g_zip.list.side = kRecordListZipSide;
-    g_active = 0;
     Rebuild(dialog, g_hd, DataFolder());
     Rebuild(dialog, g_zip, ArchiveFolder());
 }
@@ -283,11 +283,10 @@ void End(plat::HWND dialog, int result) {
 
 int Place(plat::HWND dialog, int item) { return static_cast<int>(plat::SendDlgItemMessage(dialog, item, plat::CB_GETCURSEL, 0, 0)); }
 
-// A choice in a side's combo: the record, the active side and the journal line.
+// A choice in a side's combo: the record and the journal line.
 void Picked(plat::HWND dialog, SIDE& side, int key, int item) {
     const int place = Place(dialog, item);
     Choose(dialog, side, key == kSortName ? place : -1, key == kSortId ? place : -1, key == kSortDate ? place : -1);
-    g_active = &side == &g_hd ? 1 : 2;
     Journal(&side == &g_hd ? "\t- - - AC select HD: <%s>" : "\t- - - AC select ZIP: <%s>", side.entry.path);
 }
 
@@ -301,7 +300,7 @@ plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat:
     }
     if (message != WM_COMMAND) return DialogTail(dialog, message, wParam, lParam, DIALOG_TAIL{-1, IDOK, nullptr});
     const int id = LOWORD(wParam), note = HIWORD(wParam);
-    const bool hdChosen = g_active == 1 && g_hd.entry.path[0], zipChosen = g_active == 2 && g_zip.entry.path[0];
+    const bool hdChosen = g_hd.entry.path[0] != 0, zipChosen = g_zip.entry.path[0] != 0;
     switch (id) {
     case IDC_HD_NAMES: case IDC_HD_IDS: case IDC_HD_DATES:
         if (note == CBN_SELCHANGE) Picked(dialog, g_hd, id - IDC_HD_NAMES, id);
@@ -332,7 +331,7 @@ plat::INT_PTR ArchiveManagerDlgProc(plat::HWND dialog, plat::UINT message, plat:
         }
         return 1;
     case IDC_AC_TO_DB:
-        if (!g_hd.entry.path[0]) return NeedRecordSelection(dialog), 1;
+        if (!hdChosen) return NeedRecordSelection(dialog), 1;
         ToDatabase(dialog);
         return 1;
     case IDC_AC_IMPORT_ALL:

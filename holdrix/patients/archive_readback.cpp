@@ -121,7 +121,7 @@ plat::INT_PTR ArchiveListDlgProc(plat::HWND dialog, plat::UINT message, plat::WP
     using namespace plat;
     switch (message) {
     case WM_INITDIALOG:
-        SetWindowText(dialog, "Az CVR-DB felvételeinek listája");
+        SetWindowText(dialog, Text(419, "CVR-DB record list"));
         SetDlgItemText(dialog, IDOK, Text(51, "OK"));
         SetDlgItemText(dialog, IDCANCEL, Text(52, "Cancel"));
         for (int i = 0; i < ArchFilter.found; ++i) {
@@ -135,7 +135,7 @@ plat::INT_PTR ArchiveListDlgProc(plat::HWND dialog, plat::UINT message, plat::WP
         if (LOWORD(wParam) == IDOK) {
             LRESULT selected = SendDlgItemMessage(dialog, IDC_ARCHIVE_LIST, LB_GETCURSEL, 0, 0);
             if (selected < 0 || selected >= ArchFilter.found) {
-                ShowMessageBox(dialog, "Válasszon egy felvételt!", "Figyelem", 0);
+                ShowMessageBox(dialog, Text(372, "Please select the record!"), LangText(IDS_WARNING, "Warning").c_str(), 0);
                 return 1;
             }
             EndDialog(dialog, selected + 5);
@@ -221,9 +221,9 @@ plat::INT_PTR DbWaitDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM 
     using namespace plat;
     switch (message) {
     case WM_INITDIALOG:
-        SetDlgItemText(dialog, IDC_CAPTION_TEXT, "VÁRAKOZÁS");
-        SetDlgItemText(dialog, IDC_MESSAGE_TEXT, "Adatbásis olvasása!");
-        SetDlgItemText(dialog, IDOK, "Megszakítás");
+        SetDlgItemText(dialog, IDC_CAPTION_TEXT, Text(420, "WAITING"));
+        SetDlgItemText(dialog, IDC_MESSAGE_TEXT, Text(421, "Reading the database!"));
+        SetDlgItemText(dialog, IDOK, Text(422, "Abort"));
         DbReadJob.dialog = dialog;
         DbReadJob.dialogUp = 1;
         plat::WakeWaiters();

@@ -82,11 +82,6 @@ bool Exists(const std::string& path) {
 
 void Delete(const std::string& path) { std::remove(Native(path).c_str()); }
 
-std::string LangText(int id, const char* fallback) {
-    const char* text = LoadLangString(id);
-    return text && *text ? text : fallback;
-}
-
 std::string Sibling(const std::string& path, char letter) { return RecordSiblingName(path, letter); }
 
 void CopyPath(char* out, const std::string& text) {

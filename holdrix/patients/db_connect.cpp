@@ -92,7 +92,7 @@ int ConnectArchiveDB() {
     }
     if (const std::string damage = ArchiveSettingsDamage(ArchiveIniPath()); !damage.empty()) {
         WriteJournalEntry(("  -> DB connect: " + damage).c_str());
-        ShowMessageBox(nullptr, damage.c_str(), "HIBA!", 0);
+        ShowMessageBox(nullptr, damage.c_str(), LangText(424, "ERROR!").c_str(), 0);
         return kDbNotReachable;
     }
     ARCHIVE_SETTINGS settings = ReadArchiveSettings(ArchiveIniPath());
@@ -109,7 +109,8 @@ int ConnectArchiveDB() {
     }
     plat::SetCursor(old);
     StopDbWaitDialogThread();  // joins the box's thread: it is gone before anything else shows
-    if (result != 0) ShowMessageBox(nullptr, "Adatbázis kapcsolati hiba!", "HIBA!", 0);
+    if (result != 0)
+        ShowMessageBox(nullptr, LangText(423, "Database connection error!").c_str(), LangText(424, "ERROR!").c_str(), 0);
     return result;
 }
 

@@ -1,7 +1,7 @@
 // The archive database's connect at start and its watchdog.
 //   DbConnectState           0 while the database is known to be reachable, else the last error
 //   ConnectArchiveDB         FirstOfAll behind the wait dialog 784 shown from a thread of its own;
-//                            "Adatbázis kapcsolati hiba!" on failure; 20000 at once, journalled and
+//                            "Database connection error!" (text 423) on failure; 20000 at once, journalled and
 //                            without a box, when there is no params\archive.ini
 //   StartDBWatchdog / StopDBWatchdog   the watchdog thread: every 33 s (platform clock) a connect
 //                            check while the state is 0 and no transfer runs; stopped by waking

@@ -1,13 +1,16 @@
 // The strip save dialog (240): the strip at the document's strip position with its caption,
-// code, comment and date fields and the captions and codes used before. "Mentés" keeps the
-// four fields for the caller and answers 1 (save); the caller stores the strip.
+// code, comment and date fields and the captions and codes used before, its texts from the
+// language. Save keeps the four fields for the caller and answers 1 (save); the caller stores
+// the strip.
 //   StripSaveDlgProc, DrawStripSavePreview
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "holdrix/base/dialog_common.h"
 #include "holdrix/base/gdi_pool.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
@@ -31,7 +34,6 @@ constexpr double kSpeedMmPerSample = 25.0 / 125;  // 25 mm/s
 constexpr double kGainMmPerMv = 10;
 constexpr double kDefaultPixelsPerMm = 4;
 
-const char* const kOldCaptions[] = {"supraventriculáris tachycardia", "fúziós ütés", "pótritmus"};
 const char* const kOldCodes[] = {"at", "iszb", "nsvt+icd", "vt", "svt", "stdepr"};
 
 plat::COLORREF Colour(int n) { return SettingsColor(kFirstColorId + n); }
@@ -41,6 +43,23 @@ void FillCombo(plat::HWND dialog, int item, const char* const (&texts)[N]) {
     for (const char* text : texts)
         plat::SendDlgItemMessage(dialog, item, plat::CB_ADDSTRING, 0, reinterpret_cast<plat::LPARAM>(text));
     plat::SendDlgItemMessage(dialog, item, plat::CB_SETCURSEL, 0, 0);
+}
+
+// The caption, the labels, the buttons and the captions used before, in the language.
+void SetTexts(plat::HWND dialog) {
+    plat::SetWindowText(dialog, LangText(428, "ECG save").c_str());
+    const struct {
+        int item, text;
+        const char* english;
+    } items[] = {{IDC_STRIP_LABEL_CAPTION, 429, "caption:"}, {IDC_STRIP_LABEL_OLD_CAPTIONS, 430, "old captions:"},
+                 {IDC_STRIP_LABEL_CODE, 431, "code:"},       {IDC_STRIP_LABEL_OLD_CODES, 432, "old codes:"},
+                 {IDC_STRIP_LABEL_COMMENT, 433, "comment:"}, {IDC_STRIP_LABEL_DATE, 434, "date:"},
+                 {plat::IDOK, IDS_SAVE, "Save"},             {plat::IDCANCEL, IDS_CANCEL, "Cancel"}};
+    for (const auto& i : items) plat::SetDlgItemText(dialog, i.item, LangText(i.text, i.english).c_str());
+    const std::string captions[] = {LangText(435, "supraventricular tachycardia"), LangText(436, "fusion beat"),
+                                    LangText(437, "escape rhythm")};
+    const char* const oldCaptions[] = {captions[0].c_str(), captions[1].c_str(), captions[2].c_str()};
+    FillCombo(dialog, IDC_STRIP_OLD_CAPTIONS, oldCaptions);
 }
 
 // The screen's pixels per millimetre, as the review screens size their strips.
@@ -114,7 +133,7 @@ plat::INT_PTR StripSaveDlgProc(plat::HWND dialog, plat::UINT message, plat::WPAR
     using namespace plat;
     switch (message) {
     case WM_INITDIALOG:
-        FillCombo(dialog, IDC_STRIP_OLD_CAPTIONS, kOldCaptions);
+        SetTexts(dialog);
         FillCombo(dialog, IDC_STRIP_OLD_CODES, kOldCodes);
         PostMessage(dialog, WM_COMMAND, kCmdDrawPreview, 0);
         return 1;

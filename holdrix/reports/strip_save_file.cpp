@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "holdrix/base/frame_state.h"
+#include "holdrix/base/lang_strings.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/recordings/ecg_samples.h"
 #include "holdrix/recordings/record_doc.h"
@@ -27,7 +28,7 @@ constexpr int kSamplesPerSecond = 125;
 
 namespace fs = std::filesystem;
 
-void Refuse(const std::string& text) { ShowMessageBox(MainWindow, text.c_str(), "EKG mentés", 0); }
+void Refuse(const std::string& text) { ShowMessageBox(MainWindow, text.c_str(), LangText(428, "ECG save").c_str(), 0); }
 
 // The first name of "<recording>-strip-HHMMSS.txt", "...-2.txt", ... that no file holds.
 fs::path FreeName(const fs::path& folder, const std::string& stem) {

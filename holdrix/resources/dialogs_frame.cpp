@@ -1,4 +1,4 @@
-// The frame's dialogs: the message boxes 277 and 262, the print and copy progress dialogs,
+// The frame's dialogs: the message boxes 277, 262 and 287, the print and copy progress dialogs,
 // the database check, the service password and the port address.
 #include <iterator>
 
@@ -28,6 +28,14 @@ const RES_DIALOG_ITEM kMessageTwo[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 150, 74, 60, 16, 0, 0},
 };
 
+const RES_DIALOG_ITEM kMessageSave[] = {
+    {kResStatic, IDC_CAPTION_TEXT, "", 0, 10, 8, 260, 14, 0, 0},
+    {kResStatic, IDC_MESSAGE_TEXT, "", 0, 10, 26, 260, 40, 0, 0},
+    {kResButton, IDOK, "Save", kResDefault, 30, 74, 60, 16, 0, 0},
+    {kResButton, IDC_MESSAGE_DISCARD, "Discard", 0, 110, 74, 60, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 190, 74, 60, 16, 0, 0},
+};
+
 const RES_DIALOG_ITEM kDbCheck[] = {
     {kResStatic, IDC_CAPTION_TEXT, "", 0, 10, 8, 200, 14, 0, 0},
     {kResStatic, IDC_MESSAGE_TEXT, "", 0, 10, 26, 200, 24, 0, 0},
@@ -52,6 +60,7 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_MESSAGE_TWO, "", 280, 98, kMessageTwo),
     HOLDRIX_DIALOG(IDD_PRINT_PROGRESS, "", 220, 98, kPrintProgress),
     HOLDRIX_DIALOG(IDD_MESSAGE_ONE, "", 280, 98, kMessageOne),
+    HOLDRIX_DIALOG(IDD_MESSAGE_SAVE, "", 280, 98, kMessageSave),
     HOLDRIX_DIALOG(IDD_COPY_PROGRESS, "", 220, 64, kCopyProgress),
     HOLDRIX_DIALOG(IDD_DB_CHECK, "", 220, 80, kDbCheck),
 };

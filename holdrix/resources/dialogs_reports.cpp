@@ -84,23 +84,24 @@ const RES_DIALOG_ITEM kFullDisclosurePages[] = {
     {kResButton, IDCANCEL, "Cancel", 0, 320, 196, 60, 16, 0, 0},
 };
 
-// The strip with its caption, code, comment and date, and the captions and codes used before.
+// The strip with its caption, code, comment and date, and the captions and codes used before;
+// the dialog puts its texts in the station's language.
 const RES_DIALOG_ITEM kStripSave[] = {
-    {kResStatic, IDC_LABEL, "felirat:", 0, 10, 12, 80, 12, 0, 0},
+    {kResStatic, IDC_STRIP_LABEL_CAPTION, "caption:", 0, 10, 12, 80, 12, 0, 0},
     {kResEdit, IDC_STRIP_CAPTION, "", 0, 92, 10, 200, 14, 40, 0},
-    {kResStatic, IDC_LABEL, "régi feliratok:", 0, 310, 12, 90, 12, 0, 0},
+    {kResStatic, IDC_STRIP_LABEL_OLD_CAPTIONS, "old captions:", 0, 310, 12, 90, 12, 0, 0},
     {kResComboBox, IDC_STRIP_OLD_CAPTIONS, "", 0, 402, 10, 190, 16, 0, 0},
-    {kResStatic, IDC_LABEL, "kód:", 0, 10, 34, 80, 12, 0, 0},
+    {kResStatic, IDC_STRIP_LABEL_CODE, "code:", 0, 10, 34, 80, 12, 0, 0},
     {kResEdit, IDC_STRIP_CODE, "", 0, 92, 32, 200, 14, 12, 0},
-    {kResStatic, IDC_LABEL, "régi kódok:", 0, 310, 34, 90, 12, 0, 0},
+    {kResStatic, IDC_STRIP_LABEL_OLD_CODES, "old codes:", 0, 310, 34, 90, 12, 0, 0},
     {kResComboBox, IDC_STRIP_OLD_CODES, "", 0, 402, 32, 190, 16, 0, 0},
-    {kResStatic, IDC_LABEL, "megjegyzés:", 0, 10, 56, 80, 12, 0, 0},
+    {kResStatic, IDC_STRIP_LABEL_COMMENT, "comment:", 0, 10, 56, 80, 12, 0, 0},
     {kResEdit, IDC_STRIP_COMMENT, "", 0, 92, 54, 500, 14, 80, 0},
-    {kResStatic, IDC_LABEL, "dátum:", 0, 10, 78, 80, 12, 0, 0},
+    {kResStatic, IDC_STRIP_LABEL_DATE, "date:", 0, 10, 78, 80, 12, 0, 0},
     {kResEdit, IDC_STRIP_DATE, "", 0, 92, 76, 120, 14, 20, 0},
     {kResStatic, IDC_STRIP_PREVIEW, "", 0, 10, 100, 582, 160, 0, 0},
-    {kResButton, IDOK, "Mentés", kResDefault, 200, 270, 70, 16, 0, 0},
-    {kResButton, IDCANCEL, "Mégsem", 0, 330, 270, 70, 16, 0, 0},
+    {kResButton, IDOK, "Save", kResDefault, 200, 270, 70, 16, 0, 0},
+    {kResButton, IDCANCEL, "Cancel", 0, 330, 270, 70, 16, 0, 0},
 };
 
 const RES_DIALOG kDialogs[] = {
@@ -109,7 +110,7 @@ const RES_DIALOG kDialogs[] = {
     HOLDRIX_DIALOG(IDD_PRINT_OPTION_SET, "SET PRINT OPTION", 560, 424, kPrintOptionSet),
     HOLDRIX_DIALOG(IDD_PRINT_OPTION_VIEW, "VIEW PRINT OPTION", 560, 424, kPrintOptionSet),
     HOLDRIX_DIALOG(IDD_FULL_DISCLOSURE_PAGES, "PRINT FULL DISCLOSURE", 560, 220, kFullDisclosurePages),
-    HOLDRIX_DIALOG(IDD_STRIP_SAVE, "EKG mentés", 600, 294, kStripSave),
+    HOLDRIX_DIALOG(IDD_STRIP_SAVE, "ECG save", 600, 294, kStripSave),
 };
 
 }  // namespace

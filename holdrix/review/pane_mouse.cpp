@@ -12,10 +12,10 @@
 #include "holdrix/base/command_ids.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
-#include "holdrix/base/message_box.h"
 #include "holdrix/base/toolbar.h"
 #include "holdrix/review/chart_draw.h"
 #include "holdrix/review/diagnosis_panes.h"
+#include "holdrix/review/diagnosis_save.h"
 #include "holdrix/review/mix_pages.h"
 #include "holdrix/review/qt_analysis.h"
 #include "holdrix/review/paint_dispatch.h"
@@ -315,14 +315,9 @@ int LeftUpDiagnosis(const CLICK& c, int index) {
             Repaint(doc, 3);
         } else {
             if (k == 2) {
-                // OK keeps what was typed; when it cannot be written the form stays open
-                // with it, so nothing typed is lost.
-                if (!StoreDiagnosisForm(doc)) {
-                    ShowMessageBox(MainWindow, "The diagnosis could not be written into the recording!", "ERROR", 0);
-                    return 1;
-                }
-                doc->diagnosisFlag = 1;
-                ReadDiagnosisRecord(doc->diagnosisRecord);
+                // OK writes what was typed into the recording on the disk; when the recording
+                // does not take it the form stays open with it, so nothing typed is lost.
+                if (!SaveDiagnosisForm(doc, MainWindow)) return 1;
             }
             PostCommand(kCmdLeaveDiagnosis);
         }

@@ -295,18 +295,14 @@ int WriteDiagnosisRecord(const std::uint8_t* record) {
     return path && PatchStoredFile(path, kDiagnosisRecordOffset, record, kDiagnosisRecordSize) ? 1 : 0;
 }
 
-namespace {
-constexpr std::size_t kDiagnosisLinesAt = 4;
-constexpr std::size_t kDiagnosisShortAt = 914;
-static_assert(kDiagnosisLinesAt + kDiagnosisLines * kDiagnosisLineSize <= kDiagnosisShortAt);
+static_assert(kDiagnosisTextAt + kDiagnosisLines * kDiagnosisLineSize <= kDiagnosisShortAt);
 static_assert(kDiagnosisShortAt + kDiagnosisShortSize + 1 == kDiagnosisRecordSize);
-}  // namespace
 
 int LoadDiagnosisForm(RECORD_DOC_TYPE* doc) {
     if (!doc) return 0;
     std::uint8_t record[kDiagnosisRecordSize];
     const int read = ReadDiagnosisRecord(record);  // all 0 when unread or never filled
-    std::memcpy(doc->diagnosis, record + kDiagnosisLinesAt, sizeof doc->diagnosis);
+    std::memcpy(doc->diagnosis, record + kDiagnosisTextAt, sizeof doc->diagnosis);
     std::memcpy(doc->diagnosisShort, record + kDiagnosisShortAt, sizeof doc->diagnosisShort);
     // Each line keeps 90 characters and its end place; the short line 20.
     for (auto& line : doc->diagnosis) line[kDiagnosisColumns] = 0;
@@ -315,12 +311,17 @@ int LoadDiagnosisForm(RECORD_DOC_TYPE* doc) {
     return read;
 }
 
+void DiagnosisFormRecord(const RECORD_DOC_TYPE* doc, std::uint8_t* record) {
+    std::memset(record, 0, kDiagnosisRecordSize);
+    PutU32(record, 1);
+    std::memcpy(record + kDiagnosisTextAt, doc->diagnosis, sizeof doc->diagnosis);
+    std::memcpy(record + kDiagnosisShortAt, doc->diagnosisShort, sizeof doc->diagnosisShort);
+}
+
 int StoreDiagnosisForm(const RECORD_DOC_TYPE* doc) {
     if (!doc) return 0;
-    std::uint8_t record[kDiagnosisRecordSize] = {};
-    PutU32(record, 1);
-    std::memcpy(record + kDiagnosisLinesAt, doc->diagnosis, sizeof doc->diagnosis);
-    std::memcpy(record + kDiagnosisShortAt, doc->diagnosisShort, sizeof doc->diagnosisShort);
+    std::uint8_t record[kDiagnosisRecordSize];
+    DiagnosisFormRecord(doc, record);
     return WriteDiagnosisRecord(record);
 }
 

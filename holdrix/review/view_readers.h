@@ -28,6 +28,8 @@ constexpr int kTrendPlaces = 1500;
 constexpr std::size_t kPatientIdBlockSize = 102;
 constexpr std::size_t kDiagnosisRecordSize = 935;
 constexpr long kDiagnosisRecordOffset = 297;
+constexpr std::size_t kDiagnosisTextAt = 4;     // the ten lines of the diagnosis record
+constexpr std::size_t kDiagnosisShortAt = 914;  // the doctor's field
 constexpr std::uint8_t kNoTrendValue = 254;
 static_assert(kSpectrumBlockSize == 768000);
 
@@ -55,7 +57,9 @@ int WriteDiagnosisRecord(const std::uint8_t* record);
 // was filled in (a record whose first word is 0 was never filled and reads empty).
 // LoadDiagnosisForm puts the stored texts into the document with the cursor at the start
 // (1, or 0 with empty texts when the record cannot be read); StoreDiagnosisForm writes the
-// document's texts into the record (1, or 0 when it cannot be written).
+// document's texts into the record (1, or 0 when it cannot be written); DiagnosisFormRecord
+// is the record StoreDiagnosisForm writes.
 int LoadDiagnosisForm(RECORD_DOC_TYPE* doc);
 int StoreDiagnosisForm(const RECORD_DOC_TYPE* doc);
+void DiagnosisFormRecord(const RECORD_DOC_TYPE* doc, std::uint8_t* record);
 int GetEventKindName(char* buffer, std::size_t size, int kind);

@@ -128,8 +128,8 @@ TEST_F(FrameUiTest, DatabaseCheckDialogShowsItsTextsAndKeepsItsWindow) {
         PostMessage(dialog, WM_CLOSE, 0, 0);  // the database code closes it
     });
     EXPECT_EQ(RunDialog(GetModuleHandle(nullptr), IDD_DB_CHECK, owner_, DBCheckDlgProc), 2);
-    EXPECT_EQ(caption, "Figyelem!");
-    EXPECT_EQ(text, "Adatbázis kapcsolat vizsgálata.");
+    EXPECT_EQ(caption, "Warning");
+    EXPECT_EQ(text, "Checking the database connection.");
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(DBCheckDialog, nullptr);
 }

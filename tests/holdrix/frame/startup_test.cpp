@@ -76,12 +76,13 @@ protected:
     }
     // A start that found another copy: its message and stop line, a failure, and nothing
     // after the test ran (no parameter file, no window).
-    void ExpectStoppedAsARunningCopy(const fs::path& release) {
+    // The message is the station's language: Hungarian with Language 2, else English.
+    void ExpectStoppedAsARunningCopy(const fs::path& release, bool hungarian) {
         EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
         auto shown = plat::TakeShownMessageBoxes();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].caption, "Figyelem!");
-        EXPECT_EQ(shown[0].text, "W8 már fut a számítógépen!");
+        EXPECT_EQ(shown[0].caption, hungarian ? "Figyelem!" : "Warning!");
+        EXPECT_EQ(shown[0].text, hungarian ? "W8 már fut a számítógépen!" : "The program already runs on this computer!");
         EXPECT_EQ(JournalTexts(),
                   (std::vector<std::string>{StartLine(release), "    | | | | | W8 stop (already run) | | | | |   "}));
         EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
@@ -133,7 +134,7 @@ TEST_F(StartupTest, AnsweredProbeStopsAfterTheStartLine) {
     testsupport::WorkingDir cwd(release);
     testsupport::ProbeListener listener(12);
     ProbePort = listener.port();
-    ExpectStoppedAsARunningCopy(release);
+    ExpectStoppedAsARunningCopy(release, true);
     // The running copy's ini file is left as it was: it is normalised only by the copy that runs.
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini"), ini);
 }
@@ -170,7 +171,7 @@ TEST_F(StartupTest, ALockedRuntimeTreeStopsTheStartAsARunningCopy) {
         EXPECT_FALSE(fs::exists(dir.path() / "params" / "journal.prv"));
         EXPECT_EQ(testsupport::ReadWholeFile(journal).rfind(std::string(kJournalRotateBytes, 'j'), 0), 0u);
         fs::remove(journal);
-        ExpectStoppedAsARunningCopy(release);
+        ExpectStoppedAsARunningCopy(release, false);
     }
     for (int run = 0; run < 2; ++run) {
         for (const char* name : {kMainClassName, kDrawClassName, kPrintClassName, kToolbarClassName, "InfoClass",

@@ -24,6 +24,7 @@
 #include "holdrix/frame/main_toolbar.h"
 #include "holdrix/frame/view_enabling.h"
 #include "holdrix/recordings/ecg_samples.h"
+#include "holdrix/patients/admission_files.h"
 #include "holdrix/recordings/ih_tab.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/review/qt_analysis.h"
@@ -119,8 +120,10 @@ TEST_F(DispatcherTest, NotSupportedKeepsTheToolbarItCameFromAndShowsIt) {
 }
 
 // The diagnosis screen takes the menus and toolbar as every screen does: a view chosen there
-// shows that view and closes the screen (as its Cancel), and so does a record opened there. Only Diagnosis itself does nothing while the screen is open: it would load
-// the page again over what was typed. Escape typed on the page leaves it as Cancel does.
+// shows that view and closes the screen, once the operator said what becomes of the text typed
+// on it (here: discarded), and so does a record opened there. Only Diagnosis itself does
+// nothing while the screen is open: it would load the page again over what was typed. Escape
+// typed on the page leaves it as Cancel does.
 TEST_F(DispatcherTest, TheMenusWorkOnTheDiagnosisScreenAndEscapeLeavesIt) {
     OpenRecord();
     Command(kCmdHrvT);
@@ -136,8 +139,8 @@ TEST_F(DispatcherTest, TheMenusWorkOnTheDiagnosisScreenAndEscapeLeavesIt) {
     EXPECT_EQ(RecordDoc->diagnosis[0][0], 'Q');
     EXPECT_EQ(DiagnosisOpen, 1);
     // A view from the menu shows that view and closes the page.
-    Command(kCmdTrend);
-    EXPECT_EQ(Journal(), (Lines{"  -> VIEW_TREND"}));
+    Run("command 4101\ndialog 287\nclick 3\n");
+    EXPECT_EQ(Journal(), (Lines{"  -> DIAGNOSIS typed text discarded", "  -> VIEW_TREND"}));
     EXPECT_EQ(DiagnosisOpen, 0);
     EXPECT_NE(RecordDoc->screenMode, 30);
     // 2422 leaves it and shows the last view again.
@@ -220,6 +223,73 @@ TEST_F(DispatcherTest, TheDiagnosisOkStoresTheTypedTextAndThePageOpensWithIt) {
     fs::rename(file.string() + ".aside", file);
     clickField(3);  // Cancel leaves without writing
     EXPECT_EQ(DiagnosisOpen, 0);
+}
+
+// A command that would take the diagnosis form away while it holds text the recording does
+// not keep asks first: Cancel stays on the form with the text and the command is not carried
+// out, Save writes the text into the recording and the command goes on, Discard puts the
+// stored text back on the form and the command goes on. A form with nothing new, Diagnosis
+// again and the form's own Cancel ask nothing; Exit asks as well.
+TEST_F(DispatcherTest, ACommandThatWouldLeaveTheDiagnosisWithUnsavedTextAsksFirst) {
+    OpenRecord();
+    const fs::path file = root_ / "data" / "01020304.X01";
+    auto stored = [&] { return testsupport::ReadWholeFile(file).substr(297 + 4, 12); };
+    const std::string before = stored();
+    auto type = [&](const std::string& text) {
+        for (char c : text) plat::SendMessage(main_, plat::WM_CHAR, static_cast<unsigned char>(c), 0);
+    };
+    const std::string question = "message-box 287 Diagnosis | The diagnosis typed on the form is not saved in the "
+                                 "recording. Save it before the form is left?";
+    Command(kCmdHrvT);
+    Command(kCmdDiagnosis);
+    type("sinus");
+    Journal();
+    Record();
+    // Cancel: the form stays as it was.
+    Run("command 4101\ndialog 287\nclick 2\n");
+    EXPECT_NE(Record().find(question), std::string::npos);
+    EXPECT_EQ(DiagnosisOpen, 1);
+    EXPECT_EQ(RecordDoc->screenMode, 30);
+    EXPECT_STREQ(RecordDoc->diagnosis[0], "sinus");
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(stored(), before);
+    // Save: written, then the trend screen.
+    Run("command 4101\ndialog 287\nclick 1\n");
+    EXPECT_EQ(DiagnosisOpen, 0);
+    EXPECT_EQ(RecordDoc->screenMode, 9);
+    EXPECT_EQ(Journal(), (Lines{"  -> DIAGNOSIS saved before leaving", "  -> VIEW_TREND"}));
+    EXPECT_EQ(stored(), std::string("sinus\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(RecordDoc->diagnosisFlag, 1);
+    // Discard: the recording keeps what it had, and the form shows it again.
+    Command(kCmdDiagnosis);
+    type("X");
+    EXPECT_STREQ(RecordDoc->diagnosis[0], "Xsinus");
+    Record();
+    Run("command 4100\ndialog 287\nclick 3\n");
+    EXPECT_EQ(RecordDoc->screenMode, 8);
+    EXPECT_STREQ(RecordDoc->diagnosis[0], "sinus");
+    EXPECT_EQ(stored(), std::string("sinus\0\0\0\0\0\0\0", 12));
+    // Nothing new on the form, or the form's own Cancel: no question.
+    Journal();
+    Record();
+    Command(kCmdDiagnosis);
+    Command(kCmdTrend);
+    type("Z");
+    Command(kCmdDiagnosis);
+    type("Z");
+    Command(kCmdLeaveDiagnosis);
+    Drain();
+    EXPECT_EQ(Record().find("dialog 287"), std::string::npos);
+    EXPECT_EQ(Journal(), (Lines{"  -> DIAGNOSIS", "  -> VIEW_TREND", "  -> DIAGNOSIS", "  -> VIEW_TREND"}));
+    // Exit: Cancel keeps the program and the form; Save writes and ends it.
+    Command(kCmdDiagnosis);
+    type("Y");
+    Run("command 4093\ndialog 287\nclick 2\n");
+    EXPECT_TRUE(plat::IsWindow(main_));
+    EXPECT_EQ(DiagnosisOpen, 1);
+    Run("command 4093\ndialog 287\nclick 1\n");
+    EXPECT_FALSE(plat::IsWindow(main_));
+    EXPECT_EQ(stored(), std::string("Ysinus\0\0\0\0\0\0", 12));
 }
 
 // The operator's clicks on the diagnosis form land on the windows under them (its fields and
@@ -1321,6 +1391,35 @@ TEST_F(DispatcherTest, CommandsThatNeedARecordDoNothingWithoutOne) {
     EXPECT_TRUE(Journal().empty());
     EXPECT_TRUE(AnalysisRuns.empty());
     EXPECT_EQ(DiagnosisOpen, 0);
+}
+
+}  // namespace
+}  // namespace dispatchtest
+
+namespace dispatchtest {
+namespace {
+
+// Patient > Load Patient ID shows the admission list; the admission chosen there is written,
+// its table whole, into the selected-patient file. Cancel leaves the file as it was.
+TEST_F(DispatcherTest, LoadPatientIdWritesTheChosenAdmissionAsTheSelectedPatient) {
+    std::unique_ptr<IH_TAB> table(new IH_TAB);
+    ClearAdmissionTable(table.get());
+    std::snprintf(table->identity.name, sizeof table->identity.name, "%s", "Kiss Anna");
+    std::snprintf(table->identity.birthYear, sizeof table->identity.birthYear, "%s", "1950");
+    std::string admission;
+    ADMISS_FILE_HEAD head;
+    MakeAdmissionFileName(&admission, &head);
+    ASSERT_EQ(WriteAdmissionFile(admission, head, *table), 1);
+    ASSERT_EQ(RebuildAdmissionIndex(), 1);
+    const fs::path selected = plat::NativePath(Settings->ProgPath(kPathSelectedPatient));
+    fs::remove(selected);
+    Run("command 4140\ndialog 751\nclick 2\n");
+    EXPECT_FALSE(fs::exists(selected));
+    Run("command 4140\ndialog 751\nselect 1387 0\nclick 1\n");
+    const std::string written = testsupport::ReadWholeFile(selected);
+    ASSERT_EQ(written.size(), kIhTabSize);
+    EXPECT_TRUE(written == testsupport::ReadWholeFile(plat::NativePath(admission)).substr(kAdmissionHeadSize));
+    EXPECT_EQ(Record().find("dialog 286"), std::string::npos);
 }
 
 }  // namespace

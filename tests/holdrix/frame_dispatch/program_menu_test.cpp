@@ -38,7 +38,7 @@ TEST(HoldrixMenus, EveryMenuCommandWithoutARecordRunsOrIsRefused) {
         const char* answer;
     } dialogs[] = {
         {4092, "dialog 741\nclick 2\n"}, {4091, "dialog 744\nclick 2\n"}, {4090, "dialog 1536\nclick 2\n"},
-        {4133, "dialog 263\nclick 2\n"}, {4140, "dialog 286\nclick 2\n"}, {4070, "dialog 777\nclick 2\n"},
+        {4133, "dialog 263\nclick 2\n"}, {4140, "dialog 751\nclick 2\n"}, {4070, "dialog 777\nclick 2\n"},
         {4138, "dialog 281\nclick 1\n"}, {4052, "dialog 277\nclick 1\n"},
     };
     for (const auto& d : dialogs) script += "command " + std::to_string(d.id) + "\n" + d.answer;

@@ -94,7 +94,7 @@ TEST_F(ToolbarEnablingTest, TheBuiltToolbarHoldsTheLayoutWithCaptionsAndFixedSta
     for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next) ++count;
     EXPECT_EQ(count, static_cast<int>(MainToolbarLayout(WideScreen != 0).size()));
     for (TOOLBAR_BUTTON* b = MainToolbar->buttons; b; b = b->next)
-        if (b->commandId == kCmdOpenData) { EXPECT_STREQ(b->label, "Felvétel megnyitása"); }
+        if (b->commandId == kCmdOpenData) { EXPECT_STREQ(b->label, "Open recording"); }
     // Before any screen only the window buttons, Exit, the technical parameters and help react.
     for (int id : {kCmdMinimise, kCmdRestoreSize, kCmdMaximise, kCmdExit, kCmdPortAddress, kCmdHelpContent})
         EXPECT_EQ(State(id), kButtonUp) << id;

@@ -18,6 +18,9 @@
 //     the disk still refuses it, stderr and the journal say that the changes are lost.
 //   - A tag of the open recording by another program costs only the re-analysis Exit runs,
 //     and Exit says so (the relabel stays, and the next open runs the re-analysis).
+//   - A toolbar click that would leave the diagnosis form with typed text asks first; the
+//     form's OK puts the diagnosis on the disk at once: a kill right after it keeps it. A
+//     SIGTERM, with nobody to ask, keeps the typed text in the recording and says so.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -33,6 +36,8 @@
 #include <string>
 #include <thread>
 
+#include "holdrix/base/command_ids.h"
+#include "holdrix/frame/main_toolbar.h"
 #include "program_run.h"
 #include "scratch_dir.h"
 
@@ -142,7 +147,7 @@ TEST_F(WorkingSetRun, ASecondCopyOnTheSameTreeRefusesUntilTheFirstIsGone) {
     ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(lock); }, 60000)) << Journal();
     // The second copy: the running-copy message, its journal line, a failure to its caller.
     EXPECT_EQ(Run("command 4093\n"), 255) << Output();
-    EXPECT_NE(Output().find("[Figyelem!] W8 már fut a számítógépen!"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("[Warning!] The program already runs on this computer!"), std::string::npos) << Output();
     EXPECT_NE(Journal().find("W8 stop (already run)"), std::string::npos) << Journal();
     // Killed, the first copy holds nothing: a third start runs to its Exit.
     ASSERT_EQ(kill(first, SIGKILL), 0);
@@ -497,6 +502,85 @@ TEST_F(WorkingSetRun, ATagOfTheOpenRecordingCostsOnlyTheReanalysisAndExitSaysSo)
     EXPECT_EQ(FusionBeats(y), relabelled);
     EXPECT_NE(testsupport::ReadWholeFile(x).find("Other Name"), std::string::npos);
     EXPECT_EQ(Others(), "");
+}
+
+// Where a click hits a main-toolbar button in the 1280-pixel main window (client coordinates).
+std::string ToolbarButtonAt(int id) {
+    const std::vector<MAIN_BUTTON_LAYOUT> layout = MainToolbarLayout(true);
+    const std::vector<plat::POINT> at = MainToolbarPositions(layout, 1280);
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].id == id) return std::to_string(at[i].x + 13) + " " + std::to_string(at[i].y + 12);
+    return "-1 -1";
+}
+
+// The operator types on the diagnosis form and clicks the toolbar's trend button: a box asks
+// whether the text is saved, discarded, or the form stays; Cancel keeps the form and the text.
+// Then OK on the form, and the program is killed: the recording on the disk holds the
+// diagnosis, and the next run shows it on the form.
+TEST_F(WorkingSetRun, ATypedDiagnosisIsAskedForOnAToolbarClickAndOnTheDiskRightAfterOk) {
+    MakeAnalysedRecording("");
+    const std::string trend = ToolbarButtonAt(kCmdTrend);
+    ASSERT_NE(trend, "-1 -1");
+    const fs::path shots = fs::path(HOLDRIX_BINARY_DIR) / "test-output";
+    fs::create_directories(shots);
+    for (const char* name : {"diagnosis_asked.png", "diagnosis_kept.png", "diagnosis_ok.png", "diagnosis_again.png"})
+        fs::remove(shots / name);
+    // The form in the 1280 x 1024 main window: OK at 330, 658 - 430, 683.
+    const std::string ok = "mouse down 380 670\nmouse up 380 670\n";
+    const std::string form = OpenData("wait 1000\ncommand 4042\nwait 500\nchar sinus rhythm\nwait 300\nmouse down " + trend +
+                                      "\nmouse up " + trend + "\ndialog 287\nsnapshot " + (shots / "diagnosis_asked.png").string() +
+                                      "\nclick 2\nwait 500\nsnapshot main " + (shots / "diagnosis_kept.png").string() + "\n" + ok +
+                                      "wait 500\nsnapshot main " + (shots / "diagnosis_ok.png").string() + "\nwait 600000\n");
+    const pid_t program = Start(form, "diagnosis.out");
+    ASSERT_GT(program, 0);
+    const bool done = WaitFor([&] { return fs::exists(shots / "diagnosis_ok.png"); }, 180000);
+    kill(program, SIGKILL);
+    WaitFor([&] { return !LockedElsewhere(dir.path() / "params" / "holdrix.lock"); }, 30000);
+    ASSERT_TRUE(done) << testsupport::ReadWholeFile(release / "diagnosis.out") << Journal();
+    // The box asked, the form stayed with its text (the click in it hit OK): the trend screen
+    // came with the open and after OK, never from the toolbar click.
+    EXPECT_TRUE(fs::exists(shots / "diagnosis_asked.png"));
+    EXPECT_EQ(Count(Journal(), "  -> VIEW_TREND"), 2u) << Journal();
+    const std::string file = testsupport::ReadWholeFile(x);
+    ASSERT_GE(file.size(), 297u + 935u);
+    EXPECT_EQ(file.substr(297, 4), std::string("\1\0\0\0", 4));
+    EXPECT_EQ(file.substr(297 + 4, 12), std::string("sinus rhythm", 12));
+    // The next run opens the form with it.
+    EXPECT_EQ(Run(OpenData("wait 1000\ncommand 4042\nwait 500\nsnapshot main " + (shots / "diagnosis_again.png").string() +
+                           "\ncommand 4093\n")),
+              0)
+        << Output();
+    EXPECT_NE(Record().find("snapshot"), std::string::npos);
+}
+
+// A SIGTERM while the diagnosis form holds typed text: nobody can be asked, so the text is
+// written into the recording rather than dropped, and stderr and the journal say so.
+TEST_F(WorkingSetRun, ASigtermKeepsTheTypedDiagnosisAndSaysSo) {
+    MakeAnalysedRecording("");
+    testsupport::WriteWholeFile(release / "lsan.supp", "leak:libfontconfig.so\n");
+    testsupport::WriteWholeFile(release / "term.script", OpenData("wait 1000\ncommand 4042\nwait 500\nchar left bundle\n"
+                                                                  "wait 300\nsnapshot main typed.png\nwait 600000\n"));
+    const std::string command = "cd '" + release.string() + "' && ( sh -c 'echo $$ > term.pid; exec env -u DISPLAY " +
+                                "LSAN_OPTIONS=suppressions=lsan.supp \"" + std::string(HOLDRIX_BINARY_DIR) +
+                                "/bin/holdrix\" --script term.script > term.out 2>&1'; echo $? > term.code ) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const bool typed =
+        WaitFor([&] { return fs::exists(release / "typed.png") || fs::exists(release / "term.code"); }, 120000) &&
+        fs::exists(release / "typed.png");
+    const pid_t program = static_cast<pid_t>(std::stol(testsupport::ReadWholeFile(release / "term.pid")));
+    if (!typed) kill(program, SIGKILL);
+    ASSERT_TRUE(typed) << testsupport::ReadWholeFile(release / "term.out") << Journal();
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(release / "term.code") && !testsupport::ReadWholeFile(release / "term.code").empty(); },
+                        120000));
+    const std::string out = testsupport::ReadWholeFile(release / "term.out");
+    EXPECT_EQ(std::stoi(testsupport::ReadWholeFile(release / "term.code")), 128 + SIGTERM) << out;
+    const std::string said = "the diagnosis typed on the form was not saved; it is written into the recording";
+    EXPECT_NE(out.find("holdrix: " + said + "\n"), std::string::npos) << out;
+    EXPECT_NE(Journal().find("  ->-> !!! " + said), std::string::npos) << Journal();
+    const std::string file = testsupport::ReadWholeFile(x);
+    ASSERT_GE(file.size(), 297u + 935u);
+    EXPECT_EQ(file.substr(297 + 4, 12), std::string("left bundle\0", 12));
 }
 
 }  // namespace

@@ -582,8 +582,9 @@ int Count(const std::string& journal, const std::string& line) {
 }
 
 // The diagnosis form worked with the mouse on the display: a click in a field puts the caret
-// there and the typing goes in at that place, a menu chosen while the form is open works, OK
-// writes the texts into the recording and leaves, Cancel and Escape leave without writing.
+// there and the typing goes in at that place, a menu chosen while the form is open works (once
+// the box asked for the typed text), OK writes the texts into the recording and leaves, Cancel
+// and Escape leave without writing.
 TEST_F(HoldrixOnX11, TheDiagnosisFormsFieldsOkCancelAndTheMenusAnswerTheMouse) {
     const std::string shared = testsupport::SharedDataDir();
     if (!fs::exists(fs::path(shared) / "mitdb" / "119.hea")) GTEST_SKIP() << "no MIT-BIH data in " << shared;
@@ -597,7 +598,7 @@ TEST_F(HoldrixOnX11, TheDiagnosisFormsFieldsOkCancelAndTheMenusAnswerTheMouse) {
     testsupport::WriteWholeFile(release_ / "form.script",
                                 "timeout 300000\ncommand 4091\ndialog 744\nclick 1\ndialog 101\nended 101\n"
                                 "wait 1500\nsnapshot main ready.png\nwait 120000\ncommand 4093\n");
-    bool opened[3] = {}, left[3] = {}, menuWorked = false, menuLeftTheForm = false;
+    bool opened[3] = {}, left[3] = {}, menuAsked = false, menuWorked = false, menuLeftTheForm = false;
     std::string error;
     const int code = RunWhile(release_, "--script form.script", DisplayEnvironment(), [&](const std::atomic<bool>& ended) {
         if (!WaitFor([&] { return ended || fs::exists(release_ / "ready.png"); }, 240000) || ended) return;
@@ -635,11 +636,17 @@ TEST_F(HoldrixOnX11, TheDiagnosisFormsFieldsOkCancelAndTheMenusAnswerTheMouse) {
         testsupport::Screen screen;
         if (testsupport::CaptureSettled(&screen, [](const testsupport::Screen&) { return true; }, 10000, &error))
             SaveScreen(screen, "x11_diagnosis_form.png");
-        // Patient > Open Data while the form is open: the record browser comes; Esc closes it
-        // and the form is there as it was.
+        // Patient > Open Data while the form holds text not yet saved: the box asks first, and
+        // Enter (its Save) writes it; then the record browser comes, Esc closes it and the
+        // form is there as it was.
         click("20 10");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         click("50 49");
+        menuAsked = WaitFor([] { return testsupport::Xdotool("search --onlyvisible --name '^Diagnosis$'") == 0; }, 10000);
+        if (menuAsked) {
+            WaitForFocus("Diagnosis");
+            testsupport::Xdotool("key Return");
+        }
         menuWorked = WaitFor([] { return testsupport::Xdotool("search --onlyvisible --name '^File Open$'") == 0; }, 10000);
         if (menuWorked) {
             WaitForFocus("File Open");
@@ -681,6 +688,7 @@ TEST_F(HoldrixOnX11, TheDiagnosisFormsFieldsOkCancelAndTheMenusAnswerTheMouse) {
         EXPECT_TRUE(opened[k]) << k << "\n" << journal;
         EXPECT_TRUE(left[k]) << k << "\n" << journal;
     }
+    EXPECT_TRUE(menuAsked) << journal;
     EXPECT_TRUE(menuWorked) << journal;
     EXPECT_TRUE(menuLeftTheForm) << journal;
     // The recording keeps what OK wrote: the text with the X typed before its first letter,

@@ -552,7 +552,7 @@ TEST_F(ArchiveRoadsTest, AFailedConnectShowsOneBoxAndTheWatchdogSkipsDuringTrans
     EXPECT_EQ(ConnectArchiveDB(), kDbNotReachable);
     int hiba = 0;
     for (const plat::ShownMessageBox& box : plat::TakeShownMessageBoxes())
-        hiba += box.caption == "HIBA!" && box.text == "Adatbázis kapcsolati hiba!";
+        hiba += box.caption == "ERROR!" && box.text == "Database connection error!";
     EXPECT_EQ(hiba, 1);
 
     ASSERT_TRUE(Configure(7, false));

@@ -425,19 +425,35 @@ protected:
 
 const std::string kNeedSelection = "message-box 277 Warning | Need to select the record of patient!";
 
-// Empty folders: every button asks for a selection; with records, the side not chosen in a
-// combo is not active and its buttons ask too.
-TEST_F(ArchiveManagerTest, ButtonsAskForASelectionOfTheirSide) {
+// Empty folders: every button asks for a selection. With records, each side's buttons work on
+// the record its combos show, picked by hand or not: the first one as the manager opens, the
+// one picked on the other side taking nothing from it.
+TEST_F(ArchiveManagerTest, ButtonsWorkOnTheRecordTheirSideShows) {
     EXPECT_EQ(Manage("click 1050\ndialog 277\nclick 1\nclick 1051\ndialog 277\nclick 1\nclick 1052\ndialog 277\nclick 1\n"
                      "click 1053\ndialog 277\nclick 1\nclick 1055\ndialog 277\nclick 1\n"),
               1);
     EXPECT_EQ(Messages(), std::vector<std::string>(5, kNeedSelection));
     WriteListRecording(folder_ / "01020304.X01", RecordingSpec{"Kiss Anna", "1"});
     WriteListRecording(zip_ / "01020305.X01", RecordingSpec{"Nagy Béla", "2"});
-    // Nothing chosen yet, then the archive side chosen: the HD buttons still ask.
-    Manage("click 1050\ndialog 277\nclick 1\nselect 1019 0\nclick 1053\ndialog 277\nclick 1\nclick 1050\ndialog 277\nclick 1\n");
-    EXPECT_EQ(Messages(), std::vector<std::string>(3, kNeedSelection));
-    EXPECT_TRUE(fs::exists(folder_ / "01020304.X01"));
+    WriteListRecording(zip_ / "01020306.X01", RecordingSpec{"Abel Eva", "3"});
+    // Nothing picked: Import copies the archive record shown (the first by name), Export the
+    // data folder's; Erase (ZIP) asks about the archive record shown.
+    std::vector<std::string> shown;
+    patienttest::g_after = [&](HWND dialog, UINT, WPARAM) {
+        if (shown.empty()) shown = {plat::GetDlgItemTextString(dialog, IDC_HD_FILE), plat::GetDlgItemTextString(dialog, IDC_ZIP_FILE)};
+    };
+    Manage("click 1052\nclick 1051\ndialog 262\nclick 2\n");
+    patienttest::g_after = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"01020304.X01", "01020306.X01"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"message-box 262 Warning | The record of Abel Eva will be erased!"}));
+    EXPECT_TRUE(testsupport::ReadWholeFile(folder_ / "01020306.X01") == testsupport::ReadWholeFile(zip_ / "01020306.X01"));
+    EXPECT_FALSE(fs::exists(folder_ / "01020305.X01"));
+    // The archive side picked by hand: Erase (HD) still works on the data folder's record shown.
+    fs::remove(folder_ / "01020306.X01");
+    Manage("select 1019 1\nclick 1050\ndialog 262\nclick 1\n");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"message-box 262 Warning | The record of Kiss Anna will be erased!"}));
+    EXPECT_FALSE(fs::exists(folder_ / "01020304.X01"));
+    EXPECT_TRUE(fs::exists(zip_ / "01020305.X01") && fs::exists(zip_ / "01020306.X01"));
 }
 
 // Erase: refused for the open record; otherwise asked, and the recording goes with its

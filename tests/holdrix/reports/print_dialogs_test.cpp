@@ -471,7 +471,7 @@ TEST_F(PrintDialogsTest, StripSaveShowsItsCombosAndTheStrip) {
     EXPECT_EQ(Run(IDD_STRIP_SAVE, StripSaveDlgProc,
                   "dialog 240\nwait 50\nsnapshot " + (out / "strip_save_dialog.png").string() + "\nclick 1\n"),
               1);
-    EXPECT_EQ(captions, (std::vector<std::string>{"supraventriculáris tachycardia", "fúziós ütés", "pótritmus", "0"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"supraventricular tachycardia", "fusion beat", "escape rhythm", "0"}));
     EXPECT_EQ(codes, (std::vector<std::string>{"at", "iszb", "nsvt+icd", "vt", "svt", "stdepr", "0"}));
     // The strip fills the preview's width.
     EXPECT_GE(drawnTo, width - 4);
