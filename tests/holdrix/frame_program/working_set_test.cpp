@@ -11,6 +11,8 @@
 //   - A QRS-mix file that is not the analysis's own is refused, kept aside as "<name>.bad", and
 //     made anew by one full analysis at the next open, which keeps the operator's inserted
 //     beat and relabels; a later open of the session analyses nothing.
+//   - The full analysis a refused QRS-mix file asks for is its own recording's: another
+//     recording opened after it in the session is not analysed and gets no marks.
 //   - Analysis Total drops the operator's relabels (it clears the analysed mark first);
 //     hx-analyse of the same relabelled recording keeps them.
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
@@ -378,6 +380,45 @@ TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
     EXPECT_EQ(FusionBeats(y), relabelled);
     EXPECT_NE(testsupport::ReadWholeFile(q), foreign);
     EXPECT_EQ(Others(), "");
+}
+
+// The QRS-mix screen refuses recording A's file (another recording's took its name): the full
+// analysis that makes it anew is asked for A alone. Recording B, opened twice after it in the
+// same session, is not analysed, its result files are not rewritten and it gets no marks file; A's
+// marks file still asks for A's analysis.
+TEST_F(WorkingSetRun, ARefusedMixFileAsksForItsOwnRecordingsAnalysisOnly) {
+    MakeAnalysedRecording("");
+    const std::string other = "12011231";
+    const fs::path otherX = data / (other + ".X00"), otherY = data / (other + ".Y00"), otherQ = data / (other + ".Q00");
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    int code = -1;
+    testsupport::RunCommand("cd '" + data.string() + "' && '" + bin + "hx-synthrec' --minutes 3 --v-every 5 . " + other +
+                                " >/dev/null && '" + bin + "hx-records' tag " + other + ".X00 'Zed Other' " + other +
+                                " >/dev/null && '" + bin + "hx-analyse' " + other + ".X00 >/dev/null",
+                            &code, dir.path() / "made.err");
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(dir.path() / "made.err");
+    testsupport::WriteWholeFile(q, testsupport::ReadWholeFile(otherQ));
+    // The open stamps its date into the recording; the result files are the analysis's.
+    const std::string resultBefore = testsupport::ReadWholeFile(otherY), mixBefore = testsupport::ReadWholeFile(otherQ);
+    const auto otherTime = fs::last_write_time(otherY);
+    const std::size_t journalBefore = Journal().size();
+    // The browser lists the patients by name: "Set Test" (this recording), then "Zed Other".
+    const std::string openA = "command 4091\ndialog 744\nselect 1016 0\nclick 1\nwait 1000\n";
+    const std::string openB = "command 4091\ndialog 744\nselect 1016 1\nclick 1\nwait 1000\n";
+    ASSERT_EQ(Run("timeout 120000\n" + openA + "command 2431\ndialog 277\nclick 1\nwait 500\n" + openB + "command 4108\n" +
+                  "wait 500\n" + openB + "wait 500\ncommand 4093\n"),
+              0)
+        << Output() << Record();
+    const std::string journal = Journal().substr(journalBefore);
+    EXPECT_NE(journal.find("load ECG record:<..\\data\\" + other + ".X00>"), std::string::npos) << journal;
+    EXPECT_NE(Record().find("is not this analysis's"), std::string::npos) << Record();
+    EXPECT_EQ(Count(journal, "  ->-> anal:<"), 0u) << journal;
+    EXPECT_EQ(Count(journal, "  ->-> reanal_"), 0u) << journal;
+    EXPECT_TRUE(testsupport::ReadWholeFile(otherY) == resultBefore) << "the other recording's result was rewritten";
+    EXPECT_TRUE(testsupport::ReadWholeFile(otherQ) == mixBefore) << "the other recording's QRS-mix file was rewritten";
+    EXPECT_TRUE(fs::last_write_time(otherY) == otherTime);
+    EXPECT_FALSE(fs::exists(otherX.string() + ".pending"));
+    EXPECT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("mixfile 1\n"), std::string::npos);
 }
 
 // A relabel whose write-back the disk refused (a folder stands where the result's temporary
