@@ -15,6 +15,8 @@
 //     recording opened after it in the session is not analysed and gets no marks.
 //   - Analysis Total drops the operator's relabels (it clears the analysed mark first);
 //     hx-analyse of the same relabelled recording keeps them.
+//   - A QRS-mix file made anew on a full disk: Exit and stderr say that only that analysis's
+//     results are lost, the edits kept and the analysis run again at the next open.
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
 //     reaches the disk, the journal says why the run ended, the exit code is 128 + 15; when
 //     the disk still refuses it, stderr and the journal say that the changes are lost.
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -419,6 +422,58 @@ TEST_F(WorkingSetRun, ARefusedMixFileAsksForItsOwnRecordingsAnalysisOnly) {
     EXPECT_TRUE(fs::last_write_time(otherY) == otherTime);
     EXPECT_FALSE(fs::exists(otherX.string() + ".pending"));
     EXPECT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("mixfile 1\n"), std::string::npos);
+}
+
+// The operator relabels a range F, and the QRS-mix screen refuses the QRS-mix file (another
+// recording's took its name). The next open runs the full analysis that makes it anew on a
+// full disk (every file of the run is limited to 100,000 bytes, as in the download test): its
+// results cannot be written back. Exit says what quitting loses and what is kept: only that
+// analysis's results (the relabel is on the disk, and the next open runs the analysis again),
+// never "Quit and lose the changes?"; stderr says the same. The next open with room on the
+// disk does run it, and the relabel stays.
+TEST_F(WorkingSetRun, AMixFileRemakeOnAFullDiskSaysWhatIsKept) {
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    int code = -1;
+    testsupport::RunCommand("cd '" + data.string() + "' && '" + bin + "hx-synthrec' --minutes 40 --v-every 7 . " + kName +
+                                " >/dev/null && '" + bin + "hx-records' tag " + kName + ".X00 'Set Test' " + kName +
+                                " >/dev/null && '" + bin + "hx-analyse' " + kName + ".X00 >/dev/null && mkdir ../other && cd ../other && '" +
+                                bin + "hx-synthrec' --minutes 3 . other >/dev/null && '" + bin + "hx-analyse' other.X00 >/dev/null",
+                            &code, dir.path() / "made.err");
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(dir.path() / "made.err");
+    ASSERT_GT(fs::file_size(x), 150000u) << "the recording must not fit the limit";
+    const std::string foreign = testsupport::ReadWholeFile(dir.path() / "other" / "other.Q00");
+    testsupport::WriteWholeFile(q, foreign);
+    ASSERT_EQ(Run(OpenData("wait 1000\n" + kRelabelF + "wait 500\ncommand 2431\ndialog 277\nclick 1\nwait 500\ncommand 4093\n")), 0)
+        << Output() << Record();
+    const int relabelled = FusionBeats(y);
+    ASSERT_GE(relabelled, 2);
+    ASSERT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("mixfile 1\n"), std::string::npos);
+
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const int status = Run(OpenData("dialog 101\nended 101\nwait 1000\ncommand 4093\ndialog 262\nclick 1\n"),
+                           "prlimit --fsize=100000 env");
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(status, 0) << Output() << Record();
+    const std::string results = "the results of the last analysis are not on the disk (\"..\\data\\12011230.X00\", "
+                                "\"..\\data\\12011230.Y00\", \"..\\data\\12011230.Q00\" keep their earlier contents); "
+                                "the edits made before it are, and the analysis runs again at the next open of the recording";
+    EXPECT_NE(Record().find("message-box 262 Warning | The working files could not be saved: " + results +
+                            ". Quit without those results?"),
+              std::string::npos)
+        << Record();
+    EXPECT_EQ(Record().find("lose the changes"), std::string::npos) << Record();
+    EXPECT_NE(Output().find("holdrix: the working files could not be written back at the end of the run; " + results + "\n"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("mixfile 1\n"), std::string::npos);
+
+    const std::size_t before = Journal().size();
+    ASSERT_EQ(Run(OpenData("dialog 101\nended 101\nwait 500\ncommand 4093\n")), 0) << Output() << Record();
+    EXPECT_EQ(Count(Journal().substr(before), "  ->-> anal:<"), 1u) << Journal().substr(before);
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(q), foreign);
+    EXPECT_EQ(Others(), "");
 }
 
 // A relabel whose write-back the disk refused (a folder stands where the result's temporary
