@@ -51,9 +51,9 @@ void PostWaitingCommands() {
 
 constexpr std::uint64_t kNoResultsAt = ~std::uint64_t{0};
 // Whether the working files held nothing unwritten when the running re-analysis started, and
-// their write count when its end left its results in them (kNoResultsAt: none such). The full
-// analyses a re-analysis mark asks for (Reanalysis runs them with their preparation: the QRS-mix
-// file made anew, a changed criterion) count as re-analyses here; their run is "analysis".
+// their write count when its end left its results in them (kNoResultsAt: none such). A full
+// analysis of an analysed recording (one started with a preparation: the QRS-mix file made
+// anew, a changed criterion, Analysis Total) counts as a re-analysis here; its run is "analysis".
 bool g_writtenBeforeReanalysis = false;
 std::uint64_t g_reanalysisResultsAt = kNoResultsAt;
 const char* g_resultsRun = "re-analysis";
