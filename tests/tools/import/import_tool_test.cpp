@@ -484,12 +484,11 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 // "was not changed" of a recording it writes into): it analysed the recording whole, exit 0.
 // The full-disclosure page that draws them says it once too.
 TEST_F(ImportToolTest, TheAnalysisOfADamagedImportSaysItsMinutesOnce) {
+    const std::string made = SynthRecording(4);
+    ASSERT_FALSE(made.empty());
+    std::string damaged = testsupport::ReadWholeFile(made);
     int code = 0;
     std::string errors;
-    fs::create_directories(Path("src"));
-    const std::string made = Trimmed(Shell(kBin + "hx-synthrec --minutes 4 --leads 2 " + Path("src") + " r", &code));
-    ASSERT_EQ(code, 0);
-    std::string damaged = testsupport::ReadWholeFile(made.substr(0, made.find(' ')));
     for (int block : {2, 3, 7}) SpoilBlock(damaged, block);  // minute 2, both channels; minute 4, channel 2
     fs::create_directories(Path("card"));
     fs::create_directories(Path("data"));
