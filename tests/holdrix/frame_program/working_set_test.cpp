@@ -323,11 +323,12 @@ std::string BeatList(const fs::path& result) {
     return list;
 }
 
-// On record 208 the operator inserts a beat (a click on the ECG strip, Insert, TO_N) and
-// relabels a range F. The QRS-mix file is then not the analysis's own (another recording's
-// took its name): its screen refuses it and keeps it aside, the next open analyses the
-// recording once, carrying the beat list as it stands over, and every edit stays; the opens
-// after it analyse nothing, and the new QRS-mix file opens.
+// On record 208 the operator inserts two beats (a click on the ECG strip, Insert, TO_N), one
+// of them 7 samples behind a beat the analysis found, and relabels a range F. The QRS-mix
+// file is then not the analysis's own (another recording's took its name): its screen
+// refuses it and keeps it aside, the next open analyses the recording once, carrying the
+// beat list as it stands over, and every edit stays (both inserted beats among them); the
+// opens after it analyse nothing, and the new QRS-mix file opens.
 TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
     const fs::path other = dir.path() / "other";
     fs::create_directory(other);
@@ -342,12 +343,16 @@ TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
                             &code);
     ASSERT_EQ(code, 0);
     const std::string analysed = BeatList(y);
-    const std::string insert = "command 4108\nwait 1000\nmouse down 400 300\nmouse up 400 300\nwait 1000\n"
-                               "mouse down 491 836\nmouse up 491 836\nwait 500\nmouse down 15 886\nmouse up 15 886\n"
-                               "wait 500\ncommand 2370\nwait 1000\n";
+    // Two beats inserted: at x 491 (sample 24995, between found beats) and at x 465 (24962,
+    // 7 samples behind the found beat at 24955).
+    std::string insert = "command 4108\nwait 1000\nmouse down 400 300\nmouse up 400 300\nwait 1000\n";
+    for (const char* x : {"491", "465"})
+        insert += std::string("mouse down ") + x + " 836\nmouse up " + x + " 836\nwait 500\nmouse down 15 886\nmouse up 15 886\n" +
+                  "wait 500\ncommand 2370\nwait 1000\n";
     ASSERT_EQ(Run(OpenData("wait 1000\n" + insert + kRelabelF + "wait 500\ncommand 4093\n")), 0) << Output() << Record();
     const std::string edited = BeatList(y);
-    ASSERT_EQ(Count(edited, "\n"), Count(analysed, "\n") + 1) << "the inserted beat";
+    ASSERT_EQ(Count(edited, "\n"), Count(analysed, "\n") + 2) << "the inserted beats";
+    ASSERT_NE(edited.find("\n24962 "), std::string::npos) << edited;
     const int relabelled = FusionBeats(y);
     ASSERT_GE(relabelled, 2);
 
