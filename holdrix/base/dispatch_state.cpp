@@ -150,6 +150,13 @@ bool TakePendingReanalysis(const char* recording) {
     return ReanalysisMarked();
 }
 
+void KeepMarksWithTheirRecording(const char* recording) {
+    if (g_pendingPath.empty() || g_pendingPath == PendingReanalysisName(recording)) return;
+    for (int i = 0; i < kPendingCount; ++i) *kPendingMarks[i] = 0;
+    g_pendingPath.clear();
+    g_pendingText.clear();
+}
+
 void PostCommand(int id, plat::LPARAM lParam) {
     if (MainWindow) plat::PostMessage(MainWindow, plat::WM_COMMAND, static_cast<plat::WPARAM>(id), lParam);
 }

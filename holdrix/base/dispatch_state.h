@@ -73,3 +73,7 @@ void NotePendingReanalysis();
 // marks as they are now answer, so that a re-analysis runs once, not at every open.
 bool TakePendingReanalysis(const char* recording);
 std::string PendingReanalysisName(const char* recording);
+// The marks belong to the recording they were noted for: when `recording` (the one a load
+// opens now) is another, they stay in that one's file for its next open and are cleared
+// here, so that nothing asked for one recording runs on another.
+void KeepMarksWithTheirRecording(const char* recording);

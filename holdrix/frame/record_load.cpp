@@ -107,6 +107,8 @@ bool RefusedAsDamaged(const char* path) {
 int LoadEcgRecord(plat::HWND window) {
     RecordLoading = 1;
     const char* path = CurrentRecordPath;
+    // What was asked for the recording open before stays with it (in its marks file).
+    KeepMarksWithTheirRecording(path);
     // 2. An older record is brought to the current layout first.
     ConvertOldRecordFile(path);
     ConvertRecordV1toV2(path);

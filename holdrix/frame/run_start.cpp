@@ -51,9 +51,12 @@ void PostWaitingCommands() {
 
 constexpr std::uint64_t kNoResultsAt = ~std::uint64_t{0};
 // Whether the working files held nothing unwritten when the running re-analysis started, and
-// their write count when its end left its results in them (kNoResultsAt: none such).
+// their write count when its end left its results in them (kNoResultsAt: none such). A full
+// analysis of an analysed recording (one started with a preparation: the QRS-mix file made
+// anew, a changed criterion, Analysis Total) counts as a re-analysis here; its run is "analysis".
 bool g_writtenBeforeReanalysis = false;
 std::uint64_t g_reanalysisResultsAt = kNoResultsAt;
+const char* g_resultsRun = "re-analysis";
 
 // An Exit or a Save whose re-analysis could not start: it goes past the dispatcher's
 // re-analysis guard once, so that it does not wait for that run again.
@@ -114,6 +117,8 @@ int StartAnalysis(int quiet, void (*prepare)()) {
     const CLAIM_SCOPE claim(name.c_str());
     if (!MayAnalyse(name, claim)) return 0;
     // The run starts: what readies the recording for it is written now, under its claim.
+    g_writtenBeforeReanalysis = prepare && !MemoryFilesModified();
+    g_resultsRun = "analysis";
     if (prepare) prepare();
     AnalysisRunning = 1;
     char line[400];
@@ -147,6 +152,7 @@ int StartReanalysis(int kind) {
     WriteJournalEntry(line);
     // Its parameter block in the recording is part of what the run writes.
     g_writtenBeforeReanalysis = !MemoryFilesModified();
+    g_resultsRun = "re-analysis";
     WriteAnalysisParamFile(name.c_str(), MainWindowId());
     AnalysisMode = kind + 1;
     RunRequest(Request(kind + 1, name));
@@ -193,17 +199,18 @@ void FinishAnalysis(plat::HWND main) {
     PostWaitingCommands();
     FrameShowMainToolbar();
     AnalysisMode = 0;
-    g_reanalysisResultsAt = mode > 1 && g_writtenBeforeReanalysis ? MemFiles.writes : kNoResultsAt;
+    g_reanalysisResultsAt = g_writtenBeforeReanalysis ? MemFiles.writes : kNoResultsAt;
     if (main) plat::SetForegroundWindow(main);
 }
 
 std::string UnwrittenReanalysisResults() {
     if (g_reanalysisResultsAt != MemFiles.writes || !MemoryFilesModified()) return {};
     const std::string recording = MemFiles.file[kMemX].diskPath;
-    std::string text = "the results of the last re-analysis are not on the disk (" + UnwrittenWorkingFiles() +
+    const std::string run = g_resultsRun;
+    std::string text = "the results of the last " + run + " are not on the disk (" + UnwrittenWorkingFiles() +
                        " keep their earlier contents); the edits made before it are";
     if (plat::KFileExists(PendingReanalysisName(recording.c_str())))
-        text += ", and the re-analysis runs again at the next open of the recording";
+        text += ", and the " + run + " runs again at the next open of the recording";
     return text;
 }
 

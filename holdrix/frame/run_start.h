@@ -37,8 +37,10 @@ int StartReanalysis(int kind);
 void FinishAnalysis(plat::HWND main);
 // When the working files hold nothing unwritten but what the last re-analysis wrote into them
 // (the edits it ran for reached the disk before it): the sentence that says so, naming the
-// files, and whether the re-analysis runs again at the recording's next open. Empty when they
-// hold anything else unwritten (an edit among it) or nothing at all.
+// files, and whether the re-analysis runs again at the recording's next open. A full analysis
+// started with a preparation (the QRS-mix file made anew, a changed criterion, Analysis Total)
+// counts, said as "analysis". Empty when they hold anything else unwritten (an edit among it)
+// or nothing at all.
 std::string UnwrittenReanalysisResults();
 int CloseAbortedAnalysis(plat::HWND main);
 void GoOnWithoutReanalysis();

@@ -4,7 +4,7 @@
 //   SoundMinuteAt        a channel-1 head whose minute's channel-2 head follows it, in step
 //   FindSoundMinute      the next such minute in the file behind a damaged head
 //   PlausibleHead        a head's type and part lengths are a writer's
-//   CopyBrevelBlocks, DamagedHeadsText
+//   CopyBrevelBlocks, DamagedHeadsText (inside: BREVEL_COPY, one copy's state and its steps)
 //
 // A minute is copied only when its blocks are all there and in step (each head's first sample
 // is the minute's, each minute's is 7,500 behind the one before). A head no writer makes (a
@@ -134,12 +134,15 @@ long FindSoundMinute(FileHandle handle, long from, long size, bool inStep, std::
     return -1;
 }
 
-int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute,
-                     HEAD_DAMAGE* damage) {
-    *cutMinute = 0;
-    HEAD_DAMAGE unused;
-    if (!damage) damage = &unused;
-    *damage = HEAD_DAMAGE{};
+namespace {
+
+// One copy's state, minute by minute.
+struct BREVEL_COPY {
+    FileHandle from, to;
+    long size;
+    std::uint8_t* buffer;
+    int* cutMinute;
+    HEAD_DAMAGE* damage;
     int minutes = 0;          // minutes begun: the one being copied, from 1
     int blocks = 0;           // blocks of that minute
     int blocksPerMinute = 0;  // the first minute's, once the next one began
@@ -152,79 +155,144 @@ int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* bu
     bool anyKept = false;                 // a minute was written (its first sample in lastSample)
     std::uint32_t lastSample = 0;
     bool lost = false;                    // damage with no sound minute behind it: the copy ended there
-    const auto cutIn = [&](bool nextMinute) {
+
+    BREVEL_COPY(FileHandle source, FileHandle target, long end, std::uint8_t* parts, int* cut, HEAD_DAMAGE* said)
+        : from(source), to(target), size(end), buffer(parts), cutMinute(cut), damage(said) {}
+    void CutIn(bool nextMinute) {
         if (!lost) *cutMinute = nextMinute ? minutes + 1 : minutes > 0 ? minutes : 1;
-    };
-    const auto writeMinute = [&]() -> bool {
-        if (minute.empty()) return true;
-        if (FileWrite(minute.data(), minute.size(), 1, to) != 1) return false;
-        if (minuteTypes.size() >= 2) ++damage->soundMinutes;
+    }
+    bool WriteMinute();
+    bool WriteSilent(std::uint32_t sample, int count);
+    bool Resync(long at, bool* ended);
+    bool Damaged(const std::uint8_t* plain) const;
+    bool TakeHead(const std::uint8_t* plain, long at);
+    int Run();
+};
+
+bool BREVEL_COPY::WriteMinute() {
+    if (minute.empty()) return true;
+    if (FileWrite(minute.data(), minute.size(), 1, to) != 1) return false;
+    if (minuteTypes.size() >= 2) ++damage->soundMinutes;
+    anyKept = true;
+    lastSample = minuteSample;
+    minute.clear();
+    return true;
+}
+
+// The minutes from `sample` on, `count` of them, written without signal.
+bool BREVEL_COPY::WriteSilent(std::uint32_t sample, int count) {
+    const std::vector<std::uint8_t>& chain = types.empty() ? std::vector<std::uint8_t>{1, 2} : types;
+    for (int m = 0; m < count; ++m, sample += kSamplesPerMinute) {
+        for (std::uint8_t type : chain) {
+            if (type > 4) continue;  // the extra streams belong to no minute's chain
+            const std::vector<std::uint8_t> block = MakeSilentBlock(type, sample);
+            if (FileWrite(block.data(), block.size(), 1, to) != 1) return false;
+        }
+        damage->silent.push_back(minutes + m + 1);
         anyKept = true;
-        lastSample = minuteSample;
+        lastSample = sample;
+    }
+    minutes += count;
+    return true;
+}
+
+// Damage at source offset `at`: the minute being copied goes unless it is whole and the
+// damage lies behind it; the copy goes on at the next sound minute, the minutes between
+// kept without signal. false when a write failed; *ended when nothing behind can be read.
+bool BREVEL_COPY::Resync(long at, bool* ended) {
+    *ended = false;
+    // Before the second minute began, a minute of channel 1 and 2 at least counts as whole.
+    const bool whole = !minute.empty() && minuteTypes[0] == 1 &&
+                       (blocksPerMinute > 0 ? blocks == blocksPerMinute : blocks >= 2);
+    long scanFrom = at + 1;
+    if (whole) {
+        if (blocksPerMinute == 0) {
+            blocksPerMinute = blocks;
+            types = minuteTypes;
+        }
+        if (!WriteMinute()) return false;
+    } else if (!minute.empty()) {
+        scanFrom = minuteAt + 1;
         minute.clear();
-        return true;
-    };
-    // The minutes from `sample` on, up to (not with) `until`, written without signal.
-    const auto writeSilent = [&](std::uint32_t sample, int count) -> bool {
-        const std::vector<std::uint8_t>& chain = types.empty() ? std::vector<std::uint8_t>{1, 2} : types;
-        for (int m = 0; m < count; ++m, sample += kSamplesPerMinute) {
-            for (std::uint8_t type : chain) {
-                if (type > 4) continue;  // the extra streams belong to no minute's chain
-                const std::vector<std::uint8_t> block = MakeSilentBlock(type, sample);
-                if (FileWrite(block.data(), block.size(), 1, to) != 1) return false;
-            }
-            damage->silent.push_back(minutes + m + 1);
-            anyKept = true;
-            lastSample = sample;
-        }
-        minutes += count;
-        return true;
-    };
-    // Damage at source offset `at`: the minute being copied goes unless it is whole and the
-    // damage lies behind it; the copy goes on at the next sound minute, the minutes between
-    // kept without signal. false when a write failed; *ended when nothing behind can be read.
-    const auto resync = [&](long at, bool* ended) -> bool {
-        *ended = false;
-        // Before the second minute began, a minute of channel 1 and 2 at least counts as whole.
-        const bool whole = !minute.empty() && minuteTypes[0] == 1 &&
-                           (blocksPerMinute > 0 ? blocks == blocksPerMinute : blocks >= 2);
-        long scanFrom = at + 1;
-        if (whole) {
-            if (blocksPerMinute == 0) {
-                blocksPerMinute = blocks;
-                types = minuteTypes;
-            }
-            if (!writeMinute()) return false;
-        } else if (!minute.empty()) {
-            scanFrom = minuteAt + 1;
-            minute.clear();
-            --minutes;  // the damaged minute is counted with the silent ones
-        }
-        std::uint32_t sample = 0;
-        const long next = FindSoundMinute(from, scanFrom, size, clock.inStep, clock.origin, anyKept, lastSample, &sample);
-        const long base = anyKept ? static_cast<long>(lastSample) + kSamplesPerMinute
-                                  : static_cast<long>(clock.started ? clock.origin : 0);
-        if (next < 0) {
-            // Nothing behind the damage reads: the minute it lies in is the last one kept,
-            // without signal, and the import says the rest is lost.
-            lost = true;
-            damage->restLost = true;
-            *ended = true;
-            return writeSilent(static_cast<std::uint32_t>(base), 1);
-        }
-        // Damage before the second minute began: the minute found tells whether the file's
-        // minutes stand 7,500 samples apart.
-        if (!clock.known && anyKept) {
-            clock.inStep = sample > lastSample && (sample - lastSample) % kSamplesPerMinute == 0;
-            clock.known = true;
-        }
-        // In step, the gap is the minutes between; out of step only the damaged one is known.
-        long gap = 1;
-        if (clock.inStep && static_cast<long>(sample) >= base) gap = (static_cast<long>(sample) - base) / kSamplesPerMinute;
-        if (gap > 0 && !writeSilent(static_cast<std::uint32_t>(base), static_cast<int>(gap))) return false;
-        blocks = 0;
-        return FileSeek(from, next, 0) == 0;
-    };
+        --minutes;  // the damaged minute is counted with the silent ones
+    }
+    std::uint32_t sample = 0;
+    const long next = FindSoundMinute(from, scanFrom, size, clock.inStep, clock.origin, anyKept, lastSample, &sample);
+    const long base = anyKept ? static_cast<long>(lastSample) + kSamplesPerMinute
+                              : static_cast<long>(clock.started ? clock.origin : 0);
+    if (next < 0) {
+        // Nothing behind the damage reads: the minute it lies in is the last one kept,
+        // without signal, and the import says the rest is lost.
+        lost = true;
+        damage->restLost = true;
+        *ended = true;
+        return WriteSilent(static_cast<std::uint32_t>(base), 1);
+    }
+    // Damage before the second minute began: the minute found tells whether the file's
+    // minutes stand 7,500 samples apart.
+    if (!clock.known && anyKept) {
+        clock.inStep = sample > lastSample && (sample - lastSample) % kSamplesPerMinute == 0;
+        clock.known = true;
+    }
+    // In step, the gap is the minutes between; out of step only the damaged one is known.
+    long gap = 1;
+    if (clock.inStep && static_cast<long>(sample) >= base) gap = (static_cast<long>(sample) - base) / kSamplesPerMinute;
+    if (gap > 0 && !WriteSilent(static_cast<std::uint32_t>(base), static_cast<int>(gap))) return false;
+    blocks = 0;
+    return FileSeek(from, next, 0) == 0;
+}
+
+// Whether a plain head is damage: no writer's, out of step with the file's clock, or a
+// minute begun before the one being copied has all its blocks.
+bool BREVEL_COPY::Damaged(const std::uint8_t* plain) const {
+    const std::uint32_t sample = GetU32(plain + 1);
+    bool damaged = !PlausibleHead(plain);
+    // In step, a head's first sample is its minute's, and a minute's the one after the last.
+    if (!damaged && clock.inStep) {
+        if (plain[0] == 1)
+            damaged = (sample - clock.origin) % kSamplesPerMinute != 0 || sample < clock.origin ||
+                      (anyKept && sample <= lastSample) || (!minute.empty() && sample <= minuteSample);
+        else
+            damaged = minute.empty() || sample != minuteSample;
+    }
+    // A minute without all its blocks is damage too: its time would go to the next one.
+    if (!damaged && plain[0] == 1 && !minute.empty() && blocksPerMinute > 0 && blocks != blocksPerMinute)
+        damaged = true;
+    return damaged;
+}
+
+// A channel-1 head at `at` begins a minute: the one before is written, and minutes the file
+// has no blocks for are kept without signal. false when a write failed.
+bool BREVEL_COPY::TakeHead(const std::uint8_t* plain, long at) {
+    const std::uint32_t sample = GetU32(plain + 1);
+    // The first minute seen whole gives the blocks every minute has.
+    if (blocksPerMinute == 0 && minuteTypes.size() >= 2 && minuteTypes[0] == 1) {
+        blocksPerMinute = blocks;
+        types = minuteTypes;
+    }
+    if (clock.started && !clock.known) {
+        clock.inStep = sample == clock.origin + kSamplesPerMinute;
+        clock.known = true;
+    }
+    if (!clock.started) {
+        clock.started = true;
+        clock.origin = sample;
+    }
+    // Behind a whole minute, a minute that starts later than the next one: the
+    // minutes between have no blocks in the file and keep their places without signal.
+    if (!WriteMinute()) return false;
+    if (clock.inStep && anyKept && sample > lastSample + kSamplesPerMinute &&
+        !WriteSilent(lastSample + kSamplesPerMinute, static_cast<int>((sample - lastSample) / kSamplesPerMinute - 1)))
+        return false;
+    ++minutes;
+    blocks = 0;
+    minuteAt = at;
+    minuteSample = sample;
+    minuteTypes.clear();
+    return true;
+}
+
+int BREVEL_COPY::Run() {
     for (;;) {
         std::uint8_t head[kBlockHeadSize];
         const long at = FileTell(from);
@@ -232,64 +300,25 @@ int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* bu
         if ((size > 0 && at >= size) || FileRead(head, kBlockHeadSize, 1, from) != 1) {
             const bool atEnd = size < 0 || at >= size;
             const bool minuteWhole = blocksPerMinute > 0 && blocks == blocksPerMinute;
-            if (!atEnd) cutIn(minuteWhole);
-            else if (blocksPerMinute > 0 && blocks > 0 && !minuteWhole) cutIn(false);
-            return writeMinute() ? 1 : -1;
+            if (!atEnd) CutIn(minuteWhole);
+            else if (blocksPerMinute > 0 && blocks > 0 && !minuteWhole) CutIn(false);
+            return WriteMinute() ? 1 : -1;
         }
         std::uint8_t plain[kBlockHeadSize];
         std::memcpy(plain, head, sizeof plain);
         UndoHeadTransform(plain);
-        const std::uint32_t sample = GetU32(plain + 1);
-        bool damaged = !PlausibleHead(plain);
-        // In step, a head's first sample is its minute's, and a minute's the one after the last.
-        if (!damaged && clock.inStep) {
-            if (plain[0] == 1)
-                damaged = (sample - clock.origin) % kSamplesPerMinute != 0 || sample < clock.origin ||
-                          (anyKept && sample <= lastSample) || (!minute.empty() && sample <= minuteSample);
-            else
-                damaged = minute.empty() || sample != minuteSample;
-        }
-        // A minute without all its blocks is damage too: its time would go to the next one.
-        if (!damaged && plain[0] == 1 && !minute.empty() && blocksPerMinute > 0 && blocks != blocksPerMinute)
-            damaged = true;
-        if (damaged && size > 0) {
+        if (Damaged(plain) && size > 0) {
             bool ended = false;
-            if (!resync(at, &ended)) return -1;
+            if (!Resync(at, &ended)) return -1;
             if (ended) return 1;
             continue;
         }
         const long parts = static_cast<long>(GetU16(plain + 5)) + static_cast<long>(GetU16(plain + 7));
         if (parts > 0 && FileRead(buffer, static_cast<std::size_t>(parts), 1, from) != 1) {
-            cutIn(plain[0] == 1);
-            return writeMinute() ? 1 : -1;
+            CutIn(plain[0] == 1);
+            return WriteMinute() ? 1 : -1;
         }
-        if (plain[0] == 1) {
-            // The first minute seen whole gives the blocks every minute has.
-            if (blocksPerMinute == 0 && minuteTypes.size() >= 2 && minuteTypes[0] == 1) {
-                blocksPerMinute = blocks;
-                types = minuteTypes;
-            }
-            if (clock.started && !clock.known) {
-                clock.inStep = sample == clock.origin + kSamplesPerMinute;
-                clock.known = true;
-            }
-            if (!clock.started) {
-                clock.started = true;
-                clock.origin = sample;
-            }
-            // Behind a whole minute, a minute that starts later than the next one: the
-            // minutes between have no blocks in the file and keep their places without signal.
-            if (!writeMinute()) return -1;
-            if (clock.inStep && anyKept && sample > lastSample + kSamplesPerMinute &&
-                !writeSilent(lastSample + kSamplesPerMinute,
-                             static_cast<int>((sample - lastSample) / kSamplesPerMinute - 1)))
-                return -1;
-            ++minutes;
-            blocks = 0;
-            minuteAt = at;
-            minuteSample = sample;
-            minuteTypes.clear();
-        }
+        if (plain[0] == 1 && !TakeHead(plain, at)) return -1;
         ++blocks;
         minuteTypes.push_back(plain[0]);
         minute.insert(minute.end(), head, head + kBlockHeadSize);
@@ -297,6 +326,18 @@ int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* bu
         const long position = FileTell(from);
         if (size > 0 && position >= 0) TransferPercent = static_cast<std::int16_t>(position * 100L / size);
     }
+}
+
+}  // namespace
+
+int CopyBrevelBlocks(FileHandle from, FileHandle to, long size, std::uint8_t* buffer, int* cutMinute,
+                     HEAD_DAMAGE* damage) {
+    *cutMinute = 0;
+    HEAD_DAMAGE unused;
+    if (!damage) damage = &unused;
+    *damage = HEAD_DAMAGE{};
+    BREVEL_COPY copy(from, to, size, buffer, cutMinute, damage);
+    return copy.Run();
 }
 
 std::string DamagedHeadsText(const HEAD_DAMAGE& damage, int minutes) {

@@ -12,6 +12,7 @@
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/undecodable_blocks.h"
 #include "holdrix/recordings/z_block.h"
 #include "platform/kernel/byte_order.h"
 
@@ -92,16 +93,22 @@ int ReadCompressed(BLOCK_INDEX* index, FileHandle handle, int lead, std::uint16_
     return static_cast<int>(to - from);
 }
 
-int ReadPlain(BLOCK_INDEX* index, FileHandle handle, int lead, std::uint16_t* buffer, long from, long to) {
+// A minute whose block does not decode is shown without signal (the flat line) and said once
+// for the recording, not at every paint.
+int ReadPlain(const char* recording, BLOCK_INDEX* index, FileHandle handle, int lead, std::uint16_t* buffer, long from,
+              long to) {
     std::unique_ptr<PLAIN_BLOCK_BUFFER> block(new (std::nothrow) PLAIN_BLOCK_BUFFER);
     std::unique_ptr<std::uint16_t[]> minuteBuffer(new (std::nothrow) std::uint16_t[kSamplesPerMinute]);
     if (!block || !minuteBuffer) return 0;
+    long undecodable = -1;
     ForEachPiece(from, to, [&](long minute, int offset, int count, long at) {
         std::uint16_t* m = minuteBuffer.get();
         for (int i = 0; i < kSamplesPerMinute; ++i) m[i] = 512;
         if (minute < index->rowCount) {
+            UNDECODABLE_TALLY tally;
             ReadSignalBlock(index, block.get(), static_cast<int>(minute), lead + 1, handle, kSampleScaleWordA,
                             kSampleMidpointWordB, m, kSamplesPerMinute);
+            if (!tally.positions.empty() && undecodable < 0) undecodable = minute;
         } else {
             for (int i = 0; i < kSamplesPerMinute; ++i) m[i] = (i / kPatternGroup) % 2 ? 492 : 532;
         }
@@ -118,6 +125,7 @@ int ReadPlain(BLOCK_INDEX* index, FileHandle handle, int lead, std::uint16_t* bu
         // The seam between two pieces takes the mean of its neighbours.
         if (at >= 2) buffer[at - 1] = static_cast<std::uint16_t>((buffer[at - 2] + buffer[at]) / 2);
     });
+    if (undecodable >= 0) TellUndecodableShown(recording, undecodable);
     return static_cast<int>(to - from);
 }
 
@@ -131,7 +139,7 @@ int ReadEcgSamples(const char* recording, int lead, std::uint16_t* buffer, long 
     OpenRecording file(recording);
     if (!file.handle) return 0;
     if (index->zForm) return ReadCompressed(index, file.handle, lead, buffer, from, to);
-    return ReadPlain(index, file.handle, lead, buffer, from, to);
+    return ReadPlain(recording, index, file.handle, lead, buffer, from, to);
 }
 
 long RecordedSamples(const char* recording) {

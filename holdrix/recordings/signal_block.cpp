@@ -7,6 +7,7 @@
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/block_walk.h"
 #include "holdrix/recordings/record_file.h"
+#include "holdrix/recordings/undecodable_blocks.h"
 #include "platform/kernel/byte_order.h"
 
 namespace {
@@ -20,7 +21,7 @@ int ReadChannelMinute(const BLOCK_INDEX* index, PLAIN_BLOCK_BUFFER* b, long posi
     if (b->head.type < 1 || b->head.type > 3) return 0;
     if (!ReadBlockParts(handle, position, index->signalEnd, b)) return -1;
     if (DecodePlainChannel(b) != kPlainValuesPerBlock) {
-        ReportDamagedBlock(position, "does not decode into one minute of samples");
+        ReportUndecodableBlock(position);
         return -1;
     }
     return 1;

@@ -72,23 +72,35 @@ std::string SetRefusedQrsMixFileAside(const std::string& name, const std::string
     return "it could not be set aside (error " + std::to_string(plat::LastError()) + ")";
 }
 
-// A QRS-mix file that is not the analysis's own is not shown: the screen is not entered, the
-// file is kept aside, and a full analysis, which makes the file anew, is asked for as an edit
-// asks for its re-analysis (its mark makes the next open run it). That analysis carries the
-// beat list as it stands over: the operator's relabels and inserted beats stay.
+// The screen is not entered; a full analysis, which makes the QRS-mix file anew, is asked for
+// as an edit asks for its re-analysis (its mark makes the next open run it). That analysis
+// carries the beat list as it stands over: the operator's relabels and inserted beats stay.
+void AskForNewQrsMixFile(const std::string& said, const char* caption) {
+    const std::string text = said +
+                             " The recording is analysed again at its next open, which makes the QRS-mix file "
+                             "anew; the beat list as it stands, with the beats relabelled or inserted here, is "
+                             "carried over.";
+    WriteJournal(("  ->-> !!! " + text).c_str());
+    Warn(text.c_str(), caption);
+    MixFileNeeded = 1;
+    NotePendingReanalysis();
+}
+
+// A QRS-mix file that is not the analysis's own is not shown: it is kept aside and made anew.
 void RefuseQrsMixFile(const std::string& why) {
     const std::string name = RecordFileName(Doc(), 'Q');
     const std::string aside = name + ".bad";
     const std::string notKept = SetRefusedQrsMixFileAside(name, aside);
     const std::string kept = notKept.empty() ? "It is kept as \"" + aside + "\" and not shown" : "It is not shown, and " + notKept;
-    const std::string text = "The QRS-mix file \"" + name + "\" is not this analysis's: " + why + ". " + kept +
-                             ". The recording is analysed again at its next open, which makes the QRS-mix file "
-                             "anew; the beat list as it stands, with the beats relabelled or inserted here, is "
-                             "carried over.";
-    WriteJournal(("  ->-> !!! " + text).c_str());
-    Warn(text.c_str(), "Error!");
-    MixFileNeeded = 1;
-    NotePendingReanalysis();
+    AskForNewQrsMixFile("The QRS-mix file \"" + name + "\" is not this analysis's: " + why + ". " + kept + ".", "Error!");
+}
+
+// No QRS-mix file on the disk, and none in the working files (they hold it empty then): it is
+// made anew as a refused one is, and said as missing.
+bool QrsMixFileMissing(const std::string& name, long size) {
+    if (size > 0 || plat::KFileExists(plat::NativePath(name))) return false;
+    AskForNewQrsMixFile("The QRS-mix file \"" + name + "\" is missing.", "Warning!");
+    return true;
 }
 
 // Whether the QRS-mix file holds exactly the items' encoding (read through the working files
@@ -392,11 +404,15 @@ int OpenQrsMix() {
     }
     FileHandle file = xFileOpen(name.c_str(), "rb");
     if (!file) {
-        Warn("QRSMIX-file need!", "Warning!");
+        if (!QrsMixFileMissing(name, 0)) Warn("QRSMIX-file need!", "Warning!");
         return 0;
     }
     long size = -1;
     if (xFileSeek(file, 0, 2) == 0) size = xFileTell(file);
+    if (size == 0 && QrsMixFileMissing(name, size)) {
+        xFileClose(file);
+        return 0;
+    }
     if (size < 0) {
         xFileClose(file);
         RefuseQrsMixFile("it cannot be read");

@@ -12,9 +12,11 @@
 //
 // The recording is locked and checked before anything is written into it: a recording
 // that another run is analysing, or whose header or info block fails the check, is left
-// as it was. Exit codes: 0 analysed; 1 failed, with the message on stderr (the recording
-// unchanged unless the message says otherwise); 2 usage; 3 analysed, but only up to the
-// minute where the recording is cut, or with errors said on the way (on stderr).
+// as it was. Exit codes: 0 analysed (also a recording whose channel blocks do not all decode:
+// those minutes are analysed as without signal and said once, as a warning); 1 failed, with
+// the message on stderr (the recording unchanged unless the message says otherwise); 2 usage;
+// 3 analysed, but only up to the minute where the recording is cut, or with errors said on the
+// way (on stderr).
 #include <chrono>
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,10 @@
 // The RR buffer rewrite: the beats, labels and class marks that a recording's stored beat
 // list holds are carried onto the beats of a new analysis.
 //   LoadRrBuffer, MixClassOfLabel, TransferRrBuffer, ChgTheRR_Buff
-//   (inside: NewInsertedBeat, InsertionPass, AlignmentPass)
+//   (inside: NewInsertedBeat, ANALYSED_BEATS, InsertionPass, AlignmentPass)
 #include "holdrix/analysis/rhythm/rr_buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -43,18 +44,65 @@ BEAT_RECORD NewInsertedBeat(BEAT_RECORD beat, const RR_BUFFER_ENTRY& e, int rr) 
     return beat;
 }
 
+std::uint32_t Distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
+
+bool IsInserted(const RR_BUFFER_ENTRY& e) { return (e.w2 & kRrInsertedMask) == kRrInserted; }
+
+// The analysed beats as the new analysis found them, each with whether a buffer beat has
+// taken it already.
+struct ANALYSED_BEATS {
+    std::vector<std::uint32_t> positions;
+    std::vector<bool> taken;
+
+    explicit ANALYSED_BEATS(const BEAT_BLOCK_LIST& blocks) {
+        for (const BEAT_BLOCK& block : blocks) {
+            std::uint32_t p = block.basePosition;
+            for (int i = 0; i < block.count; ++i) {
+                p += static_cast<std::uint32_t>(RrOf(block.records[i].rrWord));
+                positions.push_back(p);
+            }
+        }
+        taken.assign(positions.size(), false);
+    }
+    // Takes the nearest beat within the match distance of q that no buffer beat took; false
+    // when there is none.
+    bool Take(std::uint32_t q) {
+        const auto at = std::lower_bound(positions.begin(), positions.end(), q);
+        std::size_t best = positions.size();
+        const auto consider = [&](std::size_t i) {
+            if (taken[i] || Distance(positions[i], q) >= static_cast<std::uint32_t>(kRrBufferMatch)) return;
+            if (best == positions.size() || Distance(positions[i], q) < Distance(positions[best], q)) best = i;
+        };
+        const std::size_t from = static_cast<std::size_t>(at - positions.begin());
+        for (std::size_t i = from; i < positions.size() && positions[i] - q < static_cast<std::uint32_t>(kRrBufferMatch); ++i)
+            consider(i);
+        for (std::size_t i = from; i > 0 && q - positions[i - 1] < static_cast<std::uint32_t>(kRrBufferMatch); --i)
+            consider(i - 1);
+        if (best == positions.size()) return false;
+        taken[best] = true;
+        return true;
+    }
+};
+
 // Pass 1: each inserted buffer beat goes in front of the first analysed beat behind it.
 // The entries come in position order, so the blocks are walked once for all of them.
+// An inserted beat that the new analysis has already (an analysed beat within the match
+// distance) is not inserted again; but an analysed beat near a beat the earlier analysis
+// found is that beat's, so the operator's insert a few samples beside a found beat stays.
 void InsertionPass(const std::vector<RR_BUFFER_ENTRY>& entries, BEAT_BLOCK_LIST& blocks,
                    std::vector<bool>& changed, RR_TRANSFER_RESULT* out) {
+    ANALYSED_BEATS analysed(blocks);
+    for (const RR_BUFFER_ENTRY& e : entries)
+        if (!IsInserted(e)) analysed.Take(e.position);
     std::size_t b = 0;
     int k = 0;
     std::uint32_t blockSum = blocks.empty() ? 0 : blocks[0].basePosition;  // position of beat k - 1
     bool havePrevious = false;
     std::uint32_t previous = 0;  // position of the analysed (or inserted) beat before the cursor
     for (const RR_BUFFER_ENTRY& e : entries) {
-        if ((e.w2 & kRrInsertedMask) != kRrInserted) continue;
+        if (!IsInserted(e)) continue;
         const std::uint32_t q = e.position;
+        if (analysed.Take(q)) continue;
         // The cursor moves to the first beat whose position exceeds q.
         while (b < blocks.size()) {
             if (k >= blocks[b].count) {
@@ -70,12 +118,11 @@ void InsertionPass(const std::vector<RR_BUFFER_ENTRY>& entries, BEAT_BLOCK_LIST&
             blockSum = p;
             ++k;
         }
-        // A beat the new analysis has already (within the match distance) is not inserted again.
-        if (havePrevious && q - previous < static_cast<std::uint32_t>(kRrBufferMatch)) continue;
+        // On the very sample of a beat it would have no interval of its own.
+        if (havePrevious && q == previous) continue;
         if (b < blocks.size()) {
             BEAT_BLOCK& block = blocks[b];
             const std::uint32_t p = blockSum + static_cast<std::uint32_t>(RrOf(block.records[k].rrWord));
-            if (p - q < static_cast<std::uint32_t>(kRrBufferMatch)) continue;
             const int oldRr = RrOf(block.records[k].rrWord);
             const int newRr = oldRr - static_cast<int>(p - q);
             if (block.count >= kBeatSlotsPerBlock) {
@@ -124,8 +171,6 @@ void InsertionPass(const std::vector<RR_BUFFER_ENTRY>& entries, BEAT_BLOCK_LIST&
         havePrevious = true;
     }
 }
-
-std::uint32_t Distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
 
 void TakeBufferBeat(BEAT_RECORD& beat, const RR_BUFFER_ENTRY& e, QRSMIX_ITEM* items, std::uint32_t itemCount) {
     if (beat.mixItem == kMixItemInserted) return;

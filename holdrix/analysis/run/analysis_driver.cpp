@@ -30,6 +30,7 @@
 #include "holdrix/base/message_box.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/recording_check.h"
+#include "holdrix/recordings/undecodable_blocks.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
@@ -391,10 +392,16 @@ bool SetUpChannel(ANALYSIS_RUN& run) {
 bool DetectBeats(ANALYSIS_RUN& run) {
     DETECTION_CHANNEL* ch = run.channel.get();
     WriteJournal("  ->-> ... anal <START burst anal>");
-    for (int m = 0; m < run.minutes; ++m) {
-        if (!AnalysisProgress(kStageRdet, m)) return false;
-        ReadMinute(run.reader.get(), m, &run.mixer->pacerMarker);
-        MoveMinute(ch, run.reader.get(), &run.move, run.spikes.get());
+    {
+        // A channel block that does not decode is read as the zero line; they are said
+        // together, once, by the minutes they lie in.
+        UNDECODABLE_TALLY undecodable;
+        for (int m = 0; m < run.minutes; ++m) {
+            if (!AnalysisProgress(kStageRdet, m)) return false;
+            ReadMinute(run.reader.get(), m, &run.mixer->pacerMarker);
+            MoveMinute(ch, run.reader.get(), &run.move, run.spikes.get());
+        }
+        TellUndecodableMinutes(run.recordName, *run.index, undecodable);
     }
     ch->handoff = nullptr;
     ch->handoffUser = nullptr;

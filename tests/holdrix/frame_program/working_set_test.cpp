@@ -11,8 +11,12 @@
 //   - A QRS-mix file that is not the analysis's own is refused, kept aside as "<name>.bad", and
 //     made anew by one full analysis at the next open, which keeps the operator's inserted
 //     beat and relabels; a later open of the session analyses nothing.
+//   - The full analysis a refused QRS-mix file asks for is its own recording's: another
+//     recording opened after it in the session is not analysed and gets no marks.
 //   - Analysis Total drops the operator's relabels (it clears the analysed mark first);
 //     hx-analyse of the same relabelled recording keeps them.
+//   - A QRS-mix file made anew on a full disk: Exit and stderr say that only that analysis's
+//     results are lost, the edits kept and the analysis run again at the next open.
 //   - A SIGTERM ends the program as a lost display does: an edit kept in the working files
 //     reaches the disk, the journal says why the run ended, the exit code is 128 + 15; when
 //     the disk still refuses it, stderr and the journal say that the changes are lost.
@@ -29,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -323,11 +328,12 @@ std::string BeatList(const fs::path& result) {
     return list;
 }
 
-// On record 208 the operator inserts a beat (a click on the ECG strip, Insert, TO_N) and
-// relabels a range F. The QRS-mix file is then not the analysis's own (another recording's
-// took its name): its screen refuses it and keeps it aside, the next open analyses the
-// recording once, carrying the beat list as it stands over, and every edit stays; the opens
-// after it analyse nothing, and the new QRS-mix file opens.
+// On record 208 the operator inserts two beats (a click on the ECG strip, Insert, TO_N), one
+// of them 7 samples behind a beat the analysis found, and relabels a range F. The QRS-mix
+// file is then not the analysis's own (another recording's took its name): its screen
+// refuses it and keeps it aside, the next open analyses the recording once, carrying the
+// beat list as it stands over, and every edit stays (both inserted beats among them); the
+// opens after it analyse nothing, and the new QRS-mix file opens.
 TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
     const fs::path other = dir.path() / "other";
     fs::create_directory(other);
@@ -342,12 +348,16 @@ TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
                             &code);
     ASSERT_EQ(code, 0);
     const std::string analysed = BeatList(y);
-    const std::string insert = "command 4108\nwait 1000\nmouse down 400 300\nmouse up 400 300\nwait 1000\n"
-                               "mouse down 491 836\nmouse up 491 836\nwait 500\nmouse down 15 886\nmouse up 15 886\n"
-                               "wait 500\ncommand 2370\nwait 1000\n";
+    // Two beats inserted: at x 491 (sample 24995, between found beats) and at x 465 (24962,
+    // 7 samples behind the found beat at 24955).
+    std::string insert = "command 4108\nwait 1000\nmouse down 400 300\nmouse up 400 300\nwait 1000\n";
+    for (const char* x : {"491", "465"})
+        insert += std::string("mouse down ") + x + " 836\nmouse up " + x + " 836\nwait 500\nmouse down 15 886\nmouse up 15 886\n" +
+                  "wait 500\ncommand 2370\nwait 1000\n";
     ASSERT_EQ(Run(OpenData("wait 1000\n" + insert + kRelabelF + "wait 500\ncommand 4093\n")), 0) << Output() << Record();
     const std::string edited = BeatList(y);
-    ASSERT_EQ(Count(edited, "\n"), Count(analysed, "\n") + 1) << "the inserted beat";
+    ASSERT_EQ(Count(edited, "\n"), Count(analysed, "\n") + 2) << "the inserted beats";
+    ASSERT_NE(edited.find("\n24962 "), std::string::npos) << edited;
     const int relabelled = FusionBeats(y);
     ASSERT_GE(relabelled, 2);
 
@@ -380,6 +390,97 @@ TEST_F(WorkingSetRun, ARefusedMixFileIsMadeAnewOnceAndTheEditsStay) {
               std::string::npos)
         << journal;
     EXPECT_EQ(BeatList(y), edited);
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(q), foreign);
+    EXPECT_EQ(Others(), "");
+}
+
+// The QRS-mix screen refuses recording A's file (another recording's took its name): the full
+// analysis that makes it anew is asked for A alone. Recording B, opened twice after it in the
+// same session, is not analysed, its result files are not rewritten and it gets no marks file; A's
+// marks file still asks for A's analysis.
+TEST_F(WorkingSetRun, ARefusedMixFileAsksForItsOwnRecordingsAnalysisOnly) {
+    MakeAnalysedRecording("");
+    const std::string other = "12011231";
+    const fs::path otherX = data / (other + ".X00"), otherY = data / (other + ".Y00"), otherQ = data / (other + ".Q00");
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    int code = -1;
+    testsupport::RunCommand("cd '" + data.string() + "' && '" + bin + "hx-synthrec' --minutes 3 --v-every 5 . " + other +
+                                " >/dev/null && '" + bin + "hx-records' tag " + other + ".X00 'Zed Other' " + other +
+                                " >/dev/null && '" + bin + "hx-analyse' " + other + ".X00 >/dev/null",
+                            &code, dir.path() / "made.err");
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(dir.path() / "made.err");
+    testsupport::WriteWholeFile(q, testsupport::ReadWholeFile(otherQ));
+    // The open stamps its date into the recording; the result files are the analysis's.
+    const std::string resultBefore = testsupport::ReadWholeFile(otherY), mixBefore = testsupport::ReadWholeFile(otherQ);
+    const auto otherTime = fs::last_write_time(otherY);
+    const std::size_t journalBefore = Journal().size();
+    // The browser lists the patients by name: "Set Test" (this recording), then "Zed Other".
+    const std::string openA = "command 4091\ndialog 744\nselect 1016 0\nclick 1\nwait 1000\n";
+    const std::string openB = "command 4091\ndialog 744\nselect 1016 1\nclick 1\nwait 1000\n";
+    ASSERT_EQ(Run("timeout 120000\n" + openA + "command 2431\ndialog 277\nclick 1\nwait 500\n" + openB + "command 4108\n" +
+                  "wait 500\n" + openB + "wait 500\ncommand 4093\n"),
+              0)
+        << Output() << Record();
+    const std::string journal = Journal().substr(journalBefore);
+    EXPECT_NE(journal.find("load ECG record:<..\\data\\" + other + ".X00>"), std::string::npos) << journal;
+    EXPECT_NE(Record().find("is not this analysis's"), std::string::npos) << Record();
+    EXPECT_EQ(Count(journal, "  ->-> anal:<"), 0u) << journal;
+    EXPECT_EQ(Count(journal, "  ->-> reanal_"), 0u) << journal;
+    EXPECT_TRUE(testsupport::ReadWholeFile(otherY) == resultBefore) << "the other recording's result was rewritten";
+    EXPECT_TRUE(testsupport::ReadWholeFile(otherQ) == mixBefore) << "the other recording's QRS-mix file was rewritten";
+    EXPECT_TRUE(fs::last_write_time(otherY) == otherTime);
+    EXPECT_FALSE(fs::exists(otherX.string() + ".pending"));
+    EXPECT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("mixfile 1\n"), std::string::npos);
+}
+
+// The operator relabels a range F, and the QRS-mix screen refuses the QRS-mix file (another
+// recording's took its name). The next open runs the full analysis that makes it anew on a
+// full disk (every file of the run is limited to 100,000 bytes, as in the download test): its
+// results cannot be written back. Exit says what quitting loses and what is kept: only that
+// analysis's results (the relabel is on the disk, and the next open runs the analysis again),
+// never "Quit and lose the changes?"; stderr says the same. The next open with room on the
+// disk does run it, and the relabel stays.
+TEST_F(WorkingSetRun, AMixFileRemakeOnAFullDiskSaysWhatIsKept) {
+    const std::string bin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
+    int code = -1;
+    testsupport::RunCommand("cd '" + data.string() + "' && '" + bin + "hx-synthrec' --minutes 40 --v-every 7 . " + kName +
+                                " >/dev/null && '" + bin + "hx-records' tag " + kName + ".X00 'Set Test' " + kName +
+                                " >/dev/null && '" + bin + "hx-analyse' " + kName + ".X00 >/dev/null && mkdir ../other && cd ../other && '" +
+                                bin + "hx-synthrec' --minutes 3 . other >/dev/null && '" + bin + "hx-analyse' other.X00 >/dev/null",
+                            &code, dir.path() / "made.err");
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(dir.path() / "made.err");
+    ASSERT_GT(fs::file_size(x), 150000u) << "the recording must not fit the limit";
+    const std::string foreign = testsupport::ReadWholeFile(dir.path() / "other" / "other.Q00");
+    testsupport::WriteWholeFile(q, foreign);
+    ASSERT_EQ(Run(OpenData("wait 1000\n" + kRelabelF + "wait 500\ncommand 2431\ndialog 277\nclick 1\nwait 500\ncommand 4093\n")), 0)
+        << Output() << Record();
+    const int relabelled = FusionBeats(y);
+    ASSERT_GE(relabelled, 2);
+    ASSERT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("mixfile 1\n"), std::string::npos);
+
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const int status = Run(OpenData("dialog 101\nended 101\nwait 1000\ncommand 4093\ndialog 262\nclick 1\n"),
+                           "prlimit --fsize=100000 env");
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(status, 0) << Output() << Record();
+    const std::string results = "the results of the last analysis are not on the disk (\"..\\data\\12011230.X00\", "
+                                "\"..\\data\\12011230.Y00\", \"..\\data\\12011230.Q00\" keep their earlier contents); "
+                                "the edits made before it are, and the analysis runs again at the next open of the recording";
+    EXPECT_NE(Record().find("message-box 262 Warning | The working files could not be saved: " + results +
+                            ". Quit without those results?"),
+              std::string::npos)
+        << Record();
+    EXPECT_EQ(Record().find("lose the changes"), std::string::npos) << Record();
+    EXPECT_NE(Output().find("holdrix: the working files could not be written back at the end of the run; " + results + "\n"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(FusionBeats(y), relabelled);
+    EXPECT_NE(testsupport::ReadWholeFile(x.string() + ".pending").find("mixfile 1\n"), std::string::npos);
+
+    const std::size_t before = Journal().size();
+    ASSERT_EQ(Run(OpenData("dialog 101\nended 101\nwait 500\ncommand 4093\n")), 0) << Output() << Record();
+    EXPECT_EQ(Count(Journal().substr(before), "  ->-> anal:<"), 1u) << Journal().substr(before);
     EXPECT_EQ(FusionBeats(y), relabelled);
     EXPECT_NE(testsupport::ReadWholeFile(q), foreign);
     EXPECT_EQ(Others(), "");

@@ -646,38 +646,45 @@ TEST_F(OddInputTest, HxReportTakesOnlyAPrintOptionFile) {
 
 // Screen mode 37 shows only the analysis's own QRS-mix file: random bytes (of the file's own
 // size and of another), empty, cut, a folder in its place are refused with the message and
-// a non-zero exit, in the run's time; the files stay as they were.
+// a non-zero exit, in the run's time; a missing one is said as missing (not as a refused file
+// of no items that could not be set aside); the files stay as they were.
 TEST_F(OddInputTest, ModeThirtySevenRefusesAQrsMixFileThatIsNotTheAnalysesOwn) {
     const std::string q = Made("rec.Q00");
+    enum Kind { kFile, kFolder, kMissing };
     const struct {
         const char* name;
         std::string bytes;
-        bool folder;
+        Kind kind;
         const char* says;
     } cases[] = {
-        {"random bytes of its size", testsupport::RandomBytes(q.size(), 17), false, "beats of the analysis find none at their position"},
-        {"random bytes, 1,000", testsupport::RandomBytes(1000, 19), false, "beats of the analysis find none at their position"},
-        {"empty", "", false, "of its 0 items"},
-        {"cut to half", q.substr(0, q.size() / 2), false, "beats of the analysis find none at their position"},
+        {"random bytes of its size", testsupport::RandomBytes(q.size(), 17), kFile, "beats of the analysis find none at their position"},
+        {"random bytes, 1,000", testsupport::RandomBytes(1000, 19), kFile, "beats of the analysis find none at their position"},
+        {"empty", "", kFile, "of its 0 items"},
+        {"cut to half", q.substr(0, q.size() / 2), kFile, "beats of the analysis find none at their position"},
         // The scratch tree takes files only: it holds no QRS-mix file then.
-        {"a folder", "", true, "of its 0 items"},
+        {"a folder", "", kFolder, "\"..\\data\\rec.Q00\" is missing. The recording is analysed again at its next open"},
+        {"missing", "", kMissing, "\"..\\data\\rec.Q00\" is missing. The recording is analysed again at its next open"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path folder = Folder(std::string("mix-") + (c.folder ? "folder" : std::to_string(c.bytes.size())));
+        const fs::path folder = Folder(std::string("mix-") + (c.kind == kFolder    ? "folder"
+                                                             : c.kind == kMissing ? "missing"
+                                                                                  : std::to_string(c.bytes.size())));
         fs::remove(folder / "rec.Q00");
-        if (c.folder) fs::create_directory(folder / "rec.Q00");
-        else testsupport::WriteWholeFile(folder / "rec.Q00", c.bytes);
+        if (c.kind == kFolder) fs::create_directory(folder / "rec.Q00");
+        else if (c.kind == kFile) testsupport::WriteWholeFile(folder / "rec.Q00", c.bytes);
         const std::string y = testsupport::ReadWholeFile(folder / "rec.Y00");
         const RUN r = Run(folder, "hx-screen rec.X00 37 s.png");
         EXPECT_EQ(r.code, 1) << r.err;
         EXPECT_NE(r.err.find("The QRS-mix file"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("error 2"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("mode 37 not entered"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(folder / "s.png"));
-        if (!c.folder) {
+        if (c.kind == kFile) {
             EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.Q00") == c.bytes);
         }
+        EXPECT_EQ(fs::exists(folder / "rec.Q00"), c.kind != kMissing);
         EXPECT_TRUE(testsupport::ReadWholeFile(folder / "rec.Y00") == y);
     }
     const fs::path sound = Folder("mix-sound");

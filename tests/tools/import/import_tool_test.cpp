@@ -472,6 +472,50 @@ TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
     EXPECT_EQ(errors.find(":\\"), std::string::npos) << errors;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A recorder file with three channel blocks that do not decode (minutes 2 and 4), imported as
+// such (the import says so). Its analysis reads them as minutes without signal and says so
+// once, by their minutes, as the import did (one box, one journal line; no box a block, no
+// "was not changed" of a recording it writes into): it analysed the recording whole, exit 0.
+// The full-disclosure page that draws them says it once too.
+TEST_F(ImportToolTest, TheAnalysisOfADamagedImportSaysItsMinutesOnce) {
+    const std::string made = SynthRecording(4);
+    ASSERT_FALSE(made.empty());
+    std::string damaged = testsupport::ReadWholeFile(made);
+    int code = 0;
+    std::string errors;
+    for (int block : {2, 3, 7}) SpoilBlock(damaged, block);  // minute 2, both channels; minute 4, channel 2
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("data"));
+    testsupport::WriteWholeFile(Path("card/12081432.F4m"), damaged);
+    Shell("timeout 60 " + kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors);
+    ASSERT_EQ(code, 1) << errors;
+    ASSERT_NE(errors.find("2 of its 4 minutes cannot be read whole (minutes 2, 4)"), std::string::npos) << errors;
+    Shell("cd " + Path("data") + " && timeout 60 " + kBin + "hx-analyse 12081432.X4m", &code, &errors);
+    EXPECT_EQ(code, 0) << errors;
+    const std::string said = "The recording \"12081432.X4m\" is damaged: 2 of its 4 minutes cannot be read whole "
+                             "(minutes 2, 4): their channels that do not decode were analysed as holding no signal (no data).";
+    EXPECT_EQ(Occurrences(errors, said), 1u) << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("was not changed"), std::string::npos) << errors;
+    const std::string journal = testsupport::ReadWholeFile(Path("data/journal.txt"));
+    EXPECT_EQ(Occurrences(journal, said), 1u) << journal;
+    EXPECT_EQ(Occurrences(journal, "is damaged"), 1u) << journal;
+
+    Shell("cd " + Path("data") + " && timeout 60 " + kBin + "hx-screen 12081432.X4m 31 " + Path("fd.png"), &code, &errors);
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(Occurrences(errors, "is damaged"), 1u) << errors;
+    EXPECT_NE(errors.find("a channel of its minute 2 does not decode. It is shown without signal, as is every such minute."),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
 // The files of a recording with their bytes, to see that nothing of them changed.
 std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
     std::map<std::string, std::string> files;

@@ -178,6 +178,33 @@ TEST_F(RrBufferTest, AnInsertedBeatTheNewAnalysisHasIsNotInsertedAgain) {
     EXPECT_EQ(blocks[0].count, 5);
 }
 
+// The operator inserted beats a few samples beside beats the analysis found (7 behind one, 7
+// before another): the new analysis finds those beats again, each of them is its buffer
+// beat's, and the inserts go in beside them, relabels and all.
+TEST_F(RrBufferTest, AnInsertedBeatBesideAFoundOneIsInsertedAgain) {
+    BEAT_BLOCK_LIST blocks = Blocks(5);
+    std::vector<QRSMIX_ITEM> items(5);
+    const std::vector<RR_BUFFER_ENTRY> entries = {Entry(100), Entry(200), Entry(207, 0x0008, 0x4000), Entry(293, 0x0002, 0x4000),
+                                                  Entry(300), Entry(400), Entry(500)};
+    const RR_TRANSFER_RESULT r = TransferRrBuffer(entries, blocks, items.data(), 5);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.inserted, 2);
+    EXPECT_EQ(r.unmatchedInserted, 0);
+    EXPECT_EQ(r.matched, 7);
+    const BEAT_BLOCK& b = blocks[0];
+    ASSERT_EQ(b.count, 7);
+    std::uint32_t p = b.basePosition;
+    std::vector<std::uint32_t> positions;
+    for (int i = 0; i < b.count; ++i) positions.push_back(p += (b.records[i].rrWord >> 1) & 1023);
+    EXPECT_EQ(positions, (std::vector<std::uint32_t>{100, 200, 207, 293, 300, 400, 500}));
+    EXPECT_EQ(b.records[2].mixItem, kMixItemInserted);
+    EXPECT_EQ(b.records[2].label, 0x0008);
+    EXPECT_EQ(b.records[3].mixItem, kMixItemInserted);
+    EXPECT_EQ(b.records[3].label, 0x0002);
+    for (int i : {0, 1, 4, 5, 6}) EXPECT_EQ(b.records[i].label, 0x0006) << i;
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
 TEST_F(RrBufferTest, EmptyOrDamagedBufferLeavesTheResultFileAlone) {
     testsupport::ScratchDir dir;
     // A result file of one block of five beats.
