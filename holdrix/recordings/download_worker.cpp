@@ -93,7 +93,6 @@ int RunImportDataDialog() {
 }
 
 int RunReadFlowDialogs() {
-    std::memset(TypedPatient, 0, sizeof TypedPatient);
     const plat::INT_PTR choice = RunDialog(ProgramInstance, IDD_READ_RECORDER, MainWindow, ReadRecorderDlgProc);
     if (choice == IDC_OLD_PATIENT) {
         NewPatientFlag = 0;
@@ -176,13 +175,14 @@ int StartRecorderRead(int type) {
     DownloadWorker = g_worker.get();
     g_worker->Resume();
     NewPatientFlag = 1;
+    // Nothing typed yet: an admission road types nothing at all.
+    std::memset(TypedPatient, 0, sizeof TypedPatient);
     if (!RoadExists(type)) return ReadGoesOn();
     if (AdmissionMode) {
         const int r = PatientAdmissionStep(type);
-        if (r == -1) {
-            CancelRecorderRead();  // returns once the worker has ended
-            return 0;
-        }
+        // No admission: cancelled as the read-flow dialogs cancel, the recording read whole
+        // asked for by name.
+        if (r == -1) return Cancelled();
         if (r == 0) {
             WaitForDownloadWorker();
             return 0;

@@ -11,8 +11,9 @@
 //     "CompressOpen";
 //   - a recorder whose memory ends inside the record: the download keeps what was read and
 //     says so (box and journal) with the minutes read and announced;
-//   - a Cancel after "Transfer Done." asks whether to delete the recording: OK deletes it,
-//     Cancel keeps it listed under "-", the journal says which;
+//   - a Cancel after "Transfer Done." (in READ PATIENT DATA, or in admission mode in the
+//     admission list) asks whether to delete the recording: OK deletes it, Cancel keeps it
+//     listed under "-", the journal says which;
 //   - SIGTERM, SIGHUP or SIGINT while READ PATIENT DATA asks: the recording is listed at once
 //     under the patient typed so far (or "-"), said on stderr and in the journal;
 //   - what a run killed inside a download left ("x.tr", a patient write's "patient.tmp") is
@@ -226,25 +227,48 @@ TEST_F(DownloadKill, ARecordTheRecordersMemoryEndsInsideIsToldInABoxAndTheJourna
     EXPECT_NE(Listed().find("Short Patient\tSHORT-1\t"), std::string::npos) << Listed();
 }
 
-// Cancel in READ PATIENT DATA once the transfer is done: the operator is asked, naming the
+// The station's admission mode on: the admissions name the patient in place of READ PATIENT
+// DATA. False when the settings hold no [Main] section.
+bool TurnAdmissionModeOn(const fs::path& release) {
+    const fs::path ini = release / ".." / "params" / "Corventa.ini";
+    std::string text = testsupport::ReadWholeFile(ini);
+    if (text.find("AdmissionMode=1") != std::string::npos) return true;
+    const std::size_t main = text.find("[Main]");
+    if (main == std::string::npos) return false;
+    text.insert(main + 6, "\r\nAdmissionMode=1");
+    testsupport::WriteWholeFile(ini, text);
+    return true;
+}
+
+// Cancel once the transfer is done, in READ PATIENT DATA or, in admission mode, in the
+// admission list (the recorder's record brings no patient): the operator is asked, naming the
 // recording and its minutes; OK deletes it, Cancel keeps it listed at once under "-". The
 // journal says which.
 TEST_F(DownloadKill, ACancelAfterTheTransferAsksWhetherToDeleteTheRecording) {
+    const std::string admissionListUpToTransferDone =
+        "timeout 300000\ncommand 4092\ndialog 741\nselect 1000 0\nclick 1\ndialog 778\nselect 1000 0\nclick 1\n"
+        "dialog 752\nuntil 1037 Transfer Done.\n";
     const struct {
+        bool admissionMode;
         int answer;
         bool kept;
         const char* journal;
     } cases[] = {
-        {1, false, "(20 minutes) was deleted at the operator's word (the read was cancelled)."},
-        {2, true, "(20 minutes) was kept without its patient at the operator's word (the read was cancelled): it is "
-                  "listed under the name \"-\" until a patient is written into it."},
+        {false, 1, false, "(20 minutes) was deleted at the operator's word (the read was cancelled)."},
+        {false, 2, true, "(20 minutes) was kept without its patient at the operator's word (the read was cancelled): it "
+                         "is listed under the name \"-\" until a patient is written into it."},
+        {true, 2, true, "(20 minutes) was kept without its patient at the operator's word (the read was cancelled): it "
+                        "is listed under the name \"-\" until a patient is written into it."},
+        {true, 1, false, "(20 minutes) was deleted at the operator's word (the read was cancelled)."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(std::string(c.admissionMode ? "admission mode, " : "") + "answer " + std::to_string(c.answer));
         for (const fs::path& old : Recordings()) fs::remove(old);
-        const std::string script = ReadUpToTransferDone("set 1040 Cancel Patient\n") +
-                                   "click 2\ntimeout 20000\ndialog 262\nclick " + std::to_string(c.answer) +
-                                   "\nwait 500\ncommand 4093\n";
+        if (c.admissionMode) ASSERT_TRUE(TurnAdmissionModeOn(release));
+        const std::string upToTransferDone =
+            c.admissionMode ? admissionListUpToTransferDone : ReadUpToTransferDone("set 1040 Cancel Patient\n");
+        const std::string script = upToTransferDone + "click 2\ntimeout 20000\ndialog 262\nclick " +
+                                   std::to_string(c.answer) + "\nwait 500\ncommand 4093\n";
         ASSERT_EQ(Run(script), 0) << Output() << Record();
         const std::size_t asked = Record().find("message-box 262 Warning | The download \"..\\data\\");
         ASSERT_NE(asked, std::string::npos) << Record();
