@@ -264,7 +264,7 @@ std::uint32_t GetXFileThread() {
     Journal(std::string("\t__ DB_RD > the readed f_name:<") + DbReadJob.fileName + ">");
     DbReadJob.result = result;
     TransferRunning = 0;
-    // The worker ends the dialog only by asking it to (command 2 of the Part is IDCANCEL).
+    // The worker ends the dialog only by asking it to (its command 2 is IDCANCEL).
     plat::PostMessage(DbReadJob.dialog, plat::WM_COMMAND, plat::IDCANCEL, 0);
     plat::WaitUntil([] { return !DbReadJob.dialogUp; });  // EndDialog wakes it
     return 0;

@@ -202,7 +202,7 @@ void ComputeRrStatistics(const COMPACT_BEAT_ENTRY* list, HRV_TIME_BLOCK* block, 
     std::fill(sdnnRow, sdnnRow + kTimelineMinutes, kNoMinuteValue);
     const int hours = std::min<int>(static_cast<int>(block->hourCount), kHrvHours);
 
-    // Part A: 5-minute segments, clock-aligned; L holds the NN intervals in segment order.
+    // First pass: 5-minute segments, clock-aligned; L holds the NN intervals in segment order.
     std::vector<std::uint16_t> nn;
     if (!Reserve(&nn, count)) return;
     std::vector<HRV_SEGMENT> seg(kHrvSegments);
@@ -253,7 +253,7 @@ void ComputeRrStatistics(const COMPACT_BEAT_ENTRY* list, HRV_TIME_BLOCK* block, 
         if (seg[s].nnCount >= 2)
             std::fill(sdnnRow + 5 * s, sdnnRow + 5 * s + 5, static_cast<std::uint16_t>(seg[s].sd));
 
-    // Part B: successive differences of three normal beats, in 1-hour windows.
+    // Second pass: successive differences of three normal beats, in 1-hour windows.
     std::vector<std::int16_t> d;
     if (!Reserve(&d, count)) return;
     int hourStart[kHrvHours] = {}, hourDiffs[kHrvHours] = {};
