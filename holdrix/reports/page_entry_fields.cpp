@@ -1,8 +1,11 @@
-// kPagePresets, ParseClockTime, FormatClockTime, ReadPageEntryFields
+// kPagePresets, ParseClockTime, FormatClockTime, ReadPageEntryFields, StretchSamples
 #include "holdrix/reports/page_entry_fields.h"
 
 #include <algorithm>
 #include <cstdio>
+
+#include "holdrix/recordings/ecg_samples.h"
+#include "holdrix/recordings/record_doc.h"
 
 const PAGE_PRESET kPagePresets[kPagePresetCount] = {
     {"1 min 5 row (5mm/mV 12.5mm/sec)", 5, 1, 5, 12.5f},
@@ -64,4 +67,11 @@ PageEntryCheck ReadPageEntryFields(PAGE_ENTRY_FIELDS* fields, std::uint32_t reco
     fields->end = FormatClockTime(e.lastSample, start);
     *out = e;
     return kPageEntryValid;
+}
+
+std::uint32_t StretchSamples(const RECORD_DOC_TYPE* doc) {
+    if (!doc) return 0;
+    const std::uint32_t toLastBeat = doc->recordingLength * 125u;
+    const long recorded = RecordedSamples(doc->recordingPath);
+    return recorded > 0 ? std::max(toLastBeat, static_cast<std::uint32_t>(recorded)) : toLastBeat;
 }

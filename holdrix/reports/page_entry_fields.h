@@ -4,12 +4,15 @@
 //   ParseClockTime               "H:M" to a sample position from the recording's start
 //   FormatClockTime              a sample position as "%02d:%02d"
 //   PAGE_ENTRY_FIELDS / ReadPageEntryFields   the fields checked into an entry
+//   StretchSamples               how far a stretch of the open recording may reach
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "holdrix/recordings/print_page_list.h"
+
+struct RECORD_DOC_TYPE;
 
 struct PAGE_PRESET {
     const char* text;
@@ -52,3 +55,8 @@ enum PageEntryCheck {
 // text is rewritten to the entry's end.
 PageEntryCheck ReadPageEntryFields(PAGE_ENTRY_FIELDS* fields, std::uint32_t recordingSamples, CLOCK_START start,
                                    PRINT_PAGE_ENTRY* out);
+
+// The samples a stretch of the recording may reach: to the end of its recorded signal, a
+// last minute without signal (and so without beats) too; up to its last beat when the
+// recording's signal cannot be read. 0 without a recording.
+std::uint32_t StretchSamples(const RECORD_DOC_TYPE* doc);

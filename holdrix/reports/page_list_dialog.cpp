@@ -30,7 +30,7 @@ CLOCK_START RecordingStart() {
     return {RecordDoc->recordingHeader[13], RecordDoc->recordingHeader[12]};
 }
 
-std::uint32_t RecordingSamples() { return RecordDoc ? RecordDoc->recordingLength * 125u : 0; }
+std::uint32_t RecordingSamples() { return StretchSamples(RecordDoc); }
 
 // The labels and buttons of the page list take strings 192 to 203 in this order.
 const int kPageListTexts[][2] = {

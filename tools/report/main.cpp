@@ -179,7 +179,7 @@ std::string OptionRecordDamage(const std::string& bytes) {
 // The stretches go to the end of the current page list; 1 when one was refused.
 int AddStretches(const std::vector<std::string>& stretches, ScratchRuntime& tree) {
     const CLOCK_START start{RecordDoc->recordingHeader[13], RecordDoc->recordingHeader[12]};
-    const std::uint32_t samples = RecordDoc->recordingLength * 125u;
+    const std::uint32_t samples = StretchSamples(RecordDoc);
     for (const std::string& text : stretches) {
         PAGE_ENTRY_FIELDS fields;
         PRINT_PAGE_ENTRY entry;

@@ -212,6 +212,7 @@ void InitQrsMixer(QRS_MIXER* m, DETECTION_CHANNEL* ch, FileHandle file, plat::HW
     m->blocksWritten = 0;
     m->pacerMarker = kNoMarker;
     m->lastRr = 0;
+    m->sampleBase = 0;
     m->mixItems = mixItems;
     m->mixCount = 0;
     m->tooManyShown = false;
@@ -239,8 +240,9 @@ void SwitchOverFilterSet(QRS_MIXER* m) {
 
 void DetectionHandoff(DETECTION_CHANNEL* ch, const DETECTION& beat, void* user) {
     auto* m = static_cast<QRS_MIXER*>(user);
-    // The detector counts its samples from -8: the recording's sample index is 8 on.
-    const std::uint32_t position = beat.peakSample + 8;
+    // The detector counts its samples from -8 at the sample it began at (the recording's start,
+    // or the first behind a stretch without signal): the recording's sample index is 8 on.
+    const std::uint32_t position = m->sampleBase + beat.peakSample + 8;
     m->lastRr = beat.rr[0];
     QRS_MIX(m, beat.peakPos, beat.peakPos, position);
     NoteBeatForWaveCheck(&ch->wave);

@@ -57,6 +57,7 @@ struct QRS_MIXER {
     std::uint8_t blockBytes[kBeatBlockSize];  // the encoded block being written
     std::uint32_t pacerMarker;         // set by the block reader; kNoMarker none
     std::uint16_t lastRr;              // newest RR of the detection being mixed
+    std::uint32_t sampleBase;          // the recording's sample where the detector's count began
     // the QRS-mix items (allocated by the driver; empty: no list)
     QRSMIX_LIST* mixItems;
     std::uint32_t mixCount;

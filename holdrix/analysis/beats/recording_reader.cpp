@@ -1,4 +1,4 @@
-// Minute reads of a full analysis: InitMinuteReader, ReadMinute.
+// Minute reads of a full analysis: InitMinuteReader, ReadMinute, MinuteWithoutSignal.
 #include "holdrix/analysis/beats/recording_reader.h"
 
 #include "holdrix/analysis/beats/sample_rings.h"
@@ -45,4 +45,12 @@ void ReadMinute(MINUTE_READER* r, int row, std::uint32_t* markerPosition) {
             static_cast<std::uint16_t>((ring[(p - 2) & kDecoderRingMask] + ring[p & kDecoderRingMask]) / 2);
     }
     r->writePos = (p + kSamplesPerMinute) & kDecoderRingMask;
+}
+
+bool MinuteWithoutSignal(const MINUTE_READER* r) {
+    const std::uint32_t p = (r->writePos - kSamplesPerMinute) & kDecoderRingMask;
+    for (int l = 0; l < r->leads; ++l)
+        for (std::uint32_t i = 0; i < kSamplesPerMinute; ++i)
+            if (r->ring[l][(p + i) & kDecoderRingMask] != kZeroLine) return false;
+    return true;
 }

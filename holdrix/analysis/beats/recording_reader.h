@@ -4,6 +4,7 @@
 //   kDecoderRingSize / kDecoderRingMask
 //   MINUTE_READER     the recording's block index, file and decoder rings
 //   ReadMinute        one minute (the block reader's "read burst")
+//   MinuteWithoutSignal  the minute just read holds no signal
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,7 @@ void InitMinuteReader(MINUTE_READER* r, const BLOCK_INDEX* index, FileHandle fil
 // after it keep their time; it is counted in missingMinutes. markerPosition receives a
 // pacemaker-flagged block position (see the block reader).
 void ReadMinute(MINUTE_READER* r, int row, std::uint32_t* markerPosition);
+
+// Whether the minute just read lies on the zero line in every lead: a minute without signal,
+// as an import keeps a damaged minute and as a block that does not decode is read.
+bool MinuteWithoutSignal(const MINUTE_READER* r);

@@ -3,7 +3,7 @@
 // kept minute by minute, then the extremes block, the SVES minute row and the two TREND
 // rows copied into the minute records.
 //   AnalyseEvents, CopyMinuteRowsToMinuteRecords, WriteEventNow
-//   (inside: EVENT_WALK, CheckSections, MINUTE_CURSOR, HandleBeat)
+//   (inside: EVENT_WALK, CheckSections, MINUTE_CURSOR, RestartBehindStretchWithoutBeats, HandleBeat)
 #include <cstring>
 #include <memory>
 #include <new>
@@ -105,6 +105,27 @@ struct EVENT_WALK {
 void ShiftHistory(EVENT_STATE& s) {
     for (int k = kEventHistory - 1; k > 0; --k) s.history[k] = s.history[k - 1];
     s.history[0] = EVENT_HISTORY_SLOT{s.kind, s.rr, s.position};
+}
+
+// The walk behind a stretch of a minute or more without beats (no signal: the fillers that
+// cross it): as at the recording's start, so that no RR, pattern or rate is made across it.
+// The totals, the extremes and the minute counters go on.
+constexpr std::uint16_t kFillerRr = 1000;
+void RestartBehindStretchWithoutBeats(EVENT_STATE& s) {
+    for (EVENT_HISTORY_SLOT& h : s.history) h = EVENT_HISTORY_SLOT{};
+    for (std::uint16_t& rr : s.rrFifo) rr = 0;
+    s.rrAt = 0;
+    s.rrFifoSum = 0;
+    s.averageRr = 0;
+    s.vRegister = s.sRegister = s.fibRegister = 0;
+    s.brady = 0;
+    for (int lead = 0; lead < 3; ++lead) {
+        s.inElevation[lead] = s.inDepression[lead] = false;
+        s.stReference[lead] = 0;
+    }
+    s.artefactTail = 0;
+    s.startup = 0;
+    s.started = false;
 }
 
 bool Qualifies(std::uint16_t label) {
@@ -250,6 +271,7 @@ int AnalyseEvents(FileHandle file, const char*, const std::uint8_t* recordingHea
     const std::uint32_t first = HeaderWord(header, 1);
     const std::uint32_t blocks = (HeaderWord(header, 5) - first) / kBeatBlockSize;
     bool whole = true;
+    std::uint32_t fillerStretch = 0;  // samples of the fillers behind the last beat
     for (std::uint32_t b = 0; b < blocks && whole; ++b) {
         whole = ReadAt(file, first + static_cast<std::uint64_t>(b) * kBeatBlockSize, blockBytes.data(), kBeatBlockSize) &&
                 DecodeBeatBlock(blockBytes.data(), block.get());
@@ -264,6 +286,12 @@ int AnalyseEvents(FileHandle file, const char*, const std::uint8_t* recordingHea
             s.position = position;
             if (r.rrWord & EventWord0::kSelected) s.selectedPosition = position;
             walk->PassMinutes();
+            if (r.label == EventLabel::kArtefact && s.rr == kFillerRr) {
+                fillerStretch += s.rr;
+            } else {
+                if (fillerStretch > 0 && fillerStretch + s.rr >= kMinuteSamples) RestartBehindStretchWithoutBeats(s);
+                fillerStretch = 0;
+            }
             HandleBeat(s);
         }
     }

@@ -361,12 +361,23 @@ bool OpenRunFiles(ANALYSIS_RUN& run) {
     return true;
 }
 
+// The detector, its rings and the beat check as at the recording's start, counting the
+// samples from `firstSample` of the recording on; the matching tables are the run's.
+void StartDetection(ANALYSIS_RUN& run, std::uint32_t firstSample) {
+    DETECTION_CHANNEL* ch = run.channel.get();
+    const bool thirdLead = run.index->channelFlags[kFlagCh3] != 0;
+    SetUpDetectionChannel(ch, run.scaleA, run.scaleB, run.scaleC, thirdLead, run.params.intensiveFilter != 0);
+    InitBeatMatching(ch, run.tables.get(), run.matchLimit[0], run.matchLimit[1]);
+    ch->spikeSwitch = run.params.pacerSwitch ? 1 : 0;
+    run.move.sampleCounter = firstSample - 8;
+    run.move.detectionPos = 0;
+    std::memset(run.move.lastFour, 0, sizeof run.move.lastFour);
+}
+
 // Set-up of the channel, the matching tables and the file's start.
 bool SetUpChannel(ANALYSIS_RUN& run) {
     DETECTION_CHANNEL* ch = run.channel.get();
     const RUN_PARAMETERS& params = run.params;
-    const bool thirdLead = run.index->channelFlags[kFlagCh3] != 0;
-    SetUpDetectionChannel(ch, run.scaleA, run.scaleB, run.scaleC, thirdLead, params.intensiveFilter != 0);
     // The beat check's noise limits of leads 1 and 2 are the match percentages of the
     // record (bytes 86 and 87); the artefact percentages (89, 90) serve the short-run
     // relabelling alone.
@@ -374,8 +385,8 @@ bool SetUpChannel(ANALYSIS_RUN& run) {
     run.matchLimit[1] = params.switches[1];
     run.artefactLimit[0] = params.switches[3];
     run.artefactLimit[1] = params.switches[4];
-    InitBeatMatching(ch, run.tables.get(), run.matchLimit[0], run.matchLimit[1]);
-    ch->spikeSwitch = params.pacerSwitch ? 1 : 0;
+    run.move = MOVE_STATE{};
+    StartDetection(run, 0);
     run.header = params.header;
     if (!StartAnalysisFile(run.files.output, &run.header)) return Stop(run, "The result file cannot be written.");
     InitMinuteReader(run.reader.get(), run.index.get(), run.files.recording, params.pacerSwitch != 0);
@@ -383,9 +394,28 @@ bool SetUpChannel(ANALYSIS_RUN& run) {
                  static_cast<std::uint32_t>(run.rows));
     ch->handoff = DetectionHandoff;
     ch->handoffUser = run.mixer.get();
-    run.move = MOVE_STATE{};
-    run.move.sampleCounter = static_cast<std::uint32_t>(-8);
     return true;
+}
+
+// A minute without signal (a damaged minute an import kept, channel blocks that do not
+// decode) holds no beat, and no beat or RR is made of its edges: the detection ends before
+// it as at the recording's end, its samples are passed over, and the first minute with
+// signal behind it is analysed as at the recording's start (detector, rings and beat check
+// begun afresh, its first beat without an RR of its own: the beat list crosses the stretch
+// with fillers).
+bool PassMinuteWithoutSignal(ANALYSIS_RUN& run, int minute, bool* inGap) {
+    if (MinuteWithoutSignal(run.reader.get())) {
+        run.move.readPos = (run.move.readPos + kSamplesPerMinute) & kDecoderRingMask;
+        *inGap = true;
+        return true;
+    }
+    if (*inGap) {
+        const std::uint32_t first = static_cast<std::uint32_t>(minute) * kSamplesPerMinute;
+        StartDetection(run, first);
+        run.mixer->sampleBase = first;
+        *inGap = false;
+    }
+    return false;
 }
 
 // RDET: every minute through the detection, then the end of the beat list.
@@ -396,9 +426,11 @@ bool DetectBeats(ANALYSIS_RUN& run) {
         // A channel block that does not decode is read as the zero line; they are said
         // together, once, by the minutes they lie in.
         UNDECODABLE_TALLY undecodable;
+        bool inGap = false;
         for (int m = 0; m < run.minutes; ++m) {
             if (!AnalysisProgress(kStageRdet, m)) return false;
             ReadMinute(run.reader.get(), m, &run.mixer->pacerMarker);
+            if (PassMinuteWithoutSignal(run, m, &inGap)) continue;
             MoveMinute(ch, run.reader.get(), &run.move, run.spikes.get());
         }
         TellUndecodableMinutes(run.recordName, *run.index, undecodable);

@@ -1,12 +1,13 @@
 // A recorder file with a damaged minute, imported and analysed as a user does it: record 106
-// from 08:00 with 8 bytes of one minute's channel-1 block head zeroed, beside the sound record
-// analysed alone. Record 106 holds 2,015 beats: one minute less takes it under the 2,000 beats
-// the ST episode search asks of a recording.
+// (or another shared record) from 08:00 with 8 bytes of one minute's channel-1 block head
+// zeroed, beside the sound record analysed alone. Record 106 holds 2,015 beats: one minute less
+// takes it under the 2,000 beats the ST episode search asks of a recording.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 
 const std::string kBin = std::string(HOLDRIX_BINARY_DIR) + "/bin/";
 
-bool HaveRecord106() { return fs::exists(testsupport::SharedDataDir() + "/mitdb/106.hea"); }
+bool HaveRecord(const std::string& name) { return fs::exists(testsupport::SharedDataDir() + "/mitdb/" + name + ".hea"); }
+bool HaveRecord106() { return HaveRecord("106"); }
 
 // The converted recording's bytes with the first 8 bytes of minute `minute`'s channel-1 block
 // head zeroed (two blocks a minute); false when that head is not where the layout puts it.
@@ -34,15 +36,16 @@ bool ZeroChannel1Head(std::string* bytes, int minute) {
     return true;
 }
 
-// Record 106 with minute `minute` damaged, imported by hx-import brevel as 12081432.X4m and
-// analysed by hx-analyse, in `dir` (made once per build and damaged minute).
-bool DamagedImport(int minute, const fs::path& dir) {
-    const std::string key = "damaged-import-106-" + std::to_string(minute) + "-" + testsupport::ToolStamp("hx-wfdb2rec") +
-                            "-" + testsupport::ToolStamp("hx-import") + "-" + testsupport::ToolStamp("hx-analyse");
+// Record `record` with minute `minute` damaged, imported by hx-import brevel as 12081432.X4m
+// and analysed by hx-analyse, in `dir` (made once per build, record and damaged minute).
+bool DamagedImport(int minute, const fs::path& dir, const std::string& record = "106") {
+    const std::string key = "damaged-import-" + record + "-" + std::to_string(minute) + "-" +
+                            testsupport::ToolStamp("hx-wfdb2rec") + "-" + testsupport::ToolStamp("hx-import") + "-" +
+                            testsupport::ToolStamp("hx-analyse");
     return testsupport::FromFixtureCache(key, dir, [&](const fs::path& into) {
         const testsupport::ScratchDir work;
-        if (!testsupport::ConvertMitdbRecord("106", work.path(), "08:00")) return false;
-        std::string bytes = testsupport::ReadWholeFile(work.path() / "106.X00");
+        if (!testsupport::ConvertMitdbRecord(record, work.path(), "08:00")) return false;
+        std::string bytes = testsupport::ReadWholeFile(work.path() / (record + ".X00"));
         if (!ZeroChannel1Head(&bytes, minute)) return false;
         testsupport::WriteWholeFile(work.path() / "12081432.F4m", bytes);
         int code = 0;
@@ -68,14 +71,55 @@ std::map<int, std::vector<int>> Rows(const std::string& text) {
     return rows;
 }
 
+// The records of an hx-ydump beat listing: position, RR, label word.
+struct BEAT {
+    long position;
+    int rr;
+    unsigned label;
+    bool Filler() const { return label == 0x1000 && rr == 1000; }
+};
+std::vector<BEAT> Beats(const std::string& text) {
+    std::vector<BEAT> beats;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        long n = 0;
+        BEAT b{};
+        std::string label;
+        if (fields >> n >> b.position >> b.rr >> label) {
+            b.label = static_cast<unsigned>(std::stoul(label, nullptr, 16));
+            beats.push_back(b);
+        }
+    }
+    return beats;
+}
+
+// The event records of an hx-ydump --events listing: kind and position.
+std::vector<std::pair<int, long>> Events(const std::string& text) {
+    std::vector<std::pair<int, long>> events;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string word, kind, position;
+        int index = 0, k = 0;
+        long at = 0;
+        if (fields >> word >> index >> kind >> k >> position >> at && word == "event") events.emplace_back(k, at);
+    }
+    return events;
+}
+
 class DamagedMinute : public ::testing::Test {
 protected:
     testsupport::ScratchDir dir_;
     fs::path sound_ = dir_.path() / "sound", damaged_ = dir_.path() / "damaged";
 
+    std::string record_ = "106";
+
     // The sound record and the import damaged at `minute`, both analysed.
-    bool Make(int minute) {
-        return testsupport::AnalyseMitdbRecord("106", sound_, "08:00") && DamagedImport(minute, damaged_);
+    bool Make(int minute, const std::string& record = "106") {
+        record_ = record;
+        return testsupport::AnalyseMitdbRecord(record, sound_, "08:00") && DamagedImport(minute, damaged_, record);
     }
     static std::string Dump(const std::string& options, const fs::path& result) {
         int code = 0;
@@ -83,7 +127,7 @@ protected:
         if (code != 0) ADD_FAILURE() << "hx-ydump " << options << " " << result;
         return out;
     }
-    fs::path SoundResult() const { return sound_ / "106.Y00"; }
+    fs::path SoundResult() const { return sound_ / (record_ + ".Y00"); }
     fs::path DamagedResult() const { return damaged_ / "12081432.Y4m"; }
 };
 
@@ -166,6 +210,87 @@ TEST_F(DamagedMinute, TheFullDisclosureRowOfAMinuteWithoutSignalSaysNoData) {
         const std::size_t page = text.find("Full Disclosure");
         ASSERT_NE(page, std::string::npos) << text;
         EXPECT_EQ(text.find("no data", page) != std::string::npos, p.noData) << text.substr(page);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A middle minute without signal holds no beat, none is made at its edges, and no event is
+// made beside it that the sound recording lacks: the minutes on either side are analysed as at
+// a recording's end and start, so no RR crosses the minute (record 100 had a bradycardia in the
+// minute behind it, 106 a beat on the zero line's last sample). The sound minutes around it
+// keep their beats but for those a recording's end and start leave out.
+TEST_F(DamagedMinute, AMiddleMinuteWithoutSignalMakesNoBeatOrEventAtItsEdges) {
+    struct CASE {
+        const char* record;
+        int minute;
+    };
+    for (const CASE& c : {CASE{"100", 10}, CASE{"106", 10}, CASE{"119", 10}}) {
+        SCOPED_TRACE(std::string(c.record) + " minute " + std::to_string(c.minute));
+        if (!HaveRecord(c.record)) GTEST_SKIP() << "no MIT-BIH data";
+        ASSERT_TRUE(Make(c.minute, c.record));
+        const long from = c.minute * 7500L, to = from + 7500;
+        const std::vector<BEAT> sound = Beats(Dump("", SoundResult()));
+        const std::vector<BEAT> damaged = Beats(Dump("", DamagedResult()));
+        ASSERT_GT(sound.size(), 1000u);
+        auto soundBeatNear = [&](long at) {
+            for (const BEAT& b : sound)
+                if (!b.Filler() && std::abs(b.position - at) <= 3) return true;
+            return false;
+        };
+        int beside = 0;
+        for (const BEAT& b : damaged) {
+            if (b.position >= from && b.position < to) {
+                EXPECT_TRUE(b.Filler()) << "a beat in the minute without signal at " << b.position;
+            } else if (b.position >= from - 7500 && b.position < to + 7500 && !b.Filler()) {
+                EXPECT_TRUE(soundBeatNear(b.position)) << "a beat the sound recording lacks at " << b.position;
+                ++beside;
+            }
+        }
+        EXPECT_GT(beside, 100) << "the sound minutes beside the gap lost their beats";
+
+        // Events made of RR intervals (asystole, long RR, bradycardia) near the gap are the
+        // sound recording's.
+        const auto soundEvents = Events(Dump("--events", SoundResult()));
+        for (const auto& [kind, at] : Events(Dump("--events", DamagedResult()))) {
+            if (kind < 15 || kind > 17 || at < from - 7500 || at >= to + 7500) continue;
+            bool found = false;
+            for (const auto& [k, was] : soundEvents) found = found || (k == kind && std::abs(was - at) <= 250);
+            EXPECT_TRUE(found) << "event kind " << kind << " at " << at << " the sound recording lacks";
+        }
+        // The minute list leaves the damaged minute out; the minutes beside it count no
+        // bradycardia, asystole or long RR the sound ones do not.
+        const auto soundMinutes = Rows(Dump("--minutes", SoundResult()));
+        const auto damagedMinutes = Rows(Dump("--minutes", DamagedResult()));
+        EXPECT_EQ(damagedMinutes.count(c.minute), 0u);
+        for (int m : {c.minute - 1, c.minute + 1}) {
+            ASSERT_TRUE(damagedMinutes.count(m) && soundMinutes.count(m)) << m;
+            for (int k = 4; k <= 6; ++k) EXPECT_LE(damagedMinutes.at(m)[k], soundMinutes.at(m)[k]) << m << " column " << k;
+        }
+    }
+}
+
+// A last minute without signal is printed: a stretch that ends in it is in the recording, and
+// its row says "no data".
+TEST_F(DamagedMinute, AStretchEndingInALastMinuteWithoutSignalIsPrintedWithItsNoDataRow) {
+    if (!HaveRecord106()) GTEST_SKIP() << "no MIT-BIH data";
+    ASSERT_TRUE(Make(29));
+    const fs::path pdf = dir_.path() / "last.pdf";
+    for (const char* stretch : {"08:28-08:30", "08:29-08:30"}) {
+        SCOPED_TRACE(stretch);
+        int code = 0;
+        const std::string out = testsupport::RunCommand(kBin + "hx-report --set A --fd " + stretch + " '" +
+                                                            (damaged_ / "12081432.X4m").string() + "' '" + pdf.string() +
+                                                            "' 2>&1",
+                                                        &code);
+        ASSERT_EQ(code, 0) << out;
+        const std::string text = testsupport::RunCommand("pdftotext -layout '" + pdf.string() + "' -", &code);
+        ASSERT_EQ(code, 0);
+        const std::size_t page = text.find("Full Disclosure");
+        ASSERT_NE(page, std::string::npos) << text;
+        EXPECT_NE(text.find("no data", page), std::string::npos) << text.substr(page);
     }
 }
 
