@@ -101,10 +101,11 @@ static int ToolMain(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--st-shift") == 0 && i + 1 < argc) {
             char end = 0;
             if (std::sscanf(argv[++i], "%d:%d-%d%c", &o.stShiftMicrovolts, &o.stShiftFrom, &o.stShiftTo, &end) != 3 ||
-                o.stShiftFrom < 0 || o.stShiftTo < o.stShiftFrom || o.stShiftMicrovolts < -kLargestStShift ||
-                o.stShiftMicrovolts > kLargestStShift)
-                return Refused("--st-shift takes UV:FROM-TO, microvolts from -3000 to 3000 (the signal holds about "
-                               "3.5 mV each way) and minutes, FROM not above TO",
+                o.stShiftFrom < 0 || o.stShiftTo < o.stShiftFrom)
+                return Refused("--st-shift takes UV:FROM-TO, microvolts and minutes, FROM not above TO", argv[i]);
+            if (o.stShiftMicrovolts < -kLargestStShift || o.stShiftMicrovolts > kLargestStShift)
+                return Refused("--st-shift takes UV from -3000 to 3000 microvolts (the signal holds about 3.5 mV each "
+                               "way)",
                                argv[i]);
             stShift = argv[i];
         } else if (std::strcmp(argv[i], "--rr-sine") == 0 && i + 1 < argc) {

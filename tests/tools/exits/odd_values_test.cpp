@@ -263,6 +263,7 @@ TEST_F(OddValueTest, AValueStoredAsAnotherIsRefusedBeforeAnythingIsWritten) {
     const fs::path folder = Folder("values");
     fs::create_directories(folder / "base" / "adm");
     testsupport::WriteWholeFile(folder / "zeros.X00", std::string(200000, '\0'));
+    testsupport::WriteWholeFile(folder / "t.atr", WrannFile("360"));
     const std::string name252(252, 'n');
     const std::string date = "--date 2026-03-01T10:00:00 name=Kiss ";
     const struct {
@@ -278,7 +279,7 @@ TEST_F(OddValueTest, AValueStoredAsAnotherIsRefusedBeforeAnythingIsWritten) {
         {"hx-synthrec --minutes 2 --af 0-1x . x", 2, "hx-synthrec: --af takes FROM-TO minutes, FROM below TO"},
         {"hx-synthrec --minutes 2 --st-shift 100:0-5 . x", 2,
          "hx-synthrec: --st-shift takes UV:FROM-TO with minutes of the recording's 2, TO at most 1, not \"100:0-5\""},
-        {"hx-synthrec --minutes 2 --st-shift 99999:0-1 . x", 2, "microvolts from -3000 to 3000"},
+        {"hx-synthrec --minutes 2 --st-shift 99999:0-1 . x", 2, "hx-synthrec: --st-shift takes UV from -3000 to 3000 microvolts"},
         {"hx-synthrec --minutes 1 . " + name252, 2,
          "hx-synthrec: NAME is 252 characters, more than the 239 its files' names leave room for"},
         {"hx-ydump --layout --events rec.Y00", 2, "hx-ydump: --layout and --events are two modes: give one"},
@@ -323,7 +324,8 @@ TEST_F(OddValueTest, AFileThatIsNoAnnotationFileIsRefused) {
         const char* name;
         std::string atr, says;
     } cases[] = {
-        {"a picture", png, "t.atr holds 21 bytes behind its end mark at byte 8: it is no annotation file"},
+        {"a picture", png,
+         "t.atr holds " + std::to_string(png.size() - 10) + " bytes behind its end mark at byte 8: it is no annotation file"},
         {"zeros", std::string(4096, '\0'), "t.atr holds 4094 bytes behind its end mark at byte 0: it is no annotation file"},
         {"an end mark alone", std::string(2, '\0'), "t.atr holds no annotation (its end mark alone)"},
     };
