@@ -18,6 +18,8 @@
 #include "holdrix/frame/startup.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/x11/x11_backend.h"
+#include "tools/input_file.h"
+#include "tools/output_file.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -27,19 +29,13 @@ const ToolUsage kUsage = {"usage: holdrix [--headless | --display x11] [--script
 
 int Usage() { return UsageError(kUsage); }
 
-// Written whole: a temporary file beside it, renamed over the name.
-bool WriteRecord(const std::string& path) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const plat::AutomationEntry& entry : plat::TakeAutomationRecord())
-            out << plat::FormatAutomationEntry(entry) << '\n';
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
+// Written whole: a temporary file beside it, renamed over the name; a write that fails (a
+// full disk) leaves the name as it was and no temporary file. False with the reason in `why`.
+bool WriteRecord(const std::string& path, std::string* why) {
+    std::string text;
+    for (const plat::AutomationEntry& entry : plat::TakeAutomationRecord())
+        text += plat::FormatAutomationEntry(entry) + '\n';
+    return WriteOutputFile(path, text, why);
 }
 
 std::string g_recordPath;
@@ -76,7 +72,9 @@ void SayAbandonment(const std::string& error) {
 // end it, so the process ends here, saying where the script stood.
 void EndStuckRun(const std::string& why) {
     std::fprintf(stderr, "holdrix: automation: %s; the run is stuck and ends\n", why.c_str());
-    if (!g_recordPath.empty()) WriteRecord(g_recordPath);
+    std::string unwritten;
+    if (!g_recordPath.empty() && !WriteRecord(g_recordPath, &unwritten))
+        std::fprintf(stderr, "holdrix: cannot write the record: %s\n", unwritten.c_str());
     std::_Exit(1);
 }
 
@@ -96,6 +94,11 @@ int HoldrixMain(int argc, char** argv) {
     std::string recordPath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            // A script larger than any file of the station is refused by its size, unread.
+            if (const std::string tooLarge = InputTooLarge(argv[i + 1]); !tooLarge.empty()) {
+                std::fprintf(stderr, "holdrix: automation script %s\n", tooLarge.c_str());
+                return 2;
+            }
             std::string error;
             if (!plat::LoadAutomationScriptFile(argv[++i], &error)) {
                 std::fprintf(stderr, "holdrix: automation script %s: %s\n", argv[i], error.c_str());
@@ -134,8 +137,9 @@ int HoldrixMain(int argc, char** argv) {
         SayAbandonment(plat::AutomationError());
         if (code == 0) code = plat::AutomationExitCode();
     }
-    if (!recordPath.empty() && !WriteRecord(recordPath)) {
-        std::fprintf(stderr, "holdrix: cannot write the record %s\n", recordPath.c_str());
+    std::string unwritten;
+    if (!recordPath.empty() && !WriteRecord(recordPath, &unwritten)) {
+        std::fprintf(stderr, "holdrix: cannot write the record: %s\n", unwritten.c_str());
         if (code == 0) code = 1;
     }
     return code;

@@ -5,6 +5,7 @@
 //   kLargestInputFile  the most bytes a file the station reads can hold
 //   InputFileRefusal   the reason a path is no readable file, or an empty text
 //   InputTooLarge      the reason a file is larger than kLargestInputFile, or an empty text
+//   InputRefusal       either reason, or an empty text
 //   ReadInputFile      the file's bytes, or the reason it has none
 #pragma once
 
@@ -44,10 +45,16 @@ inline std::string InputTooLarge(const std::string& path) {
            std::to_string(kLargestInputFile) + " at most); it was not read";
 }
 
+// The reason a file is not read at all (InputFileRefusal, then InputTooLarge), or an empty
+// text: a reader that goes through a file a line at a time asks it before the first line.
+inline std::string InputRefusal(const std::string& path) {
+    const std::string refusal = InputFileRefusal(path);
+    return refusal.empty() ? InputTooLarge(path) : refusal;
+}
+
 // True with the whole file in `bytes`; false with the reason in `why`.
 inline bool ReadInputFile(const std::string& path, std::string* bytes, std::string* why) {
-    *why = InputFileRefusal(path);
-    if (why->empty()) *why = InputTooLarge(path);
+    *why = InputRefusal(path);
     if (!why->empty()) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {

@@ -310,9 +310,10 @@ int RecoverLeftDownload(int type, bool* memoryImage, std::string* told, bool atS
         return 0;
     }
     std::string text = cut + "The unfinished download \"" + left + "\" was recovered as \"" + DownloadTargetPath + "\"";
+    // At the start the text already began with the cut: said once.
     if (mended == 1)
-        text += ". Its download was cut short: the recording is partial and holds " + std::to_string(minutes) +
-                (minutes == 1 ? " minute." : " minutes.");
+        text += std::string(atStart ? ": the recording" : ". Its download was cut short: the recording") +
+                " is partial and holds " + std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.");
     else
         text += ".";
     if (atStart) {

@@ -22,6 +22,7 @@
 #include "holdrix/recordings/download_worker.h"
 #include "holdrix/recordings/read_flow_dialogs.h"
 #include "holdrix/recordings/read_flow_common.h"
+#include "holdrix/recordings/recorder_download.h"
 #include "holdrix/recordings/usable_minute.h"
 #include "platform/kernel/file.h"
 #include "platform/ui/backend.h"
@@ -86,8 +87,12 @@ void KeepAtTheEnd(const std::string& path, const std::string& minutes, const std
 
 void AskTheOperator(const std::string& path, const std::string& minutes) {
     const std::string named = "The download \"" + path + "\" (" + minutes + ")";
-    const std::string question = named +
-                                 " was read whole, but its patient was not given.\nDelete the downloaded recording?\n\n"
+    // A download the end of the recorder's memory cut short is said as such, never as read whole.
+    const std::string read = LastDownloadShortText().empty()
+                                 ? " was read whole, but its patient was not given."
+                                 : " was cut short by the end of the recorder's memory: it holds only the minutes read, "
+                                   "not the whole record, and its patient was not given.";
+    const std::string question = named + read + "\nDelete the downloaded recording?\n\n"
                                  "OK deletes it; Cancel keeps it, listed under the name \"-\" until a patient is written "
                                  "into it.";
     const bool remove = ShowMessageBox(MainWindow, question.c_str(), "Warning", 1) == 1;

@@ -40,7 +40,7 @@ void PrintLine(const AF_DURATION& t, const char* tail) {
 }
 
 int Pooled(const std::string& path) {
-    if (const std::string refusal = InputFileRefusal(path); !refusal.empty()) {
+    if (const std::string refusal = InputRefusal(path); !refusal.empty()) {
         std::fprintf(stderr, "hx-afcmp: %s\n", refusal.c_str());
         return 1;
     }

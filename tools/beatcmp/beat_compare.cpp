@@ -89,7 +89,7 @@ const char* LabelLetter(std::uint16_t label) {
 }  // namespace
 
 bool ReadReferenceBeats(const std::string& path, std::vector<REFERENCE_BEAT>* out, std::string* error) {
-    if (const std::string refusal = InputFileRefusal(path); !refusal.empty()) {
+    if (const std::string refusal = InputRefusal(path); !refusal.empty()) {
         *error = refusal;
         return false;
     }

@@ -43,6 +43,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
 #include "tools/admission_damage.h"
+#include "tools/calendar_date.h"
 #include "tools/runtime/analysed_input.h"
 #include "tools/runtime_template.h"
 #include "tools/stored_text.h"
@@ -345,19 +346,46 @@ std::string DateOf(std::uint32_t year, std::uint32_t day) {
     return text;
 }
 
+// A date of the calendar, all of the text: 2026-02-30 is no date (the clock would carry it
+// into March), and neither is one with anything behind it.
 bool ParseDate(const std::string& text, plat::LocalTime* t, bool withTime) {
-    int n = 0;
+    int n = 0, used = -1;
     if (withTime) {
-        n = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &t->year, &t->month, &t->day, &t->hour, &t->minute,
-                        &t->second);
+        n = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d%n", &t->year, &t->month, &t->day, &t->hour, &t->minute,
+                        &t->second, &used);
         if (n != 6) return false;
     } else {
-        n = std::sscanf(text.c_str(), "%d-%d-%d", &t->year, &t->month, &t->day);
+        n = std::sscanf(text.c_str(), "%d-%d-%d%n", &t->year, &t->month, &t->day, &used);
         if (n != 3) return false;
         t->hour = 12;
     }
-    return t->year >= 1901 && t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 &&
-           t->hour < 24 && t->minute >= 0 && t->minute < 60 && t->second >= 0 && t->second < 60;
+    return used == static_cast<int>(text.size()) && t->year >= 1901 && RealDate(t->year, t->month, t->day) &&
+           t->hour >= 0 && t->hour < 24 && t->minute >= 0 && t->minute < 60 && t->second >= 0 && t->second < 60;
+}
+
+// False after a message when the birth date the table holds is no date of the calendar (31
+// February) or lies after today; a date given in part is checked as far as it goes.
+bool BirthDateTaken(const std::uint8_t* t) {
+    auto number = [&](std::size_t offset, std::size_t size) {
+        const std::string text(reinterpret_cast<const char*>(t + offset), strnlen(reinterpret_cast<const char*>(t + offset), size));
+        return text.empty() ? 0 : std::atoi(text.c_str());
+    };
+    const int year = number(170, 5), month = number(175, 3), day = number(178, 3);
+    if (!year || !month) return true;
+    const plat::LocalTime today = plat::GetLocalTime();
+    char given[32];
+    std::snprintf(given, sizeof given, day ? "%04d-%02d-%02d" : "%04d-%02d", year, month, day);
+    if (day && !RealDate(year, month, day)) {
+        std::fprintf(stderr, "hx-admission: the birth date %s is no date of the calendar; nothing was written\n", given);
+        return false;
+    }
+    const long birth = (year * 100L + month) * 100L + (day ? day : 1), now = (today.year * 100L + today.month) * 100L + today.day;
+    if (birth > now) {
+        std::fprintf(stderr, "hx-admission: the birth date %s lies after today (%04d-%02d-%02d); nothing was written\n",
+                     given, today.year, today.month, today.day);
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<SETTINGS_TYPE> UseBase(const std::string& base) {
@@ -382,7 +410,10 @@ int New(int argc, char** argv) {
     if (i + 1 < argc && std::strcmp(argv[i], "--date") == 0) {
         plat::LocalTime t;
         if (!ParseDate(argv[i + 1], &t, true)) {
-            std::fprintf(stderr, "hx-admission: --date wants YYYY-MM-DDThh:mm:ss, not \"%s\"\n", argv[i + 1]);
+            std::fprintf(stderr,
+                         "hx-admission: --date wants YYYY-MM-DDThh:mm:ss (a real month and day), not \"%s\"; nothing "
+                         "was written\n",
+                         argv[i + 1]);
             return 2;
         }
         plat::SetTestClock(t);
@@ -396,6 +427,7 @@ int New(int argc, char** argv) {
     codes.places = CodePlaces(argv[2]);
     for (; i < argc; ++i)
         if (!SetField(bytes, argv[i], &codes)) return 2;
+    if (!BirthDateTaken(bytes)) return 2;
     // The admission dialog accepts the identity before the road stores it.
     bytes[4] = 0;
     DecodeIhTab(bytes, table.get());
@@ -425,7 +457,14 @@ int Purge(int argc, char** argv) {
     auto settings = UseBase(argv[2]);
     if (argc == 5) {
         plat::LocalTime t;
-        if (std::strcmp(argv[3], "--today") != 0 || !ParseDate(argv[4], &t, false)) return Usage();
+        if (std::strcmp(argv[3], "--today") != 0) return Usage();
+        if (!ParseDate(argv[4], &t, false)) {
+            std::fprintf(stderr,
+                         "hx-admission: --today wants YYYY-MM-DD (a real month and day), not \"%s\"; nothing was "
+                         "purged\n",
+                         argv[4]);
+            return Usage();
+        }
         plat::SetTestClock(t);
     }
     std::string deleted;
@@ -521,8 +560,12 @@ int Set(int argc, char** argv) {
     StationCodes codes;
     std::error_code error;
     codes.places = CodePlaces(std::filesystem::absolute(path, error).parent_path().parent_path());
-    for (int i = 3; i < argc; ++i)
+    bool birthDate = false;
+    for (int i = 3; i < argc; ++i) {
         if (!SetField(bytes, argv[i], &codes)) return 2;
+        for (const char* field : {"year=", "month=", "day="}) birthDate = birthDate || std::strncmp(argv[i], field, std::strlen(field)) == 0;
+    }
+    if (birthDate && !BirthDateTaken(bytes)) return 2;
     if (admission) {
         auto table = std::make_unique<IH_TAB>();
         DecodeIhTab(bytes, table.get());

@@ -19,7 +19,8 @@
 //                                               "remove=R"
 // fetch and remove take the list options as list does; a date D that is not YYYY[-MM[-DD]]
 // with a year from 1971 to 2099 and a real month and day is a usage error (exit 2), so a
-// mistyped filter never lists, fetches or removes more. DIR is the runtime tree (the working
+// mistyped filter never lists, fetches or removes more; so is a line number N that is not
+// digits only ("2x", " 1", "-1", "1e3", more than nine digits). DIR is the runtime tree (the working
 // folder is DIR/RELEASE); without it the current folder is the working folder. RECORDING and
 // fetch's DIR are taken from the caller's folder. A RECORDING that is missing, a folder,
 // empty or no recording is not checked: check=-1, said with the reason, exit 1. The archive's
@@ -121,6 +122,18 @@ bool FilterDate(const std::string& text, bool wholeDay, std::uint32_t* seconds) 
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (y < 1971 || y > 2099 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap)) return false;
     *seconds = FilterDateSeconds(part[0].c_str(), part[1].c_str(), part[2].c_str(), wholeDay);
+    return true;
+}
+
+// The line number of fetch and remove: digits only (no sign, space or exponent), at most nine
+// of them; false for any other text.
+bool LineNumber(const std::string& text, int* n) {
+    if (text.empty() || text.size() > 9) return false;
+    *n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        *n = *n * 10 + (c - '0');
+    }
     return true;
 }
 
@@ -275,7 +288,16 @@ static int ToolMain(int argc, char** argv) {
         if (!ParseFilter(args, &filter)) return Usage();
         if (command == "list" ? !args.empty() : command == "fetch" ? args.size() != 2 : args.size() != 1)
             return Usage();
-        // The folder to fetch into, before the database is asked.
+        // The line number and the folder to fetch into, before the database is asked.
+        int n = 0;
+        if (command != "list" && !LineNumber(args[0], &n)) {
+            std::fprintf(stderr,
+                         "hx-archive: %s takes a line number of the list (a whole number, digits only), not \"%s\"; "
+                         "nothing was done\n",
+                         command.c_str(), args[0].c_str());
+            Settings = nullptr;
+            return 2;
+        }
         const std::string into = command == "fetch" ? fromCaller(args[1]) : std::string();
         if (command == "fetch" && !OutputFolderThere("hx-archive", into)) {
             Settings = nullptr;
@@ -291,7 +313,6 @@ static int ToolMain(int argc, char** argv) {
             for (int i = 0; i < filter.found; ++i)
                 std::printf("%d %s\n", i + 1, AnsiToUtf8(ArchiveListLine(filter.records[i])).c_str());
         } else {
-            int n = std::atoi(args[0].c_str());
             if (n < 1 || n > filter.found) {
                 std::fprintf(stderr, "hx-archive: no line %s of %d\n", args[0].c_str(), filter.found);
                 exitCode = 1;

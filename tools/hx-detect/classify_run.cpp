@@ -12,6 +12,7 @@
 #include "holdrix/analysis/beats/nv_classification.h"
 #include "holdrix/analysis/beats/qrs_mixer.h"
 #include "holdrix/analysis/beats/template_ranking.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -42,7 +43,12 @@ bool RunClassifiedBeatList(const std::vector<std::vector<std::uint16_t>>& sample
     SetUpDetectionChannel(ch.get(), options.a, options.b, options.c, samples.size() == 3, options.intensiveFilter);
     InitBeatMatching(ch.get(), tables.get(), options.noiseLimit[0], options.noiseLimit[1]);
 
-    FileHandle file = FileOpen(path.c_str(), "w+b");
+    // Written under a temporary name, renamed over PATH when whole: a write that fails leaves
+    // an earlier result as it was.
+    *error = OutputFileRefusal(path);
+    if (!error->empty()) return false;
+    const std::string temporary = TemporaryOutputPath(path);
+    FileHandle file = FileOpen(temporary.c_str(), "w+b");
     if (!file) {
         *error = "cannot create " + path;
         return false;
@@ -124,6 +130,6 @@ bool RunClassifiedBeatList(const std::vector<std::vector<std::uint16_t>>& sample
     }
     InitBeatMatching(ch.get(), nullptr, options.noiseLimit[0], options.noiseLimit[1]);
     if (FileClose(file) != 0) ok = false;
-    if (!ok) *error = "a stage of the beat list failed on " + path;
-    return ok;
+    if (!ok) *error = "a stage of the beat list failed on " + path + "; " + path + " was left as it was";
+    return FinishOutputFile(temporary, path, ok, error);
 }

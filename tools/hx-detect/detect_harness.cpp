@@ -19,7 +19,7 @@ namespace {
 // `where` is "path:line" for its messages; stops at the first line visit refuses.
 template <typename Visit>
 bool ForEachDataLine(const std::string& path, std::string* error, Visit visit) {
-    if (const std::string refusal = InputFileRefusal(path); !refusal.empty()) {
+    if (const std::string refusal = InputRefusal(path); !refusal.empty()) {
         *error = refusal;
         return false;
     }

@@ -1,8 +1,8 @@
 // hx-preview: the record browser (dialog 744) with a recording chosen and its preview graphs
 // drawn, saved as PNG.
 //   hx-preview RECORDING OUT.png
-// The recording (with its 'Y' and 'Q' files when there are) is copied into a scratch copy of
-// the runtime tree (HOLDRIX_RUNTIME, else the install's template), given its file's name as the
+// The recording (its 'Y' file, which the browser does not read, stands there as an empty file
+// of its name) is copied into a scratch copy of the runtime tree (HOLDRIX_RUNTIME, else the install's template), given its file's name as the
 // patient's when it names none (the browser lists only named recordings), and the browser
 // opens over it headless. Then one line per QRS panel: "panel ITEM CLASS:BEATS ..." with up
 // to three classes, the largest first. A file that is no recording, or holds no whole minute,
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,13 @@ static int ToolMain(int argc, char** argv) {
     if (!tree.Make(runtime)) return 1;
     std::error_code error;
     fs::copy_file(record, tree.root() / "data" / record.filename(), error);
-    for (char letter : {'Y', 'Q', 'y', 'q'}) {
+    // The browser reads no result file: it asks only whether the 'Y' file is there, to mark the
+    // recording analysed. An empty file of its name says so; no result file is copied.
+    for (char letter : {'Y', 'y'}) {
         const fs::path sibling = Sibling(record, letter);
         if (!error && sibling != record.string() && fs::is_regular_file(sibling) &&
             !fs::exists(tree.root() / "data" / sibling.filename()))
-            fs::copy_file(sibling, tree.root() / "data" / sibling.filename(), error);
+            std::ofstream(tree.root() / "data" / sibling.filename());
     }
     if (error) return Fail("can't copy into the scratch tree: " + error.message());
     const fs::path copy = tree.root() / "data" / record.filename();

@@ -3,7 +3,8 @@
 // recording without a whole minute is a failure (exit 1) after its dump.
 // hx-recdump --samples RECORDING: a line per sample instead (tools/recdump/samples.h).
 // hx-recdump --rr-buffer RECORDING: the RR buffer a finished analysis stored in the
-// recording, one beat a line: n position w0 w1 w2 (hex words), "inserted" on inserted beats.
+// recording, one beat a line: n position w0 w1 w2 (hex words), "inserted" on inserted beats;
+// a recording that holds none is said so, exit 1.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -78,6 +79,13 @@ int PrintRrBuffer(const char* path) {
     FileClose(h);
     if (!read) {
         std::fprintf(stderr, "hx-recdump: %s: %s\n", path, why.c_str());
+        return 1;
+    }
+    // A recording no finished analysis stored an RR buffer in (not analysed, or a file of
+    // zeros) has none to print: said, not printed as an empty list.
+    if (entries.empty()) {
+        std::fprintf(stderr, "hx-recdump: %s holds no RR buffer (no finished analysis stored one); nothing was printed\n",
+                     path);
         return 1;
     }
     std::printf("# n position w0 w1 w2\n");

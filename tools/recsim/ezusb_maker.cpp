@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/kernel/byte_order.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -45,15 +46,16 @@ bool WriteFolder(const std::string& folder, const std::string& ini, const std::v
                  std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    for (const char* old : {"memory.bin", "state.txt", "bytes.bin"}) std::filesystem::remove(folder + "/" + old, ec);
-    std::ofstream m(folder + "/memory.bin", std::ios::binary | std::ios::trunc);
-    m.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
-    std::ofstream i(folder + "/recorder.ini", std::ios::trunc);
-    i << ini;
-    if (!m.good() || !i.good()) {
-        *error = "cannot write the recorder folder " + folder;
+    // Both files written whole before either is renamed: a write that fails (a full disk) leaves
+    // the folder as it was.
+    std::string why;
+    if (!WriteOutputFiles({{folder + "/memory.bin", std::string(memory.begin(), memory.end())},
+                           {folder + "/recorder.ini", ini}},
+                          &why)) {
+        *error = why + "; the recorder folder " + folder + " was left as it was";
         return false;
     }
+    for (const char* old : {"state.txt", "bytes.bin"}) std::filesystem::remove(folder + "/" + old, ec);
     return true;
 }
 

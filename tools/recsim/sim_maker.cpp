@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/recorder_download.h"
 #include "platform/kernel/byte_order.h"
+#include "tools/output_file.h"
 #include "tools/recsim/frame_encoder.h"
 
 namespace {
@@ -185,7 +187,6 @@ bool MakeSimRecorder(const std::string& folder, const SIM_MAKE_OPTIONS& o, const
         *error = "cannot create " + folder + ": " + ec.message();
         return false;
     }
-    for (const char* name : {"memory.bin", "bytes.bin", "state.txt", "recorder.ini"}) std::filesystem::remove(folder + "/" + name, ec);
     long totalFrames = 0;
     for (const SIM_RECORD& r : records) {
         std::size_t samples = 0;
@@ -195,13 +196,21 @@ bool MakeSimRecorder(const std::string& folder, const SIM_MAKE_OPTIONS& o, const
     std::vector<long> damaged;
     for (int k = 0; k < o.damage && totalFrames > 0; ++k) damaged.push_back((2L * k + 1) * totalFrames / (2L * o.damage));
 
-    std::FILE* memory = std::fopen((folder + "/memory.bin").c_str(), "w+b");
+    // Every file is written under a temporary name and renamed when all are whole: a write that
+    // fails (a full disk) leaves the folder as it was, never a memory cut short.
+    const std::string memoryPath = folder + "/memory.bin", iniPath = folder + "/recorder.ini",
+                      bytesPath = folder + "/bytes.bin";
+    for (const std::string& path : {memoryPath, iniPath, bytesPath}) {
+        *error = OutputFileRefusal(path);
+        if (!error->empty()) return false;
+    }
+    std::FILE* memory = std::fopen(TemporaryOutputPath(memoryPath).c_str(), "w+b");
     if (!memory) {
-        *error = "cannot create " + folder + "/memory.bin";
+        *error = "cannot create " + memoryPath;
         return false;
     }
     std::vector<std::uint8_t> directory(kDirAreaSize, 0);
-    std::ofstream ini(folder + "/recorder.ini", std::ios::trunc);
+    std::ostringstream ini;
     ini << "kind " << (o.kind == StreamKind::Cvr5 ? "cvr5" : "cvr4") << '\n';
     ini << "pull-at " << o.pullAtPercent << '\n';
     ini << "rate " << o.rate << '\n';
@@ -233,20 +242,25 @@ bool MakeSimRecorder(const std::string& folder, const SIM_MAKE_OPTIONS& o, const
             ok = std::fseek(memory, static_cast<long>(i) * kSectorSize, SEEK_SET) == 0 && std::fwrite(s, 1, sizeof s, memory) == sizeof s;
         }
     }
+    if (std::fflush(memory) != 0 || ::fsync(fileno(memory)) != 0) ok = false;
     if (std::fclose(memory) != 0) ok = false;
-    if (ok && o.kind == StreamKind::Cvr4) {
-        std::vector<std::uint8_t> area(kByteAreaSize, 0);
+    if (!ok && error->empty()) *error = "cannot write " + memoryPath;
+    std::vector<std::pair<std::string, std::string>> files = {{iniPath, ini.str()}};
+    if (o.kind == StreamKind::Cvr4) {
+        std::string area(kByteAreaSize, '\0');
         std::memcpy(area.data(), directory.data(), directory.size());
-        std::ofstream bytes(folder + "/bytes.bin", std::ios::binary | std::ios::trunc);
-        bytes.write(reinterpret_cast<const char*>(area.data()), static_cast<std::streamsize>(area.size()));
-        ok = bytes.good();
+        files.emplace_back(bytesPath, area);
     }
-    ini.close();
-    if (!ok && error->empty()) *error = "cannot write the recorder folder " + folder;
-    if (ok && !ini) {
-        *error = "cannot write " + folder + "/recorder.ini";
-        ok = false;
+    std::string why;
+    ok = ok && WriteOutputFiles(files, &why);
+    if (!ok && error->empty()) *error = why;
+    if (ok) {
+        // A device made anew starts untouched: no state of an earlier one, no byte area of a cvr4.
+        std::filesystem::remove(folder + "/state.txt", ec);
+        if (o.kind != StreamKind::Cvr4) std::filesystem::remove(bytesPath, ec);
     }
+    ok = FinishOutputFile(TemporaryOutputPath(memoryPath), memoryPath, ok, error);
+    if (!ok) *error += "; the recorder folder " + folder + " was left as it was";
     if (framesWritten) *framesWritten = totalFrames;
     return ok;
 }

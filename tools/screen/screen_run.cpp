@@ -29,6 +29,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
+#include "tools/input_file.h"
 #include "tools/runtime/analysed_input.h"
 #include "tools/runtime/scratch_runtime.h"
 #include "tools/screen/headless_frame.h"
@@ -278,11 +279,20 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
     const std::string textsFile = r.textsFile.empty() ? std::string() : fs::absolute(r.textsFile).string();
     const std::string refusal = AnalysedRecordingRefusal(r.recording, record);
     if (!refusal.empty()) return Fail(refusal) ? 0 : 1;
+    // Every file copied or read is refused by its size before a byte of it is copied.
+    const std::vector<fs::path> files = RecordFiles(record);
+    for (const fs::path& file : files)
+        if (const std::string tooLarge = InputTooLarge(file.string()); !tooLarge.empty()) return Fail(tooLarge) ? 0 : 1;
+    std::string answers;
+    if (!r.answers.empty()) {
+        std::string why = InputTooLarge(r.answers);
+        if (!why.empty() || !plat::ReadAutomationScriptFile(r.answers, &answers, &why))
+            return Fail("the answers " + r.answers + ": " + why) ? 0 : 1;
+    }
     // The scratch data folder holds the recording alone: the record browser's first entry,
     // which Open Data opens, is the recording, whatever recordings the runtime tree's holds.
     ScratchRuntime tree("hx-screen");
     if (!tree.Make(runtimeTree)) return 1;
-    const std::vector<fs::path> files = RecordFiles(record);
     std::error_code error;
     for (const fs::path& file : files)
         if (!error) fs::copy_file(file, tree.root() / "data" / file.filename(), error);
@@ -295,11 +305,6 @@ int RunScreen(const SCREEN_REQUEST& r, const std::string& runtimeTree) {
         fs::create_directories(tree.root() / "cs", error);
         if (!error) fs::copy_file(program, tree.root() / "cs" / program.filename(), fs::copy_options::overwrite_existing, error);
         if (error) return Fail("can't copy the program into the scratch tree: " + error.message()) ? 0 : 1;
-    }
-    std::string answers;
-    if (!r.answers.empty()) {
-        std::string why;
-        if (!plat::ReadAutomationScriptFile(r.answers, &answers, &why)) return Fail("the answers " + r.answers + ": " + why) ? 0 : 1;
     }
     if (!tree.Enter()) return 1;
 

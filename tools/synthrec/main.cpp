@@ -14,13 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/block_index.h"
+#include "tools/output_file.h"
 #include "tools/start_option.h"
 #include "tools/synthrec/synthetic_recording.h"
 #include "tools/tool_exit.h"
@@ -41,6 +42,13 @@ bool WholeNumber(const char* text, long from, long to, int* value) {
     return true;
 }
 
+// The longest NAME: a folder holds names of 255 characters, and NAME.ref is written under
+// NAME.ref.tmp-PID (a process number of up to seven digits) until it is whole.
+constexpr std::size_t kLongestName = 255 - 16;
+
+// The largest ST shift in microvolts, either way: the signal holds about 3.5 mV each way.
+constexpr int kLargestStShift = 3000;
+
 // An option's value the tool does not take: what it takes and the value given, exit 2.
 int Refused(const std::string& takes, const char* given) {
     std::fprintf(stderr, "hx-synthrec: %s, not \"%s\"\n", takes.c_str(), given);
@@ -53,6 +61,8 @@ static int ToolMain(int argc, char** argv) {
     SYNTHETIC_OPTIONS o;
     std::vector<std::string> rest;
     std::string from;
+    const char* af = nullptr;
+    const char* stShift = nullptr;
     // The numeric options with the values each takes; a value out of them is a usage error.
     const struct {
         const char* name;
@@ -77,9 +87,11 @@ static int ToolMain(int argc, char** argv) {
         }
         if (numeric) continue;
         if (std::strcmp(argv[i], "--af") == 0 && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d-%d", &o.afFrom, &o.afTo) != 2 || o.afFrom < 0 || o.afTo <= o.afFrom) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%d-%d%c", &o.afFrom, &o.afTo, &end) != 2 || o.afFrom < 0 || o.afTo <= o.afFrom) {
                 return Refused("--af takes FROM-TO minutes, FROM below TO", argv[i]);
             }
+            af = argv[i];
         }
         else if (std::strcmp(argv[i], "--paced") == 0) o.paced = true;
         else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) from = argv[++i];
@@ -91,6 +103,11 @@ static int ToolMain(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%d:%d-%d%c", &o.stShiftMicrovolts, &o.stShiftFrom, &o.stShiftTo, &end) != 3 ||
                 o.stShiftFrom < 0 || o.stShiftTo < o.stShiftFrom)
                 return Refused("--st-shift takes UV:FROM-TO, microvolts and minutes, FROM not above TO", argv[i]);
+            if (o.stShiftMicrovolts < -kLargestStShift || o.stShiftMicrovolts > kLargestStShift)
+                return Refused("--st-shift takes UV from -3000 to 3000 microvolts (the signal holds about 3.5 mV each "
+                               "way)",
+                               argv[i]);
+            stShift = argv[i];
         } else if (std::strcmp(argv[i], "--rr-sine") == 0 && i + 1 < argc) {
             char end = 0;
             if (std::sscanf(argv[++i], "%lf:%d%c", &o.rrSineSeconds, &o.rrSineMs, &end) != 2 || !(o.rrSineSeconds > 0) ||
@@ -113,6 +130,25 @@ static int ToolMain(int argc, char** argv) {
                      rest[1].c_str());
         return 2;
     }
+    // NAME.X00 and NAME.ref are names of the folder: a NAME they would not fit in is refused
+    // before anything is written (once the recording was written and left under its dated name).
+    if (rest[1].size() > kLongestName) {
+        std::fprintf(stderr,
+                     "hx-synthrec: NAME is %zu characters, more than the %zu its files' names leave room for (NAME.X00, "
+                     "NAME.ref and its temporary name, at most 255 characters each); nothing was written\n",
+                     rest[1].size(), kLongestName);
+        return 2;
+    }
+    // The minutes of --af and --st-shift lie inside the recording: one beyond it would be
+    // said as made and hold nothing.
+    if (from.empty() && af && o.afTo > o.minutes)
+        return Refused("--af takes FROM-TO minutes of the recording's " + std::to_string(o.minutes) + ", TO at most " +
+                           std::to_string(o.minutes),
+                       af);
+    if (from.empty() && stShift && o.stShiftTo >= o.minutes)
+        return Refused("--st-shift takes UV:FROM-TO with minutes of the recording's " + std::to_string(o.minutes) +
+                           ", TO at most " + std::to_string(o.minutes - 1),
+                       stShift);
     if (!OutputFolderThere("hx-synthrec", rest[0])) return 1;
     if (o.minutes > kBlockIndexRows) {
         // The format's limit: a longer file would be no recording the program can analyse.
@@ -136,10 +172,17 @@ static int ToolMain(int argc, char** argv) {
         std::printf("%s/%s.X00\n", rest[0].c_str(), rest[1].c_str());
         return 0;
     }
-    std::ofstream ref(rest[0] + "/" + rest[1] + ".ref", std::ios::trunc);
-    for (const SYNTHETIC_BEAT& b : beats) ref << b.position << ' ' << b.label << '\n';
+    // The beats written whole; a recording whose beats can't be written is not left behind.
+    std::string text, why;
+    for (const SYNTHETIC_BEAT& b : beats) text += std::to_string(b.position) + ' ' + b.label + '\n';
+    if (!WriteOutputFile(rest[0] + "/" + rest[1] + ".ref", text, &why)) {
+        std::error_code ignored;
+        std::filesystem::remove(rest[0] + "/" + rest[1] + ".X00", ignored);
+        std::fprintf(stderr, "hx-synthrec: %s; the recording was removed\n", why.c_str());
+        return 1;
+    }
     std::printf("%s/%s.X00 beats=%zu\n", rest[0].c_str(), rest[1].c_str(), beats.size());
-    return ref.good() ? 0 : 1;
+    return 0;
 }
 
 int main(int argc, char** argv) { return ToolExitCode(RunTool(argc, argv, kUsage, ToolMain)); }

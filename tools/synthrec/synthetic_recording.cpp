@@ -86,7 +86,8 @@ bool CloseWriter(bool ok, const std::string& written, const std::string& outdir,
     std::string folder = outdir.empty() || outdir.back() == '/' ? outdir : outdir + "/";
     const std::string target = folder + name + ".X00";
     if (!plat::KFileReplace(written, target)) {
-        *error = "cannot rename " + written + " to " + target;
+        *error = "cannot rename " + written + " to " + target + "; it was removed";
+        plat::KFileDelete(written);
         return false;
     }
     return true;

@@ -7,7 +7,8 @@
 //   hx-ventrix index PATH      the entries of "adm\adm_x.idx" under PATH: name, place of
 //                              birth, birth date and the 14 bytes after the identity (hex)
 // Texts are UTF-8 on the command line and in the output, Windows-1250 in the files; a name or
-// place Windows-1250 can't hold, or with a control character, is refused (exit 2).
+// place Windows-1250 can't hold, or with a control character, an empty name and a birth date
+// that is no date of the calendar or lies after today are refused (exit 2).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,9 @@
 #include "holdrix/recordings/ventrix_select.h"
 #include "holdrix/recordings/ventrix_stream.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/kernel/clock.h"
 #include "platform/ui/system_message_box.h"
+#include "tools/calendar_date.h"
 #include "tools/input_file.h"
 #include "tools/ventrix/ventrix_maker.h"
 #include "tools/stored_text.h"
@@ -37,6 +40,22 @@ int Usage() {
     return UsageError(kUsage);
 }
 
+// The birth date YYYY-MM-DD, all of the text: a date of the calendar from 1890 up to today;
+// false after a message otherwise.
+bool BirthDate(const std::string& text, int birth[3]) {
+    int used = -1;
+    const plat::LocalTime today = plat::GetLocalTime();
+    const bool read = text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &birth[0], &birth[1], &birth[2], &used) == 3 &&
+                      used == 10 && text[4] == '-' && text[7] == '-';
+    const long date = (birth[0] * 100L + birth[1]) * 100L + birth[2], now = (today.year * 100L + today.month) * 100L + today.day;
+    if (read && birth[0] >= 1890 && RealDate(birth[0], birth[1], birth[2]) && date <= now) return true;
+    std::fprintf(stderr,
+                 "hx-ventrix: the birth date takes YYYY-MM-DD, a date of the calendar from 1890 up to today, not "
+                 "\"%s\"; nothing was written\n",
+                 text.c_str());
+    return false;
+}
+
 int Make(int argc, char** argv) {
     if (argc < 6) return Usage();
     VENTRIX_MAKE make;
@@ -45,13 +64,16 @@ int Make(int argc, char** argv) {
     const std::string who = argv[4];
     const std::size_t comma = who.find(',');
     if (!StorableText("hx-ventrix", "the name", who.substr(0, comma), &make.name)) return 2;
+    // The monitor lists its patients by name: a stream of no name would be one no one can choose.
+    if (make.name.empty()) {
+        std::fprintf(stderr, "hx-ventrix: NAME is empty: the stream's patient needs a name; nothing was written\n");
+        return 2;
+    }
     if (comma != std::string::npos) {
         const std::string rest = who.substr(comma + 1);
         const std::size_t second = rest.find(',');
         if (!StorableText("hx-ventrix", "the place", rest.substr(0, second), &make.place)) return 2;
-        if (second != std::string::npos &&
-            std::sscanf(rest.c_str() + second + 1, "%d-%d-%d", &make.birth[0], &make.birth[1], &make.birth[2]) != 3)
-            return Usage();
+        if (second != std::string::npos && !BirthDate(rest.substr(second + 1), make.birth)) return 2;
     }
     for (int i = 5; i < argc; ++i) {
         if (std::strcmp(argv[i], "--per-file") == 0 && i + 1 < argc) {

@@ -7,15 +7,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "holdrix/base/file_layer.h"
 #include "holdrix/recordings/block_index.h"
 #include "holdrix/recordings/record_file.h"
 #include "platform/kernel/byte_order.h"
 #include "tools/input_file.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -126,6 +127,9 @@ bool MakeVentrixStream(const VENTRIX_MAKE& make, std::vector<std::string>* files
     // The monitor keeps all eight stream folders.
     for (int n = 1; n <= 8 && !ec; ++n) fs::create_directories(fs::path(make.folder) / ("stream/rec_" + std::to_string(n)), ec);
     if (ec) return Fail(error, "can't make " + dir.string());
+    // Every file of the stream is written whole before any is renamed: a write that fails (a
+    // full disk) leaves no stream cut short.
+    std::vector<std::pair<std::string, std::string>> stream;
     for (std::size_t f = 0; f < count; ++f) {
         const std::size_t from = f * static_cast<std::size_t>(make.perFile);
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(make.perFile), minutes.size() - from);
@@ -156,14 +160,13 @@ bool MakeVentrixStream(const VENTRIX_MAKE& make, std::vector<std::string>* files
         for (std::size_t k = 0; k < n; ++k) PutU32(block + 189 + 4 * k, minutes[from + k].rate);
         char name[24];
         std::snprintf(name, sizeof name, "%s.%05zu", base, f + 1);
-        const fs::path path = dir / name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(fileHeader.data(), static_cast<std::streamsize>(fileHeader.size()));
-        out.write(reinterpret_cast<const char*>(block), sizeof block);
-        for (std::size_t k = 0; k < n; ++k)
-            out.write(minutes[from + k].bytes.data(), static_cast<std::streamsize>(minutes[from + k].bytes.size()));
-        if (!out) return Fail(error, "can't write " + path.string());
-        if (files) files->push_back(path.string());
+        std::string bytes = fileHeader + std::string(reinterpret_cast<const char*>(block), sizeof block);
+        for (std::size_t k = 0; k < n; ++k) bytes += minutes[from + k].bytes;
+        stream.emplace_back((dir / name).string(), std::move(bytes));
     }
+    std::string why;
+    if (!WriteOutputFiles(stream, &why)) return Fail(error, why + "; the stream was left as it was");
+    if (files)
+        for (const auto& file : stream) files->push_back(file.first);
     return true;
 }

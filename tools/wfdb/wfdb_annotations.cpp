@@ -7,7 +7,8 @@
 // (the next two words, high word first, are a signed 32-bit interval added to the time), 60
 // NUM, 61 SUB (signed: the 10 bits in two's complement, so 1023 is -1), 62 CHN (the number
 // is the field's value), 63 AUX (the number is the length of the aux bytes that follow,
-// padded to an even count). Code 0 with number 0 ends the file.
+// padded to an even count). Code 0 with number 0 ends the file: it is the file's last word,
+// and a file with bytes behind it, or with no annotation before it, is refused.
 //
 // A file written with a time resolution begins with a header: a NOTE (22) at time 0 whose aux
 // is "## time resolution: N" (N ticks a second, the unit of every time in the file), then
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -95,7 +97,15 @@ bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* o
         at += 2;
         const unsigned code = w >> 10;
         const unsigned value = w & 0x3FF;
-        if (code == 0 && value == 0) break;
+        if (code == 0 && value == 0) {
+            // The end mark is the file's last word: bytes behind it (a picture, a file of
+            // zeros read from its first word) show that the file is no annotation file.
+            if (at != b.size())
+                return Fail(error, path + " holds " + std::to_string(b.size() - at) +
+                                       " bytes behind its end mark at byte " + std::to_string(at - 2) +
+                                       ": it is no annotation file");
+            break;
+        }
         switch (code) {
         case 59: {  // SKIP
             if (at + 4 > b.size()) return Fail(error, path + " ends inside a skip");
@@ -131,6 +141,9 @@ bool ReadMitAnnotations(const std::string& path, std::vector<WFDB_ANNOTATION>* o
         }
         }
     }
+    // An annotation file holds annotations: one of none (its end mark alone) gives nothing to
+    // convert or compare with.
+    if (list.empty()) return Fail(error, path + " holds no annotation (its end mark alone)");
     *out = std::move(list);
     return true;
 }

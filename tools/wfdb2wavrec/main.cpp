@@ -29,7 +29,14 @@ static int ToolMain(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], "--gain") == 0) {
         char* end = nullptr;
         gain = std::strtod(argv[2], &end);
-        if (end == argv[2] || *end || !(gain > 0) || gain > 1000) return Usage();
+        // The record keeps the gain with six decimals: a smaller one would be stored as 0.
+        if (end == argv[2] || *end || !(gain >= 0.000001) || gain > 1000) {
+            std::fprintf(stderr,
+                         "hx-wfdb2wavrec: --gain takes a number from 0.000001 to 1000 (the record keeps it with six "
+                         "decimals), not \"%s\"; nothing was written\n",
+                         argv[2]);
+            return Usage();
+        }
         first = 3;
     }
     if (argc - first != 2) return Usage();

@@ -176,6 +176,8 @@ static int ToolMain(int argc, char** argv) {
     int argument = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        // One mode a run: of two, one would be printed and the other silently not.
+        const std::string before = mode;
         if ((a == "--trends" || a == "--st") && i + 1 < argc) {
             mode = a;
             // Not a whole number: -1, which neither option takes.
@@ -201,6 +203,11 @@ static int ToolMain(int argc, char** argv) {
         } else {
             path.clear();
             break;
+        }
+        if (!before.empty() && mode != before) {
+            std::fprintf(stderr, "hx-ydump: %s and %s are two modes: give one; nothing was printed\n", before.c_str(),
+                         mode.c_str());
+            return UsageError(kUsage);
         }
     }
     if (path.empty()) {

@@ -227,6 +227,25 @@ TEST_F(DownloadKill, ARecordTheRecordersMemoryEndsInsideIsToldInABoxAndTheJourna
     EXPECT_NE(Listed().find("Short Patient\tSHORT-1\t"), std::string::npos) << Listed();
 }
 
+// A Cancel after a download the recorder's memory cut short asks whether to delete it as cut
+// short, never as read whole.
+TEST_F(DownloadKill, ACancelAfterAShortDownloadAsksOfItAsCutShort) {
+    const fs::path memory = dir.path() / "sim" / "memory.bin";
+    fs::resize_file(memory, fs::file_size(memory) / 2);
+    const std::string script = ReadUpToTransferDone("set 1040 Cancel Patient\ntimeout 60000\ndialog 277\nclick 1\n") +
+                               "click 2\ntimeout 20000\ndialog 262\nclick 2\nwait 500\ncommand 4093\n";
+    ASSERT_EQ(Run(script), 0) << Output() << Record();
+    const std::size_t asked = Record().find("message-box 262 Warning | The download \"..\\data\\");
+    ASSERT_NE(asked, std::string::npos) << Record();
+    EXPECT_NE(Record().find("minutes) was cut short by the end of the recorder's memory: it holds only the minutes read, "
+                            "not the whole record, and its patient was not given.\nDelete the downloaded recording?",
+                            asked),
+              std::string::npos)
+        << Record();
+    EXPECT_EQ(Record().find("was read whole", asked), std::string::npos) << Record();
+    ASSERT_EQ(Recordings().size(), 1u);
+}
+
 // The station's admission mode on: the admissions name the patient in place of READ PATIENT
 // DATA. False when the settings hold no [Main] section.
 bool TurnAdmissionModeOn(const fs::path& release) {
@@ -398,7 +417,7 @@ TEST_F(DownloadKill, TheNextStartTakesAndTellsWhatAKilledDownloadLeft) {
     EXPECT_GE(minutes, 1);
     const std::string told = "A download was cut short: the program ended before it was done. The unfinished download "
                              "\"..\\data\\x.tr\" was recovered as \"..\\data\\" + recovered.filename().string() +
-                             "\". Its download was cut short: the recording is partial and holds " +
+                             "\": the recording is partial and holds " +
                              std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.") +
                              " It is listed under the name \"-\" until a patient is written into it; read the recorder "
                              "again for its whole record.";

@@ -195,3 +195,29 @@ TEST(HoldrixProgram, HeadlessWithoutAScriptSaysHowItEnds) {
 }
 
 }  // namespace
+
+// The record that can't be written (its name a folder) is said with its reason, exit 1, and
+// leaves no temporary file behind; a script larger than any file of the station is refused
+// by its size, unread, before the program starts (exit 2).
+TEST(HoldrixProgram, ARecordThatCantBeWrittenLeavesNothingAndAHugeScriptIsRefusedUnread) {
+    testsupport::ScratchDir dir;
+    fs::path release = testsupport::InstallRuntimeTree(dir.path());
+    fs::create_directories(release / "record");
+    EXPECT_EQ(RunProgram(release, "--script idle.script --record record"), 1)
+        << testsupport::ReadWholeFile(release / "program.out");
+    EXPECT_NE(testsupport::ReadWholeFile(release / "program.out")
+                  .find("holdrix: cannot write the record: record is a folder, not a file"),
+              std::string::npos)
+        << testsupport::ReadWholeFile(release / "program.out");
+    for (const auto& f : fs::directory_iterator(release))
+        EXPECT_EQ(f.path().filename().string().rfind("record.tmp", 0), std::string::npos) << f.path();
+
+    testsupport::WriteWholeFile(release / "huge.script", "");
+    fs::resize_file(release / "huge.script", std::uintmax_t{1} << 31);
+    EXPECT_EQ(RunProgram(release, "--script huge.script"), 2);
+    EXPECT_NE(testsupport::ReadWholeFile(release / "program.out")
+                  .find("holdrix: automation script huge.script is 2147483648 bytes: more than any file of the "
+                        "station holds (2147483647 at most); it was not read"),
+              std::string::npos)
+        << testsupport::ReadWholeFile(release / "program.out");
+}

@@ -270,7 +270,8 @@ TEST(ArchiveTools, ARecordingTheCheckDoesNotTakeIsToldAndNotASuccess) {
 // missing, a folder, empty or no recording is not checked (check=-1, the reason, exit 1, the
 // file as it was, nothing saved); a filter date that is no date YYYY[-MM[-DD]] is a usage
 // error that lists, fetches and removes nothing (once a date read as no filter at all, so
-// "remove 1 --to 2O25" removed the newest examination).
+// "remove 1 --to 2O25" removed the newest examination), and so is a line number that is not
+// digits only (once read as far as it went, so "remove ' 1'" removed line 1).
 TEST(ArchiveTools, RelativePathsAreTheCallersAndAMalformedDateRemovesNothing) {
     REQUIRE_TEST_SERVER();
     testsupport::ScratchDir dir;
@@ -334,6 +335,22 @@ TEST(ArchiveTools, RelativePathsAreTheCallersAndAMalformedDateRemovesNothing) {
         EXPECT_EQ(out, "");
         const std::string told = ReadWholeFile(errors);
         EXPECT_EQ(told.rfind(std::string("hx-archive: ") + d.says + date, 0), 0u) << told;
+    }
+    // A line number is digits only: any other N is refused before the database is asked.
+    for (const char* line : {"2x", "' 1'", "''", "-1", "1e3", "+1", "99999999999999999999", "0x1"}) {
+        for (const std::string command : {"remove ", "fetch "}) {
+            SCOPED_TRACE(command + line);
+            out = RunCommand(inDir + "hx-archive --runtime rt " + command + line + (command == "fetch " ? " ." : ""),
+                             &code, errors);
+            EXPECT_EQ(code, 2);
+            EXPECT_EQ(out, "");
+            const std::string told = ReadWholeFile(errors);
+            EXPECT_EQ(told.rfind("hx-archive: " + command.substr(0, command.size() - 1) +
+                                     " takes a line number of the list (a whole number, digits only), not ",
+                                 0),
+                      0u)
+                << told;
+        }
     }
     EXPECT_EQ(std::count_if(fs::directory_iterator(dir.path()), fs::directory_iterator(),
                             [](const fs::directory_entry& e) { return e.path().extension() == ".X00"; }),

@@ -268,7 +268,7 @@ TEST_F(OddInputTest, EveryBadInputEndsWithItsReasonAndNoSuccess) {
         {"hx-beatcmp " + r + "Y00 " + b + "short.ref", 1, b + "short.ref holds no beat after the first five minutes: nothing was compared", ""},
         {"hx-detect " + r + "X00 " + b + "empty", 1, b + "empty holds no reference beat", ""},
         {"hx-detect " + b + "folder", 1, b + "folder is a folder, not a file", ""},
-        {"hx-afcmp " + r + "Y00 " + b + "zz", 1, b + "zz.atr holds no annotation: nothing to compare", ""},
+        {"hx-afcmp " + r + "Y00 " + b + "zz", 1, b + "zz.atr holds 1998 bytes behind its end mark at byte 0: it is no annotation file", ""},
         {"hx-afcmp --pooled " + b + "pool.txt", 1, b + "pool.txt holds no record's line", ""},
         {"hx-afcmp --pooled " + b + "folder", 1, b + "folder is a folder, not a file", ""},
         {"hx-zelmass --device " + b + "missing --state", 1, b + "missing is no simulated recorder's device folder", ""},

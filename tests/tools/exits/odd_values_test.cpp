@@ -1,5 +1,5 @@
 // The tools over what they must read as its format says, writes that fail, inputs larger than
-// their format holds and option values they do not take: a table of cases each, with the exit
+// their format holds, option values they do not take or would store as others: a table of cases each, with the exit
 // code and the words each must give and the files left as they were (nothing written, nothing
 // made). All made from one small synthetic recording and one small WFDB record of zeros.
 #include <gtest/gtest.h>
@@ -39,6 +39,16 @@ std::string WrannFile(const std::string& resolution) {
     if (note.size() % 2) b += '\0';
     b += std::string("\x00\xEC\xFF\xFF\xFF\xFF\x01\x00", 8);
     return b + Word(1, 100) + Word(5, 300) + Word(1, 360) + Word(0, 0);
+}
+
+// Every file and folder under `folder`, with the bytes of each file below 1 MB.
+std::vector<std::string> Contents(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(e.path(), folder).string() +
+                        (e.is_regular_file() && e.file_size() < 1000000 ? " " + testsupport::ReadWholeFile(e.path()) : ""));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class OddValueTest : public ::testing::Test {
@@ -171,6 +181,166 @@ TEST_F(OddValueTest, AWriteThatFailsIsToldAndChangesNothing) {
     EXPECT_EQ(Run(folder, "hx-zelmass --device dev --vendor " + vendor).code, 0);
     EXPECT_EQ(testsupport::ReadWholeFile(folder / "dev" / "vendor"), vendor);
     EXPECT_TRUE(fs::exists(folder / "dev" / "verify.log"));
+}
+
+// A write that fails (the file size limit standing for a full disk) is told with its reason,
+// exit 1; the result, the simulated recorder's memory and settings and the stream that were
+// there are left as they were, and no file is left half-written beside them.
+TEST_F(OddValueTest, AWriteThatFailsLeavesEveryFileAsItWas) {
+    const std::string full = "trap '' XFSZ; ulimit -f 2;";
+    const struct {
+        std::string command;
+        std::vector<std::string> there;  // the files there before, each holding its name
+        const char* says;
+    } cases[] = {
+        {"hx-detect --classes out.Y00 rec.X00", {"out.Y00"},
+         "hx-detect: a stage of the beat list failed on out.Y00; out.Y00 was left as it was"},
+        {"hx-recsim make --kind cvr5 sim rec.X00", {"sim/memory.bin", "sim/recorder.ini", "sim/state.txt"},
+         "; the recorder folder sim was left as it was"},
+        {"hx-recsim make --kind cvr4 sim rec.X00", {"sim/memory.bin", "sim/recorder.ini", "sim/bytes.bin"},
+         "; the recorder folder sim was left as it was"},
+        {"hx-recsim make --kind brevel sim rec.X00", {"sim/memory.bin", "sim/recorder.ini"},
+         "; the recorder folder sim was left as it was"},
+        {"hx-ventrix make vx 1 Name rec.X00", {"vx/stream/rec_1/old.00001"}, "; the stream was left as it was"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const fs::path folder = Folder("full");
+        for (int n = 1; n <= 8; ++n) fs::create_directories(folder / "vx" / "stream" / ("rec_" + std::to_string(n)));
+        for (const std::string& file : c.there) {
+            fs::create_directories((folder / file).parent_path());
+            testsupport::WriteWholeFile(folder / file, file);
+        }
+        const std::vector<std::string> before = Contents(folder);
+        const RUN r = Run(folder, c.command, full);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Contents(folder), before);
+    }
+}
+
+// A text read a line at a time (a reference beat file, a pool, an answers script) larger than
+// any file of the station can be is refused by its size before it is read, as are the result
+// files hx-screen would copy; hx-preview copies no result file at all, so a Y of any size
+// (here one larger than the file size limit lets be written) leaves its browser as it was.
+TEST_F(OddValueTest, ATextLargerThanAFileCanBeIsRefusedUnreadAndAYNeverReadIsNotCopied) {
+    const fs::path folder = Folder("large");
+    const std::uintmax_t two = std::uintmax_t{1} << 31;
+    testsupport::WriteWholeFile(folder / "two.txt", "");
+    fs::resize_file(folder / "two.txt", two);
+    fs::create_directories(folder / "q");
+    for (const char* file : {"rec.X00", "rec.Y00", "rec.Q00"}) fs::copy_file(folder / file, folder / "q" / file);
+    fs::resize_file(folder / "q" / "rec.Q00", two);
+    const std::string past = " is 2147483648 bytes: more than any file of the station holds (2147483647 at most); it "
+                             "was not read";
+    const struct {
+        std::string command, says;
+    } cases[] = {
+        {"hx-detect rec.X00 two.txt", "hx-detect: two.txt" + past},
+        {"hx-beatcmp rec.Y00 two.txt", "hx-beatcmp: two.txt" + past},
+        {"hx-afcmp --pooled two.txt", "hx-afcmp: two.txt" + past},
+        {"hx-screen --answers two.txt rec.X00 6 s.png", "hx-screen: the answers two.txt: two.txt" + past},
+        {"hx-screen q/rec.X00 6 s.png", "q/rec.Q00" + past},
+    };
+    const std::vector<std::string> before = Contents(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RUN r = Run(folder, c.command);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Contents(folder), before);
+    }
+    fs::resize_file(folder / "q" / "rec.Y00", two);
+    const RUN preview = Run(folder, "hx-preview q/rec.X00 p.png", "trap '' XFSZ; ulimit -f 65536;");
+    EXPECT_EQ(preview.code, 0) << preview.err;
+    EXPECT_TRUE(fs::is_regular_file(folder / "p.png"));
+}
+
+// A value the tool would store as another (a gain of 0, a date the clock carries into the next
+// month, minutes beyond the recording), an empty name, a NAME too long for its file, or two
+// modes of which one would be printed: refused with what it takes, nothing written.
+TEST_F(OddValueTest, AValueStoredAsAnotherIsRefusedBeforeAnythingIsWritten) {
+    const fs::path folder = Folder("values");
+    fs::create_directories(folder / "base" / "adm");
+    testsupport::WriteWholeFile(folder / "zeros.X00", std::string(200000, '\0'));
+    testsupport::WriteWholeFile(folder / "t.atr", WrannFile("360"));
+    const std::string name252(252, 'n');
+    const std::string date = "--date 2026-03-01T10:00:00 name=Kiss ";
+    const struct {
+        std::string command;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"hx-wfdb2wavrec --gain 1e-300 t t.wrc", 2,
+         "hx-wfdb2wavrec: --gain takes a number from 0.000001 to 1000 (the record keeps it with six decimals), not "
+         "\"1e-300\""},
+        {"hx-synthrec --minutes 2 --af 0-99999 . x", 2,
+         "hx-synthrec: --af takes FROM-TO minutes of the recording's 2, TO at most 2, not \"0-99999\""},
+        {"hx-synthrec --minutes 2 --af 0-1x . x", 2, "hx-synthrec: --af takes FROM-TO minutes, FROM below TO"},
+        {"hx-synthrec --minutes 2 --st-shift 100:0-5 . x", 2,
+         "hx-synthrec: --st-shift takes UV:FROM-TO with minutes of the recording's 2, TO at most 1, not \"100:0-5\""},
+        {"hx-synthrec --minutes 2 --st-shift 99999:0-1 . x", 2, "hx-synthrec: --st-shift takes UV from -3000 to 3000 microvolts"},
+        {"hx-synthrec --minutes 1 . " + name252, 2,
+         "hx-synthrec: NAME is 252 characters, more than the 239 its files' names leave room for"},
+        {"hx-ydump --layout --events rec.Y00", 2, "hx-ydump: --layout and --events are two modes: give one"},
+        {"hx-recdump --rr-buffer zeros.X00", 1, "hx-recdump: zeros.X00 holds no RR buffer"},
+        {"hx-ventrix make vx 1 '' rec.X00", 2, "hx-ventrix: NAME is empty"},
+        {"hx-ventrix make vx 1 'Nagy Eva,Pecs,1960-13-45' rec.X00", 2,
+         "hx-ventrix: the birth date takes YYYY-MM-DD, a date of the calendar from 1890 up to today, not "
+         "\"1960-13-45\""},
+        {"hx-ventrix make vx 1 'Nagy Eva,Pecs,1960-02-30' rec.X00", 2, "not \"1960-02-30\""},
+        {"hx-ventrix make vx 1 'Nagy Eva,Pecs,2999-01-01' rec.X00", 2, "not \"2999-01-01\""},
+        {"hx-admission new base --date 2026-02-30T10:00:00 name=Kiss", 2,
+         "hx-admission: --date wants YYYY-MM-DDThh:mm:ss (a real month and day), not \"2026-02-30T10:00:00\""},
+        {"hx-admission purge base --today 2026-02-30", 2,
+         "hx-admission: --today wants YYYY-MM-DD (a real month and day), not \"2026-02-30\""},
+        {"hx-admission new base " + date + "year=1960 month=2 day=31", 2,
+         "hx-admission: the birth date 1960-02-31 is no date of the calendar"},
+        {"hx-admission new base " + date + "year=2026 month=3 day=2", 2,
+         "hx-admission: the birth date 2026-03-02 lies after today (2026-03-01)"},
+        {"hx-admission new base " + date + "year=2026 month=4", 2,
+         "hx-admission: the birth date 2026-04 lies after today"},
+    };
+    const std::vector<std::string> before = Contents(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 80));
+        const RUN r = Run(folder, c.command);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Contents(folder), before);
+    }
+    // The same values within their range are taken.
+    EXPECT_EQ(Run(folder, "hx-wfdb2wavrec --gain 0.000001 t t.wrc").code, 0);
+    EXPECT_EQ(Run(folder, "hx-synthrec --minutes 2 --af 0-2 --st-shift 3000:0-1 . x").code, 0);
+    EXPECT_EQ(Run(folder, "hx-synthrec --minutes 1 . " + name252.substr(0, 239)).code, 0);
+    EXPECT_TRUE(fs::is_regular_file(folder / (name252.substr(0, 239) + ".ref")));
+}
+
+// A file that is no annotation file (a picture, a file of zeros, an end mark alone) is refused
+// by the WFDB converters, nothing written, not read as a few odd annotations or none.
+TEST_F(OddValueTest, AFileThatIsNoAnnotationFileIsRefused) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 29);
+    const struct {
+        const char* name;
+        std::string atr, says;
+    } cases[] = {
+        {"a picture", png,
+         "t.atr holds " + std::to_string(png.size() - 10) + " bytes behind its end mark at byte 8: it is no annotation file"},
+        {"zeros", std::string(4096, '\0'), "t.atr holds 4094 bytes behind its end mark at byte 0: it is no annotation file"},
+        {"an end mark alone", std::string(2, '\0'), "t.atr holds no annotation (its end mark alone)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder("atr");
+        testsupport::WriteWholeFile(folder / "t.atr", c.atr);
+        fs::create_directories(folder / "out");
+        for (const std::string command : {"hx-wfdb2wavrec t out/t.wrc", "hx-wfdb2rec t out"}) {
+            const RUN r = Run(folder, command);
+            EXPECT_EQ(r.code, 1) << command << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << command << r.err;
+            EXPECT_TRUE(fs::is_empty(folder / "out")) << command << ": something was written";
+        }
+    }
 }
 
 // An input larger than any file of the station can be (sparse files of 2 GiB and 4 GiB: a
