@@ -57,6 +57,10 @@ bool SayServerNotUsed(char letter, int error) {
                    " (mode " + OctalMode(owner.mode) + "): it is not used and is left as it is";
             break;
         }
+        // Refused, though nothing there shows whose (a link in its place among them).
+        if (text.empty())
+            text = "an object of drive " + std::string(1, 'A' + index) +
+                   "'s driver server in /dev/shm is not this user's alone: it is not used and is left as it is";
     } else {
         const std::vector<unsigned> others = ZelOtherUsersObjects(ChannelWord("Mutex", letter), false);
         if (!others.empty())

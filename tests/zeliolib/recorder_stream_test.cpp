@@ -406,6 +406,24 @@ TEST_F(RecorderStream, AnotherAccountsServerInTheSessionAnswersNoneOfThisUsersCa
     zelfclose(own);
     EXPECT_EQ(other.LogLines(), (std::vector<std::string>{"serving drive E"}));
 
+    // A name of this user's that the other account made first, open to all, is not taken
+    // either: said once, by its owner and mode, and left as it is.
+    const std::string squatted = "/" + session + ".ZELWizardDriver_MutexF." + std::to_string(geteuid());
+    ASSERT_EQ(system(("cd / && setpriv --reuid=65534 --regid=65534 --clear-groups sh -c 'umask 0; head -c 4096 "
+                      "/dev/zero > /dev/shm" + squatted + "'").c_str()),
+              0);
+    testing::internal::CaptureStderr();
+    errno = 0;
+    EXPECT_EQ(zelfopen("F:\\A.TXT", "rb"), nullptr);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(zelfopen("F:\\A.TXT", "rb"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zeliolib: Error: the driver server object /dev/shm" + squatted +
+                  " of drive F is user 65534's, not this user's (mode 0666): it is not used and is left as it is; the "
+                  "drive's calls fail\n");
+    EXPECT_EQ(fs::file_size("/dev/shm" + squatted), 4096u);
+    shm_unlink(squatted.c_str());
+
     // The other account's server, started after this user's, starts all the same.
     other.Stop();
     fs::remove(theirs / "server.log");
