@@ -150,8 +150,8 @@ int ZelBroadcastOtherListeners(const ZEL_BROADCAST_LISTENER* listener) {
 
 bool ZelAnswerEventsCreate(const ZEL_BROADCAST_LISTENER* listener, ZEL_NAMED_EVENT* success,
                            ZEL_NAMED_EVENT* failed) {
-    std::string success_name = ZelObjectName(kOperationSuccessName);
-    std::string failed_name = ZelObjectName(kOperationFailedName);
+    std::string success_name = ZelUserObjectName(kOperationSuccessName);
+    std::string failed_name = ZelUserObjectName(kOperationFailedName);
     bool alone = ZelBroadcastOtherListeners(listener) == 0;
     bool ok = alone ? ZelNamedEventCreate(success_name, success) && ZelNamedEventCreate(failed_name, failed)
                     : ZelNamedEventOpenOrCreate(success_name, success) &&
@@ -166,8 +166,8 @@ bool ZelAnswerEventsCreate(const ZEL_BROADCAST_LISTENER* listener, ZEL_NAMED_EVE
 void ZelAnswerEventsRemove(const ZEL_BROADCAST_LISTENER* listener, ZEL_NAMED_EVENT* success,
                            ZEL_NAMED_EVENT* failed) {
     if (ZelBroadcastOtherListeners(listener) == 0) {
-        ZelUnlinkEvent(ZelObjectName(kOperationSuccessName));
-        ZelUnlinkEvent(ZelObjectName(kOperationFailedName));
+        ZelUnlinkEvent(ZelUserObjectName(kOperationSuccessName));
+        ZelUnlinkEvent(ZelUserObjectName(kOperationFailedName));
     }
     ZelNamedEventClose(success);
     ZelNamedEventClose(failed);

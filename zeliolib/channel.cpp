@@ -3,15 +3,82 @@
 //   Exchange (the common steps), SendInCommand, SendOutCommand
 #include "zeliolib/channel.h"
 
+#include "zeliolib/zel_log.h"
+
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
-std::string ZelChannelObjectName(const char* word, char drive_letter) {
+namespace {
+
+std::string ChannelWord(const char* word, char drive_letter) {
     std::string name = "ZELWizardDriver_";
     name += word;
     name += static_cast<char>(std::toupper(static_cast<unsigned char>(drive_letter)));
-    return ZelObjectName(name);
+    return name;
+}
+
+std::string OctalMode(unsigned mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode & 07777);
+    return text;
+}
+
+// Why a drive's server found in the shared memory is not used, said once per drive and
+// process (a program asks the drive again and again); false, and nothing said, when there is
+// no server at all.
+bool SayServerNotUsed(char letter, int error) {
+    static std::mutex guard;
+    static bool said[26] = {};
+    const int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    std::string text;
+    if (error == EPERM) {
+        // An object of this user's name that is not this user's alone.
+        struct OBJECT {
+            const char* word;
+            bool event;
+        };
+        for (const OBJECT& object : {OBJECT{"Mutex", false}, OBJECT{"CommandPacket", false},
+                                     OBJECT{"CommandEvent", true}, OBJECT{"PacketDataOK", true}}) {
+            const bool event = object.event;
+            const std::string name = ZelChannelObjectName(object.word, letter);
+            const std::string shown = event ? "/sem." + name.substr(1) : name;
+            const ZEL_OBJECT_OWNER owner = ZelSharedObjectOwner(shown);
+            if (!owner.exists || (owner.uid == geteuid() && (owner.mode & 077) == 0)) continue;
+            text = "the driver server object /dev/shm" + shown + " of drive " + std::string(1, 'A' + index) + " is " +
+                   (owner.uid == geteuid() ? "this user's but open to other users"
+                                           : "user " + std::to_string(owner.uid) + "'s, not this user's") +
+                   " (mode " + OctalMode(owner.mode) + "): it is not used and is left as it is";
+            break;
+        }
+        // Refused, though nothing there shows whose (a link in its place among them).
+        if (text.empty())
+            text = "an object of drive " + std::string(1, 'A' + index) +
+                   "'s driver server in /dev/shm is not this user's alone: it is not used and is left as it is";
+    } else {
+        const std::vector<unsigned> others = ZelOtherUsersObjects(ChannelWord("Mutex", letter), false);
+        if (!others.empty())
+            text = "the driver server of drive " + std::string(1, 'A' + index) + " in this session is user " +
+                   std::to_string(others.front()) + "'s, not this user's: it is not used";
+    }
+    if (text.empty()) return false;
+    std::lock_guard<std::mutex> lock(guard);
+    if (said[index]) return true;
+    said[index] = true;
+    ZelReport("Error", (text + "; the drive's calls fail").c_str());
+    return true;
+}
+
+}  // namespace
+
+std::string ZelChannelObjectName(const char* word, char drive_letter) {
+    return ZelUserObjectName(ChannelWord(word, drive_letter));
 }
 
 int ZelChannelWaitMs() {
@@ -32,9 +99,12 @@ ZelChannel* ZelChannelCreate(const char* drive) {
               ZelNamedMappingOpen(ZelChannelObjectName("CommandPacket", letter), &channel->packet) &&
               ZelNamedEventOpen(ZelChannelObjectName("CommandEvent", letter), &channel->command_event) &&
               ZelNamedEventOpen(ZelChannelObjectName("PacketDataOK", letter), &channel->data_ready_event);
+    const int error = errno;
     // A packet too small for one block could not carry the exchanges: no server we can use.
     if (!ok || channel->packet.size < kPacketSize) {
+        const bool refused = !ok && SayServerNotUsed(letter, error);
         ZelChannelDestroy(channel);
+        errno = refused ? EPERM : ENOENT;
         return nullptr;
     }
     channel->connected = true;

@@ -1,8 +1,14 @@
 // The driver-server channel: one drive's mutex, shared packet and two events, and the
 // exchange of one command with the server.
-//   ZelChannelObjectName   "ZELWizardDriver_" + object word + drive letter (upper case)
+//   ZelChannelObjectName   "ZELWizardDriver_" + object word + drive letter (upper case), with
+//                          the session before it and "." + the user id after it
+//                          ("/s.ZELWizardDriver_MutexE.1000"): each user's server is its own
 //   ZelChannel             the channel record
-//   ZelChannelCreate       a connected channel for a drive string, or nullptr (no server)
+//   ZelChannelCreate       a connected channel for a drive string, or nullptr (no server); only
+//                          objects of this user's alone are taken: another user's server of
+//                          the drive in the session, or an object of this user's name that
+//                          is not this user's alone, is said once (stderr and the log
+//                          callback) and not used (nullptr, errno EPERM; ENOENT: no server)
 //   ZelChannelDestroy      closes whatever the channel holds
 //   SendInCommand          one exchange whose data comes from the device
 //   SendOutCommand         one exchange whose data goes to the device

@@ -13,7 +13,9 @@ bool ZelServerCreate(char letter, ZEL_SERVER_OBJECTS* server) {
         ZelNamedMappingCreate(ZelChannelObjectName("CommandPacket", letter), kPacketSize, &server->packet) &&
         ZelNamedEventCreate(ZelChannelObjectName("CommandEvent", letter), &server->command_event) &&
         ZelNamedEventCreate(ZelChannelObjectName("PacketDataOK", letter), &server->data_ready_event);
+    const int error = errno;
     if (!ok) ZelServerDestroy(server);
+    errno = error;
     return ok;
 }
 

@@ -36,8 +36,8 @@ int ZelAskDriverServers(uint32_t request, char letter, ZEL_NAMED_EVENT* success,
 }
 
 bool ZelOpenAnswerEvents(ZEL_NAMED_EVENT* success, ZEL_NAMED_EVENT* failed) {
-    if (ZelNamedEventOpen(ZelObjectName(kOperationSuccessName), success) &&
-        ZelNamedEventOpen(ZelObjectName(kOperationFailedName), failed))
+    if (ZelNamedEventOpen(ZelUserObjectName(kOperationSuccessName), success) &&
+        ZelNamedEventOpen(ZelUserObjectName(kOperationFailedName), failed))
         return true;
     ZelNamedEventClose(success);
     ZelNamedEventClose(failed);

@@ -95,7 +95,7 @@ uint32_t ZelRegisterMessage(const char* name) {
 uint32_t ZelRequestMessage() { return g_requestMessage; }
 
 std::string ZelLibraryMutexObjectName() {
-    return ZelObjectName(std::string(kLibraryMutexName) + "." + std::to_string(geteuid())).substr(1);
+    return ZelUserObjectName(kLibraryMutexName).substr(1);
 }
 
 int ZelLibraryLock() {

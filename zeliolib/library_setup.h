@@ -12,9 +12,10 @@
 // the first call that takes it (the user's first process creates it, the user's others open
 // it; it is never owned at creation), so that a program that never reaches a device never
 // touches it. As a named object of a log-on session, it is its user's alone: one object per
-// user, which no other user can open, hold or write, in a folder of that user's alone (the
-// runtime folder, or zeliolib-<user id> in the temporary folder), so that no other user can
-// make its name first. Loading always succeeds: a mutex that
+// user, which no other user can open, hold or write, in a folder of that user's alone
+// chosen by the user id alone (ZelUserObjectFolder: /run/user/<uid>, or zeliolib-<uid> in
+// /tmp), so that no other user can make its name first and every process of the user,
+// whatever its environment, takes the same one. Loading always succeeds: a mutex that
 // can't be had is reported once, at that first call, with the object and the reason, and
 // every device-control call then fails (ZelLibraryLock says why) rather than run unserialised.
 #pragma once

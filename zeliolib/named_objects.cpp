@@ -3,12 +3,14 @@
 //   ZelObjectName, the mutex segment and its create/open/lock, events, mappings, unlinking
 #include "zeliolib/named_objects.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -94,15 +96,6 @@ ZEL_MUTEX_SEGMENT* MapReadySegment(int fd, const timespec& deadline) {
     return segment;
 }
 
-// Opens an existing segment; waits up to wait_ms for its maker to finish initialising it
-// (errno tells why it could not be had).
-ZEL_MUTEX_SEGMENT* OpenSegment(const std::string& name, int wait_ms) {
-    const timespec deadline = DeadlineAfter(wait_ms);
-    const int fd = shm_open(name.c_str(), O_RDWR, 0);
-    if (fd < 0) return nullptr;
-    return MapReadySegment(fd, deadline);
-}
-
 // Whether an opened object is this user's own and closed to every other: a regular object of
 // this user's that no group or other user may read or write.
 bool OwnAndPrivate(int fd) {
@@ -110,7 +103,33 @@ bool OwnAndPrivate(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
+// The shared-memory name of an event's file ("/sem." and the event's name).
+std::string EventObjectName(const std::string& name) { return "/sem." + name.substr(1); }
+
 }  // namespace
+
+std::string ZelUserObjectName(const std::string& name) {
+    return ZelObjectName(name) + "." + std::to_string(geteuid());
+}
+
+std::vector<unsigned> ZelOtherUsersObjects(const std::string& name, bool event) {
+    std::vector<unsigned> owners;
+    const std::string head = (event ? "sem." : "") + ZelObjectName(name).substr(1) + ".";
+    DIR* dir = opendir("/dev/shm");
+    if (!dir) return owners;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string object = entry->d_name;
+        if (object.size() <= head.size() || object.compare(0, head.size(), head) != 0 ||
+            object.find_first_not_of("0123456789", head.size()) != std::string::npos)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid == geteuid()) continue;
+        if (std::find(owners.begin(), owners.end(), st.st_uid) == owners.end()) owners.push_back(st.st_uid);
+    }
+    closedir(dir);
+    std::sort(owners.begin(), owners.end());
+    return owners;
+}
 
 std::string ZelObjectName(const std::string& name) {
     std::string out = "/";
@@ -192,6 +211,8 @@ bool CreateMutexAt(int folder, const std::string& name, ZelMutexKind kind, ZEL_N
     const bool library = kind == ZelMutexKind::kLibrary;
     if (!library) UnlinkAt(folder, name);
     int fd = OpenAt(folder, name, O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+    // A server's name that another user made first, which this user may not remove.
+    if (fd < 0 && errno == EEXIST && !library) errno = EPERM;
     if (fd < 0 && errno == EEXIST && library) {
         // Made by another process: taken only when it is this user's and closed to all others.
         mutex->segment = OpenOwnSegment(folder, name, 2000);
@@ -235,7 +256,9 @@ int OpenOwnFolder(const std::string& path, ZEL_OBJECT_OWNER* found) {
     *found = OwnerOfStat(lstat(path.c_str(), &st), st);
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOTDIR || errno == ELOOP) errno = EPERM;
+        // Another user's folder closed to this user refuses the opening: it is not ours either.
+        if (errno == ENOTDIR || errno == ELOOP || (errno == EACCES && found->exists && found->uid != geteuid()))
+            errno = EPERM;
         return -1;
     }
     const int rc = fstat(fd, &st);
@@ -265,21 +288,31 @@ bool ZelFolderMutexOpen(int folder, const std::string& name, ZEL_NAMED_MUTEX* mu
 
 ZEL_OBJECT_OWNER ZelFolderObjectOwner(int folder, const std::string& name) { return OwnerAt(folder, name); }
 
+namespace {
+
+std::string g_runtimeParent = "/run/user";
+std::string g_temporaryFolder = "/tmp";
+
+}  // namespace
+
+void ZelSetObjectFolderPlaces(const std::string& runtime_parent, const std::string& temporary) {
+    g_runtimeParent = runtime_parent;
+    g_temporaryFolder = temporary;
+}
+
 std::string ZelUserObjectFolder() {
     // The user's runtime folder, where it is this user's alone (a session's login makes it);
-    // else a folder of the user's own in the temporary folder.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        ZEL_OBJECT_OWNER found;
-        const int fd = OpenOwnFolder(runtime, &found);
-        if (fd >= 0) {
-            close(fd);
-            return runtime;
-        }
+    // else a folder of the user's own in the temporary folder. Chosen by the user id alone:
+    // every process of the user, whatever its environment, takes the same folder.
+    const std::string uid = std::to_string(geteuid());
+    const std::string runtime = g_runtimeParent + "/" + uid;
+    ZEL_OBJECT_OWNER found;
+    const int fd = OpenOwnFolder(runtime, &found);
+    if (fd >= 0) {
+        close(fd);
+        return runtime;
     }
-    const char* temporary = std::getenv("TMPDIR");
-    const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
-    return base + "/zeliolib-" + std::to_string(geteuid());
+    return g_temporaryFolder + "/zeliolib-" + uid;
 }
 
 int ZelOpenUserObjectFolder(const std::string& path, ZEL_OBJECT_OWNER* found) {
@@ -296,7 +329,7 @@ ZEL_OBJECT_OWNER ZelSharedObjectOwner(const std::string& name) {
 }
 
 bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex) {
-    mutex->segment = OpenSegment(name, 0);
+    mutex->segment = OpenOwnSegment(kSharedMemory, name, 0);
     if (!mutex->segment) return false;
     if (mutex->segment->kind == static_cast<uint32_t>(ZelMutexKind::kServer) &&
         !ProcessAlive(mutex->segment->owner_pid)) {
@@ -334,22 +367,46 @@ void ZelNamedMutexClose(ZEL_NAMED_MUTEX* mutex) {
 }
 
 bool ZelNamedEventCreate(const std::string& name, ZEL_NAMED_EVENT* event) {
+    event->mapped = false;
     sem_unlink(name.c_str());
     sem_t* sem = sem_open(name.c_str(), O_CREAT | O_EXCL, kObjectMode, 0);
     event->sem = sem == SEM_FAILED ? nullptr : sem;
+    // A name another user made first, which this user may not remove.
+    if (!event->sem && errno == EEXIST) errno = EPERM;
     return event->sem != nullptr;
 }
 
 bool ZelNamedEventOpen(const std::string& name, ZEL_NAMED_EVENT* event) {
-    sem_t* sem = sem_open(name.c_str(), 0);
-    event->sem = sem == SEM_FAILED ? nullptr : sem;
-    return event->sem != nullptr;
+    // Opened as the C library opens a named semaphore (its file in the shared memory, mapped
+    // whole), so that its owner and mode are looked at on the very object taken: only one of
+    // this user's alone is taken (EPERM otherwise, left as it is).
+    event->sem = nullptr;
+    event->mapped = false;
+    const int fd = open(("/dev/shm/sem." + name.substr(1)).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || (errno == EACCES && ZelSharedObjectOwner(EventObjectName(name)).exists)) errno = EPERM;
+        return false;
+    }
+    struct stat st;
+    if (!OwnAndPrivate(fd) || fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < sizeof(sem_t)) {
+        close(fd);
+        errno = EPERM;
+        return false;
+    }
+    void* view = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (view == MAP_FAILED) return false;
+    event->sem = static_cast<sem_t*>(view);
+    event->mapped = true;
+    return true;
 }
 
 bool ZelNamedEventOpenOrCreate(const std::string& name, ZEL_NAMED_EVENT* event) {
-    sem_t* sem = sem_open(name.c_str(), O_CREAT, kObjectMode, 0);
+    event->mapped = false;
+    sem_t* sem = sem_open(name.c_str(), O_CREAT | O_EXCL, kObjectMode, 0);
     event->sem = sem == SEM_FAILED ? nullptr : sem;
-    return event->sem != nullptr;
+    if (event->sem) return true;
+    return errno == EEXIST && ZelNamedEventOpen(name, event);
 }
 
 void ZelNamedEventSet(ZEL_NAMED_EVENT* event) {
@@ -373,8 +430,10 @@ bool ZelNamedEventWait(ZEL_NAMED_EVENT* event, int timeout_ms) {
 }
 
 void ZelNamedEventClose(ZEL_NAMED_EVENT* event) {
-    if (event->sem) sem_close(event->sem);
+    if (event->sem && event->mapped) munmap(event->sem, sizeof(sem_t));
+    else if (event->sem) sem_close(event->sem);
     event->sem = nullptr;
+    event->mapped = false;
 }
 
 bool ZelNamedMappingCreate(const std::string& name, std::size_t size, ZEL_NAMED_MAPPING* mapping) {
@@ -382,6 +441,8 @@ bool ZelNamedMappingCreate(const std::string& name, std::size_t size, ZEL_NAMED_
     mapping->size = 0;
     shm_unlink(name.c_str());
     int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+    // A name another user made first, which this user may not remove.
+    if (fd < 0 && errno == EEXIST) errno = EPERM;
     if (fd < 0) return false;
     void* view = MAP_FAILED;
     if (ftruncate(fd, static_cast<off_t>(size)) == 0)
@@ -400,7 +461,14 @@ bool ZelNamedMappingOpen(const std::string& name, ZEL_NAMED_MAPPING* mapping) {
     mapping->view = nullptr;
     mapping->size = 0;
     int fd = shm_open(name.c_str(), O_RDWR, 0);
+    if (fd < 0 && errno == EACCES && ZelSharedObjectOwner(name).exists) errno = EPERM;
     if (fd < 0) return false;
+    // Only one of this user's alone is taken (EPERM otherwise, left as it is).
+    if (!OwnAndPrivate(fd)) {
+        close(fd);
+        errno = EPERM;
+        return false;
+    }
     struct stat st;
     void* view = MAP_FAILED;
     if (fstat(fd, &st) == 0 && st.st_size > 0)

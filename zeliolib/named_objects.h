@@ -11,7 +11,11 @@
 // variable ZELIOLIB_SESSION, when set, plays that part: its value leads every object name, so
 // that separate sessions (and test runs) never meet; every object is made for its user alone
 // (mode 0600). An object of one user's alone lies in a folder where no other user can make a
-// name (ZelUserObjectFolder), so that no other user can take its name first. Objects outlive their processes here, so the mutex segment of a driver server
+// name (ZelUserObjectFolder), so that no other user can take its name first; the driver
+// server's objects, in the shared memory, carry their user's id in their names
+// (ZelUserObjectName), and an object opened there is taken only when it is its opener's
+// user's alone (another's, or one open to others, is refused with EPERM and left as it is).
+// Objects outlive their processes here, so the mutex segment of a driver server
 // also records the server's process id: a segment whose server has gone counts as absent, as
 // the objects of a dead process vanish on Windows.
 #pragma once
@@ -22,8 +26,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 std::string ZelObjectName(const std::string& name);
+// The name of an object of this user's alone: ZelObjectName(name) + "." + the user id, so
+// that another user's objects of the same session never take its name.
+std::string ZelUserObjectName(const std::string& name);
+// The users other than this one that have an object of ZelUserObjectName(name)'s form (any
+// user id at its end) in the shared memory; event: the name is an event's.
+std::vector<unsigned> ZelOtherUsersObjects(const std::string& name, bool event);
 
 struct ZEL_MUTEX_SEGMENT;  // lives in the shared memory
 
@@ -45,7 +56,9 @@ bool ZelNamedMutexCreate(const std::string& name, ZelMutexKind kind, ZEL_NAMED_M
 bool ZelFolderMutexCreate(int folder, const std::string& name, ZEL_NAMED_MUTEX* mutex);
 // Opens an existing one of this user's alone in the folder, made ready; false with errno.
 bool ZelFolderMutexOpen(int folder, const std::string& name, ZEL_NAMED_MUTEX* mutex);
-// Opens an existing mutex; fails when it does not exist, is not ready or its server is gone.
+// Opens an existing mutex; fails when it does not exist, is not ready or its server is gone,
+// or (EPERM) when it is not this user's alone. The server's objects are made anew; a name
+// another user made first is EPERM.
 bool ZelNamedMutexOpen(const std::string& name, ZEL_NAMED_MUTEX* mutex);
 // 0 when taken, ETIMEDOUT after timeout_ms (a negative timeout waits without limit), or
 // another error number.
@@ -55,9 +68,11 @@ void ZelNamedMutexClose(ZEL_NAMED_MUTEX* mutex);
 
 struct ZEL_NAMED_EVENT {
     sem_t* sem = nullptr;
+    bool mapped = false;  // opened by mapping its file, closed by unmapping it
 };
 
 bool ZelNamedEventCreate(const std::string& name, ZEL_NAMED_EVENT* event);
+// Opens an existing event of this user's alone (EPERM when it is another's or open to others).
 bool ZelNamedEventOpen(const std::string& name, ZEL_NAMED_EVENT* event);
 // Opens the event, making it (not set) when it does not exist yet.
 bool ZelNamedEventOpenOrCreate(const std::string& name, ZEL_NAMED_EVENT* event);
@@ -73,6 +88,7 @@ struct ZEL_NAMED_MAPPING {
 };
 
 bool ZelNamedMappingCreate(const std::string& name, std::size_t size, ZEL_NAMED_MAPPING* mapping);
+// Opens an existing mapping of this user's alone (EPERM when it is another's or open to others).
 bool ZelNamedMappingOpen(const std::string& name, ZEL_NAMED_MAPPING* mapping);
 void ZelNamedMappingClose(ZEL_NAMED_MAPPING* mapping);
 
@@ -89,13 +105,18 @@ ZEL_OBJECT_OWNER ZelSharedObjectOwner(const std::string& name);
 // The same of a name in a folder held open (a symbolic link's own owner and mode).
 ZEL_OBJECT_OWNER ZelFolderObjectOwner(int folder, const std::string& name);
 
-// The folder of this user's own objects: the user's runtime folder (XDG_RUNTIME_DIR) when it
-// is a folder of this user's closed to every other user, else zeliolib-<user id> in the
-// temporary folder (TMPDIR, else /tmp).
+// The folder of this user's own objects, chosen by the user id alone (never by a process's
+// environment, so that every process of the user meets the same objects): the user's
+// runtime folder /run/user/<uid> when it is a folder of this user's closed to every other
+// user, else zeliolib-<uid> in /tmp.
 std::string ZelUserObjectFolder();
+// Where the runtime folders and the temporary folder lie (/run/user and /tmp): a test of
+// the inner parts puts them in a folder of its own.
+void ZelSetObjectFolderPlaces(const std::string& runtime_parent, const std::string& temporary);
 // Opens that folder (made 0700 when it is not there yet): its descriptor, or -1 with errno;
 // EPERM when what stands there is not a folder of this user's closed to every other (another
-// user made it first, a symbolic link, or its mode lets others in), left as it is and
+// user made it first, even one this user may not look into, a symbolic link, or its mode
+// lets others in), left as it is and
 // described in *found.
 int ZelOpenUserObjectFolder(const std::string& path, ZEL_OBJECT_OWNER* found);
 

@@ -139,6 +139,9 @@ extern "C" ZEL_API ZelStream* __zelfopen_internal(const char* path, const char* 
     if (!drive.empty()) {
         stream->drive_letter = drive[0];
         stream->channel = ZelChannelCreate(drive.c_str());
+        // Another user's server of the drive: the file is neither read through it nor taken
+        // from the drive's folder in its place.
+        const bool refused = !stream->channel && errno == EPERM;
         if (mode[0] == 'w' && ZelIsMassStorageRecorder(stream->drive_letter)) {
             stream->mass_storage_flag = 1;
             // The file is written on the drive itself: a driver server of the drive has no
@@ -146,6 +149,7 @@ extern "C" ZEL_API ZelStream* __zelfopen_internal(const char* path, const char* 
             ZelChannelDestroy(stream->channel);
             stream->channel = nullptr;
         }
+        if (refused && !stream->mass_storage_flag) return FailOpen(stream, EPERM);
     }
     if (stream->mass_storage_flag) return OpenMassStorageRoad(stream, path);
     if (stream->channel) return OpenRecorderRoad(stream, full, mode, shadow_path);

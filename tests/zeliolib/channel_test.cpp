@@ -73,12 +73,14 @@ TEST_F(ChannelTest, NoServerMeansNoChannelAndNoWait) {
     EXPECT_LT(MillisecondsSince(start), 1000);
 }
 
+// Each name ends with its user's id: another user's server of the drive never takes it.
 TEST_F(ChannelTest, ObjectsAreNamedByWordAndUpperCaseDriveLetter) {
-    EXPECT_EQ(ZelChannelObjectName("Mutex", 'e'), "/zct" + std::to_string(getpid()) + ".ZELWizardDriver_MutexE");
+    const std::string uid = "." + std::to_string(geteuid());
+    EXPECT_EQ(ZelChannelObjectName("Mutex", 'e'), "/zct" + std::to_string(getpid()) + ".ZELWizardDriver_MutexE" + uid);
     unsetenv("ZELIOLIB_SESSION");
-    EXPECT_EQ(ZelChannelObjectName("PacketDataOK", 'f'), "/ZELWizardDriver_PacketDataOKF");
-    EXPECT_EQ(ZelChannelObjectName("CommandPacket", 'G'), "/ZELWizardDriver_CommandPacketG");
-    EXPECT_EQ(ZelChannelObjectName("CommandEvent", 'g'), "/ZELWizardDriver_CommandEventG");
+    EXPECT_EQ(ZelChannelObjectName("PacketDataOK", 'f'), "/ZELWizardDriver_PacketDataOKF" + uid);
+    EXPECT_EQ(ZelChannelObjectName("CommandPacket", 'G'), "/ZELWizardDriver_CommandPacketG" + uid);
+    EXPECT_EQ(ZelChannelObjectName("CommandEvent", 'g'), "/ZELWizardDriver_CommandEventG" + uid);
 }
 
 TEST_F(ChannelTest, WaitsAreTenSecondsUnlessConfigured) {

@@ -240,6 +240,40 @@ TEST_F(DeviceControl, ControlCallsOfTwoThreadsTakeTurnsOnTheLibraryMutex) {
     EXPECT_GE(waited, 590);
 }
 
+// A program of this user's with another temporary folder and another runtime folder (a tool
+// from a terminal beside the program of a desktop session) takes its turn on the same
+// library mutex: the user's mutex lies where the user id alone puts it.
+TEST_F(DeviceControl, ControlCallsOfTwoProgramsOfOneUserWithDifferentFoldersInTheirEnvironmentTakeTurns) {
+    const std::string program = std::string(HOLDRIX_BINARY_DIR) + "/bin/zel_device_call";
+    for (const char* folder : {"tmp-a", "tmp-b", "run-a", "run-b"}) {
+        fs::create_directories(dir.path() / folder);
+        fs::permissions(dir.path() / folder, fs::perms::owner_all);
+    }
+    setenv("TMPDIR", (dir.path() / "tmp-a").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir.path() / "run-a").c_str(), 1);
+    // The first holds the mutex through its bounded wait for the drive (1,800 ms here); the
+    // second program's call, started well within it, can only end once that wait is over.
+    setenv("ZELIOLIB_WAIT_MS", "300", 1);
+    auto start = Clock::now();
+    std::thread first([] { zelreset("E:", 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int code = -1;
+    const std::string out = testsupport::RunCommand(
+        "env TMPDIR='" + (dir.path() / "tmp-b").string() + "' XDG_RUNTIME_DIR='" + (dir.path() / "run-b").string() +
+            "' timeout -s KILL 20 '" + program + "' format no-drive",
+        &code, dir.path() / "second-stderr.txt");
+    const long long waited = MillisecondsSince(start);
+    first.join();
+    unsetenv("TMPDIR");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, std::to_string(ZEL_DEVICE_NO_SERVER) + "\n");
+    EXPECT_EQ(ReadWholeFile(dir.path() / "second-stderr.txt"), "");
+    EXPECT_GE(waited, 1790);
+    // Neither folder of the environment holds a mutex.
+    for (const char* folder : {"tmp-a", "tmp-b", "run-a", "run-b"}) EXPECT_TRUE(fs::is_empty(dir.path() / folder)) << folder;
+}
+
 TEST_F(DeviceControl, ARelativePathHasNoDriveEvenWhenItStartsWithADriveLetter) {
     StartServer();
     testsupport::WorkingDir here(dir.path());

@@ -14,14 +14,10 @@
 #include <string>
 #include <vector>
 
-// The user's runtime folder (when set) and zeliolib-<uid> in the temporary folder.
+// The user's runtime folder /run/user/<uid> and zeliolib-<uid> in /tmp, whatever the
+// environment says.
 inline std::vector<std::string> LibraryMutexFolders(uid_t uid) {
-    std::vector<std::string> folders;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') folders.push_back(runtime);
-    const char* temporary = std::getenv("TMPDIR");
-    folders.push_back(std::string(temporary && temporary[0] == '/' ? temporary : "/tmp") + "/zeliolib-" +
-                      std::to_string(uid));
-    return folders;
+    return {"/run/user/" + std::to_string(uid), "/tmp/zeliolib-" + std::to_string(uid)};
 }
 
 inline void RemoveLibraryMutex(const std::string& session, uid_t uid) {

@@ -4,8 +4,8 @@
 // another user's, or open to others, is refused with the reason and the device calls fail
 // with that error rather than run unserialised. A program of another user that never reaches
 // a device says nothing of it. The second user is uid 65534, taken by a root test run
-// (skipped otherwise); each test has a temporary folder of its own (TMPDIR), so that it never
-// meets the machine's.
+// (skipped otherwise); each test has a temporary folder and a folder of runtime folders of
+// its own (in place of /tmp and /run/user), so that it never meets the machine's.
 #include "zeliolib/library_setup.h"
 #include "zeliolib/named_objects.h"
 
@@ -45,9 +45,9 @@ protected:
         temporary = dir.path() / "tmp";
         fs::create_directory(temporary);
         ASSERT_EQ(chmod(temporary.c_str(), 01777), 0);
-        setenv("TMPDIR", temporary.c_str(), 1);
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) keptRuntime = runtime;
-        unsetenv("XDG_RUNTIME_DIR");
+        runtimes = dir.path() / "run-user";
+        fs::create_directory(runtimes);
+        ZelSetObjectFolderPlaces(runtimes.string(), temporary.string());
         name = ZelLibraryMutexObjectName();
         shmName = "/" + name;
         otherName = session + "." + kLibraryMutexName + "." + std::to_string(kOtherUser);
@@ -57,8 +57,7 @@ protected:
     void TearDown() override {
         if (!shmName.empty()) shm_unlink(shmName.c_str());
         unsetenv("ZELIOLIB_SESSION");
-        unsetenv("TMPDIR");
-        if (!keptRuntime.empty()) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+        ZelSetObjectFolderPlaces("/run/user", "/tmp");
     }
     static ZEL_OBJECT_OWNER Owner(const fs::path& path) {
         struct stat st;
@@ -104,14 +103,16 @@ protected:
         int code = -1;
         // A path without a drive: the call reaches no device, only the mutex.
         const std::string out = testsupport::RunCommand(
-            "cd '" + dir.str() + "' && '" + program + "' --errno " + call + " no-drive", &code, dir.path() / "stderr.txt");
+            "cd '" + dir.str() + "' && '" + program + "' --places '" + runtimes.string() + "' '" + temporary.string() +
+                "' --errno " + call + " no-drive",
+            &code, dir.path() / "stderr.txt");
         EXPECT_EQ(code, 0) << call;
         *said = testsupport::ReadWholeFile(dir.path() / "stderr.txt");
         return out;
     }
     testsupport::ScratchDir dir;
-    fs::path temporary, own, others;
-    std::string session, name, shmName, otherName, keptRuntime;
+    fs::path temporary, runtimes, own, others;
+    std::string session, name, shmName, otherName;
 };
 
 }  // namespace
@@ -135,8 +136,9 @@ TEST_F(OtherUser, EachUserHasAMutexOfItsOwnInAFolderOfItsOwnClosedToOthersWhatev
         ASSERT_TRUE(ZelFolderMutexCreate(folder, name, &again));
         ZelNamedMutexClose(&again);
         close(folder);
-        // Another user can't come into the folder to open it, hold it or write into it...
-        EXPECT_EQ(OtherUserTakes(own.string()), EACCES);
+        // Another user can't come into the folder to open it, hold it or write into it, and
+        // is told it is not its own...
+        EXPECT_EQ(OtherUserTakes(own.string()), EPERM);
         // ...and held here, it stands in nobody else's way: the other user has its own.
         ASSERT_EQ(ZelNamedMutexLock(&mutex, 1000), 0);
         EXPECT_EQ(OtherUserTakes(), 0);
@@ -156,13 +158,13 @@ TEST_F(OtherUser, EachUserHasAMutexOfItsOwnInAFolderOfItsOwnClosedToOthersWhatev
 // device calls run all the same, on a mutex of this user's. (They failed while the mutex
 // lay in the shared memory.)
 TEST_F(OtherUser, ALockNameAnotherUserMadeFirstTakesNothingFromThisUsersCalls) {
-    const fs::path runtime = dir.path() / "run";
-    fs::create_directory(runtime);
-    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    const fs::path runtime = runtimes / std::to_string(geteuid());
     for (const bool withRuntime : {true, false}) {
         SCOPED_TRACE(withRuntime ? "runtime folder" : "temporary folder");
-        if (withRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        else unsetenv("XDG_RUNTIME_DIR");
+        if (withRuntime) {
+            fs::create_directory(runtime);
+            ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        }
         const fs::path folder = withRuntime ? runtime : own;
         ASSERT_EQ(ZelUserObjectFolder(), folder.string());
         ASSERT_EQ(AsOtherUser("umask 0; : > /dev/shm" + shmName + " && chmod 0666 /dev/shm" + shmName), 0);
@@ -182,7 +184,7 @@ TEST_F(OtherUser, ALockNameAnotherUserMadeFirstTakesNothingFromThisUsersCalls) {
         EXPECT_EQ(Owner("/dev/shm" + shmName).mode, 0666u);
         ASSERT_EQ(shm_unlink(shmName.c_str()), 0);
         fs::remove_all(own);
-        fs::remove(runtime / name);
+        fs::remove_all(runtime);
     }
 }
 
@@ -238,6 +240,33 @@ TEST_F(OtherUser, ARefusedMutexIsSaidOnceAndEveryCallFailsWithItsError) {
         fs::remove_all(own);
         fs::remove_all(folder + ".x");
     }
+}
+
+// A user (here the other one) whose folder in the temporary folder another user (root) made
+// first, closed to it, is refused with EPERM and the owner's name, as the folder it may
+// enter is; a runtime folder of its id that is not its own is passed over for it.
+TEST_F(OtherUser, AUserRefusedByAFolderOfAnothersThatItMayNotEnterIsToldWhoseItIs) {
+    const std::string program = std::string(HOLDRIX_BINARY_DIR) + "/bin/zel_device_call";
+    if (AsOtherUser("test -x " + program) != 0) GTEST_SKIP() << "the build folder is closed to other users: " << program;
+    for (const fs::path& folder : {others, runtimes / std::to_string(kOtherUser)}) {
+        fs::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    }
+    const std::string user = std::to_string(kOtherUser);
+    int code = -1;
+    const std::string out = testsupport::RunCommand(
+        "cd '" + dir.str() + "' && setpriv --reuid=" + user + " --regid=" + user + " --clear-groups env ZELIOLIB_SESSION='" +
+            session + "' '" + program + "' --places '" + runtimes.string() + "' '" + temporary.string() +
+            "' --errno attrib no-drive",
+        &code, dir.path() / "stderr.txt");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "234 errno=" + std::to_string(EPERM) + "\n");
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "stderr.txt"),
+              "zeliolib: Error: the folder of the library mutex " + others.string() +
+                  " can't be had: it is user 0's (mode 0700), not this user's; it is left as it is, its owner or root "
+                  "may remove it; every device-control call of this program fails\n");
+    EXPECT_EQ(Owner(others).uid, 0u);
+    EXPECT_TRUE(fs::is_empty(others));
 }
 
 // The shared-memory mutex (the driver server's kind of object) stays its maker's alone too.

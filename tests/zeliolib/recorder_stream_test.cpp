@@ -55,11 +55,11 @@ protected:
         server.Stop();
         // A server killed on purpose leaves its objects behind; they are this test's alone.
         for (const char* word : {"Mutex", "CommandPacket"})
-            shm_unlink(("/" + session + ".ZELWizardDriver_" + word + "E").c_str());
+            shm_unlink(("/" + session + ".ZELWizardDriver_" + word + "E." + std::to_string(geteuid())).c_str());
         for (const char* word : {"CommandEvent", "PacketDataOK"})
-            sem_unlink(("/" + session + ".ZELWizardDriver_" + word + "E").c_str());
+            sem_unlink(("/" + session + ".ZELWizardDriver_" + word + "E." + std::to_string(geteuid())).c_str());
         for (const char* name : {"ZELOperationSuccess", "ZELOperationFailed"})
-            sem_unlink(("/" + session + "." + name).c_str());
+            sem_unlink(("/" + session + "." + name + "." + std::to_string(geteuid())).c_str());
         unsetenv("ZELIOLIB_DRIVE_MAP");
         unsetenv("ZELIOLIB_SESSION");
         unsetenv("ZELIOLIB_WAIT_MS");
@@ -352,4 +352,82 @@ TEST_F(RecorderStream, AServerThatDiedLeavesAPlainDrive) {
     EXPECT_EQ(zelferror(s), 0);
     zelfclose(s);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 3000);
+}
+
+// Another account (uid 65534) serves drive E under this session's name. This user's reads of
+// the drive neither reach that server nor take the drive's file in its place: they fail,
+// the refusal is said once, and this user's file on the drive stays as it was. That server,
+// made first, does not stop this user's own, nor this user's the other's.
+TEST_F(RecorderStream, AnotherAccountsServerInTheSessionAnswersNoneOfThisUsersCallsAndStopsNoneOfItsServers) {
+    if (geteuid() != 0) GTEST_SKIP() << "another account's server needs a run as root";
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "another account's server needs setpriv";
+    const std::vector<std::string> asOther = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    int code = -1;
+    testsupport::RunCommand("cd / && setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" +
+                                std::string(HOLDRIX_BINARY_DIR) + "/bin/hx-zelserver'",
+                            &code);
+    if (code != 0) GTEST_SKIP() << "the build folder is closed to other users";
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const fs::path theirs = dir.path() / "theirs";
+    fs::create_directories(theirs / "device");
+    fs::create_directories(theirs / "view");
+    WriteWholeFile(theirs / "device" / "A.TXT", "the other account's file");
+    WriteWholeFile(view / "A.TXT", "this user's file");
+    ASSERT_EQ(system(("chown -R 65534:65534 '" + theirs.string() + "'").c_str()), 0);
+
+    SimServer other;
+    other.runAs = asOther;
+    ASSERT_TRUE(other.Start('E', theirs / "device", theirs / "view", theirs / "server.log", {"--session", session}))
+        << other.error;
+    testing::internal::CaptureStderr();
+    errno = 0;
+    ZelStream* first = zelfopen("E:\\A.TXT", "rb");
+    const int firstError = errno;
+    ZelStream* second = zelfopen("E:\\A.TXT", "rb");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(firstError, EPERM);
+    EXPECT_EQ(second, nullptr);
+    if (first) zelfclose(first);
+    if (second) zelfclose(second);
+    EXPECT_EQ(said, "zeliolib: Error: the driver server of drive E in this session is user 65534's, not this "
+                    "user's: it is not used; the drive's calls fail\n");
+    EXPECT_EQ(ReadWholeFile(view / "A.TXT"), "this user's file");
+    EXPECT_EQ(other.LogLines(), (std::vector<std::string>{"serving drive E"}));
+
+    // This user's own server starts beside it and serves this user's reads.
+    StartServer();
+    ZelStream* own = zelfopen("E:\\REC.DAT", "rb");
+    ASSERT_NE(own, nullptr);
+    std::string bytes(recording.size(), '\0');
+    EXPECT_EQ(zelfread(bytes.data(), 1, bytes.size(), own), bytes.size());
+    EXPECT_EQ(bytes, recording);
+    zelfclose(own);
+    EXPECT_EQ(other.LogLines(), (std::vector<std::string>{"serving drive E"}));
+
+    // A name of this user's that the other account made first, open to all, is not taken
+    // either: said once, by its owner and mode, and left as it is.
+    const std::string squatted = "/" + session + ".ZELWizardDriver_MutexF." + std::to_string(geteuid());
+    ASSERT_EQ(system(("cd / && setpriv --reuid=65534 --regid=65534 --clear-groups sh -c 'umask 0; head -c 4096 "
+                      "/dev/zero > /dev/shm" + squatted + "'").c_str()),
+              0);
+    testing::internal::CaptureStderr();
+    errno = 0;
+    EXPECT_EQ(zelfopen("F:\\A.TXT", "rb"), nullptr);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(zelfopen("F:\\A.TXT", "rb"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zeliolib: Error: the driver server object /dev/shm" + squatted +
+                  " of drive F is user 65534's, not this user's (mode 0666): it is not used and is left as it is; the "
+                  "drive's calls fail\n");
+    EXPECT_EQ(fs::file_size("/dev/shm" + squatted), 4096u);
+    shm_unlink(squatted.c_str());
+
+    // The other account's server, started after this user's, starts all the same.
+    other.Stop();
+    fs::remove(theirs / "server.log");
+    EXPECT_TRUE(other.Start('E', theirs / "device", theirs / "view", theirs / "server.log", {"--session", session}))
+        << other.error;
+    other.Stop();
 }

@@ -22,6 +22,7 @@ bool SimServer::Start(char drive, const fs::path& device, const fs::path& view, 
                                      "--view",        view.string(), "--log", log.string(), "--ready",
                                      ready.string()};
     args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.begin(), runAs.begin(), runAs.end());
     pid_ = fork();
     if (pid_ < 0) {
         error = "fork failed";
@@ -31,7 +32,7 @@ bool SimServer::Start(char drive, const fs::path& device, const fs::path& view, 
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(args[0].c_str(), argv.data());
         _exit(127);
     }
     for (int i = 0; i < 500; ++i) {

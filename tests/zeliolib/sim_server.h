@@ -24,6 +24,8 @@ public:
     ~SimServer() { Stop(); }
 
     std::string error;
+    // A command that runs the server in its place (setpriv as another user), when not empty.
+    std::vector<std::string> runAs;
 
 private:
     pid_t pid_ = -1;

@@ -39,11 +39,11 @@ void ZelDrives::SetUp() {
 void ZelDrives::TearDown() {
     server.Stop();
     for (const char* word : {"Mutex", "CommandPacket"})
-        shm_unlink(("/" + session + ".ZELWizardDriver_" + word + "F").c_str());
+        shm_unlink(("/" + session + ".ZELWizardDriver_" + word + "F." + std::to_string(geteuid())).c_str());
     for (const char* word : {"CommandEvent", "PacketDataOK"})
-        sem_unlink(("/" + session + ".ZELWizardDriver_" + word + "F").c_str());
+        sem_unlink(("/" + session + ".ZELWizardDriver_" + word + "F." + std::to_string(geteuid())).c_str());
     for (const char* name : {"ZELOperationSuccess", "ZELOperationFailed"})
-        sem_unlink(("/" + session + "." + name).c_str());
+        sem_unlink(("/" + session + "." + name + "." + std::to_string(geteuid())).c_str());
     unsetenv("ZELIOLIB_DRIVE_MAP");
     unsetenv("ZELIOLIB_SESSION");
     unsetenv("ZELIOLIB_WAIT_MS");

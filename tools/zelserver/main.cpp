@@ -18,7 +18,9 @@
 #include "zeliolib/broadcast.h"
 #include "zeliolib/library_setup.h"
 
+#include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -58,10 +60,30 @@ int Usage(const std::string& message) {
     return UsageError(kUsage);
 }
 
-void Log(FILE* log, const std::string& line) {
-    if (!log) return;
-    std::fprintf(log, "%s\n", line.c_str());
-    std::fflush(log);
+// False when the line could not be written.
+bool Log(FILE* log, const std::string& line) {
+    if (!log) return true;
+    return std::fprintf(log, "%s\n", line.c_str()) >= 0 && std::fflush(log) == 0;
+}
+
+// Whether the folder of a role (device, view) is a folder this user can list and enter;
+// says why not on stderr.
+bool FolderReadable(const char* role, const std::string& folder) {
+    std::error_code error;
+    const char* why = nullptr;
+    if (!std::filesystem::is_directory(folder, error))
+        why = std::filesystem::exists(folder, error) ? "is not a folder" : "does not exist";
+    DIR* listing = why ? nullptr : opendir(folder.c_str());
+    if (!why && (!listing || access(folder.c_str(), R_OK | X_OK) != 0)) {
+        const int cause = errno;
+        std::fprintf(stderr, "hx-zelserver: the %s folder %s can't be read: %s\n", role, folder.c_str(),
+                     std::strerror(cause));
+        if (listing) closedir(listing);
+        return false;
+    }
+    if (listing) closedir(listing);
+    if (why) std::fprintf(stderr, "hx-zelserver: the %s folder %s %s\n", role, folder.c_str(), why);
+    return why == nullptr;
 }
 
 bool ParseNumber(const char* text, unsigned long limit, unsigned long* value) {
@@ -118,7 +140,12 @@ static int ToolMain(int argc, char** argv) {
         } else if (option == "--ready") {
             ready_path = argv[++i];
         } else if (option == "--session") {
-            setenv("ZELIOLIB_SESSION", argv[++i], 1);
+            // The session leads every object name: an empty one would serve outside every
+            // session, and a "/" would be read as another session's "_".
+            const std::string session = argv[++i];
+            if (session.empty() || session.find('/') != std::string::npos)
+                return Usage("--session wants a name without \"/\", not \"" + session + "\"");
+            setenv("ZELIOLIB_SESSION", session.c_str(), 1);
         } else if (option == "--max-file-bytes") {
             // Digits only: strtoull would take "-1" as the largest number.
             const std::string given = argv[++i];
@@ -156,12 +183,9 @@ static int ToolMain(int argc, char** argv) {
     }
     // The recorder's files are the device folder's: a path that is no folder would serve an
     // empty recorder until the server is stopped.
-    std::error_code folderError;
-    if (!std::filesystem::is_directory(recorder.device_folder, folderError)) {
-        std::fprintf(stderr, "hx-zelserver: the device folder %s %s\n", recorder.device_folder.c_str(),
-                     std::filesystem::exists(recorder.device_folder, folderError) ? "is not a folder" : "does not exist");
-        return 1;
-    }
+    // So is a view folder that is not there: the drive's files would be kept nowhere.
+    if (!FolderReadable("device", recorder.device_folder)) return 1;
+    if (!recorder.view_folder.empty() && !FolderReadable("view", recorder.view_folder)) return 1;
 
     FILE* log = nullptr;
     if (!log_path.empty() && !(log = std::fopen(log_path.c_str(), "a"))) {
@@ -172,7 +196,9 @@ static int ToolMain(int argc, char** argv) {
     SimSyncWholeView(recorder);
     ZEL_SERVER_OBJECTS server;
     if (!ZelServerCreate(letter, &server)) {
-        std::fprintf(stderr, "hx-zelserver: can't create the channel objects of drive %c\n", letter);
+        std::fprintf(stderr, "hx-zelserver: can't create the channel objects of drive %c: %s\n", letter,
+                     errno == EPERM ? "a name of this user's is another user's, who made it first"
+                                    : std::strerror(errno));
         return 1;
     }
     ZEL_BROADCAST_LISTENER listener;
@@ -183,7 +209,15 @@ static int ToolMain(int argc, char** argv) {
         ZelServerDestroy(&server);
         return 1;
     }
-    Log(log, std::string("serving drive ") + letter + (silent ? " silent" : ""));
+    // A log that takes no line (a full disk) would serve commands it never wrote down.
+    if (!Log(log, std::string("serving drive ") + letter + (silent ? " silent" : ""))) {
+        std::fprintf(stderr, "hx-zelserver: can't write the log %s: %s\n", log_path.c_str(), std::strerror(errno));
+        ZelAnswerEventsRemove(&listener, &success, &failed);
+        ZelBroadcastClose(&listener);
+        ZelServerDestroy(&server);
+        std::fclose(log);
+        return 1;
+    }
     if (!ready_path.empty()) {
         FILE* ready = std::fopen(ready_path.c_str(), "w");
         if (!ready || std::fclose(ready) != 0) {

@@ -21,11 +21,20 @@
  * The device-control calls (zelattrib, zelremove, zelformat, zelreset,
  * zelGenerateDeviceReport, zelsync) are serialised across all threads and processes of the
  * user's session by the library mutex, an object of that user's alone in a folder of that
- * user's alone (the runtime folder XDG_RUNTIME_DIR, else zeliolib-<uid> in the temporary
- * folder). When it can't be had (that folder or the object is another user's, or open to
- * others) the call does nothing, says why on stderr and to the log callback, sets errno
- * (EPERM there) and returns its failure: zelattrib 0 on a
- * mass-storage recorder and ZEL_DEVICE_BAD_STATUS otherwise, zelremove -1, the others 1.
+ * user's alone, chosen by the user id alone, whatever a process's environment (TMPDIR,
+ * XDG_RUNTIME_DIR) says: the runtime folder /run/user/<uid> when it is the user's and
+ * closed to others, else zeliolib-<uid> in /tmp. When it can't be had (that folder or the
+ * object is another user's, or open to others) the call does nothing, says why on stderr
+ * and to the log callback with the owner's user id, sets errno (EPERM there) and returns its
+ * failure: zelattrib 0 on a mass-storage recorder and ZEL_DEVICE_BAD_STATUS otherwise,
+ * zelremove -1, the others 1.
+ *
+ * A driver server is its user's alone: its objects carry the user id in their names, and
+ * the library takes only objects its own user made and closed to others. Another user's
+ * server of a drive in the same session, or an object of the user's name that is another's
+ * or open to others, is said once on stderr and to the log callback and not used: zelfopen
+ * on that drive fails with EPERM (it reads neither through that server nor the drive's
+ * folder in its place), and the other calls fail as without a server.
  */
 #ifndef ZELIOLIB_H
 #define ZELIOLIB_H

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -82,7 +84,8 @@ protected:
     }
     static std::vector<std::string> Files(const fs::path& folder) {
         std::vector<std::string> names;
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        for (const fs::directory_entry& e :
+             fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
             names.push_back(fs::relative(e.path(), folder).string());
         std::sort(names.begin(), names.end());
         return names;
@@ -431,6 +434,51 @@ TEST_F(OddValueTest, AValueAToolDoesNotTakeIsRefusedBeforeAnythingIsDone) {
     const RUN whole = Run(folder, "hx-y2wfdb rec.Y00 t.hea hx");
     EXPECT_EQ(whole.code, 0) << whole.err;
     EXPECT_TRUE(fs::exists(folder / "t.hx"));
+}
+
+// The simulated driver server refuses before serving what it could not serve as asked: a
+// view folder that is missing or a file, a session name that is empty or holds a folder, a
+// device folder it may not read (as another account where the tests run as root), a log
+// that takes no line (a full disk). Each run is cut after 5 s: a server that served anyway
+// would never end by itself.
+TEST_F(OddValueTest, TheSimulatedServerRefusesWhatItCouldNotServeBeforeServing) {
+    const fs::path folder = Folder("server");
+    fs::create_directories(folder / "dev");
+    fs::create_directories(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::none);
+    testsupport::WriteWholeFile(folder / "file.txt", "x");
+    const bool root = geteuid() == 0;
+    const std::string asOther = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const std::string serve = "hx-zelserver --drive E --ready ready ";
+    const struct {
+        std::string shell, command;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"", serve + "--session odd-values --device dev --view missing", 1,
+         "hx-zelserver: the view folder missing does not exist"},
+        {"", serve + "--session odd-values --device dev --view file.txt", 1,
+         "hx-zelserver: the view folder file.txt is not a folder"},
+        {"", serve + "--session '' --device dev", 2, "hx-zelserver: --session wants a name without \"/\", not \"\""},
+        {"", serve + "--session a/b --device dev", 2, "hx-zelserver: --session wants a name without \"/\", not \"a/b\""},
+        {root ? asOther : "", serve + "--session odd-values --device locked", 1,
+         "hx-zelserver: the device folder locked can't be read: Permission denied"},
+        {"", serve + "--session odd-values --device dev --log /dev/full", 1,
+         "hx-zelserver: can't write the log /dev/full: No space left on device"},
+    };
+    const std::vector<std::string> before = Files(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (!c.shell.empty() && std::system((c.shell + "test -x " + kBin + "hx-zelserver").c_str()) != 0) {
+            std::printf("the build folder is closed to another account: %s not tried\n", c.command.c_str());
+            continue;
+        }
+        const RUN r = Run(folder, c.command, c.shell + "timeout -s KILL 5");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(Files(folder), before);
+    }
+    fs::permissions(folder / "locked", fs::perms::owner_all);
 }
 
 }  // namespace
