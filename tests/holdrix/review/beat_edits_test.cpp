@@ -393,5 +393,44 @@ TEST_F(BeatEditsTest, ThisRunsOwnMarksFileAsksForNothingThatRanAlready) {
     fs::remove(recording.string() + ".pending");
 }
 
+// A QRS-mix file made anew by the full analysis its mark asked for, with its results still in
+// the working files when another recording is opened (before Exit): the mark goes with the
+// results' write-back, so the next open of the first recording does not analyse it again.
+TEST_F(BeatEditsTest, TheMarkOfAQrsMixFileMadeAnewGoesWhenAnotherRecordingIsOpened) {
+    SetMemoryFileSizes(1 << 20, 1 << 20, 1 << 20);
+    Open(ResultFile({{100, 100, 100}}));
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", recording_.c_str());
+    const fs::path pending = recording_.string() + ".pending";
+    ResetDispatchState();
+    AllocMemoryFiles();
+    ASSERT_EQ(LoadMemoryFiles(recording_.c_str()), 1);
+    MixFileNeeded = 1;
+    NotePendingReanalysis();
+    ASSERT_TRUE(fs::exists(pending));
+    // The full analysis ran and made the file anew: its results are in the working files.
+    MixFileNeeded = 0;
+    FileHandle y = xFileOpen(result_.c_str(), "r+b");
+    f_FileWrite("3", 1, 1, y);
+    xFileClose(y);
+    NotePendingReanalysis();
+    EXPECT_TRUE(fs::exists(pending));
+    // Another recording is opened.
+    const fs::path other = dir_.path() / "o.X00";
+    testsupport::WriteWholeFile(other, std::string(4000, 'x'));
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", other.c_str());
+    KeepMarksWithTheirRecording(CurrentRecordPath);
+    ASSERT_EQ(LoadMemoryFiles(other.c_str()), 1);
+    EXPECT_FALSE(MemoryFilesModified());
+    EXPECT_FALSE(fs::exists(pending));
+    // The next open of the first recording asks for nothing.
+    ResetDispatchState();
+    EXPECT_FALSE(TakePendingReanalysis(recording_.c_str()));
+    EXPECT_EQ(MixFileNeeded, 0);
+    CloseRecordDocument();
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    CurrentRecordPath[0] = 0;
+}
+
 }  // namespace
 }  // namespace reviewtest
