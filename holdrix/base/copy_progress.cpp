@@ -11,6 +11,7 @@
 #include "holdrix/base/progress_bars.h"
 #include "holdrix/resources/resource_ids.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/end_signals.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
@@ -88,6 +89,13 @@ std::size_t RunCopyJob(void* buffer, std::size_t size, std::size_t count, FileHa
     if (RunDialog(plat::GetModuleHandle(nullptr), IDD_COPY_PROGRESS, MainWindow, CopyProgressDlgProc) == -1) {
         // No dialog to show (a tool without the program's dialogs): the worker moves the
         // bytes all the same, without waiting for one.
+        CopyJob.noDialog = 1;
+        plat::WakeWaiters();
+    } else if (plat::EndSignal() != 0) {
+        // Ended by a signal that asked the program to end: the bytes still go where they were
+        // going (a write-back the end of the run would only make again), without the dialog.
+        CopyJob.dialogReady = 0;
+        CopyJob.dialog = nullptr;
         CopyJob.noDialog = 1;
         plat::WakeWaiters();
     } else {

@@ -152,6 +152,11 @@ bool TakePendingReanalysis(const char* recording) {
 
 void KeepMarksWithTheirRecording(const char* recording) {
     if (g_pendingPath.empty() || g_pendingPath == PendingReanalysisName(recording)) return;
+    // Nothing is asked for the earlier recording any more (its re-analysis ran, a QRS-mix file
+    // made anew among them): its marks file goes once that run's results are on the disk, as
+    // the next command would have removed it; kept, the next open would run it again. Results
+    // that do not reach the disk keep the marks for the next open.
+    if (PendingText().empty() && FlushMemoryFiles() >= 0 && !MemoryFilesModified()) plat::KFileDelete(g_pendingPath);
     for (int i = 0; i < kPendingCount; ++i) *kPendingMarks[i] = 0;
     g_pendingPath.clear();
     g_pendingText.clear();

@@ -64,6 +64,17 @@ void WriteBackStep(int step) {
     if (killStep && std::atoi(killStep) == step) raise(SIGKILL);
 }
 
+// Tests send the program SIGTERM at one step of a write-back (HOLDRIX_WRITEBACK_SIGNAL_STEP=N:
+// the step before the Nth file's temporary write, counted on over the renames as the kill
+// steps are, or after the last), as a logout or a service stop would; once a run.
+void WriteBackSignalStep(int step) {
+    static bool sent = false;
+    const char* signalStep = std::getenv("HOLDRIX_WRITEBACK_SIGNAL_STEP");
+    if (sent || !signalStep || std::atoi(signalStep) != step) return;
+    sent = true;
+    raise(SIGTERM);
+}
+
 std::string SetFileName(const std::string& xPath) { return xPath + ".set"; }
 std::string KeepName(const std::string& path) { return path + ".old"; }
 
@@ -278,8 +289,10 @@ int FlushMemoryFiles() {
         for (int f = kMemX; f <= kMemQ; ++f)
             if (inSet[f]) FileDelete(temp[f].c_str());
     };
+    int signalStep = 0;
     for (int f = kMemX; f <= kMemQ; ++f) {
         if (!inSet[f]) continue;
+        WriteBackSignalStep(++signalStep);
         FillWholeMemoryFile(f);
         MEMFILE_BUFFER& file = MemFiles.file[f];
         FileHandle h = FileOpen(temp[f].c_str(), "w+b");
@@ -319,6 +332,7 @@ int FlushMemoryFiles() {
     for (int f = kMemX; f <= kMemQ && replaced; ++f) {
         if (!inSet[f]) continue;
         WriteBackStep(++step);
+        WriteBackSignalStep(++signalStep);
         replaced = plat::KFileReplace(temp[f], path[f]);
     }
     if (!replaced) {
@@ -333,6 +347,7 @@ int FlushMemoryFiles() {
         return -1;
     }
     WriteBackStep(++step);
+    WriteBackSignalStep(++signalStep);
     // 4. The whole new set is in place: the set file goes first, then the second names.
     plat::KFileDelete(setFile);
     dropKept();

@@ -12,6 +12,7 @@
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/memory_files.h"
+#include "holdrix/base/message_box.h"
 #include "holdrix/review/draw_pane.h"
 #include "holdrix/review/qrs_mix.h"
 #include "holdrix/review/result_edit.h"
@@ -134,6 +135,10 @@ int InsertBeatAtCursor(RECORD_DOC_TYPE* doc, int label) {
             if (halves / 2 <= cursor) continue;
             if (count == kBeatSlotsPerBlock) {
                 EndResultEdit(&edit, false);
+                ShowMessageBox(MainWindow,
+                               "The beat cannot be inserted here: the beats of this stretch already fill their block "
+                               "of the result file (108 beats). The beats are as they were.",
+                               "Warning!", 0);
                 return 0;
             }
             // The old beat keeps the part of its RR after the cursor, the new one the rest;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/journal.h"
 #include "holdrix/base/memory_files.h"
 #include "holdrix/base/message_box.h"
 #include "holdrix/review/view_readers.h"
+#include "platform/ui/end_signals.h"
 
 namespace {
 
@@ -40,10 +42,17 @@ int SaveDiagnosisForm(RECORD_DOC_TYPE* doc, plat::HWND owner) {
     ReadDiagnosisRecord(doc->diagnosisRecord);
     // The recording is held in the working files: the diagnosis reaches the disk now, not
     // only when the record is closed.
-    if (FlushMemoryFiles() < 0)
+    if (FlushMemoryFiles() >= 0) return 1;
+    if (plat::EndSignal() != 0) {
+        // A signal asked the program to end during the write: nobody may be there to answer a
+        // box. The diagnosis is in the working files, which the end of the run writes back (and
+        // says so on stderr where it cannot).
+        WriteJournal("  ->-> DIAGNOSIS kept in the working files for the end of the run's write-back");
+    } else {
         ShowMessageBox(owner,
                        "The diagnosis could not be written to the disk now; it is kept and written when the record "
                        "is closed.",
                        "Warning!", 0);
+    }
     return 1;
 }

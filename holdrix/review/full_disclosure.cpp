@@ -216,13 +216,20 @@ void NoDataText(plat::HDC dc, int fromX, int toX, int rowMiddle) {
     plat::SetTextAlign(dc, 0);
 }
 
+// The sample a column of a printed row begins with: `column` page units into row r of
+// rows `width` units wide. Whole numbers of the page's samples and span, so that row r
+// begins at r rows' worth of samples exactly, its time.
+long SampleAt(const FULL_DISCLOSURE_PAGE& page, int width, int r, int column) {
+    return static_cast<long>((static_cast<long long>(width) * r + column) * page.samplesPerPage / page.pixelSpan);
+}
+
 // The print form: one pen, no colours, cursor or spike lines. It leaves the screen's panes
 // alone: a report is drawn by the print worker too, which must not wait on the screen. A
 // minute without signal is left without a trace and says "no data" in its rows.
 void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right, int bottom,
                    const std::vector<int>& channels) {
     const FULL_DISCLOSURE_PAGE& page = pane->page;
-    // Below 1,000 units of span the sample mapping has no divisor.
+    // Below 1,000 units of span there is no page of paper to draw on.
     if (page.pixelSpan < 1000 || page.rows <= 0 || page.samplesPerPage < 1000) return;
     plat::SetBkColor(dc, Colour(20));
     UsePen(dc, Colour(77));
@@ -254,7 +261,6 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
         if (read <= 0) continue;
         const int rows = RowsHolding(page, read);
         const int offset = k < offsets.size() ? offsets[k] : 0;
-        int p = 0;
         for (int r = 0; r < rows; ++r) {
             const int rowTop = top + r * rh;
             // The labels are written in the font the page chose: the screen's fonts would be
@@ -279,21 +285,19 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
             }
             plat::SetTextAlign(dc, 0);
             // A row ends with the signal: past it a column would only repeat the last sample.
+            // A row holds the samples [rowStart, rowEnd) its time names, each once: a column
+            // holds those from its own x up to the next column's, the last one up to the row's end.
             bool lineOpen = false;
             int gapFrom = -1, gapTo = -1;  // the columns of the row in a minute without signal
-            // A row's first column joins on to the row before; whether it lies in a minute
-            // without signal is told by the row's own samples.
-            const long rowStart = (static_cast<long>(width) * r * (page.samplesPerPage / 1000)) / (page.pixelSpan / 1000);
-            for (int x = left; x < right && p < read; x += std::max(1, page.xStep)) {
-                long i = ((static_cast<long>(width) * r + (x - left)) * (page.samplesPerPage / 1000)) /
-                         (page.pixelSpan / 1000);
-                if (i > read) i = read;
-                // Only samples that were read: the last columns of a short page repeat the last.
-                const int from = std::min(p, read - 1);
-                const int to = std::min(read, std::max(static_cast<int>(i), from + 1));
-                p = static_cast<int>(i);
-                const int own = static_cast<int>(std::min<long>(std::max<long>(from, rowStart), read - 1));
-                if (silentAt(own) && silentAt(std::max(own, to - 1))) {
+            const long rowStart = SampleAt(page, width, r, 0);
+            const long rowEnd = SampleAt(page, width, r + 1, 0);
+            for (int x = left; x < right && rowStart < read; x += std::max(1, page.xStep)) {
+                const int from = static_cast<int>(std::min<long>(SampleAt(page, width, r, x - left), read - 1));
+                const long next = x + std::max(1, page.xStep) < right
+                                      ? SampleAt(page, width, r, x + std::max(1, page.xStep) - left)
+                                      : rowEnd;
+                const int to = static_cast<int>(std::min<long>(read, std::max<long>(next, from + 1)));
+                if (silentAt(from) && silentAt(to - 1)) {
                     if (gapFrom < 0) gapFrom = x;
                     gapTo = x;
                     lineOpen = false;
@@ -310,6 +314,7 @@ void DrawPrintPage(RECORD_DOC_TYPE* doc, DRAW_WIN_TYPE* pane, plat::HDC dc, int 
                     trace.To(x, y1);
                 lineOpen = true;
                 trace.To(x, y2);
+                if (to >= read) break;
             }
             trace.Flush();
             if (k == 0 && gapFrom >= 0) NoDataText(dc, gapFrom, gapTo, rowTop + rh / 2);

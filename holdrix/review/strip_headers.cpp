@@ -1,6 +1,6 @@
 // The strip header lines.
 //   SpeedGainText, ExtremeHeaderText, StExtremeText, StripHeaderSpan, DrawStripHeader,
-//   DrawExtremeHeader, ExtremeHeaderBottom, DrawStExtremeHeader
+//   DrawExtremeHeader, ExtremeHeaderBottom, StripHeaderBottom, DrawStExtremeHeader
 #include "holdrix/review/strip_headers.h"
 
 #include <cstdio>
@@ -170,6 +170,16 @@ STRIP_HEADER_SPAN StripHeaderSpan(const DRAW_WIN_TYPE* pane, plat::HDC dc, int l
     span.bottom = SpeedLineTop(dc, speed, span.leftEnd, right, top, t) + tm.tmHeight;
     plat::SelectObject(dc, old);
     return span;
+}
+
+int StripHeaderBottom(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right) {
+    const RECORD_DOC_TYPE* doc = RecordDoc;
+    if (!doc || !pane || !dc || !FontPool() || pane->eventShown < 0 || !pane->stripLoaded) return top;
+    const int t = PanelGeom.textHeight / 3;
+    plat::TEXTMETRIC tm{};
+    plat::GetTextMetrics(dc, &tm);
+    const std::string speed = SpeedGainText(pane->speed, pane->gain[0]);
+    return SpeedLineTop(dc, speed, left + t + Width(dc, HeaderLine(doc, pane, 888)), right, top, t) + tm.tmHeight;
 }
 
 void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND, plat::HDC dc, int left, int top, int right, int) {

@@ -4,6 +4,7 @@
 //   DrawStripHeader / DrawExtremeHeader / DrawStExtremeHeader
 //   STRIP_HEADER_SPAN / StripHeaderSpan   where the header's texts stand on the top line
 //   ExtremeHeaderBottom  where the printed extreme header's lines end
+//   StripHeaderBottom    where a strip header's lines end, in the DC's font
 //   SpeedGainText / ExtremeHeaderText / StExtremeText   the texts (tests read them too)
 #pragma once
 
@@ -23,6 +24,10 @@ struct STRIP_HEADER_SPAN {
 };
 STRIP_HEADER_SPAN StripHeaderSpan(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right);
 void DrawStripHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom);
+// The y below which the header of the strip loaded into the pane, as DrawStripHeader draws it
+// in the DC's font (the heart rate at its widest), leaves the strip free. `top` when the pane
+// has no strip loaded.
+int StripHeaderBottom(const DRAW_WIN_TYPE* pane, plat::HDC dc, int left, int top, int right);
 void DrawExtremeHeader(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int left, int top, int right, int bottom,
                        int speedLine);
 // The y below which the extreme header of the document's current extreme, as DrawExtremeHeader

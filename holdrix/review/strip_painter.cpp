@@ -32,6 +32,9 @@ int StoredExtremeFlag = 0;
 namespace {
 
 constexpr int kBeatWindow = 16;  // samples either side of a beat that its colour covers
+// On paper the traces keep this far below the strip's header (page units), as on the extreme
+// strips: clipped at the header's foot, an R peak still touched its letters on a printer's dots.
+constexpr int kPaperHeaderGap = 50;
 
 plat::COLORREF Colour(int k) { return SettingsColor(9 + k); }
 void UsePen(plat::HDC dc, plat::COLORREF c) {
@@ -176,13 +179,19 @@ int TextWidth(plat::HDC dc, const char* text) {
     return size.cx;
 }
 
+// The line of a pass's beat letters (their tops) and the height of the beat ticks above it.
+int LetterLine(const BEAT_PASS& p) {
+    if (p.eventStrip) return p.bottom - 14;
+    if (p.report && p.extreme) return ExtremeLetterLine(p.dc, p.top, p.bottom);
+    if (p.report || p.printPlace) return p.top + p.h - p.h / 15;
+    return p.top + p.h - p.h / 10;
+}
+int TickHeight(const BEAT_PASS& p) { return p.extreme ? ExtremeTickHeight(p.h) : p.h / 20; }
+
 void RunBeatPass(BEAT_PASS& p, const BEAT_LIST& b) {
     const int textHeight = PanelGeom.textHeight;
-    int y0 = p.top + p.h - p.h / 10;
-    if (p.report || p.printPlace) y0 = p.top + p.h - p.h / 15;
-    if (p.report && p.extreme) y0 = ExtremeLetterLine(p.dc, p.top, p.bottom);
-    if (p.eventStrip) y0 = p.bottom - 14;
-    const int tickHeight = p.extreme ? ExtremeTickHeight(p.h) : p.h / 20;
+    const int y0 = LetterLine(p);
+    const int tickHeight = TickHeight(p);
     const int letterShift = p.extreme ? textHeight / 8 : textHeight / 4;
     int letterRight = p.left - (1 << 20);  // where the last beat letter ends
     // Where beat j's letter stands: a little left of the beat; a letter that would pass the
@@ -622,7 +631,13 @@ void DrawLoadedStrip(DRAW_WIN_TYPE* pane, plat::HWND window, plat::HDC dc, int l
         plat::SetTextColor(dc, Colour(77));
         pass.report = true;
         RunBeatPass(pass, beats);
+        // On paper the traces keep below the header's texts (clock, kind, heart rate, speed and
+        // gain) and above the beat ticks and letters, as on the extreme strips.
+        plat::SaveDC(dc);
+        plat::IntersectClipRect(dc, left, StripHeaderBottom(pane, dc, left, top, right) + kPaperHeaderGap, right,
+                                LetterLine(pass) - TickHeight(pass));
         DrawTraces(traces, beats);
+        plat::RestoreDC(dc, -1);
         FinishHeartRate(pane, pass);
         return;
     }

@@ -181,8 +181,8 @@ int ReadMinuteRecord(RECORD_DOC_TYPE* doc, int kind, int halfHour, int minuteOrH
     }
     if (minuteOrHour < 0) return 0;
     std::uint32_t beats = 0;
-    std::uint16_t maximum = 0, minimum = 0, mean = 0;
-    std::uint32_t meanCount = 0, withBeats = 0;
+    std::uint16_t maximum = 0, minimum = 0;
+    std::uint32_t meanSum = 0, meanCount = 0, withBeats = 0;
     std::uint32_t counters[12] = {};
     std::int32_t byteSums[3] = {};
     std::uint32_t byteCounts[3] = {};
@@ -195,8 +195,8 @@ int ReadMinuteRecord(RECORD_DOC_TYPE* doc, int kind, int halfHour, int minuteOrH
         maximum = std::max(maximum, GetU16(one + 2));
         const std::uint16_t thisMean = GetU16(one + 4);
         if (thisMean) {
+            meanSum += thisMean;
             ++meanCount;
-            mean = static_cast<std::uint16_t>((static_cast<std::uint32_t>(mean) * (meanCount - 1) + thisMean) / meanCount);
         }
         const std::uint16_t thisMin = GetU16(one + 6);
         if (thisMin && (minimum == 0 || thisMin < minimum)) minimum = thisMin;
@@ -209,7 +209,8 @@ int ReadMinuteRecord(RECORD_DOC_TYPE* doc, int kind, int halfHour, int minuteOrH
     }
     PutU16(record, static_cast<std::uint16_t>(beats));
     PutU16(record + 2, maximum);
-    PutU16(record + 4, mean);
+    // The hour's mean rate: the mean of its minutes' means, rounded once at the end.
+    PutU16(record + 4, static_cast<std::uint16_t>(meanCount ? (meanSum + meanCount / 2) / meanCount : 0));
     PutU16(record + 6, minimum);
     for (int c = 0; c < 12; ++c) PutU16(record + 8 + 2 * c, static_cast<std::uint16_t>(counters[c]));
     for (int k = 0; k < 3; ++k)

@@ -684,4 +684,31 @@ TEST_F(WorkingSetRun, ASigtermKeepsTheTypedDiagnosisAndSaysSo) {
     EXPECT_EQ(file.substr(297 + 4, 12), std::string("left bundle\0", 12));
 }
 
+// A SIGTERM that meets the diagnosis form's OK, sent at each step of the write the OK makes
+// (before the recording's temporary write, before its rename, after it), as a logout or a
+// service stop would: the typed text is on the disk every time, and the program ends by the
+// signal without a box; nothing says the text or the changes were lost.
+TEST_F(WorkingSetRun, ASigtermAtEachStepOfTheDiagnosisOksWriteKeepsTheTextAndEndsWithoutABox) {
+    MakeAnalysedRecording("");
+    const std::string form = OpenData("wait 1000\ncommand 4042\nwait 500\nchar sinus rhythm\nwait 300\n"
+                                      "mouse down 380 670\nmouse up 380 670\nwait 30000\n");
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE("SIGTERM at step " + std::to_string(step));
+        std::string file = testsupport::ReadWholeFile(x);
+        ASSERT_GE(file.size(), 297u + 935u);
+        file.replace(297, 935, std::string(935, '\0'));  // no diagnosis yet
+        testsupport::WriteWholeFile(x, file);
+        EXPECT_EQ(Run(form, "HOLDRIX_WRITEBACK_SIGNAL_STEP=" + std::to_string(step)), 128 + SIGTERM) << Output() << Record();
+        file = testsupport::ReadWholeFile(x);
+        ASSERT_GE(file.size(), 297u + 935u);
+        EXPECT_EQ(file.substr(297 + 4, 12), std::string("sinus rhythm", 12)) << Output() << Journal();
+        EXPECT_NE(Output().find("holdrix: SIGTERM received; the working files are written back"), std::string::npos)
+            << Output();
+        for (const char* said : {"could not be written", "not saved", "are lost", "is lost"}) {
+            EXPECT_EQ(Output().find(said), std::string::npos) << said << "\n" << Output();
+            EXPECT_EQ(Record().find(said), std::string::npos) << said << "\n" << Record();
+        }
+    }
+}
+
 }  // namespace

@@ -721,6 +721,45 @@ TEST_P(SetBPagesTest, NoPageHasTextOnTextOrALineThroughATextOrATextCut) {
     PrintListSelectEdited();
 }
 
+// The event-strip pages with every event kind switched on: for each kind the record's
+// analysis stored strips of, the first page that holds one is drawn on paper and given the
+// checks of set B's pages, so the ECG keeps out of the strips' head texts (clock, kind, heart
+// rate, speed and gain) and foot texts (beat letters, RR values). Set B's patient-marker and
+// user strips are drawn by the same painter.
+class EventStripPagesTest : public RecordOfTheCaseFixture {};
+
+TEST_P(EventStripPagesTest, NoStripRunsThroughItsTexts) {
+    PrintOptions.currentSet = 1;  // 'B'
+    for (int k = 0; k < kOptEventKinds; ++k) PrintOptions.sets[1].bytes[kOptFirstEventKind + k] = 1;
+    const REPORT_LAYOUT layout = CurrentReportLayout();
+    std::vector<int> kinds;
+    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+        if (layout.pages[i].slot != kSlotEvents) continue;
+        bool newKind = false;
+        for (const REPORT_BOX& box : layout.pages[i].boxes)
+            if (box.kind == kBoxStrip && std::find(kinds.begin(), kinds.end(), box.eventKind) == kinds.end()) {
+                kinds.push_back(box.eventKind);
+                newKind = true;
+            }
+        if (!newKind) continue;
+        const std::string name = std::string("events_") + GetParam() + "_" + std::to_string(i + 1);
+        const DRAWN_PAGE page = DrawPage(name, [i](PRINT_PAGE_TYPE* p, plat::HDC dc) {
+            p->page = static_cast<int>(i);
+            RenderReportPage(p, dc, static_cast<int>(i));
+        });
+        ExpectNoTextOnText(page, name);
+        for (const std::string& crossing : LinesThroughTexts(page)) ADD_FAILURE() << name << ": " << crossing;
+        for (const std::string& crossing : LinesIntoWords(page)) ADD_FAILURE() << name << " (200 dpi): " << crossing;
+        for (const std::string& cut : CutTexts(page)) ADD_FAILURE() << name << ": " << cut;
+    }
+    std::string names;
+    for (int k : kinds) names += std::string(" ") + kEventKindNames[k];
+    EXPECT_GE(kinds.size(), 3u) << names;
+    std::printf("event kinds drawn:%s\n", names.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, EventStripPagesTest, ::testing::Values("201", "208"));
+
 INSTANTIATE_TEST_SUITE_P(Records, SetBPagesTest,
                          ::testing::Values("100", "106", "119", "200", "201", "208", "233", "day208"));
 

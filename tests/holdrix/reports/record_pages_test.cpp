@@ -18,6 +18,7 @@
 #include "holdrix/reports/report_pages.h"
 #include "holdrix/reports/report_services.h"
 #include "holdrix/review/draw_pane.h"
+#include "holdrix/review/view_readers.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/byte_order.h"
 #include "report_fixture.h"
@@ -293,6 +294,34 @@ TEST_F(RecordPagesTest, EventStripDrawsItsTracesInsideItsBox) {
     ExpectTracesInBox(calls, x1, y1, x2, y2, "event strip " + std::to_string(strip));
     EXPECT_EQ(LastPen(calls), "color=0x000000");
     ExpectPaneAsBefore();
+}
+
+// The summary page's hourly "avr" heart rate is the mean of the rates of the hour's minutes
+// that have one, rounded once: the hour's row of the minute records, and the page's cell
+// (right-aligned at 62 mm on the first hour row's base line).
+TEST_F(RecordPagesTest, TheHourlyMeanRateIsTheMeanOfItsMinutesRates) {
+    PRINT_PAGE_TYPE page;
+    const auto calls = Recorded([&](plat::HDC dc) { EXPECT_EQ(DrawSummaryPage(&page, nullptr, dc), 1); });
+    int hours = 0;
+    for (int h = 0; h < 2; ++h) {
+        std::uint8_t minute[kMinuteRecordSize], hour[kMinuteRecordSize];
+        long sum = 0, count = 0;
+        for (int m = 0; m < 60; ++m) {
+            ReadMinuteRecord(&doc_, 0, 2 * h + m / 30, m % 30, minute);
+            if (const int rate = GetU16(minute + 4)) {
+                sum += rate;
+                ++count;
+            }
+        }
+        if (count == 0) continue;
+        ++hours;
+        ASSERT_GE(ReadMinuteRecord(&doc_, 1, 0, h, hour), 1);
+        const long mean = (sum + count / 2) / count;
+        EXPECT_EQ(GetU16(hour + 4), mean) << "hour " << h << ": " << sum << " over " << count << " minutes";
+        const std::string cell = "TextOut 6200 " + std::to_string(12393 + 270 * h) + " \"" + std::to_string(mean) + "\"";
+        EXPECT_NE(LineWith(calls, cell), "") << cell;
+    }
+    EXPECT_GE(hours, 1);  // one, or two where the half hour begins in one clock hour and ends in the next
 }
 
 // The value labels left of a panel's plot (x 30 mm, the labels 1 mm left of it) between

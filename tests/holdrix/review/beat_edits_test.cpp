@@ -20,6 +20,7 @@
 #include "holdrix/base/memory_files.h"
 #include "holdrix/review/beat_edits.h"
 #include "platform/kernel/byte_order.h"
+#include "platform/ui/automation.h"
 #include "review_fixture.h"
 
 namespace reviewtest {
@@ -115,14 +116,16 @@ TEST_F(BeatEditsTest, AnInsertionFortySamplesBeforeABeatOfRr100SplitsItsRrIntoSi
 
 TEST_F(BeatEditsTest, InsertionsThatCannotBeMadeChangeNothing) {
     std::vector<int> full(108, 50);
+    // A block that holds its 108 beats already says so; the others are no insert to refuse.
     const struct {
         const char* what;
         std::vector<std::vector<int>> blocks;
         int cursor, result;
+        const char* said;
     } cases[] = {
-        {"a full block", {full}, 1000, 0},
-        {"on a beat's own time: an RR of 0", {{100, 100, 100}}, 200, 1},
-        {"past the last beat", {{100, 100, 100}}, 400, 1},
+        {"a full block", {full}, 1000, 0, "already fill their block of the result file (108 beats)"},
+        {"on a beat's own time: an RR of 0", {{100, 100, 100}}, 200, 1, nullptr},
+        {"past the last beat", {{100, 100, 100}}, 400, 1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,9 +133,22 @@ TEST_F(BeatEditsTest, InsertionsThatCannotBeMadeChangeNothing) {
         RECORD_DOC_TYPE* doc = Open(ResultFile(c.blocks));
         const std::string before = OnDisk();
         Pane(0)->rangeStart = c.cursor;
+        std::string error;
+        ASSERT_TRUE(plat::SetAutomationScript(c.said ? "timeout 3000\ndialog 277\nclick 1\n" : "", &error)) << error;
+        plat::TakeAutomationRecord();
         EXPECT_EQ(InsertBeatAtCursor(doc, kLabelN), c.result);
         EXPECT_TRUE(OnDisk() == before);
         EXPECT_EQ(ClassReanalysisNeeded, 0);
+        std::vector<std::string> said;
+        for (const plat::AutomationEntry& e : plat::TakeAutomationRecord())
+            if (e.kind == "message-box") said.push_back(e.caption + " | " + e.text);
+        plat::SetAutomationScript("", &error);
+        if (!c.said) {
+            EXPECT_TRUE(said.empty()) << said.front();
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
     }
     EXPECT_EQ(AnalNeedLines(), 0);
 }
@@ -375,6 +391,45 @@ TEST_F(BeatEditsTest, ThisRunsOwnMarksFileAsksForNothingThatRanAlready) {
     EXPECT_EQ(MixFileNeeded, 1);
     ResetDispatchState();
     fs::remove(recording.string() + ".pending");
+}
+
+// A QRS-mix file made anew by the full analysis its mark asked for, with its results still in
+// the working files when another recording is opened (before Exit): the mark goes with the
+// results' write-back, so the next open of the first recording does not analyse it again.
+TEST_F(BeatEditsTest, TheMarkOfAQrsMixFileMadeAnewGoesWhenAnotherRecordingIsOpened) {
+    SetMemoryFileSizes(1 << 20, 1 << 20, 1 << 20);
+    Open(ResultFile({{100, 100, 100}}));
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", recording_.c_str());
+    const fs::path pending = recording_.string() + ".pending";
+    ResetDispatchState();
+    AllocMemoryFiles();
+    ASSERT_EQ(LoadMemoryFiles(recording_.c_str()), 1);
+    MixFileNeeded = 1;
+    NotePendingReanalysis();
+    ASSERT_TRUE(fs::exists(pending));
+    // The full analysis ran and made the file anew: its results are in the working files.
+    MixFileNeeded = 0;
+    FileHandle y = xFileOpen(result_.c_str(), "r+b");
+    f_FileWrite("3", 1, 1, y);
+    xFileClose(y);
+    NotePendingReanalysis();
+    EXPECT_TRUE(fs::exists(pending));
+    // Another recording is opened.
+    const fs::path other = dir_.path() / "o.X00";
+    testsupport::WriteWholeFile(other, std::string(4000, 'x'));
+    std::snprintf(CurrentRecordPath, sizeof CurrentRecordPath, "%s", other.c_str());
+    KeepMarksWithTheirRecording(CurrentRecordPath);
+    ASSERT_EQ(LoadMemoryFiles(other.c_str()), 1);
+    EXPECT_FALSE(MemoryFilesModified());
+    EXPECT_FALSE(fs::exists(pending));
+    // The next open of the first recording asks for nothing.
+    ResetDispatchState();
+    EXPECT_FALSE(TakePendingReanalysis(recording_.c_str()));
+    EXPECT_EQ(MixFileNeeded, 0);
+    CloseRecordDocument();
+    FreeMemoryFiles();
+    SetMemoryFileSizes(kDefaultXBufferSize, kDefaultYBufferSize, kDefaultQBufferSize);
+    CurrentRecordPath[0] = 0;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // cursor and its 1,000-sample marker; drawn on the pane, traces that keep out of the hour bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "holdrix/base/gdi_pool.h"
+#include "holdrix/reports/page_entry_fields.h"
+#include "holdrix/reports/report_pages.h"
 #include "holdrix/review/full_disclosure.h"
 #include "holdrix/review/panel_geometry.h"
 #include "platform/gdi/gdi.h"
@@ -32,9 +35,8 @@ protected:
         CreateGdiPool();
         SYNTHETIC_OPTIONS options;
         options.minutes = 10;
-        std::vector<SYNTHETIC_BEAT> beats;
         std::string error;
-        ASSERT_TRUE(WriteSyntheticRecording(options, dir_.path().string(), "FD", &beats, &error)) << error;
+        ASSERT_TRUE(WriteSyntheticRecording(options, dir_.path().string(), "FD", &beats_, &error)) << error;
         doc_ = MakeDocument(true, 2);
         const std::string path = (dir_.path() / "FD.X00").string();
         std::snprintf(doc_->recordingPath, sizeof doc_->recordingPath, "%s", path.c_str());
@@ -98,6 +100,7 @@ protected:
 
     RECORD_DOC_TYPE* doc_ = nullptr;
     DRAW_WIN_TYPE* page_ = nullptr;
+    std::vector<SYNTHETIC_BEAT> beats_;
 };
 
 TEST_F(FullDisclosureTest, AWholePageIsTenRowsOfTwoChannelsOneMoveAndTwoLinesAColumn) {
@@ -240,9 +243,10 @@ TEST_F(FullDisclosureTest, ThePrintFormDrawsNothingBelowAThousandUnitsOfSpan) {
     };
     EXPECT_EQ(lines(999, 99), 0);
     EXPECT_EQ(lines(0, 0), 0);
-    // 10,000 units of span in rows of 1,000: ten columns a row, two lines each less the move,
-    // less the two lines on this recording that only went on along a level.
-    EXPECT_EQ(lines(10000, 1000), 10 * 2 * (2 * 10 - 1) - 2);
+    // 10,000 units of span in rows of 1,000: ten columns a row, two lines each less the move
+    // (each column holds the 750 samples from its own x on: none of them only goes on along a
+    // level on this recording).
+    EXPECT_EQ(lines(10000, 1000), 10 * 2 * (2 * 10 - 1));
 }
 
 // The beats end some seconds before the signal: the page still shows the signal's last
@@ -274,6 +278,104 @@ TEST_F(FullDisclosureTest, TheLastMinuteOfSignalIsShownWhereTheBeatsEndBeforeIt)
     ASSERT_EQ(times.size(), 10u);
     EXPECT_EQ(times.front(), "03:04.00");
     EXPECT_EQ(times.back(), "03:13.00");
+}
+
+// A printed full disclosure at each of the "View:" presets 0-5 (1, 5 and 15 minutes a page in
+// rows of 12, 30 and 60 seconds): each row is labelled with the time of its first sample and
+// holds the samples up to the next row's, so every beat of the page's stretch stands once, in
+// its row, where its time lies along the row; none is left out or shown in another row.
+TEST_F(FullDisclosureTest, EveryPrintedRowHoldsTheStretchItsTimeNames) {
+    constexpr int kLeft = 3700, kTop = 3200, kRight = 18700, kBottom = 25700;
+    doc_->previewState = 1;
+    for (int preset = 0; preset <= 5; ++preset) {
+        SCOPED_TRACE(kPagePresets[preset].text);
+        PRINT_PAGE_ENTRY entry;
+        entry.gain = static_cast<std::uint16_t>(kPagePresets[preset].gain);
+        entry.minutes = static_cast<std::uint16_t>(kPagePresets[preset].minutes);
+        entry.rows = static_cast<std::uint16_t>(kPagePresets[preset].rows);
+        entry.speed = kPagePresets[preset].speed;
+        entry.channel[0] = entry.channel[1] = 1;
+        entry.firstSample = entry.minutes < 10 ? 7500 : 0;  // 15 minutes: the recording's 10 on one page
+        ASSERT_TRUE(FullDisclosurePrintSetup(doc_, entry, &page_->page));
+        page_->shownPos = static_cast<int>(entry.firstSample);
+        plat::HDC dc = plat::CreateMetaFile(nullptr);
+        DrawFullDisclosurePage(page_, 0, dc, kLeft, kTop, kRight, kBottom, 1, 1, 0);
+        const std::vector<std::string> calls = plat::MetaFileListing(dc);
+        plat::DeleteMetaFile(plat::CloseMetaFile(dc));
+        const int perRow = page_->page.samplesPerPage / entry.rows;
+        const long first = entry.firstSample, end = std::min<long>(first + page_->page.samplesPerPage, 10 * 7500);
+        const int rows = static_cast<int>((end - first + perRow - 1) / perRow);
+        // The first channel's rows (drawn before the second's): each a move to the row's left
+        // edge and the lines that follow; the labels in their order.
+        std::vector<std::vector<std::pair<int, int>>> traces;
+        std::vector<std::string> labels;
+        for (const std::string& c : calls) {
+            int x = 0, y = 0;
+            char text[16] = {};
+            if (std::sscanf(c.c_str(), "TextOut %d %*d \"%15[0-9:.]\"", &x, text) == 2 && x == kLeft - 1800)
+                labels.push_back(text);
+            else if (std::sscanf(c.c_str(), "MoveToEx %d %d", &x, &y) == 2 && x == kLeft)
+                traces.push_back({{x, y}});
+            else if (std::sscanf(c.c_str(), "LineTo %d %d", &x, &y) == 2 && !traces.empty())
+                traces.back().push_back({x, y});
+        }
+        ASSERT_GE(traces.size(), static_cast<std::size_t>(rows));
+        traces.resize(static_cast<std::size_t>(rows));
+        ASSERT_EQ(labels.size(), static_cast<std::size_t>(rows));
+        // The beats' spikes: runs of points far from the row's level, each at its farthest.
+        int deepest = 0;
+        std::vector<int> levels;
+        for (const auto& t : traces) {
+            std::vector<int> ys;
+            for (const auto& p : t) ys.push_back(p.second);
+            std::nth_element(ys.begin(), ys.begin() + ys.size() / 2, ys.end());
+            levels.push_back(ys[ys.size() / 2]);
+            for (const auto& p : t) deepest = std::max(deepest, std::abs(p.second - levels.back()));
+        }
+        ASSERT_GT(deepest, 100);
+        const double unitsPerSample = static_cast<double>(kRight - kLeft) / perRow;
+        const double slack = std::max(12.5 * unitsPerSample, 2.0 * 32);  // 0.1 s, or two columns
+        const double edge = 19 * unitsPerSample;                        // 0.15 s
+        for (int r = 0; r < rows; ++r) {
+            const long rowStart = first + static_cast<long>(r) * perRow;
+            const long seconds = rowStart / 125 + 3 * 3600 + 4 * 60;
+            char label[48];
+            std::snprintf(label, sizeof label, "%02ld:%02ld.%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+            EXPECT_EQ(labels[static_cast<std::size_t>(r)], label) << "row " << r;
+            std::vector<int> spikes;
+            int at = -1, far = 0, lastX = -100000;
+            for (const auto& [x, y] : traces[static_cast<std::size_t>(r)]) {
+                const int d = std::abs(y - levels[static_cast<std::size_t>(r)]);
+                if (d < deepest / 2) continue;
+                if (x - lastX > 0.15 * 125 * unitsPerSample) {
+                    if (at >= 0) spikes.push_back(at);
+                    far = 0;
+                }
+                if (d > far) {
+                    far = d;
+                    at = x;
+                }
+                lastX = x;
+            }
+            if (at >= 0) spikes.push_back(at);
+            std::vector<int> expected;
+            for (const SYNTHETIC_BEAT& b : beats_)
+                if (b.position >= rowStart && b.position < std::min<long>(rowStart + perRow, end))
+                    expected.push_back(kLeft + static_cast<int>((b.position - rowStart) * unitsPerSample));
+            auto inner = [&](int x) { return x >= kLeft + edge && x < kRight - edge; };
+            for (int x : expected) {
+                if (!inner(x)) continue;
+                const bool found = std::any_of(spikes.begin(), spikes.end(), [&](int s) { return std::abs(s - x) <= slack; });
+                EXPECT_TRUE(found) << "row " << r << ": the beat at x " << x << " is not drawn there";
+            }
+            for (int s : spikes) {
+                if (!inner(s)) continue;
+                const bool beat = std::any_of(expected.begin(), expected.end(), [&](int x) { return std::abs(s - x) <= slack; });
+                EXPECT_TRUE(beat) << "row " << r << ": a spike at x " << s << " stands where no beat of the row's stretch lies";
+            }
+            EXPECT_GE(expected.size(), static_cast<std::size_t>(perRow / 125 / 2)) << "row " << r;
+        }
+    }
 }
 
 // Large beats in the last row would run down into the hour bar: drawn on the pane, no
