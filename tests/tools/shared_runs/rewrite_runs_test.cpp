@@ -46,7 +46,8 @@ protected:
         r.err = ReadWholeFile(Path("shell.err"));
         return r;
     }
-    // The commands started together (while `meanwhile` runs in this process); each one's exit
+    // The commands started together (while `meanwhile` runs in this process, over and over
+    // until they have ended); each one's exit
     // code, output and messages.
     std::vector<RUN> AtOnce(const std::vector<std::string>& commands, const std::function<void()>& meanwhile = {}) const {
         std::string script = Env();
@@ -63,9 +64,10 @@ protected:
                 execl("/bin/bash", "bash", Path("atonce.sh").c_str(), static_cast<char*>(nullptr));
                 _exit(127);
             }
-            meanwhile();
+            // Again and again until the last command has ended.
             int status = 0;
-            waitpid(pid, &status, 0);
+            do meanwhile();
+            while (waitpid(pid, &status, WNOHANG) != pid);
         } else {
             testsupport::RunCommand("bash '" + Path("atonce.sh") + "'", &code);
         }
@@ -165,14 +167,14 @@ TEST_F(RewriteRunsTest, TheProgramsRewriteBesideToolsKeepsEachRecordingsOwn) {
             recordings.push_back(recording);
             commands.push_back(kBin + "hx-admission set '" + recording + "' name=P" + std::to_string(i));
         }
-        std::vector<int> summaries;
+        int failed = 0;
         const std::vector<RUN> runs = AtOnce(commands, [&] {
-            for (const std::string& recording : analysed) summaries.push_back(TransferAnalysisSummary(recording.c_str()));
+            for (const std::string& recording : analysed) failed += TransferAnalysisSummary(recording.c_str()) != 1;
         });
-        for (std::size_t i = 0; i < analysed.size(); ++i) {
-            SCOPED_TRACE(analysed[i]);
-            EXPECT_EQ(summaries[i], 1);
-            EXPECT_TRUE(Signal(analysed[i], fs::file_size(slow)) == Signal(slow, fs::file_size(slow)));
+        EXPECT_EQ(failed, 0);
+        for (const std::string& recording : analysed) {
+            SCOPED_TRACE(recording);
+            EXPECT_TRUE(Signal(recording, fs::file_size(slow)) == Signal(slow, fs::file_size(slow)));
         }
         for (int i = 0; i < 12; ++i) {
             SCOPED_TRACE(recordings[i]);
