@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fuzz/result_fuzz_support.h"
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/recordings/analysis_summary.h"
 #include "holdrix/recordings/info_block.h"
 #include "holdrix/recordings/record_file.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::remove(qPath);
 
     const int result = TransferAnalysisSummary(s.recording.c_str());
-    if (std::filesystem::exists(RecordFolderFile(s.recording.c_str(), "xtmp.tmp"))) std::abort();
+    if (!RewriteLeftovers(s.recording.c_str()).empty()) std::abort();
     if (result != 1) {
         if (!FuzzFileIs(s.recording, s.recordingBytes)) std::abort();
     } else {

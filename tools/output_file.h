@@ -11,6 +11,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,10 @@ inline bool WriteTemporaryFile(const std::string& path, const std::string& bytes
         if (n <= 0) code = n < 0 ? errno : EIO;
         else done += static_cast<std::size_t>(n);
     }
+    // The file keeps the mode it had: a private file stays private.
+    struct stat old {};
+    if (code == 0 && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+        code = errno;
     if (code == 0 && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code == 0) return true;

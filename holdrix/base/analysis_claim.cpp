@@ -4,11 +4,14 @@
 //   CheckResultFilesAtLoad, CLAIM_SCOPE
 #include "holdrix/base/analysis_claim.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "holdrix/base/journal.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
 
 namespace {
@@ -82,6 +85,17 @@ int RemoveLeftoverTemps(const char* recordName) {
     return removed;
 }
 
+std::vector<std::string> RewriteLeftovers(const char* recordName) {
+    std::vector<std::string> found;
+    const std::string native = plat::NativePath(recordName ? recordName : "");
+    const std::string folder = plat::SplitDirectory(native);
+    const std::string own = native.substr(folder.size());
+    if (own.empty()) return found;
+    for (const plat::FoundFile& f : plat::FindFiles(native + ".??????.tmp"))
+        if (!f.isDirectory && f.name.compare(0, own.size(), own) == 0) found.push_back(folder + f.name);
+    return found;
+}
+
 std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix) {
     if (withoutMix) *withoutMix = false;
     const std::string yName = MakeResultFileName(recordName ? recordName : "", 'Y');
@@ -96,9 +110,9 @@ std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix) {
     for (const char* name : {"tmp_x.__x", "tmp_y.__y", "tmp_q.__q"}) temps.push_back(folder + name);
     temps.push_back(ResultKeepName(recordName));
     temps.push_back(ResultKeepName(recordName, 'Q'));
-    // The copy through which the admission check, a conversion or the summary transfer
-    // rewrites a recording whole.
-    temps.push_back(folder + "xtmp.tmp");
+    // The copies through which the admission check, a conversion, the summary transfer or a
+    // tool rewrites the recording whole: named after it, so only its own.
+    for (const std::string& copy : RewriteLeftovers(recordName)) temps.push_back(copy);
     std::string removed;
     // Killed between the two renames with an earlier result kept: it goes back beside its
     // own QRS-mix file, which the killed run had not replaced yet.
@@ -136,12 +150,33 @@ std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix) {
     return "An analysis or a write-back of this recording was cut short; its temporary files were removed:" + removed + ".";
 }
 
-CLAIM_SCOPE::CLAIM_SCOPE(const char* recordName) {
+int ClaimRecordingWaiting(const char* recordName, int milliseconds, std::string* refusal) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (ClaimRecording(recordName, refusal) == 1) return 1;
+        // A file that cannot be opened is refused at once.
+        if (!plat::KFileExists(recordName ? recordName : "")) return 0;
+        if (std::chrono::steady_clock::now() >= until) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+CLAIM_SCOPE::CLAIM_SCOPE(const char* recordName, int waitMilliseconds) {
     if (RecordingClaimed(recordName)) {
         held = true;
         return;
     }
-    took = held = ClaimRecording(recordName, &refusal) == 1;
+    // A rewrite of another file while this process holds a recording (an archive pass during
+    // an analysis) waits for its end: taking this claim would give up that one.
+    if (waitMilliseconds > 0) {
+        std::lock_guard<std::mutex> hold(g_mutex);
+        if (g_lock) {
+            refusal = "The file \"" + std::string(recordName ? recordName : "") +
+                      "\" is changed after the run on \"" + g_lockedPath + "\" ends; it was not changed now.";
+            return;
+        }
+    }
+    took = held = ClaimRecordingWaiting(recordName, waitMilliseconds, &refusal) == 1;
 }
 
 CLAIM_SCOPE::~CLAIM_SCOPE() {

@@ -6,16 +6,19 @@
 // while the lock is held, and any such file found under the lock was left by a killed run.
 //   MakeResultFileName    the result ('Y') and QRS-mix ('Q') names from the recording's name
 //   ClaimRecording        takes the lock (kept when this process holds it already)
+//   ClaimRecordingWaiting the same, waiting a bounded time for another run's rewrite
 //   ReleaseRecording      gives it up
 //   RecordingClaimed      whether this process holds the lock of that recording
 //   ResultTempName        the temporary name of the result file ('Y') or the QRS-mix file ('Q')
 //   ResultKeepName        the earlier result's second name while the pair is replaced
 //   RemoveLeftoverTemps   deletes the temporary files a killed run left
+//   RewriteLeftovers      the temporaries of rewrites of the recording ("100.X00.Ab12Cd.tmp")
 //   CheckResultFilesAtLoad   a record's load: leftovers removed, a result without its 'Q' told
 //   CLAIM_SCOPE           a claim that a function takes and gives up on every way out
 #pragma once
 
 #include <string>
+#include <vector>
 
 // 1 when this process holds the recording's lock now; 0 when another run holds it or the
 // recording cannot be opened, with the message in *refusal.
@@ -34,10 +37,13 @@ std::string ResultKeepName(const char* recordName, char letter = 'Y');
 // Only under the claim: removes "<Y name>.tmp", "<Q name>.tmp", "<Y name>.old" and
 // "<Q name>.old"; the number removed.
 int RemoveLeftoverTemps(const char* recordName);
+// The temporary files of rewrites of the file ("<native name>.XXXXXX.tmp", FileOpenTemporary),
+// by their native paths: under the file's claim, each was left by a killed run.
+std::vector<std::string> RewriteLeftovers(const char* recordName);
 
 // At a record's load, when no run holds the recording: the temporaries a killed run left
 // ("<Y name>.tmp", "<Q name>.tmp", the working files' "tmp_x.__x", "tmp_y.__y" and
-// "tmp_q.__q", the recording copy "xtmp.tmp" in its folder, "<Y name>.old" and "<Q name>.old") are
+// "tmp_q.__q", the recording's rewrite copies (RewriteLeftovers), "<Y name>.old" and "<Q name>.old") are
 // removed; when a QRS-mix temporary was among them and the result file ('Y') has no QRS-mix
 // file ('Q') - a run killed between the two renames - that is told too, and an earlier
 // result kept under "<Y name>.old" is put back beside its own QRS-mix file. The message to
@@ -47,12 +53,23 @@ int RemoveLeftoverTemps(const char* recordName);
 // QRS-mix file, which only an analysis of the recording makes again.
 std::string CheckResultFilesAtLoad(const char* recordName, bool* withoutMix = nullptr);
 
-// Takes the claim unless this process holds it already, and releases only what it took.
+// ClaimRecording, tried again for up to `milliseconds` while another run holds the file: a
+// rewrite (a tool's change of the admission or the name) is over in a moment, and the second
+// writer then writes after it instead of being refused. The refusal after the wait is
+// ClaimRecording's.
+int ClaimRecordingWaiting(const char* recordName, int milliseconds, std::string* refusal);
+// How long a writer of a recording or an admission file waits for another run's rewrite, and
+// how long an analysis does before it refuses a recording another run holds.
+constexpr int kRewriteWaitMilliseconds = 10000;
+constexpr int kAnalysisWaitMilliseconds = 3000;
+
+// Takes the claim unless this process holds it already, and releases only what it took;
+// `waitMilliseconds` as ClaimRecordingWaiting.
 struct CLAIM_SCOPE {
     bool took = false;
     bool held = false;
     std::string refusal;
-    explicit CLAIM_SCOPE(const char* recordName);
+    explicit CLAIM_SCOPE(const char* recordName, int waitMilliseconds = 0);
     ~CLAIM_SCOPE();
     CLAIM_SCOPE(const CLAIM_SCOPE&) = delete;
     CLAIM_SCOPE& operator=(const CLAIM_SCOPE&) = delete;

@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr const char* kCaption = "FILE I/O";
@@ -249,8 +251,8 @@ int FilePatchThroughCopy(const char* path, long offset, const void* bytes, std::
         FileClose(from);
         return 0;
     }
-    const std::string temp = std::string(path) + ".tmp";
-    FileHandle file = FileOpen(temp.c_str(), "w+b");
+    std::string temp;
+    FileHandle file = FileOpenTemporary(path, &temp);
     if (!file) {
         FileClose(from);
         return 0;
@@ -262,9 +264,34 @@ int FilePatchThroughCopy(const char* path, long offset, const void* bytes, std::
 }
 
 int FileReplaceWhole(const char* path, const void* bytes, std::size_t size) {
-    const std::string temp = std::string(path) + ".tmp";
-    FileHandle file = FileOpen(temp.c_str(), "w+b");
+    std::string temp;
+    FileHandle file = FileOpenTemporary(path, &temp);
     if (!file) return 0;
     const bool written = size == 0 || FileWrite(bytes, size, 1, file) == 1;
     return FinishReplacement(file, written, temp, path);
+}
+
+int FileCreateWhole(const char* path, const void* bytes, std::size_t size) {
+    std::string temp;
+    FileHandle file = FileOpenTemporary(path, &temp);
+    if (!file) return 0;
+    const bool written = (size == 0 || FileWrite(bytes, size, 1, file) == 1) && plat::KFileFlush(FileKernelHandle(file)) == 0;
+    const bool closed = FileClose(file) == 0;
+    // The new file gets the mode a plain open would give it (the umask decides).
+    if (written && closed && chmod(temp.c_str(), 0666 & ~plat::ProcessUmask()) == 0 && plat::KFileMove(temp, path))
+        return 1;
+    const int taken = plat::LastError() == EEXIST;
+    FileDelete(temp.c_str());
+    return taken ? -1 : 0;
+}
+
+FileHandle FileOpenTemporary(const char* path, std::string* temporary) {
+    plat::KFile* file = plat::KFileCreateTemporary(path, temporary);
+    if (!file) {
+        const std::string text = std::string("Could not open file ") + path + ".XXXXXX.tmp (error " +
+                                 std::to_string(plat::SystemErrorNumber(plat::LastError())) + ")\n";
+        plat::SystemMessageBox(text.c_str(), kCaption);
+        return 0;
+    }
+    return ToHandle(Opened(file, temporary->c_str()));
 }

@@ -3,7 +3,8 @@
 // plain message box captioned "FILE I/O", so callers only test the result.
 //   FileOpen/FileClose, FileRead/FileWrite (whole items), FileSeek/FileTell,
 //   FileMove/FileDelete, FileReadLine, FileGetInfo, FilePrintf
-//   FileReplaceWhole (a stored file rewritten through a temporary file beside it)
+//   FileReplaceWhole (a stored file rewritten through a temporary file beside it), FileCreateWhole,
+//   FileOpenTemporary
 //
 // A handle is an opaque non-zero value; 0 is "no file". Handles of this layer never take
 // the values 1 to 30, which belong to the memory-resident working files.
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/file.h"
 
@@ -46,10 +48,19 @@ int FileGetInfo(FileHandle handle, plat::KFileInformation* information);
 // Formats into 512 bytes and writes the text; returns what FileWrite returns.
 std::size_t FilePrintf(FileHandle handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Writes `bytes` into "<path>.tmp" beside the file, flushes it and renames it over `path`,
-// so a failed write never leaves a half-written or empty file. 1 on success; 0 when the
-// temporary file could not be written or renamed (it is then deleted and `path` is as it was).
+// Writes `bytes` into a temporary file beside the file (FileOpenTemporary), flushes it and
+// renames it over `path`, so a failed write never leaves a half-written or empty file; the
+// file keeps its mode. 1 on success; 0 when the temporary file could not be written or
+// renamed (it is then deleted and `path` is as it was).
 int FileReplaceWhole(const char* path, const void* bytes, std::size_t size);
+// The same for a new file: it takes the name only while the name is free, so a file another
+// run made meanwhile is never replaced. 1 on success; -1 when the name is taken; 0 when the
+// file could not be written.
+int FileCreateWhole(const char* path, const void* bytes, std::size_t size);
+// A new, empty temporary file "<path>.XXXXXX.tmp" beside `path`, read-write (the X's make a
+// name no other run can take; only its owner may read it until it replaces a file); its
+// native name in *temporary. 0 after a box when it cannot be made.
+FileHandle FileOpenTemporary(const char* path, std::string* temporary);
 
 // The kernel file behind a handle of this layer (for neighbours that need sizes or flushes).
 plat::KFile* FileKernelHandle(FileHandle handle);

@@ -1,7 +1,7 @@
 // Admission files and the admission index.
 //   EncodeAdmissionHead, DecodeAdmissionHead, AdmissionFilePattern, AdmissionIndexPath,
 //   DayOfYear, CalendarDayNumber, MakeAdmissionFileName, ReadAdmissionFile,
-//   WriteAdmissionFile, RebuildAdmissionIndex, ReadAdmissionIndex, AdmissionIdentityMatches,
+//   WriteAdmissionFile, CreateAdmissionFile, RebuildAdmissionIndex, ReadAdmissionIndex, AdmissionIdentityMatches,
 //   FindAdmissionForIdentity, AdmissionListLine, AdmissionAgeDays, AdmissionExpired,
 //   PurgeOldAdmissions
 #include "holdrix/patients/admission_files.h"
@@ -119,6 +119,21 @@ int WriteAdmissionFile(const std::string& path, const ADMISS_FILE_HEAD& head, co
     EncodeAdmissionHead(head, bytes.get());
     EncodeIhTab(table, bytes.get() + kAdmissionHeadSize);
     return FileReplaceWhole(path.c_str(), bytes.get(), kAdmissionFileSize);
+}
+
+int CreateAdmissionFile(std::string* path, ADMISS_FILE_HEAD* head, const IH_TAB& table) {
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[kAdmissionFileSize]);
+    if (!bytes) return 0;
+    EncodeIhTab(table, bytes.get() + kAdmissionHeadSize);
+    // A name another run takes between the look and the write is left to it: the next free one
+    // is taken (a day's seconds at most).
+    for (int tries = 0; tries < 86400; ++tries) {
+        MakeAdmissionFileName(path, head);
+        EncodeAdmissionHead(*head, bytes.get());
+        const int made = FileCreateWhole(path->c_str(), bytes.get(), kAdmissionFileSize);
+        if (made != -1) return made;
+    }
+    return 0;
 }
 
 int RebuildAdmissionIndex() {

@@ -21,6 +21,7 @@
 //   DayOfYear / CalendarDayNumber             the day arithmetic of the heads and the purge
 //   MakeAdmissionFileName                     path and head of a new admission file
 //   ReadAdmissionFile / WriteAdmissionFile    head + table, whole
+//   CreateAdmissionFile                       a new admission file under a free name
 //   RebuildAdmissionIndex                     the index from the folder
 //   ReadAdmissionIndex                        the index with identities filled
 //   AdmissionIdentityMatches / FindAdmissionForIdentity   the download roads' five-field match
@@ -77,6 +78,10 @@ void MakeAdmissionFileName(std::string* path, ADMISS_FILE_HEAD* head);
 int ReadAdmissionFile(const std::string& path, ADMISS_FILE_HEAD* head, IH_TAB* table);
 // Writes head and table through a temporary file renamed over the old one; 1 or 0.
 int WriteAdmissionFile(const std::string& path, const ADMISS_FILE_HEAD& head, const IH_TAB& table);
+// A new admission file holding the table, made under a name no file had (MakeAdmissionFileName;
+// a name another run takes meanwhile is left to it and the next free one taken), with its path
+// and head; 1, or 0 when it could not be written.
+int CreateAdmissionFile(std::string* path, ADMISS_FILE_HEAD* head, const IH_TAB& table);
 
 // The index from the folder's admission files (entry count - 1 - i for the i-th file found);
 // 1, or -1 after "adm.idx file can't open!" under "ERROR".

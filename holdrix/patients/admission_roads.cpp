@@ -35,6 +35,12 @@
 #include "platform/ui/messages.h"
 
 std::string AdmissionFilePath;
+
+namespace {
+// The menu's file is a new one (not an admission chosen to be changed): it is made under a
+// name no other file has when it is saved.
+bool g_newAdmissionFile = false;
+}  // namespace
 ADMISS_FILE_HEAD AdmissionHead{};
 
 namespace {
@@ -156,6 +162,7 @@ plat::INT_PTR AdmissionMenuDlgProc(plat::HWND dialog, plat::UINT message, plat::
     switch (LOWORD(wParam)) {
     case IDC_ADMIT_NEW:
         MakeAdmissionFileName(&AdmissionFilePath, &AdmissionHead);
+        g_newAdmissionFile = true;
         ClearAdmissionTable(table);
         RunAdmissionDialog(dialog);
         return 1;
@@ -165,12 +172,14 @@ plat::INT_PTR AdmissionMenuDlgProc(plat::HWND dialog, plat::UINT message, plat::
         if (SelectAdmission(dialog, &path, &head, table, IDD_ADMISSION_LIST) == 1) {
             AdmissionFilePath = path;
             AdmissionHead = head;
+            g_newAdmissionFile = false;
             RunAdmissionDialog(dialog);
         }
         return 1;
     }
     case IDC_ADMIT_FROM_DB:
         MakeAdmissionFileName(&AdmissionFilePath, &AdmissionHead);
+        g_newAdmissionFile = true;
         if (GetAdmissionFromDB(dialog, table)) RunAdmissionDialog(dialog);
         return 1;
     case IDC_PRINT_ADMISSION:
@@ -198,10 +207,13 @@ int PatientAdmissionMenu(plat::HWND owner) {
     Admission.table = b.table.get();
     Admission.mode = kAdmitNew;
     AdmissionFilePath.clear();
+    g_newAdmissionFile = false;
     const plat::INT_PTR result = RunDialog(ProgramInstance, IDD_ADMISSION_MENU, owner, AdmissionMenuDlgProc);
     if (result == 1) {
         // The file is written whole through a temporary file, then the index follows it.
-        if (WriteAdmissionFile(AdmissionFilePath, AdmissionHead, *b.table) != 1) {
+        const int written = g_newAdmissionFile ? CreateAdmissionFile(&AdmissionFilePath, &AdmissionHead, *b.table)
+                                               : WriteAdmissionFile(AdmissionFilePath, AdmissionHead, *b.table);
+        if (written != 1) {
             ShowMessageBox(owner, "Can't open the ADMISSION file!", "Warning", 0);
         } else {
             RebuildAdmissionIndex();

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/file_copy.h"
 #include "holdrix/base/frame_state.h"
 #include "holdrix/base/journal.h"
@@ -348,7 +349,7 @@ bool TypedPatientCode(const std::vector<std::uint8_t>& table, std::uint32_t* cod
 
 // The admission table written back through a rewritten copy: 1, or -1.
 int WriteKeyTable(const char* path, const std::vector<std::uint8_t>& table) {
-    return RewriteRecordThroughCopy(path, "xkey.tmp", [&](const char* copy) {
+    return RewriteRecordThroughCopy(path, [&](const char* copy) {
         std::FILE* file = std::fopen(Native(copy).c_str(), "r+b");
         if (!file) return -1;
         bool ok = std::fseek(file, 1264, SEEK_SET) == 0 && std::fwrite(table.data(), table.size(), 1, file) == 1;
@@ -360,6 +361,12 @@ int WriteKeyTable(const char* path, const std::vector<std::uint8_t>& table) {
 }  // namespace
 
 int SetExaminationKey(const char* path, std::uint16_t stationCode, std::string* why) {
+    // Held from the read to the write: a tool's change of the admission meanwhile is not lost.
+    const CLAIM_SCOPE claim(path, kRewriteWaitMilliseconds);
+    if (!claim.held) {
+        if (why) *why = claim.refusal;
+        return -1;
+    }
     std::vector<std::uint8_t> header, table;
     if (!ReadKeyParts(path, &header, &table)) return -1;
     if (table[181] != 0) return 0;
@@ -388,6 +395,11 @@ bool KeyFromStationSerial(const char* path) {
 }
 
 int RedrawExaminationKey(const char* path, std::uint32_t serialFloor, std::string* why) {
+    const CLAIM_SCOPE claim(path, kRewriteWaitMilliseconds);
+    if (!claim.held) {
+        *why = claim.refusal;
+        return -1;
+    }
     std::vector<std::uint8_t> header, table;
     if (!ReadKeyParts(path, &header, &table) || table[181] == 0) {
         *why = "its examination key can't be read";

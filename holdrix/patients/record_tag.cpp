@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/dispatch_state.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/patients/sql_literal.h"
 #include "holdrix/recordings/record_doc.h"
+#include "holdrix/recordings/record_file.h"
 #include "holdrix/recordings/record_list.h"
 #include "holdrix/recordings/stored_bytes.h"
 #include "holdrix/review/view_services.h"
@@ -65,8 +67,16 @@ bool TaggedRecordingHeader(const char* path, const char* nameUtf8, const char* i
 }
 
 int TagRecordingPatient(const char* path, const char* nameUtf8, const char* idUtf8) {
+    if (!path || !nameUtf8) return 0;
+    // Held from the read of the block to its write: another run's change meanwhile (an
+    // admission written by a tool) is waited for, not written over.
+    const CLAIM_SCOPE claim(path, kRewriteWaitMilliseconds);
+    if (!claim.held) {
+        ReportRecordError(claim.refusal);
+        return 0;
+    }
     std::uint8_t block[kPatientBlockSize];
-    if (!path || !nameUtf8 || !ReadPatientBlock(path, block)) return 0;
+    if (!ReadPatientBlock(path, block)) return 0;
     // A recorder file of the file import ('F') carries its patient in its recording header,
     // where the file import's list and the import itself read it; the patient dialogs' road
     // would write any name but an 'X' one at a D-form record's paged place.

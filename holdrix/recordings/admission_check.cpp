@@ -196,7 +196,7 @@ int CheckRecordInfoHeader(const char* path) {
         return written ? 1 : -1;
     }
     // The summary head and the table go into a copy that replaces the recording whole.
-    return RewriteRecordThroughCopy(path, "xtmp.tmp", [&](const char* copy) {
+    return RewriteRecordThroughCopy(path, [&](const char* copy) {
         FileHandle c = FileOpen(copy, "r+b");
         if (!c) return -1;
         const bool written = FileSeek(c, kInfoBlockOffset, 0) == 0 && FileWrite(head, kSummaryHeadSize, 1, c) == 1 &&

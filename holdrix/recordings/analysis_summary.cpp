@@ -210,6 +210,5 @@ int TransferAnalysisSummary(const char* path) {
         FileClose(y);
     }
     // The summary goes into a copy that replaces the recording only when it is complete.
-    return RewriteRecordThroughCopy(path, "xtmp.tmp",
-                                    [path](const char* copy) { return TransferAnalysisSummaryInto(copy, path); });
+    return RewriteRecordThroughCopy(path, [path](const char* copy) { return TransferAnalysisSummaryInto(copy, path); });
 }

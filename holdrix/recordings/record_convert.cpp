@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/base/year_code.h"
@@ -92,8 +93,16 @@ int ConvertRecordVersion(const char* path, const VERSION_STEP& step) {
         return -1;
     }
     const long length = FileLength(from);
-    const std::string temporary = RecordFolderFile(path, "x_tmp.tmp");
-    FileHandle to = FileOpen(temporary.c_str(), "w+b");
+    // The recording is held while it is rewritten (as every rewrite of it is).
+    const CLAIM_SCOPE claim(path, kRewriteWaitMilliseconds);
+    if (!claim.held) {
+        FileClose(from);
+        ReportRecordError(claim.refusal);
+        return -1;
+    }
+    const std::uint64_t readId = RecordFileId(from);
+    std::string temporary;
+    FileHandle to = FileOpenTemporary(path, &temporary);
     if (!to) {
         FileClose(from);
         plat::SystemMessageBox("to-file can not open!", "ERROR");
@@ -125,7 +134,7 @@ int ConvertRecordVersion(const char* path, const VERSION_STEP& step) {
         plat::SystemMessageBox("malloc error!", "ERROR");
         return -1;
     }
-    return ReplaceRecordFile(temporary, path) == 1 ? 1 : -1;
+    return ReplaceUnchangedRecordFile(temporary, path, readId);
 }
 
 }  // namespace
@@ -139,8 +148,15 @@ int ConvertOldRecordFile(const char* path) {
         FileClose(source);
         return 1;
     }
-    const std::string temporary = RecordFolderFile(path, "xtmp.tmp");
-    FileHandle target = FileOpen(temporary.c_str(), "w+b");
+    const CLAIM_SCOPE claim(path, kRewriteWaitMilliseconds);
+    if (!claim.held) {
+        FileClose(source);
+        ReportRecordError(claim.refusal);
+        return -1;
+    }
+    const std::uint64_t readId = RecordFileId(source);
+    std::string temporary;
+    FileHandle target = FileOpenTemporary(path, &temporary);
     if (!target) {
         FileClose(source);
         return -1;
@@ -204,7 +220,7 @@ int ConvertOldRecordFile(const char* path) {
     // An existing analysis of the old file is carried into the new block before the
     // converted file takes the old one's place.
     TransferAnalysisSummaryInto(temporary.c_str(), path);
-    return ReplaceRecordFile(temporary, path) == 1 ? 1 : -1;
+    return ReplaceUnchangedRecordFile(temporary, path, readId);
 }
 
 int ConvertRecordV1toV2(const char* path) {
@@ -233,8 +249,8 @@ int ConvertAdmissionFiles() {
             continue;
         }
         first = false;
-        const std::string temporary = folder + "s_tmp.tmp";
-        FileHandle to = FileOpen(temporary.c_str(), "w+b");
+        std::string temporary;
+        FileHandle to = FileOpenTemporary(path.c_str(), &temporary);
         if (!to) {
             FileClose(from);
             ReportRecordError("to-file can not open!");

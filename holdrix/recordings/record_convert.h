@@ -1,7 +1,8 @@
 // Conversions that bring recordings and admission files of older layouts to the current
-// one when a record is loaded. Every rewrite goes to a temporary file in the record's own
-// folder ("xtmp.tmp", "x_tmp.tmp", "s_tmp.tmp") that is renamed over the old file only
-// when it is complete, so a failure leaves the old file as it was.
+// one when a record is loaded. Every rewrite goes to a temporary file of the file's own name
+// in its folder ("100.X00.Ab12Cd.tmp", no other run's) that is renamed over the old file only
+// when it is complete, so a failure leaves the old file as it was; a recording is held (its
+// claim) while it is rewritten.
 //   ConvertOldRecordFile     126-byte header + signal data -> header, info block, signal
 //   ConvertRecordV1toV2      info block version 1 -> 2 (admission table 3,744 -> 4,731)
 //   ConvertRecordV2toV3      info block version 2 -> 3 (admission table 4,731 -> 6,103)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/file_patch.h"
 #include "holdrix/base/memory_files.h"
 #include "platform/kernel/byte_order.h"
@@ -126,11 +127,19 @@ int ReplaceRecordFile(const std::string& temporary, const std::string& path) {
     return -1;
 }
 
-int RewriteRecordThroughCopy(const char* path, const char* name, const std::function<int(const char* copy)>& edit) {
-    const std::string temporary = RecordFolderFile(path, name);
+int RewriteRecordThroughCopy(const char* path, const std::function<int(const char* copy)>& edit) {
+    // The recording is held for the whole rewrite: a second writer (a tool, an analysis)
+    // waits for it or is refused, so neither change is made on a copy that misses the other.
+    const CLAIM_SCOPE claim(path, kRewriteWaitMilliseconds);
+    if (!claim.held) {
+        ReportRecordError(claim.refusal);
+        return -1;
+    }
     FileHandle from = FileOpen(path, "rb");
     if (!from) return -1;
-    FileHandle to = FileOpen(temporary.c_str(), "w+b");
+    const std::uint64_t readId = RecordFileId(from);
+    std::string temporary;
+    FileHandle to = FileOpenTemporary(path, &temporary);
     if (!to) {
         FileClose(from);
         return -1;
@@ -143,6 +152,25 @@ int RewriteRecordThroughCopy(const char* path, const char* name, const std::func
     if (result != 1) {
         plat::KFileDelete(temporary);
         return result;
+    }
+    return ReplaceUnchangedRecordFile(temporary, path, readId);
+}
+
+std::uint64_t RecordFileId(FileHandle handle) {
+    plat::KFileInformation info{};
+    plat::KFile* file = FileKernelHandle(handle);
+    return file && plat::KFileInfo(file, &info) ? info.fileId : 0;
+}
+
+int ReplaceUnchangedRecordFile(const std::string& temporary, const std::string& path, std::uint64_t readId) {
+    // A file put in its place meanwhile (by a run that did not hold it) is not overwritten.
+    plat::KFileInformation now{};
+    if (readId != 0 && (!plat::KPathInfo(path, &now) || now.fileId != readId)) {
+        plat::KFileDelete(temporary);
+        ReportRecordError("The recording \"" + path +
+                          "\" was replaced by another run while this change was made; it is kept as that run left "
+                          "it, and this change was not written.");
+        return -1;
     }
     return ReplaceRecordFile(temporary, path) == 1 ? 1 : -1;
 }

@@ -14,6 +14,7 @@
 //   WorkingFileLength     length of a file opened through the working files
 //   RecordSignalEnd       file offset behind the last signal block
 //   ReplaceRecordFile     a finished temporary file takes the place of the old one
+//   RecordFileId / ReplaceUnchangedRecordFile   the same, unless another run replaced the file meanwhile
 //   RewriteRecordThroughCopy   an edit made on a whole copy that then replaces the recording
 //   ReportRecordError     a message under "ERROR"
 #pragma once
@@ -111,12 +112,21 @@ long RecordSignalEnd(FileHandle handle);
 // files, shows a message and returns -1; 1 on success.
 int ReplaceRecordFile(const std::string& temporary, const std::string& path);
 
-// The one road by which a recording is changed safely: the whole file is copied to the
-// temporary file `name` in its folder, `edit` changes the copy (its argument is the copy's
-// path) and returns 1, and the copy then takes the place of the recording. When the copy
-// cannot be made (-1) or `edit` returns anything else, the copy is deleted, the recording
-// stays as it was and that result is returned.
-int RewriteRecordThroughCopy(const char* path, const char* name, const std::function<int(const char* copy)>& edit);
+// The file's identity (its inode) through an open handle; 0 when it cannot be told.
+std::uint64_t RecordFileId(FileHandle handle);
+// ReplaceRecordFile for a rewrite made from the file whose identity is `readId`: when another
+// file has taken the name meanwhile (a run that did not hold the recording), that file stays,
+// the temporary file is deleted, a message says so and -1 is returned. `readId` 0: no check.
+int ReplaceUnchangedRecordFile(const std::string& temporary, const std::string& path, std::uint64_t readId);
+
+// The one road by which a recording is changed safely: with the recording held (its claim,
+// waiting a bounded time for another run's rewrite; refused with a message after it), the
+// whole file is copied to a temporary file of its own name in its folder (FileOpenTemporary:
+// "100.X00.Ab12Cd.tmp", which no other run takes), `edit` changes the copy (its argument is
+// the copy's path) and returns 1, and the copy then takes the place of the recording, with
+// its mode. When the copy cannot be made (-1) or `edit` returns anything else, the copy is
+// deleted, the recording stays as it was and that result is returned.
+int RewriteRecordThroughCopy(const char* path, const std::function<int(const char* copy)>& edit);
 
 // Shows `text` under "ERROR" (the program's message box once it exists; the plain one now).
 void ReportRecordError(const std::string& text);

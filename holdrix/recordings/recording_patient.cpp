@@ -58,7 +58,7 @@ int WriteRecordingPatient(const char* path, const std::uint8_t* block, const std
         }
         xFileClose(file);
     }
-    const int result = RewriteRecordThroughCopy(path, kPatientCopyName, [&](const char* copy) {
+    const int result = RewriteRecordThroughCopy(path, [&](const char* copy) {
         FileHandle file = FileOpen(copy, "r+b");
         if (!file) return 0;
         const int written = WriteOn(file, kDiskCalls, block, table);

@@ -506,12 +506,59 @@ bool KFileMove(const std::string& from, const std::string& to) {
     return true;
 }
 
+void KeepModeOfReplaced(int fd, const std::string& nativeTarget) {
+    struct stat old;
+    if (lstat(nativeTarget.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    // The owner first: a change of owner clears the set-id bits the mode then puts back.
+    if (geteuid() == 0) {
+        struct stat now;
+        if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+            fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // The mode is kept all the same; the owner is the writer's.
+        }
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+        // A file this process may not change the mode of keeps the mode it was made with.
+    }
+}
+
 bool KFileReplace(const std::string& from, const std::string& to) {
-    if (rename(NativePath(from).c_str(), NativePath(to).c_str()) != 0) {
+    const std::string src = NativePath(from);
+    const std::string dst = NativePath(to);
+    // The file that takes the old one's place keeps its mode (and, for root, its owner): a
+    // private file stays private through every rewrite.
+    const int fd = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        KeepModeOfReplaced(fd, dst);
+        close(fd);
+    }
+    if (rename(src.c_str(), dst.c_str()) != 0) {
         Remember();
         return false;
     }
     return true;
+}
+
+unsigned ProcessUmask() {
+    // Read where the system tells it: setting it to read it back would change it for the
+    // other threads meanwhile.
+    std::string status;
+    if (KReadSmallFile("/proc/self/status", &status, 8192)) {
+        const std::size_t at = status.find("\nUmask:");
+        if (at != std::string::npos) return static_cast<unsigned>(std::strtoul(status.c_str() + at + 7, nullptr, 8)) & 0777;
+    }
+    return 022;
+}
+
+KFile* KFileCreateTemporary(const std::string& path, std::string* temporary) {
+    std::string name = NativePath(path) + ".XXXXXX.tmp";
+    const int fd = mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) {
+        Remember();
+        return nullptr;
+    }
+    *temporary = name;
+    return new KFile{fd, 0, false};
 }
 
 bool KFileLink(const std::string& from, const std::string& to) {

@@ -7,6 +7,7 @@
 //   KFileSeek / KFileTell / KFileSize positions as 64-bit values
 //   KFileHold / KFileRelease          the whole file in memory, changes written back once
 //   KFileMove / KFileDelete           rename without replacing; delete
+//   KFileReplace / KFileCreateTemporary   rename over a file, keeping its mode; a unique temporary
 //   KFileInfo / KPathInfo             size, times and link count of an open file, of a path
 //   KFileTryLock                      the exclusive lock of an open file, without waiting
 //   KWriteSmallFile / KReadSmallFile  a small file's whole text, written through a temporary file
@@ -81,8 +82,19 @@ bool KPathInfo(const std::string& path, KFileInformation* info);
 
 // Renames `from` to `to`; fails (EEXIST) when `to` exists. Returns true on success.
 bool KFileMove(const std::string& from, const std::string& to);
-// Replaces `to` with `from` in one step (the safe rewrite's last step).
+// Replaces `to` with `from` in one step (the safe rewrite's last step). `from` takes the mode
+// of the file it replaces (and its owner, when root runs it): a rewrite never makes a private
+// file public.
 bool KFileReplace(const std::string& from, const std::string& to);
+// The same for a descriptor of the file that is to replace the native path `nativeTarget`
+// (nothing when there is no regular file there yet).
+void KeepModeOfReplaced(int fd, const std::string& nativeTarget);
+// A new file "<path>.XXXXXX.tmp" beside `path` (the X's made unique), read-write, only the
+// owner's to read until it replaces a file: a temporary no other run can take. Its native
+// name in *temporary; null with LastError set when it cannot be made.
+KFile* KFileCreateTemporary(const std::string& path, std::string* temporary);
+// The process's umask (022 when it cannot be told).
+unsigned ProcessUmask();
 // A second name `to` for the file `from` (a hard link; `to` must not exist): the file stays
 // reachable under it when `from` is replaced.
 bool KFileLink(const std::string& from, const std::string& to);

@@ -97,9 +97,10 @@ static int ToolMain(int argc, char** argv) {
     if (!plat::KFileExists("journal.txt"))
         if (plat::KFile* j = plat::KFileOpen("journal.txt", plat::Access::Write, plat::Creation::CreateAlways))
             plat::KFileClose(j);
-    // The lock first, then the check, and only then the parameter block.
+    // The lock first, then the check, and only then the parameter block. A tool's change of
+    // the recording (its admission, its name) is waited for: the analysis reads what it wrote.
     std::string refusal;
-    if (!ClaimRecording(recording.c_str(), &refusal)) {
+    if (!ClaimRecordingWaiting(recording.c_str(), kAnalysisWaitMilliseconds, &refusal)) {
         std::fprintf(stderr, "hx-analyse: %s\n", refusal.c_str());
         return 1;
     }

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "holdrix/base/analysis_claim.h"
 #include "holdrix/base/file_layer.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/patients/admission_files.h"
@@ -433,8 +434,7 @@ int New(int argc, char** argv) {
     DecodeIhTab(bytes, table.get());
     std::string path;
     ADMISS_FILE_HEAD head;
-    MakeAdmissionFileName(&path, &head);
-    if (WriteAdmissionFile(path, head, *table) != 1) {
+    if (CreateAdmissionFile(&path, &head, *table) != 1) {
         plat::SystemMessageBox("Can't open the ADMISSION file!", "Warning");
         return 1;
     }
@@ -555,6 +555,17 @@ int Set(int argc, char** argv) {
     std::uint8_t bytes[kIhTabSize];
     ADMISS_FILE_HEAD head{};
     bool admission = false;
+    // The file is held from the read to the write: a second writer waits (or is refused), so
+    // neither change is written over the other.
+    std::error_code unreachable;
+    std::unique_ptr<CLAIM_SCOPE> claim;
+    if (std::filesystem::is_regular_file(path, unreachable)) {
+        claim = std::make_unique<CLAIM_SCOPE>(path.c_str(), kRewriteWaitMilliseconds);
+        if (!claim->held) {
+            std::fprintf(stderr, "hx-admission: %s\n", claim->refusal.c_str());
+            return 1;
+        }
+    }
     if (!ReadTable(path, bytes, &head, &admission, true)) return 1;
     // The lists of the runtime tree the file lies in (TREE/adm/FILE, TREE/data/FILE).
     StationCodes codes;
@@ -571,7 +582,7 @@ int Set(int argc, char** argv) {
         DecodeIhTab(bytes, table.get());
         return WriteAdmissionFile(path, head, *table) == 1 ? 0 : 1;
     }
-    const int result = RewriteRecordThroughCopy(path.c_str(), "xtmp.tmp", [&](const char* copy) {
+    const int result = RewriteRecordThroughCopy(path.c_str(), [&](const char* copy) {
         FileHandle c = FileOpen(copy, "r+b");
         if (!c) return -1;
         const bool written = FileSeek(c, kIhTabFileOffset, 0) == 0 && FileWrite(bytes, kIhTabSize, 1, c) == 1;

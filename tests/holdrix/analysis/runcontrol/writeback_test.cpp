@@ -297,10 +297,14 @@ TEST_F(WriteBackTest, ALoadAfterAKillBetweenTheRenamesPutsTheEarlierResultBack) 
     testsupport::WriteWholeFile(yName, "new result");
     testsupport::WriteWholeFile(ResultTempName(rec_.c_str(), 'Q'), "new mix");
     // And a copy of the recording that a whole rewrite (the admission check at an earlier
-    // load) left when it was killed.
-    testsupport::WriteWholeFile(dir_.path() / "xtmp.tmp", "half a recording");
+    // load) left when it was killed; another recording's copy, which a live run may be
+    // writing now, is not this load's to remove.
+    const std::string copy = rec_ + ".Ab12Cd.tmp";
+    testsupport::WriteWholeFile(copy, "half a recording");
+    testsupport::WriteWholeFile(dir_.path() / "other.X00.Ab12Cd.tmp", "another run's copy");
     const std::string text = CheckResultFilesAtLoad(rec_.c_str());
-    EXPECT_NE(text.find("\"" + (dir_.path() / "xtmp.tmp").string() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"" + copy + "\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("other.X00"), std::string::npos) << text;
     // Said as the kill between the renames it was, with what the repair did.
     EXPECT_NE(text.find("An analysis of this recording was killed between storing its result file and its QRS-mix "
                         "file. The result files were restored from what the dead run left: the earlier result \"" +
@@ -311,7 +315,7 @@ TEST_F(WriteBackTest, ALoadAfterAKillBetweenTheRenamesPutsTheEarlierResultBack) 
     EXPECT_EQ(text.find("without its QRS-mix file"), std::string::npos) << text;
     EXPECT_EQ(testsupport::ReadWholeFile(yName), earlierY);
     EXPECT_EQ(testsupport::ReadWholeFile(qName), earlierQ);
-    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "");
+    EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "other.X00.Ab12Cd.tmp");
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".old"), "");
 }
 
