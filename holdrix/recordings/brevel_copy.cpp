@@ -17,12 +17,14 @@
 // it ends.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "holdrix/recordings/block_head.h"
 #include "holdrix/recordings/download_state.h"
 #include "holdrix/recordings/file_imports.h"
+#include "holdrix/recordings/plain_decoder.h"
 #include "holdrix/recordings/record_writer.h"
 #include "holdrix/recordings/usable_minute.h"
 #include "platform/kernel/byte_order.h"
@@ -76,6 +78,37 @@ std::vector<std::uint8_t> MakeSilentBlock(std::uint8_t type, std::uint32_t first
 
 bool PlausibleHead(const std::uint8_t* plain) {
     return plain[0] >= 1 && plain[0] <= 6 && GetU16(plain + 5) <= kPart1Size && GetU16(plain + 7) <= kPart2Size;
+}
+
+std::vector<std::uint8_t> MakeSilentMinute(const std::vector<std::uint8_t>& types, std::uint32_t firstSample) {
+    const std::vector<std::uint8_t>& chain = types.empty() ? std::vector<std::uint8_t>{1, 2} : types;
+    std::vector<std::uint8_t> minute;
+    for (std::uint8_t type : chain) {
+        if (type > 4) continue;  // the extra streams belong to no minute's chain
+        const std::vector<std::uint8_t> block = MakeSilentBlock(type, firstSample);
+        minute.insert(minute.end(), block.begin(), block.end());
+    }
+    return minute;
+}
+
+bool MinuteChannelsDecode(const std::vector<std::uint8_t>& minute) {
+    auto buffer = std::make_unique<PLAIN_BLOCK_BUFFER>();
+    std::size_t at = 0;
+    while (at + kBlockHeadSize <= minute.size()) {
+        std::uint8_t plain[kBlockHeadSize];
+        std::memcpy(plain, minute.data() + at, sizeof plain);
+        UndoHeadTransform(plain);
+        DecodeBlockHead(plain, &buffer->head);
+        const std::size_t data = buffer->head.dataLength, mask = buffer->head.maskLength;
+        if (at + kBlockHeadSize + data + mask > minute.size() || data > kPart1Size || mask > kPart2Size) return false;
+        if (buffer->head.type >= 1 && buffer->head.type <= 3) {
+            std::memcpy(buffer->data, minute.data() + at + kBlockHeadSize, data);
+            std::memcpy(buffer->mask, minute.data() + at + kBlockHeadSize + data, mask);
+            if (DecodePlainChannel(buffer.get()) != kPlainValuesPerBlock) return false;
+        }
+        at += kBlockHeadSize + data + mask;
+    }
+    return true;
 }
 
 namespace {
@@ -171,8 +204,15 @@ struct BREVEL_COPY {
 
 bool BREVEL_COPY::WriteMinute() {
     if (minute.empty()) return true;
+    // A minute whose channel blocks do not all decode holds no signal that can be trusted:
+    // it keeps its place as a minute without signal, said with the damaged ones.
+    const bool sound = MinuteChannelsDecode(minute);
+    if (!sound) {
+        minute = MakeSilentMinute(blocksPerMinute > 0 ? types : minuteTypes, minuteSample);
+        damage->silent.push_back(minutes - 1);
+    }
     if (FileWrite(minute.data(), minute.size(), 1, to) != 1) return false;
-    if (minuteTypes.size() >= 2) ++damage->soundMinutes;
+    if (sound && minuteTypes.size() >= 2) ++damage->soundMinutes;
     anyKept = true;
     lastSample = minuteSample;
     minute.clear();
@@ -181,14 +221,10 @@ bool BREVEL_COPY::WriteMinute() {
 
 // The minutes from `sample` on, `count` of them, written without signal.
 bool BREVEL_COPY::WriteSilent(std::uint32_t sample, int count) {
-    const std::vector<std::uint8_t>& chain = types.empty() ? std::vector<std::uint8_t>{1, 2} : types;
     for (int m = 0; m < count; ++m, sample += kSamplesPerMinute) {
-        for (std::uint8_t type : chain) {
-            if (type > 4) continue;  // the extra streams belong to no minute's chain
-            const std::vector<std::uint8_t> block = MakeSilentBlock(type, sample);
-            if (FileWrite(block.data(), block.size(), 1, to) != 1) return false;
-        }
-        damage->silent.push_back(minutes + m + 1);
+        const std::vector<std::uint8_t> silent = MakeSilentMinute(types, sample);
+        if (FileWrite(silent.data(), silent.size(), 1, to) != 1) return false;
+        damage->silent.push_back(minutes + m);
         anyKept = true;
         lastSample = sample;
     }
@@ -233,6 +269,16 @@ bool BREVEL_COPY::Resync(long at, bool* ended) {
     if (!clock.known && anyKept) {
         clock.inStep = sample > lastSample && (sample - lastSample) % kSamplesPerMinute == 0;
         clock.known = true;
+    } else if (!clock.known) {
+        // Nothing kept before the damage: the first minute's head (when it was read) or a
+        // recorder's minute clock from sample 0 tells where the minute found stands.
+        const std::uint32_t origin = clock.started ? clock.origin : 0;
+        if (sample >= origin && (sample - origin) % kSamplesPerMinute == 0) {
+            clock.started = true;
+            clock.origin = origin;
+            clock.inStep = true;
+            clock.known = true;
+        }
     }
     // In step, the gap is the minutes between; out of step only the damaged one is known.
     long gap = 1;
@@ -344,7 +390,7 @@ std::string DamagedHeadsText(const HEAD_DAMAGE& damage, int minutes) {
     if (damage.silent.empty()) return "";
     const std::size_t n = damage.silent.size();
     std::string text = std::to_string(n) + " of its " + std::to_string(minutes) + " minute" + (minutes == 1 ? "" : "s") +
-                       (n == 1 ? " has" : " have") + " a damaged block head (minute" + (n == 1 ? " " : "s ") +
+                       (n == 1 ? " has" : " have") + " a damaged block (minute" + (n == 1 ? " " : "s ") +
                        MinuteListText(damage.silent) + "): " + (n == 1 ? "it is kept as a minute" : "they are kept as minutes") +
                        " without signal (no data)";
     if (damage.restLost)

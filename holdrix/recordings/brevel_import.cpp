@@ -311,7 +311,8 @@ int BrevelImport() {
     }
     if (result != 1) return result;
     // The minutes that decode are the recording; the operator is told which do not, and
-    // where the file is cut: the count of whole minutes is what the recording holds.
+    // where the file is cut: the count of whole minutes is what the recording holds, and
+    // the minute cut is the next one, counted from 0 as the recording's clock counts.
     MINUTE_SURVEY survey;
     SurveyMinutes(output.c_str(), &survey);
     std::string said;
@@ -320,7 +321,7 @@ int BrevelImport() {
         char text[300];
         std::snprintf(text, sizeof text,
                       "The Brevel file \"%s\" is cut at minute %d: only the %d whole minute%s before it %s imported.",
-                      FileNameOf(BrevelSourcePath).c_str(), whole + 1, whole, whole == 1 ? "" : "s",
+                      FileNameOf(BrevelSourcePath).c_str(), whole, whole, whole == 1 ? "" : "s",
                       whole == 1 ? "was" : "were");
         said = text;
     }

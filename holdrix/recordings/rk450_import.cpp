@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "holdrix/base/file_copy.h"
@@ -68,6 +69,12 @@ struct RK450_CARD {
     std::uint32_t filled = 0;                  // source frames read so far
     int previous[3] = {};
     bool repaired = false;                     // the record was cut short and repaired
+    bool gainLost = false;                     // ... and its gain with it: gain 1 was taken
+    // Source frames that hold no signal, [from, to) in order: chunks whose samples all read 0
+    // in every channel (a zeroed block) or that hold a value beyond the resolution's range.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> damaged;
+    bool resume = false;                       // the next sample follows damage: not limited
+    bool readEnded = false;                    // the signal could not be read to its length
 };
 
 RK450_CARD g_card;
@@ -142,15 +149,53 @@ bool MarkReached(const std::vector<std::uint8_t>& ring, std::uint8_t mark, std::
     return false;
 }
 
-// Output sample n at source position n × rate / 125, while that is ≤ length − 1. 1 done,
-// -1 cancelled or the stream could not be read as far as its length.
-int WriteResampled() {
+// Whether a source frame lies in a damaged stretch; `next` walks the stretches in order.
+bool FrameDamaged(std::uint32_t frame, std::size_t* next) {
+    const auto& d = g_card.damaged;
+    while (*next < d.size() && d[*next].second <= frame) ++*next;
+    return *next < d.size() && d[*next].first <= frame;
+}
+
+// One output minute gathered before it is written: a minute any of whose samples comes from
+// a damaged source stretch is written as a minute without signal (the zero line in every
+// channel, no spike, no event), as the file imports keep a damaged minute.
+struct OUTPUT_MINUTE {
+    std::vector<std::uint16_t> values;  // ch1, ch2, ch3, spike, event per sample
+    bool damaged = false;
+    int written = 0;                    // minutes written
+    std::vector<int> silent;            // those written without signal, from 0
+
+    bool Flush() {
+        const std::size_t samples = values.size() / 5;
+        for (std::size_t i = 0; i < samples; ++i) {
+            const std::uint16_t* v = values.data() + i * 5;
+            const int ok = damaged ? CompressWrite(kZeroLine, kZeroLine, kZeroLine, 0, 0, 0, 0, kRk450Status)
+                                   : CompressWrite(v[0], v[1], v[2], v[3], v[4], 0, 0, kRk450Status);
+            if (ok != 1) return false;
+        }
+        if (samples == static_cast<std::size_t>(kSamplesPerMinute)) {
+            if (damaged) silent.push_back(written);
+            ++written;
+        }
+        values.clear();
+        damaged = false;
+        return true;
+    }
+    static constexpr std::uint16_t kZeroLine = 255;
+};
+
+// Output sample n at source position n × rate / 125, while that is ≤ length − 1. 1 done (also
+// when the stream could not be read as far as its length: the samples up to there are
+// written and g_card.readEnded says it), -1 cancelled or a write failed.
+int WriteResampled(OUTPUT_MINUTE* minute) {
     const std::uint64_t rate = static_cast<std::uint64_t>(g_card.rate);
     const std::uint64_t last = static_cast<std::uint64_t>(g_card.length) - 1;
     std::int64_t before = -1;
+    std::size_t stretch = 0;
+    minute->values.reserve(static_cast<std::size_t>(kSamplesPerMinute) * 5);
     for (std::uint64_t n = 0;; ++n) {
         const std::uint64_t scaled = n * rate;
-        if (scaled > last * kSamplesPerSecond) return 1;
+        if (scaled > last * kSamplesPerSecond) return minute->Flush() ? 1 : -1;
         const std::uint32_t at = static_cast<std::uint32_t>(scaled / kSamplesPerSecond);
         const int fraction = static_cast<int>(scaled % kSamplesPerSecond);
         const std::uint32_t needed = fraction ? at + 1 : at;
@@ -158,7 +203,8 @@ int WriteResampled() {
             if (RecorderReadCancel) return -1;
             if (ReadWavrecChunk() == 0) {
                 WriteJournal("RK450: the card's signal could not be read to its end");
-                return -1;
+                g_card.readEnded = true;
+                return minute->Flush() ? 1 : -1;
             }
         }
         std::uint16_t value[3] = {256, 256, 256};
@@ -170,8 +216,10 @@ int WriteResampled() {
         }
         const bool spike = MarkReached(g_card.pacerRing, kRk450PacerMark, before, at);
         const bool event = MarkReached(g_card.eventRing, kRk450EventMark, before, at);
-        if (CompressWrite(value[0], value[1], value[2], spike ? 1 : 0, event ? 1 : 0, 0, 0, kRk450Status) != 1)
-            return -1;
+        if (FrameDamaged(at, &stretch) || (fraction && FrameDamaged(at + 1, &stretch))) minute->damaged = true;
+        minute->values.insert(minute->values.end(), {value[0], value[1], value[2], static_cast<std::uint16_t>(spike ? 1 : 0),
+                                                     static_cast<std::uint16_t>(event ? 1 : 0)});
+        if (minute->values.size() == static_cast<std::size_t>(kSamplesPerMinute) * 5 && !minute->Flush()) return -1;
         before = at;
     }
 }
@@ -208,11 +256,11 @@ std::uint16_t Rk450ScaleWord(int rate, double gain) {
 
 int Rk450ScaleShift(int bits) { return bits - 9; }
 
-// "The card's record is cut at minute N" for a repaired record: N the minute (from 1) in
-// which its signal now ends.
+// "The card's record is cut at minute N" for a repaired record: N the minute (from 0, as the
+// recording's clock counts) in which its signal now ends.
 std::string CutText() {
     const std::uint64_t perMinute = g_card.rate > 0 ? static_cast<std::uint64_t>(g_card.rate) * 60 : 0;
-    const std::uint64_t minute = perMinute ? g_card.length / perMinute + 1 : 1;
+    const std::uint64_t minute = perMinute ? g_card.length / perMinute : 0;
     return std::string("The card's record \"") + kCardRecordName + "\" is cut at minute " + std::to_string(minute);
 }
 
@@ -250,6 +298,11 @@ int OpenWavrecRecord(const char* programPath) {
     OpenAnnotations(&g_card.pacer, "Pacer", kRk450PacerMark);
     float value = 0;
     g_card.gain = std::sscanf(gain, "%f", &value) == 1 ? value : 0;
+    // A repaired record whose gain went with the cut keeps its whole minutes at gain 1 (said).
+    if (g_card.repaired && gain[0] == 0) {
+        g_card.gain = 1.0;
+        g_card.gainLost = true;
+    }
     if (Rk450ScaleWord(g_card.rate, g_card.gain) == 0) {
         // A repaired record that lost its gain is cut: that is what the operator must hear.
         const std::string text = g_card.repaired ? CutText() + ": its gain (the \"Info\" stream) was lost with the rest, so it cannot be imported."
@@ -278,6 +331,22 @@ int ReadWavrecChunk() {
     const int frames = WAVREC_SignalStreamRead(g_card.signal, g_card.chunk.data(), kRk450ChunkFrames);
     const std::uint32_t start = g_card.filled;
     const int shift = Rk450ScaleShift(g_card.bits);
+    // A chunk is one block of the record as its writer wrote it: all zero in every channel (a
+    // zeroed block) or a value beyond the resolution's range, it holds no signal.
+    const unsigned top = g_card.bits >= 16 ? 0xFFFFu : (1u << g_card.bits) - 1;
+    bool anyValue = false, outside = false;
+    for (int c = 0; c < g_card.channels; ++c)
+        for (int k = 0; k < frames; ++k) {
+            const unsigned raw = static_cast<std::uint16_t>(
+                g_card.chunk[static_cast<std::size_t>(c) * kRk450ChunkFrames + static_cast<std::size_t>(k)]);
+            anyValue = anyValue || raw != 0;
+            outside = outside || raw > top;
+        }
+    const bool damaged = frames > 0 && (outside || !anyValue);
+    if (damaged) {
+        g_card.damaged.emplace_back(start, start + static_cast<std::uint32_t>(frames));
+        g_card.resume = true;
+    }
     for (int k = 0; k < frames; ++k) {
         const std::uint32_t position = start + static_cast<std::uint32_t>(k);
         const std::uint32_t slot = position & kRingMask;
@@ -287,7 +356,8 @@ int ReadWavrecChunk() {
             const unsigned raw = static_cast<std::uint16_t>(g_card.chunk[static_cast<std::size_t>(c) * kRk450ChunkFrames +
                                                                         static_cast<std::size_t>(k)]);
             int value = static_cast<int>(shift >= 0 ? raw >> shift : raw << -shift);
-            if (position > 0) {
+            if (damaged) value = g_card.previous[c];  // held: its minutes are written without signal
+            else if (position > 0 && !(g_card.resume && k == 0)) {
                 const int previous = g_card.previous[c];
                 if (value > previous + kRk450StepLimit) value = previous + kRk450StepLimit;
                 if (value < previous - kRk450StepLimit) value = previous - kRk450StepLimit;
@@ -296,6 +366,7 @@ int ReadWavrecChunk() {
             g_card.ring[c][slot] = static_cast<std::uint16_t>(value);
         }
     }
+    if (!damaged && frames > 0) g_card.resume = false;
     g_card.filled += static_cast<std::uint32_t>(frames);
     MarkAnnotations(&g_card.events, g_card.eventRing, start);
     MarkAnnotations(&g_card.pacer, g_card.pacerRing, start);
@@ -317,7 +388,10 @@ int CloseWavrecRecord() {
     return 1;
 }
 
+std::string Rk450DamageText;
+
 int ImportRk450Card() {
+    Rk450DamageText.clear();
     const std::string card = ReadServiceCardPath();
     if (card.empty()) return 0;
     const std::string from = card + kCardRecordName;
@@ -347,17 +421,52 @@ int ImportRk450Card() {
     params.formatMark = kFormatMarkDownload;
     // The writer's box says why a recording could not be made.
     if (CompressOpen(&params) != 1) return FailImport(copy, -1);
-    if (WriteResampled() != 1) return FailImport(copy, -1);
+    OUTPUT_MINUTE minute;
+    if (WriteResampled(&minute) != 1) return FailImport(copy, -1);
+    if ((g_card.readEnded || g_card.repaired) && minute.written == 0) {
+        // Cut (or unreadable) before its first whole minute: nothing to keep, and said so.
+        const std::string text = (g_card.repaired ? CutText() : std::string("The card's record \"") + kCardRecordName +
+                                                                    "\" is damaged at minute 0") +
+                                 ": it holds no whole minute, so nothing was imported.";
+        WriteJournal(text.c_str());
+        ShowMessageBox(MainWindow, text.c_str(), "ERROR", 0);
+        return FailImport(copy, -1);
+    }
     // The recording takes its dated name at the close, unless a cancel came first.
     if (CompressClose() != 1) return FailImport(copy, -1);
     TransferPercent = 100;
-    const bool cut = g_card.repaired;
-    const std::string cutText = cut ? CutText() + ": only the whole minutes before it were imported." : "";
+    const std::string name = std::string("The card's record \"") + kCardRecordName + "\"";
+    if (minute.written > 0 && minute.silent.size() == static_cast<std::size_t>(minute.written)) {
+        const std::string text = name + " holds no minute of signal that can be read: it is damaged. Nothing was imported.";
+        WriteJournal(text.c_str());
+        ShowMessageBox(MainWindow, text.c_str(), "Error!", 0);
+        return FailImport(copy, -1);
+    }
+    // Said in one text: where the record is cut (or cannot be read further), its damaged
+    // minutes, each from 0 as the recording's clock counts them.
+    std::string said;
+    if (g_card.repaired) {
+        said = CutText() + ": only the whole minutes before it were imported.";
+        if (g_card.gainLost)
+            said += " Its gain (the \"Info\" stream) was lost with the rest: they were imported at gain 1, so their "
+                    "amplitudes and ST are right only for a record made at gain 1.";
+    } else if (g_card.readEnded) {
+        said = name + " is damaged: its signal cannot be read behind minute " + std::to_string(minute.written - 1) +
+               ": only the " + std::to_string(minute.written) + " whole minute" + (minute.written == 1 ? "" : "s") +
+               " before it " + (minute.written == 1 ? "was" : "were") + " imported.";
+    }
+    if (!minute.silent.empty()) {
+        HEAD_DAMAGE damage;
+        damage.silent = minute.silent;
+        damage.soundMinutes = minute.written - static_cast<int>(minute.silent.size());
+        said += (said.empty() ? "" : " ") + name + " is damaged: " + DamagedHeadsText(damage, minute.written);
+    }
+    Rk450DamageText = said;
     CloseWavrecRecord();
     FileDelete(copy);
-    if (cut) {
-        WriteJournal(cutText.c_str());
-        ShowMessageBox(MainWindow, cutText.c_str(), "Warning!", 0);
+    if (!said.empty()) {
+        WriteJournal(said.c_str());
+        ShowMessageBox(MainWindow, said.c_str(), "Warning!", 0);
     }
     return 1;
 }

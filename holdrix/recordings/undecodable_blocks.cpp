@@ -51,7 +51,7 @@ void TellUndecodableMinutes(const char* recording, const BLOCK_INDEX& index, con
         for (int column = 0; column < 3; ++column) {
             const long position = static_cast<long>(index.row[r][column]);
             if (position && std::binary_search(met.begin(), met.end(), position)) {
-                survey.unreadable.push_back(r + 1);
+                survey.unreadable.push_back(r);
                 break;
             }
         }
@@ -64,5 +64,5 @@ void TellUndecodableMinutes(const char* recording, const BLOCK_INDEX& index, con
 void TellUndecodableShown(const char* recording, long minute) {
     if (SaidBefore(recording)) return;
     Tell(std::string("The recording \"") + recording + "\" is damaged: a channel of its minute " +
-         std::to_string(minute + 1) + " does not decode. It is shown without signal, as is every such minute.");
+         std::to_string(minute) + " does not decode. It is shown without signal, as is every such minute.");
 }

@@ -65,7 +65,7 @@ bool Survey(const char* path, MINUTE_SURVEY* survey) {
             const long position = static_cast<long>(index->row[r][column]);
             if (position) decodes = MinuteDecodes(handle, position, index->signalEnd, column + 1, buffer.get());
         }
-        if (!decodes) survey->unreadable.push_back(r + 1);
+        if (!decodes) survey->unreadable.push_back(r);
     }
     FileClose(handle);
     return true;
@@ -134,6 +134,6 @@ std::string UnreadableMinutesText(const MINUTE_SURVEY& survey, bool cut) {
     }
     if (behind)
         text += std::string(text.empty() ? "" : ", and ") + "the " + Grouped(survey.bytesBehind) +
-                " bytes of signal behind its minute " + std::to_string(survey.minutes) + " cannot be read";
+                " bytes of signal behind its minute " + std::to_string(survey.minutes - 1) + " cannot be read";
     return text;
 }

@@ -23,7 +23,7 @@ bool HoldsUsableMinute(const char* path);
 
 struct MINUTE_SURVEY {
     int minutes = 0;               // whole minutes (the rows of the block index)
-    std::vector<int> unreadable;   // those (from 1) with a channel block that does not decode
+    std::vector<int> unreadable;   // those (from 0, as the clock counts) with a channel block that does not decode
     long bytesBehind = 0;          // signal bytes behind the last whole minute, which no minute takes
 };
 bool SurveyMinutes(const char* path, MINUTE_SURVEY* survey);

@@ -86,9 +86,15 @@ bool WriteMinute(STREAM_COPY& copy) {
 // the file that stands whole, and the minutes between keep their places as minutes without
 // signal (copy.damage). 1 when the file ended on a whole minute (or the room was filled), 0
 // when it was cut (inside a block, or a last minute without all its blocks), kFileDamaged
-// when no minute behind a damaged head can be read, -1 on a write failure. *whole counts the
-// minutes copied.
-int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::uint32_t* whole) {
+// when no minute behind a damaged head can be read and the file's header owes none (the
+// minutes it owes are its damaged last ones, kept without signal), -1 on a write failure.
+// *whole counts the minutes copied. A minute whose channel blocks do not all decode is kept
+// without signal too. A file whose first minutes are damaged: the minute found behind the damage stands where
+// its first sample says, counted from the first minute's head when it was read, else from the
+// file's start as the stream counts it (`offset` minutes, from its header) or as the file
+// counts it (from sample 0), whichever puts it among the file's `declared` minutes.
+int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::uint32_t* whole, long offset,
+                   std::uint32_t declared) {
     *whole = 0;
     copy.minute.clear();
     const long start = FileTell(from);
@@ -108,8 +114,14 @@ int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::
             copy.types = types;
         }
         if (copy.blocksPerMinute != 0 && blocks != copy.blocksPerMinute) return 0;
+        // A minute whose channel blocks do not all decode keeps its place without signal.
+        const bool sound = MinuteChannelsDecode(copy.minute);
+        if (!sound) {
+            copy.minute = MakeSilentMinute(copy.types.empty() ? types : copy.types, 0);
+            copy.damage.silent.push_back(static_cast<int>(copy.minutes));
+        }
         if (!WriteMinute(copy)) return -1;
-        ++copy.damage.soundMinutes;
+        if (sound) ++copy.damage.soundMinutes;
         anyKept = true;
         lastFirst = minuteFirst;
         ++*whole;
@@ -117,16 +129,10 @@ int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::
     };
     // The minutes between the last one copied and the one found, without signal.
     auto writeSilent = [&](long count) -> bool {
-        const std::vector<std::uint8_t> chain = copy.types.empty() ? std::vector<std::uint8_t>{1, 2} : copy.types;
         for (long m = 0; m < count && *whole < room; ++m) {
-            copy.minute.clear();
-            for (std::uint8_t type : chain) {
-                if (type > 4) continue;
-                const std::vector<std::uint8_t> block = MakeSilentBlock(type, 0);
-                copy.minute.insert(copy.minute.end(), block.begin(), block.end());
-            }
-            if (!WriteMinute(copy)) return false;
+            copy.minute = MakeSilentMinute(copy.types, 0);
             copy.damage.silent.push_back(static_cast<int>(copy.minutes));
+            if (!WriteMinute(copy)) return false;
             ++*whole;
         }
         return true;
@@ -155,8 +161,24 @@ int CopyStreamFile(FileHandle from, STREAM_COPY& copy, std::uint32_t room, std::
             copy.minute.clear();
             std::uint32_t found = 0;
             const long next = FindSoundMinute(from, scanFrom, size, anyKept, lastFirst, anyKept, lastFirst, &found);
-            if (next < 0) return kFileDamaged;
-            const long gap = anyKept ? static_cast<long>((found - lastFirst) / kSamplesPerMinute) - 1 : 1;
+            if (next < 0) {
+                // Nothing behind the damage reads: the minutes the file's header still owes
+                // are its damaged last ones, kept without signal at their times.
+                const long owed = static_cast<long>(std::min(declared, room)) - static_cast<long>(*whole);
+                if (owed <= 0) return kFileDamaged;
+                return writeSilent(owed) ? 1 : -1;
+            }
+            long gap = 1;
+            if (anyKept) {
+                gap = static_cast<long>((found - lastFirst) / kSamplesPerMinute) - 1;
+            } else if (minuteAt >= 0 && found > minuteFirst && (found - minuteFirst) % kSamplesPerMinute == 0) {
+                gap = static_cast<long>((found - minuteFirst) / kSamplesPerMinute);
+            } else if (found % kSamplesPerMinute == 0) {
+                const long index = static_cast<long>(found / kSamplesPerMinute);
+                const long limit = std::max<long>(static_cast<long>(declared), 1);
+                if (index - offset >= 1 && index - offset < limit) gap = index - offset;
+                else if (index >= 1 && index < limit) gap = index;
+            }
             if (!writeSilent(std::max(gap, 1L))) return -1;
             if (*whole >= room) return 1;
             if (FileSeek(from, next, 0) != 0) return 0;
@@ -285,7 +307,7 @@ int ImportVentrixFile() {
     std::vector<std::string> files;
     const std::string first = chosen.path;
     std::uint8_t firstHeader[kVtx4HeaderSize] = {};
-    // What is missing: the first minute and the minute behind the last (0: not known), and why.
+    // What is missing: the first minute and the last, from 1 (0: nothing is; said from 0), and why.
     std::uint32_t missingFrom = 0;
     long missingTo = 0;
     std::string why;
@@ -327,7 +349,7 @@ int ImportVentrixFile() {
         const std::uint32_t declared = head ? std::min<std::uint32_t>(GetU32(block + kVtx4MinuteCount), kVtx4MinutesPerFile) : 0;
         const std::uint32_t room = chosen.minutes - copy.minutes;
         std::uint32_t whole = 0;
-        const int copied = head ? CopyStreamFile(in, copy, room, &whole) : 0;
+        const int copied = head ? CopyStreamFile(in, copy, room, &whole, offset, declared) : 0;
         FileClose(in);
         if (copied == -1) return Fail(to, 0, "VTX4-f_out write error", "Error!");
         files.push_back(path);
@@ -337,10 +359,11 @@ int ImportVentrixFile() {
         if (copied == 0 || copied == kFileDamaged || whole < std::min(declared, room)) {
             missingFrom = copy.minutes + 1;
             missingTo = std::max<long>(offset + static_cast<long>(declared), static_cast<long>(copy.minutes) + 1);
+            // Minutes are said from 0, as the recording's clock counts them.
+            const std::string last = copy.minutes > 0 ? "after minute " + std::to_string(copy.minutes - 1) : "in minute 0";
             why = "the file \"" + FileName(path) + "\" is " +
-                  (copied == kFileDamaged ? "damaged: no block behind a damaged block head after minute "
-                                          : "cut after minute ") +
-                  std::to_string(copy.minutes) + (copied == kFileDamaged ? " can be read" : "");
+                  (copied == kFileDamaged ? "damaged: no block behind a damaged block head " + last + " can be read"
+                                          : "cut " + last);
             break;
         }
     }
@@ -353,12 +376,12 @@ int ImportVentrixFile() {
         std::snprintf(text, sizeof text,
                       "The Ventrix stream is not whole: minutes %u to %ld are missing (%s). Only the %u minute%s "
                       "before them can be imported, and the stream is not marked as taken over. Import them?",
-                      missingFrom, missingTo, why.c_str(), copy.minutes, copy.minutes == 1 ? "" : "s");
+                      missingFrom - 1, missingTo - 1, why.c_str(), copy.minutes, copy.minutes == 1 ? "" : "s");
         VentrixShortStreamText = text;
         WriteJournal(text);
         if (copy.minutes == 0) {
-            VentrixShortStreamText = std::string("The Ventrix stream is not whole: minutes ") + std::to_string(missingFrom) +
-                                     " to " + std::to_string(missingTo) + " are missing (" + why +
+            VentrixShortStreamText = std::string("The Ventrix stream is not whole: minutes ") + std::to_string(missingFrom - 1) +
+                                     " to " + std::to_string(missingTo - 1) + " are missing (" + why +
                                      "); no minute before them can be imported.";
             ShowMessageBox(MainWindow, VentrixShortStreamText.c_str(), "Error!", 0);
             return -1;

@@ -19,8 +19,9 @@
 // said on stderr; a recording already in DATADIR under the name an import makes is never
 // replaced: the import is refused (the recording and its patient named) and exits 1. Prints the path of each new recording; exit 1 with the message when the
 // import fails, or when a Brevel file was imported in part (cut short, or with minutes that
-// cannot be read: the minutes that can are kept as the recording), or a Ventrix stream with
-// minutes that cannot be read; 2 on a usage error.
+// cannot be read: the minutes that can are kept as the recording), a Ventrix stream with
+// minutes that cannot be read or imported short (--accept-short), or a card record with
+// damaged blocks or cut short; 2 on a usage error.
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -216,6 +217,8 @@ static int ToolMain(int argc, char** argv) {
     // recording stays, but the file was not imported whole.
     if (kind == "brevel" && done && !BrevelPartText.empty()) return Fail(BrevelPartText);
     if (kind == "ventrix" && done && !VentrixDamageText.empty()) return Fail(VentrixDamageText);
+    if (kind == "ventrix" && done && !VentrixShortStreamText.empty()) return Fail(VentrixShortStreamText);
+    if (kind == "rk450" && done && !Rk450DamageText.empty()) return Fail(Rk450DamageText);
     if (failed || (!done && kind != "folder"))
         return Fail("the import failed; no recording was made (from " + source.string() + ")");
     return 0;

@@ -75,9 +75,9 @@ TEST_F(FileImportTest, TheImportCommandTakesTheChosenRecorderFile) {
     EXPECT_EQ(copy.size(), source.size());
 }
 
-// Import, file road, a recorder file whose second minute does not decode: the recording
-// holds every minute and is opened, and the operator is told in a box and in the journal
-// which minute cannot be read.
+// Import, file road, a recorder file whose second minute (minute 1, from 0) does not decode:
+// the recording holds every minute, that one without signal, and is opened, and the operator
+// is told in a box and in the journal which minute was damaged.
 TEST_F(FileImportTest, TheImportTellsWhichMinutesCannotBeRead) {
     SYNTHETIC_OPTIONS options;
     options.minutes = 3;
@@ -102,8 +102,8 @@ TEST_F(FileImportTest, TheImportTellsWhichMinutesCannotBeRead) {
     Run("timeout 20000\ncommand 2423\n" + ChooseFile(Imports() / "03140830.F3b") +
         "dialog 744\nclick 1\ndialog 277\nclick 1\nended 278\n");
     const std::string record = Record();
-    const std::string told = "The Brevel file \"03140830.F3b\" is damaged: 1 of its 3 minutes cannot be read whole (minute 2). "
-                             "The whole minutes were imported as they stand.";
+    const std::string told = "The Brevel file \"03140830.F3b\" is damaged: 1 of its 3 minutes has a damaged block (minute 1): "
+                             "it is kept as a minute without signal (no data), every minute behind it at its own time.";
     EXPECT_NE(record.find("message-box 277 Warning! | " + told), std::string::npos) << record;
     const std::vector<std::string> journal = Journal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), told), journal.end()) << ::testing::PrintToString(journal);

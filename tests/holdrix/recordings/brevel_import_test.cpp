@@ -156,7 +156,7 @@ TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     testsupport::WriteWholeFile(source, AsString(file));
     ASSERT_EQ(Import(source), kTransferDone);
     EXPECT_EQ(Texts().back(),
-              "The Brevel file \"03140830.F3b\" is cut at minute 2: only the 1 whole minute before it was imported.");
+              "The Brevel file \"03140830.F3b\" is cut at minute 1: only the 1 whole minute before it was imported.");
     const std::string output = DataFolder() + "03140830.X3b";
     const Bytes copied = AsBytes(testsupport::ReadWholeFile(output));
     ASSERT_EQ(copied.size(), static_cast<std::size_t>(third));
@@ -169,7 +169,7 @@ TEST_F(BrevelImportTest, AFileCutInsideABlockKeepsTheBlocksBefore) {
     file.resize(static_cast<std::size_t>(third));
     testsupport::WriteWholeFile(source, AsString(file));
     ASSERT_EQ(Import(source), kTransferDone);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"The Brevel file \"03140830.F3b\" is cut at minute 2: only the 1 whole "
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The Brevel file \"03140830.F3b\" is cut at minute 1: only the 1 whole "
                                                 "minute before it was imported."});
 
     fs::remove(output);
@@ -223,7 +223,7 @@ TEST_F(BrevelImportTest, ACutFileSaysTheWholeMinutesItsRecordingHolds) {
         EXPECT_EQ(Index(output).rowCount, c.minutes);
         EXPECT_EQ(ReadChannel(output, 1),
                   std::vector<std::uint16_t>(channel1.begin(), channel1.begin() + c.minutes * 7500));
-        const std::string expected = "The Brevel file \"03140830.F3b\" is cut at minute " + std::to_string(c.minutes + 1) +
+        const std::string expected = "The Brevel file \"03140830.F3b\" is cut at minute " + std::to_string(c.minutes) +
                                      ": only the " + std::to_string(c.minutes) + " whole minute" +
                                      (c.minutes == 1 ? " before it was imported." : "s before it were imported.");
         EXPECT_EQ(said, c.said ? std::vector<std::string>{expected} : std::vector<std::string>{});
@@ -260,13 +260,14 @@ TEST_F(BrevelImportTest, TheCopyCountsTheMinuteWhereTheFileIsCut) {
     }
 }
 
-// Damaged signal blocks: every minute is kept as it stands and those that decode read as the
-// source's; the import ends as done and says which minutes cannot be read.
+// Damaged signal blocks: every minute is kept at its place, those that decode read as the
+// source's and those that do not as minutes without signal (the zero line in every channel);
+// the import ends as done and says which minutes (from 0) were damaged.
 TEST_F(BrevelImportTest, MinutesThatDoNotDecodeAreKeptAndSaid) {
     const std::string whole = MakeSource("whole.F3b", 6);
     Bytes file = AsBytes(testsupport::ReadWholeFile(whole));
     const std::vector<std::uint16_t> channel1 = ReadChannel(whole, 1);
-    // Channel 1 of minutes 2, 4 and 5, channel 2 of minute 6: data parts of all ones.
+    // Channel 1 of minutes 1, 3 and 4, channel 2 of minute 5 (from 0): data parts of all ones.
     for (int block : {2, 6, 8, 11}) {
         const long at = BlockEnd(file, kFirstSignalBlockOffset, block - 1);
         std::fill_n(file.begin() + at + 25, GetU16(file.data() + at + 5), 0xFF);
@@ -274,8 +275,9 @@ TEST_F(BrevelImportTest, MinutesThatDoNotDecodeAreKeptAndSaid) {
     const std::string source = SourceFolder() + "03140830.F3b";
     testsupport::WriteWholeFile(source, AsString(file));
     ASSERT_EQ(Import(source), kTransferDone);
-    const std::string expected = "The Brevel file \"03140830.F3b\" is damaged: 4 of its 6 minutes cannot be read "
-                                 "whole (minutes 2, 4 to 6). The whole minutes were imported as they stand.";
+    const std::string expected = "The Brevel file \"03140830.F3b\" is damaged: 4 of its 6 minutes have a damaged block "
+                                 "(minutes 1, 3 to 5): they are kept as minutes without signal (no data), every minute "
+                                 "behind them at its own time.";
     EXPECT_EQ(Texts(), std::vector<std::string>{expected});
     EXPECT_EQ(BrevelPartText, expected);
     const std::string output = DataFolder() + "03140830.X3b";
@@ -288,7 +290,12 @@ TEST_F(BrevelImportTest, MinutesThatDoNotDecodeAreKeptAndSaid) {
         ASSERT_EQ(ReadSignalBlock(&index, buffer.get(), row, 1, h, 9, 12, minute.data(), minute.size()), 1);
         EXPECT_TRUE(std::equal(minute.begin(), minute.end(), channel1.begin() + row * 7500)) << row;
     }
-    EXPECT_EQ(ReadSignalBlock(&index, buffer.get(), 1, 1, h, 9, 12, minute.data(), minute.size()), -1);
+    for (int row : {1, 3, 4, 5})
+        for (int lead : {1, 2}) {
+            ASSERT_EQ(ReadSignalBlock(&index, buffer.get(), row, lead, h, 9, 12, minute.data(), minute.size()), 1);
+            EXPECT_TRUE(std::all_of(minute.begin(), minute.end(), [&](std::uint16_t v) { return v == minute[0]; }))
+                << row << " " << lead;
+        }
     FileClose(h);
     plat::TakeShownMessageBoxes();
 
@@ -361,7 +368,7 @@ TEST_F(BrevelImportTest, PartLengthsAreSummedPastSixteenBits) {
     FileClose(to);
     ASSERT_TRUE(copied);
     EXPECT_EQ(cutMinute, 0);
-    EXPECT_EQ(damage.silent, std::vector<int>{1});
+    EXPECT_EQ(damage.silent, std::vector<int>{0});
     EXPECT_TRUE(damage.restLost);
     EXPECT_EQ(damage.soundMinutes, 0);
     const Bytes written = AsBytes(testsupport::ReadWholeFile(copy));
@@ -387,32 +394,32 @@ TEST_F(BrevelImportTest, ADamagedBlockHeadKeepsEveryLaterMinuteAtItsTime) {
     const std::string whole = MakeSource("whole.F3b", 6);
     const Bytes sound = AsBytes(testsupport::ReadWholeFile(whole));
     const std::vector<std::uint16_t> channel1 = ReadChannel(whole, 1), channel2 = ReadChannel(whole, 2);
-    // Blocks: channel 1 and channel 2 of each minute in turn; block 2m is minute m+1's channel 1.
+    // Blocks: channel 1 and channel 2 of each minute in turn; block 2m is minute m's channel 1.
     const auto headAt = [&](int block) { return block == 0 ? static_cast<long>(kFirstSignalBlockOffset)
                                                            : BlockEnd(sound, kFirstSignalBlockOffset, block - 1); };
     const auto zero = [&](Bytes& f, int block, int from) { std::fill_n(f.begin() + headAt(block) + from, 8, 0); };
     const struct {
         const char* what;
         std::function<void(Bytes&)> spoil;
-        std::vector<int> silent;  // minutes from 1
+        std::vector<int> silent;  // minutes from 0, as the clock counts them
         std::string said;
     } cases[] = {
-        {"minute 3's channel-1 head zeroed", [&](Bytes& f) { zero(f, 4, 0); }, {3},
-         "1 of its 6 minutes has a damaged block head (minute 3): it is kept as a minute without signal (no data), "
+        {"minute 2's channel-1 head zeroed", [&](Bytes& f) { zero(f, 4, 0); }, {2},
+         "1 of its 6 minutes has a damaged block (minute 2): it is kept as a minute without signal (no data), "
          "every minute behind it at its own time."},
-        {"minute 3's channel-2 head zeroed", [&](Bytes& f) { zero(f, 5, 0); }, {3},
-         "1 of its 6 minutes has a damaged block head (minute 3): it is kept as a minute without signal (no data), "
+        {"minute 2's channel-2 head zeroed", [&](Bytes& f) { zero(f, 5, 0); }, {2},
+         "1 of its 6 minutes has a damaged block (minute 2): it is kept as a minute without signal (no data), "
          "every minute behind it at its own time."},
-        {"minute 2's first sample and lengths zeroed", [&](Bytes& f) { zero(f, 2, 1); }, {2},
-         "1 of its 6 minutes has a damaged block head (minute 2): it is kept as a minute without signal (no data), "
+        {"minute 1's first sample and lengths zeroed", [&](Bytes& f) { zero(f, 2, 1); }, {1},
+         "1 of its 6 minutes has a damaged block (minute 1): it is kept as a minute without signal (no data), "
          "every minute behind it at its own time."},
-        {"minutes 2 to 4 each with a part no writer makes",
-         [&](Bytes& f) { for (int block : {2, 5, 6}) PutU16(f.data() + headAt(block) + 5, 60000); }, {2, 3, 4},
-         "3 of its 6 minutes have a damaged block head (minutes 2 to 4): they are kept as minutes without signal (no "
+        {"minutes 1 to 3 each with a part no writer makes",
+         [&](Bytes& f) { for (int block : {2, 5, 6}) PutU16(f.data() + headAt(block) + 5, 60000); }, {1, 2, 3},
+         "3 of its 6 minutes have a damaged block (minutes 1 to 3): they are kept as minutes without signal (no "
          "data), every minute behind them at its own time."},
-        {"the last minute's channel-1 head zeroed", [&](Bytes& f) { zero(f, 10, 0); }, {6},
-         "1 of its 6 minutes has a damaged block head (minute 6): it is kept as a minute without signal (no data), "
-         "and no block behind minute 6 can be read: the file's minutes from there on are lost."},
+        {"the last minute's channel-1 head zeroed", [&](Bytes& f) { zero(f, 10, 0); }, {5},
+         "1 of its 6 minutes has a damaged block (minute 5): it is kept as a minute without signal (no data), "
+         "and no block behind minute 5 can be read: the file's minutes from there on are lost."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,9 +439,9 @@ TEST_F(BrevelImportTest, ADamagedBlockHeadKeepsEveryLaterMinuteAtItsTime) {
         const std::vector<std::uint16_t> read1 = ReadChannel(output, 1), read2 = ReadChannel(output, 2);
         ASSERT_EQ(read1.size(), channel1.size());
         for (int m = 0; m < 6; ++m) {
-            SCOPED_TRACE(m + 1);
+            SCOPED_TRACE(m);
             const auto at = [m](const std::vector<std::uint16_t>& v) { return v.begin() + m * 7500; };
-            const bool silent = std::find(c.silent.begin(), c.silent.end(), m + 1) != c.silent.end();
+            const bool silent = std::find(c.silent.begin(), c.silent.end(), m) != c.silent.end();
             if (silent) {
                 EXPECT_TRUE(std::all_of(at(read1), at(read1) + 7500, [&](std::uint16_t v) { return v == read1[m * 7500]; }));
                 EXPECT_TRUE(std::all_of(at(read2), at(read2) + 7500, [&](std::uint16_t v) { return v == read2[m * 7500]; }));

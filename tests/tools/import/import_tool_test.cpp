@@ -276,14 +276,14 @@ TEST_F(ImportToolTest, AVentrixStreamThatIsNotWholeSaysWhichMinutesAreMissing) {
         EXPECT_EQ(code, 3) << errors;
         EXPECT_EQ(printed, "");
         EXPECT_TRUE(fs::is_empty(data));
-        const std::string said = c.cut ? "\" is cut after minute 1" : "minutes 11 to 20 are missing (the file \"" +
+        const std::string said = c.cut ? "\" is cut after minute 1" : "minutes 10 to 19 are missing (the file \"" +
                                                                           fs::path(second).filename().string() + "\" is missing)";
         EXPECT_NE(errors.find("hx-import: The Ventrix stream is not whole: minutes 1"), std::string::npos) << errors;
         EXPECT_NE(errors.find(said), std::string::npos) << errors;
 
         const std::string imported =
             Trimmed(Shell(kBin + "hx-import ventrix --accept-short " + vtx + " 1 1 1 " + data, &code, &errors));
-        ASSERT_EQ(code, 0) << errors;
+        ASSERT_EQ(code, 1) << errors;  // imported in part
         ASSERT_FALSE(imported.empty());
         const std::size_t at = errors.find("Only the ");
         ASSERT_NE(at, std::string::npos) << errors;
@@ -400,8 +400,8 @@ TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
     const std::string sound = testsupport::ReadWholeFile(made.substr(0, made.find(' ')));
     std::string damaged = sound, cut = sound.substr(0, BlockAt(sound, 4) + 25 + 100), random(sound.size(), '\0'),
                 signal = sound;
-    SpoilBlock(damaged, 2);  // minute 2, channel 1
-    SpoilBlock(damaged, 7);  // minute 4, channel 2
+    SpoilBlock(damaged, 2);  // minute 1 (from 0), channel 1
+    SpoilBlock(damaged, 7);  // minute 3, channel 2
     std::uint32_t seed = 79;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -420,11 +420,11 @@ TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
     } cases[] = {
         {"12081431.F4m", &sound, 0, "", true},
         {"12081432.F4m", &damaged, 1,
-         "hx-import: The Brevel file \"12081432.F4m\" is damaged: 2 of its 4 minutes cannot be read whole (minutes 2, 4). "
-         "The whole minutes were imported as they stand.",
+         "hx-import: The Brevel file \"12081432.F4m\" is damaged: 2 of its 4 minutes have a damaged block (minutes 1, 3): "
+         "they are kept as minutes without signal (no data), every minute behind them at its own time.",
          true},
         {"12081433.F4m", &cut, 1,
-         "hx-import: The Brevel file \"12081433.F4m\" is cut at minute 3: only the 2 whole minutes before it were imported.",
+         "hx-import: The Brevel file \"12081433.F4m\" is cut at minute 2: only the 2 whole minutes before it were imported.",
          true},
         {"12081434.F4m", &random, 1, "holds no minute of signal that can be read", false},
         {"12081435.F4m", &signal, 1, "holds no minute of signal that can be read", false},
@@ -459,7 +459,7 @@ TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
     Shell("timeout 120 " + kBin + "hx-import folder " + Path("folder") + " " + Path("data"), &code, &errors);
     EXPECT_EQ(code, 1);
     for (const char* said : {"hx-import: The Brevel file \"12081432.F4m\" is damaged: 2 of its 4 minutes",
-                             "hx-import: The Brevel file \"12081433.F4m\" is cut at minute 3"})
+                             "hx-import: The Brevel file \"12081433.F4m\" is cut at minute 2"})
         EXPECT_NE(errors.find(said), std::string::npos) << errors;
     EXPECT_EQ(errors.find(":\\"), std::string::npos) << errors;
 
@@ -478,28 +478,30 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// A recorder file with three channel blocks that do not decode (minutes 2 and 4), imported as
-// such (the import says so). Its analysis reads them as minutes without signal and says so
-// once, by their minutes, as the import did (one box, one journal line; no box a block, no
-// "was not changed" of a recording it writes into): it analysed the recording whole, exit 0.
-// The full-disclosure page that draws them says it once too.
+// A recording whose three channel blocks (minutes 1 and 3, from 0) no longer decode on its disk
+// (an import keeps such minutes without signal, so they are spoilt after it). Its analysis
+// reads them as minutes without signal and says so once, by their minutes (one box, one
+// journal line; no box a block, no "was not changed" of a recording it writes into): it
+// analysed the recording whole, exit 0. The full-disclosure page that draws them says it once
+// too.
 TEST_F(ImportToolTest, TheAnalysisOfADamagedImportSaysItsMinutesOnce) {
     const std::string made = SynthRecording(4);
     ASSERT_FALSE(made.empty());
     std::string damaged = testsupport::ReadWholeFile(made);
     int code = 0;
     std::string errors;
-    for (int block : {2, 3, 7}) SpoilBlock(damaged, block);  // minute 2, both channels; minute 4, channel 2
     fs::create_directories(Path("card"));
     fs::create_directories(Path("data"));
     testsupport::WriteWholeFile(Path("card/12081432.F4m"), damaged);
     Shell("timeout 60 " + kBin + "hx-import brevel " + Path("card/12081432.F4m") + " " + Path("data"), &code, &errors);
-    ASSERT_EQ(code, 1) << errors;
-    ASSERT_NE(errors.find("2 of its 4 minutes cannot be read whole (minutes 2, 4)"), std::string::npos) << errors;
+    ASSERT_EQ(code, 0) << errors;
+    damaged = testsupport::ReadWholeFile(Path("data/12081432.X4m"));
+    for (int block : {2, 3, 7}) SpoilBlock(damaged, block);  // minute 1, both channels; minute 3, channel 2
+    testsupport::WriteWholeFile(Path("data/12081432.X4m"), damaged);
     Shell("cd " + Path("data") + " && timeout 60 " + kBin + "hx-analyse 12081432.X4m", &code, &errors);
     EXPECT_EQ(code, 0) << errors;
     const std::string said = "The recording \"12081432.X4m\" is damaged: 2 of its 4 minutes cannot be read whole "
-                             "(minutes 2, 4): their channels that do not decode were analysed as holding no signal (no data).";
+                             "(minutes 1, 3): their channels that do not decode were analysed as holding no signal (no data).";
     EXPECT_EQ(Occurrences(errors, said), 1u) << errors;
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("was not changed"), std::string::npos) << errors;
@@ -510,7 +512,7 @@ TEST_F(ImportToolTest, TheAnalysisOfADamagedImportSaysItsMinutesOnce) {
     Shell("cd " + Path("data") + " && timeout 60 " + kBin + "hx-screen 12081432.X4m 31 " + Path("fd.png"), &code, &errors);
     EXPECT_EQ(code, 0) << errors;
     EXPECT_EQ(Occurrences(errors, "is damaged"), 1u) << errors;
-    EXPECT_NE(errors.find("a channel of its minute 2 does not decode. It is shown without signal, as is every such minute."),
+    EXPECT_NE(errors.find("a channel of its minute 1 does not decode. It is shown without signal, as is every such minute."),
               std::string::npos)
         << errors;
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
@@ -602,7 +604,7 @@ TEST_F(ImportToolTest, TwoSameNameImportsAtOnceLoseNeitherPatient) {
     }
 }
 
-// Record 208 as a recorder file starting at 08:00 with 8 bytes of minute 11's channel-1 head
+// Record 208 as a recorder file starting at 08:00 with 8 bytes of minute 10's channel-1 head
 // zeroed: all 30 minutes are kept, each at its own clock time (the last at 08:29), the
 // damaged one as a minute without signal, and the import says so and exits 1; the recording
 // is then analysed.
@@ -613,7 +615,7 @@ TEST_F(ImportToolTest, AZeroedBlockHeadInRecord208LosesOnlyItsMinute) {
     std::string bytes = testsupport::ReadWholeFile(Path("conv/208.X00"));
     std::size_t at = 0;
     for (int i = 3; i >= 0; --i) at = at << 8 | static_cast<unsigned char>(bytes[14 + i]);
-    // Two blocks a minute: block 20 is minute 11's channel 1.
+    // Two blocks a minute: block 20 is minute 10's channel 1 (08:10).
     for (int block = 0; block < 20; ++block)
         at += 25 + (static_cast<unsigned char>(bytes[at + 5]) | static_cast<unsigned char>(bytes[at + 6]) << 8) +
               (static_cast<unsigned char>(bytes[at + 7]) | static_cast<unsigned char>(bytes[at + 8]) << 8);
@@ -629,7 +631,7 @@ TEST_F(ImportToolTest, AZeroedBlockHeadInRecord208LosesOnlyItsMinute) {
     EXPECT_EQ(code, 1) << errors;
     ASSERT_EQ(printed, Path("data/12081432.X4m"));
     EXPECT_NE(errors.find("hx-import: The Brevel file \"12081432.F4m\" is damaged: 1 of its 30 minutes has a damaged "
-                          "block head (minute 11): it is kept as a minute without signal (no data), every minute behind "
+                          "block (minute 10): it is kept as a minute without signal (no data), every minute behind "
                           "it at its own time."),
               std::string::npos)
         << errors;
@@ -686,9 +688,9 @@ TEST_F(ImportToolTest, AZeroedBlockHeadInRecord208LosesOnlyItsMinute) {
 }
 
 // Record 208 with 300 bits flipped past its header, three seeds (scripts/import-damage runs
-// more, timed): an import that keeps a
-// minute that does not decode never ends with 0, and what it says agrees with what the
-// recording holds (hx-recdump's minutes and the blocks it finds damaged).
+// more, timed): an import never keeps a minute that does not decode as signal (it keeps it
+// without signal, says it and exits 1), and what it says agrees with what the recording
+// holds (hx-recdump's minutes and the blocks it finds damaged: none).
 TEST_F(ImportToolTest, FlippedBitsInRecord208AreNeverImportedSilently) {
     if (!fs::exists(testsupport::SharedDataDir() + "/mitdb/208.hea")) GTEST_SKIP() << "no MIT-BIH data";
     fs::create_directories(Path("conv"));
@@ -714,8 +716,9 @@ TEST_F(ImportToolTest, FlippedBitsInRecord208AreNeverImportedSilently) {
         std::string errors, dumpErrors;
         const std::string printed =
             Trimmed(Shell("timeout 60 " + kBin + "hx-import brevel " + Path("card/" + name) + " " + Path("data"), &code, &errors));
+        const int imported = code;
         if (printed.empty()) {
-            EXPECT_EQ(code, 1) << errors;
+            EXPECT_EQ(imported, 1) << errors;
             continue;
         }
         const std::string dump = Shell(kBin + "hx-recdump " + printed, &code, &dumpErrors);
@@ -726,16 +729,16 @@ TEST_F(ImportToolTest, FlippedBitsInRecord208AreNeverImportedSilently) {
         const std::size_t minutesAt = dump.find("  minutes             ");
         ASSERT_NE(minutesAt, std::string::npos) << dump;
         const int minutes = std::atoi(dump.c_str() + minutesAt + 22);
-        if (minutes == 30 && damagedBlocks == 0) continue;  // this seed hit nothing that matters
-        EXPECT_EQ(code, 1) << "minutes " << minutes << ", damaged channel-1 blocks " << damagedBlocks << "\n" << errors;
-        if (damagedBlocks > 0) {
-            EXPECT_NE(errors.find(" cannot be read whole (minute"), std::string::npos) << errors;
-        }
+        EXPECT_EQ(damagedBlocks, 0u) << "a minute that does not decode kept as signal\n" << errors;
+        if (minutes == 30 && errors.find(" is damaged") == std::string::npos) continue;  // nothing that matters hit
+        EXPECT_EQ(imported, 1) << "minutes " << minutes << "\n" << errors;
+        EXPECT_NE(errors.find(" a damaged block (minute"), std::string::npos) << errors;
     }
 }
 
 // A Ventrix stream whose second minute's channel-1 block does not decode: the stream import
-// keeps every minute, says which cannot be read and exits 1 with the recording printed.
+// keeps every minute, that one without signal, says which and exits 1 with the recording
+// printed.
 TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
     int code = 0;
     std::string errors;
@@ -755,25 +758,25 @@ TEST_F(ImportToolTest, AVentrixStreamWithAMinuteThatDoesNotDecodeSaysWhich) {
         Trimmed(Shell("timeout 60 " + kBin + "hx-import ventrix " + Path("vtx") + " 2 1 1 " + Path("data"), &code, &errors));
     EXPECT_EQ(code, 1) << errors;
     EXPECT_NE(errors.find("hx-import: The Ventrix stream \"" + fs::path(first).filename().string() +
-                          "\" is damaged: 1 of its 4 minutes cannot be read whole (minute 2). The whole minutes were "
-                          "imported as they stand."),
+                          "\" is damaged: 1 of its 4 minutes has a damaged block (minute 1): it is kept as a minute "
+                          "without signal (no data), every minute behind it at its own time."),
               std::string::npos)
         << errors;
     ASSERT_FALSE(printed.empty()) << errors;
     EXPECT_TRUE(fs::exists(printed));
 }
 
-// A Ventrix stream whose minute 2 has its channel-1 head zeroed (8 bytes): the stream import
-// finds the next minute that stands whole, keeps all four minutes at their times, minute 2
-// without signal, and says so (exit 1). With the last minute's head zeroed nothing behind it
-// can be read: the stream is said to be damaged there, not cut, and not imported (exit 3).
+// A Ventrix stream whose minute 1 or 3 (from 0; 3 is its last) has its channel-1 head zeroed
+// (8 bytes): the stream import finds the next minute that stands whole (or, for the last,
+// the minute the file's header still owes), keeps all four minutes at their times, the
+// damaged one without signal, and says so (exit 1).
 TEST_F(ImportToolTest, AVentrixStreamWithADamagedBlockHeadKeepsItsLaterMinutes) {
     int code = 0;
     std::string errors;
     const std::string recording = SynthRecording(4);
     ASSERT_FALSE(recording.empty());
     const std::string source = Shell(kBin + "hx-recdump --samples " + recording, &code);
-    for (const int minute : {2, 4}) {
+    for (const int minute : {1, 3}) {
         SCOPED_TRACE(minute);
         const std::string vtx = Path("vtx" + std::to_string(minute)), data = Path("data" + std::to_string(minute));
         fs::create_directories(data);
@@ -781,32 +784,24 @@ TEST_F(ImportToolTest, AVentrixStreamWithADamagedBlockHeadKeepsItsLaterMinutes) 
         ASSERT_EQ(code, 0) << errors;
         const std::string first = files.substr(0, files.find('\n'));
         std::string bytes = testsupport::ReadWholeFile(first);
-        const std::size_t at = BlockAt(bytes, 2 * (minute - 1), 132 + 389);  // behind the header and patient block
+        const std::size_t at = BlockAt(bytes, 2 * minute, 132 + 389);  // behind the header and patient block
         ASSERT_EQ(bytes[at], 1);
         bytes.replace(at, 8, 8, '\0');
         testsupport::WriteWholeFile(first, bytes);
         const std::string name = fs::path(first).filename().string();
         const std::string printed =
             Trimmed(Shell("timeout 60 " + kBin + "hx-import ventrix " + vtx + " 2 1 1 " + data, &code, &errors));
-        if (minute == 4) {
-            EXPECT_EQ(code, 3) << errors;
-            EXPECT_NE(errors.find("(the file \"" + name + "\" is damaged: no block behind a damaged block head after "
-                                  "minute 3 can be read)"),
-                      std::string::npos)
-                << errors;
-            EXPECT_EQ(errors.find(" is cut "), std::string::npos) << errors;
-            continue;
-        }
         EXPECT_EQ(code, 1) << errors;
+        EXPECT_EQ(errors.find(" is cut "), std::string::npos) << errors;
         EXPECT_NE(errors.find("hx-import: The Ventrix stream \"" + name + "\" is damaged: 1 of its 4 minutes has a "
-                              "damaged block head (minute 2): it is kept as a minute without signal (no data), every "
+                              "damaged block (minute " + std::to_string(minute) + "): it is kept as a minute without signal (no data), every "
                               "minute behind it at its own time."),
                   std::string::npos)
             << errors;
         ASSERT_FALSE(printed.empty()) << errors;
         const std::string copy = Shell(kBin + "hx-recdump --samples " + printed, &code);
         ASSERT_EQ(copy.size() > 0, true);
-        // Minutes 1, 3 and 4 are the recording's, sample for sample, at their places.
+        // The other minutes are the recording's, sample for sample, at their places.
         std::vector<std::size_t> sourceAt = {0}, copyAt = {0};
         for (int line = 0, a = 0, b = 0; line < 4 * 7500; ++line) {
             a = static_cast<int>(source.find('\n', a) + 1);
@@ -816,10 +811,10 @@ TEST_F(ImportToolTest, AVentrixStreamWithADamagedBlockHeadKeepsItsLaterMinutes) 
                 copyAt.push_back(static_cast<std::size_t>(b));
             }
         }
-        for (int m : {0, 2, 3})
-            EXPECT_TRUE(source.substr(sourceAt[m], sourceAt[m + 1] - sourceAt[m]) ==
-                        copy.substr(copyAt[m], copyAt[m + 1] - copyAt[m]))
-                << "minute " << m + 1;
-        EXPECT_TRUE(source.substr(sourceAt[1], sourceAt[2] - sourceAt[1]) != copy.substr(copyAt[1], copyAt[2] - copyAt[1]));
+        for (int m = 0; m < 4; ++m)
+            EXPECT_EQ(source.substr(sourceAt[m], sourceAt[m + 1] - sourceAt[m]) ==
+                          copy.substr(copyAt[m], copyAt[m + 1] - copyAt[m]),
+                      m != minute)
+                << "minute " << m;
     }
 }
