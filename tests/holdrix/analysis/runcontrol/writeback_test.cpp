@@ -174,7 +174,7 @@ TEST_F(WriteBackTest, AReanalysisOfARecordingAnotherRunHoldsIsRefusedAndChangesN
         int (*run)(const char*);
     } drivers[] = {{"class", ReanalyseClasses}, {"misc", ReanalyseMisc}, {"event", ReanalyseEvents}};
     {
-        testsupport::FOREIGN_LOCK other(rec_);
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock(rec_, "recording"));
         ASSERT_TRUE(other.held());
         for (const auto& d : drivers) {
             SCOPED_TRACE(d.name);
