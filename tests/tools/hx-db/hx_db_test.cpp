@@ -99,8 +99,10 @@ TEST_F(HxDbTest, PasswordsComeFromStandardInputOrAFileAndControlCharactersAreRef
     EXPECT_EQ(s.passwordBase, "b4se");
     EXPECT_EQ(s.station, 4);
     EXPECT_EQ(ReadWholeFile(ini).find("b4se"), std::string::npos);
-    ASSERT_EQ(Run("--help"), 0);
-    EXPECT_NE(out.find("visible to every account"), std::string::npos) << out;
+    int code = -1;
+    const std::string help = testsupport::RunCommand(std::string(TOOL_FILE) + " --help", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(help.find("visible to every account"), std::string::npos) << help;
 
     const std::string kept = ReadWholeFile(ini);
     struct Refused {
