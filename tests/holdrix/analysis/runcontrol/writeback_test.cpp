@@ -548,11 +548,12 @@ TEST_F(WriteBackTest, ALoadRemovesTheLeftoversOfAKilledRunAndTellsAResultWithout
 
     fs::rename(q, q + ".tmp");
     testsupport::WriteWholeFile(y + ".tmp", "half a result");
-    plat::KFile* other = plat::KFileOpen(rec_, plat::Access::Read, plat::Creation::OpenExisting);
-    ASSERT_TRUE(other && plat::KFileTryLock(other));
+    // Another run's lock: the lock file that stands for the recording, through a descriptor of its own.
+    const int other = open(testsupport::StandingLock(rec_, "recording").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_TRUE(other >= 0 && flock(other, LOCK_EX | LOCK_NB) == 0);
     EXPECT_EQ(CheckResultFilesAtLoad(rec_.c_str()), "");
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "wb.Q00.tmp wb.Y00.tmp");
-    plat::KFileClose(other);
+    close(other);
 
     bool withoutMix = false;
     const std::string text = CheckResultFilesAtLoad(rec_.c_str(), &withoutMix);
