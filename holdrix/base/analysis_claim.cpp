@@ -4,6 +4,9 @@
 //   CheckResultFilesAtLoad, CLAIM_SCOPE
 #include "holdrix/base/analysis_claim.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -13,11 +16,12 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/user_lock.h"
 
 namespace {
 
 std::mutex g_mutex;
-plat::KFile* g_lock = nullptr;
+int g_lock = -1;  // the lock file that stands for the recording
 std::string g_lockedPath;  // native path of the recording whose lock is held
 
 }  // namespace
@@ -25,7 +29,7 @@ std::string g_lockedPath;  // native path of the recording whose lock is held
 int ClaimRecording(const char* recordName, std::string* refusal) {
     const std::string native = plat::NativePath(recordName ? recordName : "");
     std::lock_guard<std::mutex> hold(g_mutex);
-    if (g_lock && native == g_lockedPath) return 1;
+    if (g_lock >= 0 && native == g_lockedPath) return 1;
     plat::KFile* f = plat::KFileOpen(native, plat::Access::Read, plat::Creation::OpenExisting);
     if (!f) {
         if (refusal)
@@ -33,29 +37,37 @@ int ClaimRecording(const char* recordName, std::string* refusal) {
                        std::to_string(plat::LastError()) + ").";
         return 0;
     }
-    if (!plat::KFileTryLock(f)) {
-        plat::KFileClose(f);
+    plat::KFileClose(f);
+    // The recording's own lock would be open to every account that may read it: the lock is a
+    // file of this user's own that stands for the recording.
+    std::string why;
+    const std::string lock = plat::UserLockPath(native, "recording", &why);
+    const int fd = lock.empty() ? -1 : plat::TakeOwnLockFile(lock, &why);
+    if (fd < 0) {
+        const bool taken = !lock.empty() && (errno == EWOULDBLOCK || errno == EAGAIN);
         if (refusal)
-            *refusal = "The recording \"" + std::string(recordName) +
-                       "\" is being analysed by another run; it was not changed.";
+            *refusal = taken ? "The recording \"" + std::string(recordName) +
+                                   "\" is being analysed by another run; it was not changed."
+                             : "The recording \"" + std::string(recordName) + "\" cannot be locked for the analysis: " +
+                                   why + "; it was not changed.";
         return 0;
     }
-    if (g_lock) plat::KFileClose(g_lock);
-    g_lock = f;
+    if (g_lock >= 0) close(g_lock);
+    g_lock = fd;
     g_lockedPath = native;
     return 1;
 }
 
 void ReleaseRecording() {
     std::lock_guard<std::mutex> hold(g_mutex);
-    if (g_lock) plat::KFileClose(g_lock);
-    g_lock = nullptr;
+    if (g_lock >= 0) close(g_lock);
+    g_lock = -1;
     g_lockedPath.clear();
 }
 
 bool RecordingClaimed(const char* recordName) {
     std::lock_guard<std::mutex> hold(g_mutex);
-    return g_lock && plat::NativePath(recordName ? recordName : "") == g_lockedPath;
+    return g_lock >= 0 && plat::NativePath(recordName ? recordName : "") == g_lockedPath;
 }
 
 std::string MakeResultFileName(const std::string& recordName, char letter) {

@@ -1,5 +1,7 @@
-// One analysis of a recording at a time, across processes. A run holds the exclusive lock
-// of the recording file from before its first write into the recording to its end; a
+// One analysis of a recording at a time, across this user's processes. A run holds the
+// exclusive lock of a lock file of the user's own that stands for the recording (found by its
+// resolved path; no other account can open it, so none can stall the analysis) from before its
+// first write into the recording to its end; a
 // second run (another tool, or the program and a tool) finds the lock taken and refuses
 // instead of racing. The lock dies with its process, so a killed run blocks nothing. The
 // run's temporary files are named after the recording ("100.Y00.tmp"): unique per run

@@ -7,6 +7,8 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/paths.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,18 +69,19 @@ void RotateJournal() {
 void WriteJournal(const char* text) {
     std::lock_guard<std::mutex> lock(g_journalMutex);
     std::string path = JournalPath("journal.txt");
-    if (FileHandle probe = FileOpen(path.c_str(), "rb")) {
-        FileClose(probe);
-    } else if (plat::KFile* fresh = plat::KFileOpen(path, plat::Access::Write, plat::Creation::CreateNew)) {
-        plat::KFileWrite(fresh, kDashLine, sizeof kDashLine - 1);
-        plat::KFileClose(fresh);
-    }
-    FileHandle file = FileOpen(path.c_str(), "ab");
-    if (!file) return SayUnwritable(path);  // the line is dropped
+    // Never through a link another account left in the folder; a new journal is the user's alone.
+    bool made = false;
+    const int fd = plat::KOpenForAppend(path, &made);
+    if (fd < 0) return SayUnwritable(path);  // the line is dropped
     plat::LocalTime t = plat::GetLocalTime();
-    FilePrintf(file, "/%04d.%02d.%02d/ <%02d:%02d.%02d>  ---> %s\r\n", t.year, t.month, t.day, t.hour, t.minute,
-               t.second, text ? text : "");
-    FileClose(file);
+    char head[64];
+    std::snprintf(head, sizeof head, "/%04d.%02d.%02d/ <%02d:%02d.%02d>  ---> ", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    const std::string line = (made ? std::string(kDashLine) : std::string()) + head + (text ? text : "") + "\r\n";
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        // A full disk: the line is lost, as an unwritable journal's.
+    }
+    close(fd);
 }
 
 void WriteJournalEntry(const char* text) { WriteJournal(text); }

@@ -11,14 +11,17 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
-#include "platform/kernel/file.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/user_lock.h"
 
 int ProbePort = kDefaultProbePort;
 
 namespace {
 
-plat::KFile* g_instanceLock = nullptr;
+int g_instanceLock = -1;
 
 void PutWord(char* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -35,6 +38,37 @@ void CloseSocket(int s) {
     close(s);
 }
 
+// The account that owns the other end of a loopback connection: its line in the system's
+// table of TCP sockets, the one whose own address is the peer's and whose remote address is
+// ours. -1 when it is not found.
+long PeerAccount(int s) {
+    sockaddr_in own{}, peer{};
+    socklen_t length = sizeof own;
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&own), &length) != 0) return -1;
+    length = sizeof peer;
+    if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return -1;
+    // The table's spelling: the address as the stored 32-bit word, the port as a number.
+    auto spelled = [](const sockaddr_in& a) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%08X:%04X", static_cast<unsigned>(a.sin_addr.s_addr),
+                      static_cast<unsigned>(ntohs(a.sin_port)));
+        return std::string(text);
+    };
+    const std::string local = spelled(peer), remote = spelled(own);
+    std::FILE* table = std::fopen("/proc/net/tcp", "re");
+    if (!table) return -1;
+    char line[512];
+    long uid = -1;
+    while (uid < 0 && std::fgets(line, sizeof line, table)) {
+        char at[64], to[64];
+        unsigned long owner = 0;
+        if (std::sscanf(line, " %*s %63s %63s %*s %*s %*s %*s %lu", at, to, &owner) == 3 && local == at && remote == to)
+            uid = static_cast<long>(owner);
+    }
+    std::fclose(table);
+    return uid;
+}
+
 }  // namespace
 
 int ReceiveAll(int socket, char* buffer, int length, int flags) {
@@ -49,7 +83,7 @@ int ReceiveAll(int socket, char* buffer, int length, int flags) {
     return total;
 }
 
-int ProbeRunningInstance(const char* address, int port) {
+int ProbeRunningInstance(const char* address, int port, std::string* why) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -57,6 +91,18 @@ int ProbeRunningInstance(const char* address, int port) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) return 0;
     if (connect(s, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        CloseSocket(s);
+        return 0;
+    }
+    // Only a service of this user's own speaks for the user's copies: another account's is
+    // neither asked nor waited for.
+    const long owner = PeerAccount(s);
+    if (owner != static_cast<long>(geteuid())) {
+        if (why)
+            *why = "the service on " + std::string(address) + ":" + std::to_string(port) + " belongs to " +
+                   (owner < 0 ? std::string("an account that can't be told")
+                              : "account " + plat::AccountName(static_cast<uid_t>(owner))) +
+                   ", not to this user: it is not asked whether the program runs";
         CloseSocket(s);
         return 0;
     }
@@ -76,28 +122,24 @@ int ProbeRunningInstance(const char* address, int port) {
     return runs;
 }
 
-int TakeInstanceLock(const char* path, int* error) {
+int TakeInstanceLock(const char* path, int* error, std::string* why) {
     if (error) *error = 0;
-    if (g_instanceLock) return 1;
-    plat::KFile* f = plat::KFileOpen(path, plat::Access::ReadWrite, plat::Creation::OpenAlways);
-    const int made = f ? 0 : plat::LastError();
-    // A folder the run may not write in still lets an existing lock file be locked.
-    if (!f) f = plat::KFileOpen(path, plat::Access::Read, plat::Creation::OpenExisting);
-    if (!f) {
-        // The file is not there because it could not be made: that is the cause to tell (a
-        // read-only folder), not the second open's "not found".
-        if (error) *error = plat::LastError() == ENOENT && made != 0 ? made : plat::LastError();
+    if (g_instanceLock >= 0) return 1;
+    // A file of this user's, made 0600 and never through a link: no other account can open it
+    // and hold its lock, and one of theirs is not taken for it.
+    std::string refusal;
+    const int fd = plat::TakeOwnLockFile(plat::NativePath(path), &refusal);
+    if (fd < 0) {
+        if (errno == EWOULDBLOCK || errno == EAGAIN) return 0;
+        if (error) *error = errno;
+        if (why) *why = refusal;
         return -1;
     }
-    if (!plat::KFileTryLock(f)) {
-        plat::KFileClose(f);
-        return 0;
-    }
-    g_instanceLock = f;
+    g_instanceLock = fd;
     return 1;
 }
 
 void ReleaseInstanceLock() {
-    if (g_instanceLock) plat::KFileClose(g_instanceLock);
-    g_instanceLock = nullptr;
+    if (g_instanceLock >= 0) close(g_instanceLock);
+    g_instanceLock = -1;
 }

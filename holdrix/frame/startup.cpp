@@ -179,24 +179,34 @@ void OpenJournal() {
 bool Hungarian() { return Settings && Settings->Language == 2; }
 
 // Another copy running? The lock file (`locked`, as TakeInstanceLock gave it) finds a copy
-// on this runtime tree; the probe asks a service on this machine. Either stops the start
+// of this user's on this runtime tree; the probe asks a service of this user's on this
+// machine (another account's is not asked, and said). Either stops the start
 // before anything of the tree is written but the two journal lines that say so, and so does
 // a lock file that can be neither created nor opened: without it a second copy could not be
 // told. The exit code of a stopped start; 0 when the start goes on.
-int AnotherCopyRuns(int locked, int lockError) {
+int AnotherCopyRuns(int locked, int lockError, const std::string& lockWhy) {
     if (locked < 0) {
-        // The number as every file message shows it, the cause in words, the file where it is.
+        // The number as every file message shows it, the cause in words (the account whose file
+        // stands there), the file where it is.
         const std::string error = std::to_string(plat::SystemErrorNumber(lockError));
+        const std::size_t owner = lockWhy.find("belongs to account ");
         const std::string text = "The lock file \"" + std::filesystem::absolute(plat::NativePath(kInstanceLockPath))
-                                     .lexically_normal().string() + "\" can't be created or opened: " +
-                                 std::strerror(lockError) + " (error " + error + "). Without it, whether another copy "
+                                     .lexically_normal().string() + "\" " +
+                                 (owner != std::string::npos ? lockWhy.substr(owner)
+                                                             : std::string("can't be created or opened: ") +
+                                                                   std::strerror(lockError)) +
+                                 " (error " + error + "). Without it, whether another copy "
                                  "of the program runs on this runtime tree can't be told, so this one does not start.";
         plat::SystemMessageBox(text.c_str(), "ERROR");
         WriteStartLine();
         WriteJournal(("    | | | | | W8 stop (lock file not usable, error " + error + ") | | | | |   ").c_str());
         return 1;
     }
-    if (locked == 0 || ProbeRunningInstance("127.0.0.1", ProbePort)) {
+    std::string probeWhy;
+    const bool answered = locked != 0 && ProbeRunningInstance("127.0.0.1", ProbePort, &probeWhy);
+    // Another account's service on the port stops nothing; it is said.
+    if (!probeWhy.empty()) std::fprintf(stderr, "holdrix: %s\n", probeWhy.c_str());
+    if (locked == 0 || answered) {
         plat::SystemMessageBox(Hungarian() ? "W8 már fut a számítógépen!" : "The program already runs on this computer!",
                                Hungarian() ? "Figyelem!" : "Warning!");
         WriteStartLine();
@@ -346,11 +356,12 @@ int WinMain(void*, void*, const char*, int) {
     if (!ReadSettings()) return 1;
     // The tree is this run's before its ini is rewritten or its journal turned over.
     int lockError = 0;
-    const int locked = TakeInstanceLock(kInstanceLockPath, &lockError);
+    std::string lockWhy;
+    const int locked = TakeInstanceLock(kInstanceLockPath, &lockError, &lockWhy);
     struct LOCK_SCOPE {
         ~LOCK_SCOPE() { ReleaseInstanceLock(); }
     } lockScope;
-    if (const int stopped = AnotherCopyRuns(locked, lockError)) return stopped;
+    if (const int stopped = AnotherCopyRuns(locked, lockError, lockWhy)) return stopped;
     DATA_FOLDER_SCOPE dataFolder;
     if (dataFolder.stopped) return -1;
     NormaliseIni();

@@ -6,6 +6,8 @@
 //   PurgeOldAdmissions
 #include "holdrix/patients/admission_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -13,18 +15,43 @@
 #include <new>
 
 #include "holdrix/base/file_layer.h"
+#include "holdrix/base/journal.h"
 #include "holdrix/base/settings.h"
 #include "holdrix/recordings/db_params.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/find.h"
+#include "platform/kernel/paths.h"
 #include "platform/ui/system_message_box.h"
 #include "platform/ui/window.h"
 
 namespace {
 
 std::string BaseFolder() { return Settings ? Settings->CorventaPath : ""; }
+
+// The index names its files as the program reads them, from the tree's RELEASE folder.
+const char kIndexFolder[] = "..\\adm\\";
+
+// The path this tree reads an index entry by: an admission file's name in the tree's own adm
+// folder, named from RELEASE ("..\\adm\\NAME") or by a path that reaches that same folder (an
+// older index's); empty for an entry outside the tree.
+std::string OwnAdmissionPath(const std::string& entry) {
+    const std::size_t slash = entry.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string() : entry.substr(0, slash + 1);
+    if (!plat::WildcardMatch("??????????.S??", name) || name.find("..") != std::string::npos) return {};
+    std::string spelled = folder;
+    for (char& c : spelled)
+        if (c == '\\') c = '/';
+    bool own = spelled == "../adm/";
+    if (!own && !spelled.empty() && spelled[0] == '/') {
+        struct stat at, base;
+        own = stat(spelled.c_str(), &at) == 0 && stat(plat::NativePath(BaseFolder() + "adm").c_str(), &base) == 0 &&
+              at.st_dev == base.st_dev && at.st_ino == base.st_ino;
+    }
+    return own ? BaseFolder() + "adm\\" + name : std::string();
+}
 
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -146,9 +173,9 @@ int RebuildAdmissionIndex() {
     std::string bytes(4 + n * kAdmissSortSize, '\0');
     auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
     PutU32(out, static_cast<std::uint32_t>(n));
-    const std::string folder = BaseFolder() + "adm\\";
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string path = folder + files[i].name;
+        // As the program reads it: from the tree's RELEASE folder, wherever the index is made from.
+        const std::string path = kIndexFolder + files[i].name;
         // The identity part stays zero on disk; only the path is stored.
         char* entry = bytes.data() + 4 + (n - 1 - i) * kAdmissSortSize;
         std::memcpy(entry + kIdentityBlockSize, path.data(), std::min(path.size(), kAdmissPathSize - 1));
@@ -160,7 +187,7 @@ int RebuildAdmissionIndex() {
     return 1;
 }
 
-int ReadAdmissionIndex(std::vector<ADMISS_SORT_TYPE>* entries) {
+static int ReadAdmissionIndexOnce(std::vector<ADMISS_SORT_TYPE>* entries, bool mayRebuild) {
     entries->clear();
     const std::string path = AdmissionIndexPath();
     if (!plat::KFileExists(path)) RebuildAdmissionIndex();
@@ -185,17 +212,35 @@ int ReadAdmissionIndex(std::vector<ADMISS_SORT_TYPE>* entries) {
         plat::SystemMessageBox("adm.idx file can't read!", "ERROR");
         return -1;
     }
-    entries->resize(n);
     std::unique_ptr<IH_TAB> table(new IH_TAB);
+    std::string outside;
     for (std::uint32_t i = 0; i < n; ++i) {
-        ADMISS_SORT_TYPE& e = (*entries)[i];
+        const char* stored = bytes.data() + i * kAdmissSortSize + kIdentityBlockSize;
+        const std::string named(stored, strnlen(stored, kAdmissPathSize - 1));
+        const std::string own = OwnAdmissionPath(named);
+        if (own.empty()) {
+            outside += " \"" + named + "\"";
+            continue;
+        }
+        ADMISS_SORT_TYPE& e = entries->emplace_back();
         std::memset(&e, 0, sizeof e);
-        std::memcpy(e.path, bytes.data() + i * kAdmissSortSize + kIdentityBlockSize, kAdmissPathSize - 1);
+        std::memcpy(e.path, own.data(), std::min(own.size(), kAdmissPathSize - 1));
         ADMISS_FILE_HEAD head;
         if (ReadAdmissionFile(e.path, &head, table.get()) == 1) e.identity = table->identity;
     }
+    if (!outside.empty()) {
+        // Another tree's files (a copied tree's index) are not this tree's admissions: left
+        // out, said, and the index made anew from this tree's own folder.
+        const std::string text = "the admission index " + path + " named files outside this tree's adm folder, left out:" +
+                                 outside + (mayRebuild ? "; the index is made anew from the folder" : "");
+        std::fprintf(stderr, "holdrix: %s\n", text.c_str());
+        WriteJournal(("  ->-> " + text).c_str());
+        if (mayRebuild && RebuildAdmissionIndex() == 1) return ReadAdmissionIndexOnce(entries, false);
+    }
     return 1;
 }
+
+int ReadAdmissionIndex(std::vector<ADMISS_SORT_TYPE>* entries) { return ReadAdmissionIndexOnce(entries, true); }
 
 bool AdmissionIdentityMatches(const PATIENT_IDENTITY& e, const PATIENT_IDENTITY& r) {
     const std::string name = FieldText(r.name, sizeof r.name);

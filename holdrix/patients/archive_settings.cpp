@@ -157,7 +157,9 @@ bool WriteArchiveSettings(const std::string& iniPath, const ARCHIVE_SETTINGS& s)
 
     const std::string file = plat::NativePath(iniPath);
     const std::string temp = file + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A fresh file of this user's, never through a link left under the temporary name.
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
@@ -171,6 +173,9 @@ bool WriteArchiveSettings(const std::string& iniPath, const ARCHIVE_SETTINGS& s)
 
 bool SetArchiveSetting(ARCHIVE_SETTINGS* s, const std::string& key, const std::string& value) {
     auto is = [&key](const char* name) { return strcasecmp(key.c_str(), name) == 0; };
+    // A line break would start a second setting in the file (a second "Port=" that wins).
+    for (const char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     long number = 0;
     if (is("Station")) {
         if (!ParseInt(value, 0, 65535, &number)) return false;

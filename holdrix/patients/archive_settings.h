@@ -38,8 +38,8 @@ ARCHIVE_SETTINGS ReadArchiveSettings(const std::string& iniPath);
 std::string ArchiveSettingsDamage(const std::string& iniPath);
 // Every key, through a temporary file of mode 0600 renamed over the old one.
 bool WriteArchiveSettings(const std::string& iniPath, const ARCHIVE_SETTINGS& settings);
-// Sets one key by name (ignoring case; passwords given plain); false for an unknown key or
-// a value that is not a number where one is needed.
+// Sets one key by name (ignoring case; passwords given plain); false for an unknown key, a
+// value that is not a number where one is needed, or a value with a control character.
 bool SetArchiveSetting(ARCHIVE_SETTINGS* settings, const std::string& key, const std::string& value);
 
 // Every value of the settings in one text, to tell whether two readings differ.

@@ -70,7 +70,7 @@ int Journal(const char* text, const char* detail, int show) {
         std::lock_guard<std::mutex> lock(g_mutex);
         path = g_path;
         if (!path.empty()) {
-            int fd = ::open(plat::NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            int fd = ::open(plat::NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 std::size_t done = 0;
                 while (done < line.size()) {

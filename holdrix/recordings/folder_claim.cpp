@@ -43,11 +43,12 @@ int ClaimFolder(const std::string& folder, const char* what, std::string* refusa
         ++found->second.count;
         return 1;
     }
-    plat::KFile* file = plat::KFolderTryLock(key);
+    std::string why;
+    plat::KFile* file = plat::KFolderTryLock(key, &why);
     if (!file && plat::LastError() != EWOULDBLOCK) {
         if (refusal)
-            *refusal = "The folder \"" + folder + "\" cannot be opened (error " + std::to_string(plat::LastError()) +
-                       "); nothing was written into it.";
+            *refusal = "The folder \"" + folder + "\" cannot be locked (error " + std::to_string(plat::LastError()) +
+                       "): " + why + "; nothing was written into it.";
         return 0;
     }
     if (!file) {

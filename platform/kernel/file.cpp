@@ -3,6 +3,7 @@
 
 #include "platform/kernel/memory.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/user_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -233,6 +234,28 @@ KFile* KFileOpen(const std::string& path, Access access, Creation creation) {
     return new KFile{fd, 0, access == Access::Append};
 }
 
+int KOpenForAppend(const std::string& path, bool* made) {
+    const std::string native = NativePath(path);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    *made = true;
+    int fd = open(native.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        *made = false;
+        fd = open(native.c_str(), kFlags);
+    }
+    if (fd < 0) {
+        Remember();
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        t_lastError = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 int KFileClose(KFile* file) {
     if (!file) return -1;
     int rc = KFileRelease(file);
@@ -420,15 +443,23 @@ int KFileTruncate(KFile* file, std::int64_t length) {
     return 0;
 }
 
-KFile* KFolderTryLock(const std::string& path) {
-    const int fd = open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+KFile* KFolderTryLock(const std::string& path, std::string* why) {
+    const std::string native = NativePath(path);
+    const int folder = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
         Remember();
+        if (why) *why = "the folder can't be opened: " + std::string(std::strerror(errno));
         return nullptr;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        Remember();
-        close(fd);
+    close(folder);
+    // The folder's own lock would be open to every account that may look into it: the lock
+    // is a file of this user's own that stands for the folder.
+    std::string refusal;
+    const std::string lock = UserLockPath(native, "folder", &refusal);
+    const int fd = lock.empty() ? -1 : TakeOwnLockFile(lock, &refusal);
+    if (fd < 0) {
+        t_lastError = lock.empty() ? EPERM : errno;
+        if (why) *why = refusal;
         return nullptr;
     }
     return new KFile{fd, 0};

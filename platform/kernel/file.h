@@ -1,6 +1,7 @@
 // Kernel file services: handles over POSIX descriptors, with the access and creation
 // choices the program's file layer makes, and the last error of the calling thread.
 //   KFileOpen / KFileClose            open with an access and a creation rule; close
+//   KOpenForAppend                    a journal or log to append to, no link followed
 //   KFileRead / KFileWrite            whole-buffer I/O, returning bytes moved or -1
 //   KFileReadAt                       a read at an offset, the file's position untouched
 //   KFileWriteError                   the first failed write of an open file (sticky)
@@ -32,6 +33,10 @@ enum class Creation {
 
 // `path` is a program path; it is translated with NativePath.
 KFile* KFileOpen(const std::string& path, Access access, Creation creation);
+// A journal or log opened to append to: never through a link (one there fails with ELOOP),
+// a plain file only, created 0600 when missing (*made then true). The descriptor, or -1
+// with LastError set.
+int KOpenForAppend(const std::string& path, bool* made);
 int KFileClose(KFile* file);
 
 // Both loop over short transfers; they return the bytes moved (short only at the end of
@@ -64,10 +69,12 @@ int KFileTruncate(KFile* file, std::int64_t length);
 // now, false (EWOULDBLOCK) while another handle holds it. The lock goes with the handle's
 // close or the process's end, however the process ends.
 bool KFileTryLock(KFile* file);
-// The exclusive lock of a folder, without waiting: the open folder that holds it (give it
-// back with KFileClose), or null with LastError set (EWOULDBLOCK while another handle holds
-// it). Like a file's lock it goes with the process's end, however the process ends.
-KFile* KFolderTryLock(const std::string& path);
+// The exclusive lock of a folder, without waiting: the open lock file of this user's that
+// stands for the folder (user_lock.h; give it back with KFileClose), or null with LastError
+// set (EWOULDBLOCK while another process of this user's holds it) and *why, when given, saying
+// why otherwise (naming the account whose file or folder is in the way). Only this user's
+// processes can take it; like a file's lock it goes with the process's end, however it ends.
+KFile* KFolderTryLock(const std::string& path, std::string* why = nullptr);
 
 struct KFileInformation {
     std::int64_t size = 0;

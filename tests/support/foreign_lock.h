@@ -1,6 +1,9 @@
 // The lock another process holds on a recording, as a second analysis run would: flock(1)
 // takes the file's exclusive lock and keeps it until the object goes (its stdin closes).
+// The lock of a recording or a folder is a lock file of this user's that stands for it
+// (StandingLock gives its path).
 //   FOREIGN_LOCK
+//   StandingLock
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel/user_lock.h"
+
 namespace testsupport {
+
+// The lock file that stands for a recording ("recording") or a folder ("folder"): the one an
+// analysis or a run writing into the folder locks.
+inline std::string StandingLock(const std::string& object, const char* kind) {
+    return plat::UserLockPath(object, kind, nullptr);
+}
 
 class FOREIGN_LOCK {
 public:

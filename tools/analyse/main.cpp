@@ -18,6 +18,8 @@
 // 3 analysed, but only up to the minute where the recording is cut, or with errors said on the
 // way (on stderr).
 #include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,10 +95,10 @@ static int ToolMain(int argc, char** argv) {
     if (bad || recording.empty()) {
         return UsageError(kUsage);
     }
-    // Without a settings record the journal is journal.txt in the current folder.
-    if (!plat::KFileExists("journal.txt"))
-        if (plat::KFile* j = plat::KFileOpen("journal.txt", plat::Access::Write, plat::Creation::CreateAlways))
-            plat::KFileClose(j);
+    // Without a settings record the journal is journal.txt in the current folder (made 0600,
+    // never through a link left there).
+    bool made = false;
+    if (const int j = plat::KOpenForAppend("journal.txt", &made); j >= 0) close(j);
     // The lock first, then the check, and only then the parameter block. A tool's change of
     // the recording (its admission, its name) is waited for: the analysis reads what it wrote.
     std::string refusal;

@@ -1,5 +1,7 @@
 // hx-db: the archive database's settings and set-up from the command line.
-//   hx-db [--runtime DIR] config KEY=VALUE...   sets keys of params/archive.ini ([ArchiveDB])
+//   hx-db [--runtime DIR] config [--password-file FILE] KEY=VALUE...
+//                                               sets keys of params/archive.ini ([ArchiveDB]);
+//                                               a password "-" is read from standard input
 //   hx-db [--runtime DIR] setup                 FirstOfAll with set-up flag 1, prints result=N
 //   hx-db [--runtime DIR] check                 FirstOfAll with set-up flag 0, prints result=N
 //   hx-db [--runtime DIR] tables                the tables of both databases and their rows
@@ -8,6 +10,11 @@
 // current folder is the working folder. Message boxes are answered OK and echoed on stderr.
 #include <zlib.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,9 +31,14 @@
 
 namespace {
 
-const ToolUsage kUsage = {"usage: hx-db [--runtime DIR] config KEY=VALUE... | setup | check | tables | dump TABLE\n"
+const ToolUsage kUsage = {"usage: hx-db [--runtime DIR] config [--password-file FILE] KEY=VALUE... | setup | check | tables"
+                          " | dump TABLE\n"
                           "keys: Station PrivateHost PublicHost Port UserBase PasswordBase AdminUser AdminPassword\n"
-                          "      PrivateDB PublicDB ChunkSize",
+                          "      PrivateDB PublicDB ChunkSize\n"
+                          "A command line is visible to every account on this machine (and kept in the shell's\n"
+                          "history): give a password as PasswordBase=- or AdminPassword=- to read it from standard\n"
+                          "input (one line each, in the order given), or in FILE with --password-file (lines\n"
+                          "PasswordBase=... and AdminPassword=...), never on the command line itself.",
                           "Sets the archive database's settings, sets it up, checks it and dumps its tables."};
 
 int Usage() {
@@ -129,6 +141,80 @@ int Dump(const std::string& table) {
     return 0;
 }
 
+// The position of the first control character of a value (a line break would start a second
+// setting in the file), or npos.
+std::size_t ControlCharacterAt(const std::string& value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c < 0x20 || c == 0x7F) return i;
+    }
+    return std::string::npos;
+}
+
+// A setting as it can be shown on the terminal: control characters as \xNN, a password's
+// value not at all.
+std::string Printable(const std::string& pair) {
+    std::string key = pair.substr(0, pair.find('='));
+    if (strcasecmp(key.c_str(), "PasswordBase") == 0 || strcasecmp(key.c_str(), "AdminPassword") == 0)
+        return key + "=...";
+    std::string out;
+    for (const char c : pair) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? std::string(hex) : std::string(1, c);
+    }
+    return out;
+}
+
+// One line of standard input (without its line end) for `key`; false after a message when
+// there is none.
+bool ReadSecretLine(const std::string& key, std::string* value) {
+    value->clear();
+    int c = 0;
+    while ((c = std::getchar()) != EOF && c != '\n') value->push_back(static_cast<char>(c));
+    if (c == EOF && value->empty()) {
+        std::fprintf(stderr, "hx-db: %s=- reads the password from standard input, which gave no line; nothing was written\n",
+                     key.c_str());
+        return false;
+    }
+    if (!value->empty() && value->back() == '\r') value->pop_back();
+    return true;
+}
+
+// The password settings of FILE: lines PasswordBase=... and AdminPassword=... (empty lines
+// and a last line end left out); false after a message.
+bool PasswordFileSettings(const std::string& file, std::vector<std::string>* pairs) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) {
+        std::fprintf(stderr, "hx-db: the password file %s can't be read: %s; nothing was written\n", file.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    std::string text;
+    char block[4096];
+    std::size_t n = 0;
+    while (text.size() < (1u << 20) && (n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+    std::fclose(in);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const std::string key = line.substr(0, line.find('='));
+        if (line.find('=') == std::string::npos ||
+            (strcasecmp(key.c_str(), "PasswordBase") != 0 && strcasecmp(key.c_str(), "AdminPassword") != 0)) {
+            std::fprintf(stderr, "hx-db: the password file %s holds \"%s\", not PasswordBase=... or AdminPassword=...; "
+                                 "nothing was written\n", file.c_str(), Printable(key).c_str());
+            return false;
+        }
+        pairs->push_back(line);
+    }
+    return true;
+}
+
 }  // namespace
 
 static int ToolMain(int argc, char** argv) {
@@ -162,12 +248,37 @@ static int ToolMain(int argc, char** argv) {
     ARCHIVE_SETTINGS settings = ReadArchiveSettings(ini);
 
     if (command == "config") {
-        if (arg >= argc) return Usage();
-        for (; arg < argc; ++arg) {
-            std::string pair = argv[arg];
-            std::size_t eq = pair.find('=');
-            if (eq == std::string::npos || !SetArchiveSetting(&settings, pair.substr(0, eq), pair.substr(eq + 1))) {
-                std::fprintf(stderr, "hx-db: bad setting \"%s\"\n", pair.c_str());
+        std::vector<std::string> pairs;
+        if (arg + 1 < argc && std::strcmp(argv[arg], "--password-file") == 0) {
+            if (!PasswordFileSettings(argv[arg + 1], &pairs)) return 2;
+            arg += 2;
+        }
+        for (; arg < argc; ++arg) pairs.push_back(argv[arg]);
+        if (pairs.empty()) return Usage();
+        std::vector<std::string> given;
+        for (std::string pair : pairs) {
+            const std::size_t eq = pair.find('=');
+            if (eq == std::string::npos) {
+                std::fprintf(stderr, "hx-db: bad setting \"%s\"\n", Printable(pair).c_str());
+                return 2;
+            }
+            std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (std::find(given.begin(), given.end(), key) != given.end()) {
+                std::fprintf(stderr, "hx-db: %s is given twice; nothing was written\n", pair.substr(0, eq).c_str());
+                return 2;
+            }
+            given.push_back(key);
+            // A password read from standard input, never shown on the command line.
+            if (value == "-" && (key == "passwordbase" || key == "adminpassword") && !ReadSecretLine(pair.substr(0, eq), &value))
+                return 2;
+            if (const std::size_t bad = ControlCharacterAt(value); bad != std::string::npos) {
+                std::fprintf(stderr, "hx-db: the value of %s holds a control character (U+%04X); nothing was written\n",
+                             pair.substr(0, eq).c_str(), static_cast<unsigned>(static_cast<unsigned char>(value[bad])));
+                return 2;
+            }
+            if (!SetArchiveSetting(&settings, pair.substr(0, eq), value)) {
+                std::fprintf(stderr, "hx-db: bad setting \"%s\"\n", Printable(pair).c_str());
                 return 2;
             }
         }

@@ -1,8 +1,10 @@
 // ScratchRuntime, RemoveDeadScratchTrees
-//   (inside: HoldOwnerLock, RemoveTreeOwnerLast)
+//   (inside: HoldOwnerLock, ScratchTreeName, RemoveInside, RemoveTreeOwnerLast)
 #include "tools/runtime/scratch_runtime.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -36,42 +38,99 @@ int HoldOwnerLock(const fs::path& root) {
     return fd;
 }
 
+// Whether `name` is a scratch tree's: "hx-TOOL-" and the six characters mkdtemp gives.
+bool ScratchTreeName(const std::string& name) {
+    if (name.rfind("hx-", 0) != 0) return false;
+    const std::size_t dash = name.rfind('-');
+    if (dash <= 3 || name.size() - dash - 1 != 6) return false;
+    for (std::size_t i = 3; i < dash; ++i)
+        if (!std::islower(static_cast<unsigned char>(name[i])) && name[i] != '-') return false;
+    for (std::size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes everything inside the open folder `folder` (a descriptor; closed here), relative to
+// it and never through a link: a folder swapped for a link meanwhile is not entered, and a
+// link inside is removed as itself. `keep` (a name) stays. False when something stayed.
+bool RemoveInside(int folder, const char* keep) {
+    DIR* listing = fdopendir(folder);
+    if (!listing) {
+        close(folder);
+        return false;
+    }
+    bool whole = true;
+    while (const dirent* entry = readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || (keep && std::strcmp(name, keep) == 0))
+            continue;
+        if (unlinkat(folder, name, 0) == 0) continue;
+        if (errno != EISDIR && errno != EPERM) {
+            whole = false;
+            continue;
+        }
+        const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0 || !RemoveInside(inner, nullptr) || unlinkat(folder, name, AT_REMOVEDIR) != 0) whole = false;
+    }
+    closedir(listing);
+    return whole;
+}
+
 // Removes a scratch tree with its owner file last, so that a run killed half-way through
-// leaves a tree that the next sweep still finds.
-void RemoveTreeOwnerLast(const fs::path& tree, std::error_code& error) {
-    error.clear();
-    for (fs::directory_iterator part(tree, error), none; !error && part != none; part.increment(error))
-        if (part->path().filename() != kScratchOwnerFile) fs::remove_all(part->path(), error);
-    if (!error) fs::remove_all(tree, error);
+// leaves a tree that the next sweep still finds. `tree` is the open tree (closed here), `name`
+// its name in the open folder `parent`.
+bool RemoveTreeOwnerLast(int parent, const std::string& name, int tree) {
+    const int again = dup(tree);
+    if (!RemoveInside(tree, kScratchOwnerFile)) {
+        if (again >= 0) close(again);
+        return false;
+    }
+    const bool owner = again >= 0 && (unlinkat(again, kScratchOwnerFile, 0) == 0 || errno == ENOENT);
+    if (again >= 0) close(again);
+    return owner && unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
 
 int RemoveDeadScratchTrees(const fs::path& folder, const std::string& tool) {
     int removed = 0;
+    const int parent = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return 0;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const fs::path tree = it->path();
-        std::error_code ignored;
-        if (!it->is_directory(ignored) || it->is_symlink(ignored)) continue;
+        const std::string name = it->path().filename().string();
+        // Only trees of this system's names, and only this user's: a folder of another
+        // account's (or a link standing there) is not taken, whatever it holds.
+        if (!ScratchTreeName(name)) continue;
+        const int tree = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (tree < 0) continue;
+        struct stat st;
+        if (fstat(tree, &st) != 0 || st.st_uid != geteuid()) {
+            close(tree);
+            continue;
+        }
         // A tree without its owner file is not ours, or is being made this moment.
-        const int fd = open((tree / kScratchOwnerFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // Its run is dead; the lock stays held while the tree goes.
-            RemoveTreeOwnerLast(tree, ignored);
-            if (ignored)
-                std::fprintf(stderr, "%s: the scratch tree %s of a run that ended without removing it could not be "
-                                     "removed whole: %s\n",
-                             tool.c_str(), tree.c_str(), ignored.message().c_str());
-            else {
-                std::fprintf(stderr, "%s: removed the scratch tree %s of a run that ended without removing it\n",
-                             tool.c_str(), tree.c_str());
-                ++removed;
-            }
+        const int fd = openat(tree, kScratchOwnerFile, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (fd >= 0) close(fd);
+            close(tree);
+            continue;
+        }
+        // Its run is dead; the lock stays held while the tree goes, removed through the open
+        // tree alone.
+        const fs::path path = folder / name;
+        if (!RemoveTreeOwnerLast(parent, name, tree))
+            std::fprintf(stderr, "%s: the scratch tree %s of a run that ended without removing it could not be "
+                                 "removed whole: %s\n",
+                         tool.c_str(), path.c_str(), std::strerror(errno));
+        else {
+            std::fprintf(stderr, "%s: removed the scratch tree %s of a run that ended without removing it\n",
+                         tool.c_str(), path.c_str());
+            ++removed;
         }
         close(fd);
     }
+    close(parent);
     return removed;
 }
 
@@ -79,10 +138,16 @@ ScratchRuntime::~ScratchRuntime() {
     std::error_code ignored;
     if (!previous_.empty()) fs::current_path(previous_, ignored);
     if (!root_.empty()) {
-        if (ownerLock_ >= 0)
-            RemoveTreeOwnerLast(root_, ignored);
-        else
-            fs::remove_all(root_, ignored);
+        const int parent = open(root_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string name = root_.filename().string();
+        const int tree = parent < 0 ? -1 : openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (tree >= 0) {
+            if (ownerLock_ >= 0)
+                RemoveTreeOwnerLast(parent, name, tree);
+            else if (RemoveInside(tree, nullptr))
+                unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+        }
+        if (parent >= 0) close(parent);
     }
     if (ownerLock_ >= 0) close(ownerLock_);
 }

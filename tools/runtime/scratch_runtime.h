@@ -40,6 +40,9 @@ private:
 // The name of the owner file inside each scratch tree.
 constexpr const char* kScratchOwnerFile = "scratch.owner";
 
-// Removes every scratch tree in `folder` whose owner file no live run holds; each removal is
-// said on stderr prefixed by `tool`. The number removed.
+// Removes every scratch tree in `folder` whose owner file no live run holds: only folders of
+// the trees' own names ("hx-TOOL-XXXXXX") that this user owns, with an owner file of this
+// user's, removed through the opened folder without following any link (a tree swapped for
+// a link meanwhile takes nothing with it). Each removal is said on stderr prefixed by `tool`.
+// The number removed.
 int RemoveDeadScratchTrees(const std::filesystem::path& folder, const std::string& tool);

@@ -233,7 +233,7 @@ TEST_F(DamagedRecordOpenTest, ARecordingTheAnalysisRefusesKeepsItsParameterBlock
         Install(root, c.x);
         std::unique_ptr<testsupport::FOREIGN_LOCK> other;
         if (c.locked) {
-            other = std::make_unique<testsupport::FOREIGN_LOCK>(X(root).string());
+            other = std::make_unique<testsupport::FOREIGN_LOCK>(testsupport::StandingLock(X(root).string(), "recording"));
             ASSERT_TRUE(other->held());
         }
         const std::vector<std::string> record =

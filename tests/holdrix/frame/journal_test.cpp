@@ -1,6 +1,7 @@
 #include "holdrix/base/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -43,6 +44,40 @@ TEST_F(Journal, LinesAreByteExact) {
     WriteJournalEntry("  -> Trend");
     EXPECT_EQ(ReadWholeFile(JournalFile("journal.txt")),
               kDashes + "/2026.12.08/ <09:05.03>  ---> hello\r\n" + "/2026.12.08/ <09:06.04>  --->   -> Trend\r\n");
+}
+
+// A link left where the journal goes (another account's, in a folder open to it) is never
+// followed: the file it names neither grows nor is made, and the line is said lost; a journal
+// made anew is the user's alone (0600). hx-analyse, which keeps its journal in the current
+// folder, makes none through a link there either.
+TEST_F(Journal, APlantedLinkIsNotFollowedAndANewJournalIsTheUsersAlone) {
+    const fs::path victim = dir.path() / "victim.txt", never = dir.path() / "never.txt";
+    WriteWholeFile(victim, "private\n");
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t mask = umask(022);
+    for (const fs::path& target : {victim, never}) {
+        SCOPED_TRACE(target.string());
+        fs::create_symlink(target, JournalFile("journal.txt"));
+        WriteJournal("through a link");
+        EXPECT_TRUE(fs::is_symlink(JournalFile("journal.txt")));
+        fs::remove(JournalFile("journal.txt"));
+    }
+    EXPECT_EQ(ReadWholeFile(victim), "private\n");
+    EXPECT_FALSE(fs::exists(never));
+    WriteJournal("made anew");
+    EXPECT_EQ(fs::status(JournalFile("journal.txt")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadWholeFile(JournalFile("journal.txt")), kDashes + "/2026.12.08/ <09:05.03>  ---> made anew\r\n");
+
+    const fs::path folder = dir.path() / "run";
+    fs::create_directory(folder);
+    fs::create_symlink(never, folder / "journal.txt");
+    int code = -1;
+    testsupport::RunCommand("cd '" + folder.string() + "' && '" + HOLDRIX_BINARY_DIR + "/bin/hx-analyse' none.X00",
+                            &code, dir.path() / "err.txt");
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(fs::exists(never));
+    umask(mask);
 }
 
 // The move to "journal.prv" refused (a folder of that name stands there, which no rename

@@ -184,8 +184,8 @@ TEST_F(StartupTest, ALockedRuntimeTreeStopsTheStartAsARunningCopy) {
     EXPECT_TRUE(plat::TakeShownMessageBoxes().empty());
 }
 
-// A lock file that can be neither created nor opened (here a link into a folder that is not
-// there, as a read-only settings folder without the file is for a user) stops the start:
+// A lock file that can be neither created nor opened (here a link, which is never followed,
+// into a folder that is not there) stops the start:
 // without it a second copy could not be found. Nothing of the tree is written but the
 // journal's two lines.
 TEST_F(StartupTest, ALockFileThatCannotBeMadeStopsTheStart) {
@@ -198,11 +198,11 @@ TEST_F(StartupTest, ALockFileThatCannotBeMadeStopsTheStart) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "ERROR");
     const std::string where = fs::absolute(dir.path() / "params" / "holdrix.lock").lexically_normal().string();
-    EXPECT_EQ(shown[0].text, "The lock file \"" + where + "\" can't be created or opened: No such file or directory "
-                             "(error 2). Without it, whether another copy of the program runs on this runtime tree "
+    EXPECT_EQ(shown[0].text, "The lock file \"" + where + "\" can't be created or opened: Too many levels of symbolic "
+                             "links (error 40). Without it, whether another copy of the program runs on this runtime tree "
                              "can't be told, so this one does not start.");
     EXPECT_EQ(JournalTexts(), (std::vector<std::string>{StartLine(release),
-                                                        "    | | | | | W8 stop (lock file not usable, error 2) | | | | |   "}));
+                                                        "    | | | | | W8 stop (lock file not usable, error 40) | | | | |   "}));
     EXPECT_EQ(testsupport::ReadWholeFile(dir.path() / "params" / "Corventa.ini"), ini);
     EXPECT_FALSE(fs::exists(dir.path() / "params" / "parms.dat"));
     EXPECT_EQ(MainWindow, nullptr);
@@ -216,7 +216,7 @@ TEST_F(StartupTest, ADataFolderHeldElsewhereStopsTheStart) {
     fs::path release = Install(&ini);
     testsupport::WorkingDir cwd(release);
     {
-        testsupport::FOREIGN_LOCK other((dir.path() / "data").string());
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock((dir.path() / "data").string(), "folder"));
         ASSERT_TRUE(other.held());
         EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
         const auto shown = plat::TakeShownMessageBoxes();
@@ -231,7 +231,7 @@ TEST_F(StartupTest, ADataFolderHeldElsewhereStopsTheStart) {
     ASSERT_TRUE(plat::SetAutomationScript("command 4093\n", nullptr));
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
     // Given back at the end: another run takes it.
-    testsupport::FOREIGN_LOCK next((dir.path() / "data").string());
+    testsupport::FOREIGN_LOCK next(testsupport::StandingLock((dir.path() / "data").string(), "folder"));
     EXPECT_TRUE(next.held());
 }
 

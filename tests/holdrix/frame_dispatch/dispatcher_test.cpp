@@ -529,7 +529,7 @@ TEST_F(RefusedReanalysisTest, ExitSaysTheRefusalAndAsksWhetherToQuit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenWithEdit(c.mark);
-        testsupport::FOREIGN_LOCK other(Recording());
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock(Recording(), "recording"));
         ASSERT_TRUE(other.held());
         for (int attempt = 0; attempt < 2; ++attempt) {
             plat::PostMessage(main_, plat::WM_CLOSE, 0, 0);
@@ -555,7 +555,7 @@ TEST_F(RefusedReanalysisTest, ExitSaysTheRefusalAndAsksWhetherToQuit) {
     }
     // Yes quits.
     OpenWithEdit(&EventReanalysisNeeded);
-    testsupport::FOREIGN_LOCK other(Recording());
+    testsupport::FOREIGN_LOCK other(testsupport::StandingLock(Recording(), "recording"));
     ASSERT_TRUE(other.held());
     plat::PostMessage(main_, plat::WM_CLOSE, 0, 0);
     Run("dialog 277\nclick 1\ndialog 262\nclick 1\n");
@@ -569,7 +569,7 @@ TEST_F(RefusedReanalysisTest, ExitSaysTheRefusalAndAsksWhetherToQuit) {
 TEST_F(RefusedReanalysisTest, SaveSaysTheRefusalAndGoesOnWithTheEditsPending) {
     OpenWithEdit(&EventReanalysisNeeded);
     {
-        testsupport::FOREIGN_LOCK other(Recording());
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock(Recording(), "recording"));
         ASSERT_TRUE(other.held());
         plat::PostMessage(main_, plat::WM_COMMAND, kCmdSave, 0);
         Run("dialog 277\nclick 1\n");
@@ -609,7 +609,7 @@ TEST_F(RefusedReanalysisTest, ARefusedExitOrSaveLeavesNoScreenForALaterRun) {
         OpenWithEdit(&ClassReanalysisNeeded, kCmdHrvT);
         ASSERT_EQ(RecordDoc->screenMode, 14);
         {
-            testsupport::FOREIGN_LOCK other(Recording());
+            testsupport::FOREIGN_LOCK other(testsupport::StandingLock(Recording(), "recording"));
             ASSERT_TRUE(other.held());
             plat::PostMessage(main_, c.message, c.wParam, 0);
             Run(c.script);
@@ -662,7 +662,7 @@ TEST_F(DispatcherTest, ARefusedFullAnalysisLeavesTheRecordingAsItWas) {
         if (c.mark) *c.mark = 1;
         AnalysisRuns.clear();
         {
-            testsupport::FOREIGN_LOCK other(recording.string());
+            testsupport::FOREIGN_LOCK other(testsupport::StandingLock(recording.string(), "recording"));
             ASSERT_TRUE(other.held());
             Run(c.script);
             EXPECT_NE(Record().find("is being analysed by another run; it was not changed."), std::string::npos);

@@ -230,7 +230,7 @@ TEST_F(MemoryFilesTest, NoWriteBackOverARecordingAnotherRunAnalyses) {
     EXPECT_EQ(f_FileWrite("ab", 1, 2, h), 2u);
     xFileClose(h);
     {
-        testsupport::FOREIGN_LOCK other(x);
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock(x, "recording"));
         ASSERT_TRUE(other.held());
         EXPECT_EQ(FlushMemoryFiles(), -1);
         EXPECT_EQ(testsupport::ReadWholeFile(qPath), q);

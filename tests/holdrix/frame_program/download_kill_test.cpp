@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "foreign_lock.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -464,7 +465,7 @@ TEST_F(DownloadKill, AHiddenRecordingAKilledIntakeLeftIsListedAgainAtTheNextStar
     std::string unopenedBytes = testsupport::ReadWholeFile(unopened);
     ASSERT_EQ(Listed(), "");
 
-    const int lock = open(held.c_str(), O_RDONLY);
+    const int lock = open(testsupport::StandingLock(held.string(), "recording").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
     ASSERT_EQ(Run("timeout 20000\ndialog 277\nclick 1\ndialog 277\nclick 1\n" + std::string(kOpenAndAnalyse)), 0)

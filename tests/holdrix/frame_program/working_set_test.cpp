@@ -44,6 +44,7 @@
 #include "holdrix/base/command_ids.h"
 #include "holdrix/frame/main_toolbar.h"
 #include "program_run.h"
+#include "foreign_lock.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -166,7 +167,7 @@ TEST_F(WorkingSetRun, ASecondCopyOnTheSameTreeRefusesUntilTheFirstIsGone) {
 TEST_F(WorkingSetRun, ACopyOnAnotherTreeWithTheSameDataFolderRefusesUntilTheFirstIsGone) {
     const pid_t first = Start("timeout 120000\nwait 100000\ncommand 4093\n", "first.out");
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(data); }, 60000)) << Journal();
+    ASSERT_TRUE(WaitFor([&] { return LockedElsewhere(testsupport::StandingLock(data.string(), "folder")); }, 60000)) << Journal();
     testsupport::ScratchDir other;
     const fs::path otherRelease = testsupport::InstallRuntimeTree(other.path());
     const fs::path otherIni = other.path() / "params" / "Corventa.ini";
@@ -180,7 +181,7 @@ TEST_F(WorkingSetRun, ACopyOnAnotherTreeWithTheSameDataFolderRefusesUntilTheFirs
     const std::string told = testsupport::ReadWholeFile(otherRelease / "program.out");
     EXPECT_NE(told.find("is writing into the folder \"" + data.string() + "/\" now"), std::string::npos) << told;
     ASSERT_EQ(kill(first, SIGKILL), 0);
-    ASSERT_TRUE(WaitFor([&] { return !LockedElsewhere(data); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !LockedElsewhere(testsupport::StandingLock(data.string(), "folder")); }, 30000));
     EXPECT_EQ(testsupport::RunProgram(otherRelease, "--script run.script"), 0)
         << testsupport::ReadWholeFile(otherRelease / "program.out");
 }

@@ -181,7 +181,8 @@ TEST_F(AdmissionFilesTest, IndexIsReversedWithZeroIdentitiesAndFilledWhenRead) {
     const std::string bytes = ReadWholeFile(Index());
     ASSERT_EQ(bytes.size(), 4 + 3 * kAdmissSortSize);
     EXPECT_EQ(GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data())), 3u);
-    const std::string folder = std::string(settings->CorventaPath) + "adm\\";
+    // Named as the program reads them, from the tree's RELEASE folder, wherever the base is.
+    const std::string folder = "..\\adm\\";
     const char* names[] = {"2605030930.S15", "2605020930.S15", "2605010930.S15"};
     for (int i = 0; i < 3; ++i) {
         const std::string entry = bytes.substr(4 + i * kAdmissSortSize, kAdmissSortSize);
@@ -204,6 +205,42 @@ TEST_F(AdmissionFilesTest, IndexIsReversedWithZeroIdentitiesAndFilledWhenRead) {
     ASSERT_EQ(ReadAdmissionIndex(&entries), 1);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_STREQ(entries[0].identity.name, "Gamma");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A copied tree whose index an older version wrote with full paths into the tree it was
+// copied from: the entries outside this tree are left out and said, the index is made anew
+// from the tree's own folder, and neither the list nor the match (whose first-use mark is
+// written into the file it found) reaches into the other tree.
+TEST_F(AdmissionFilesTest, ACopiedTreeListsOnlyItsOwnAdmissions) {
+    Store(At(2026, 5, 1), *Patient("Alpha"));
+    const fs::path copy = dir.path() / "copy";
+    fs::create_directories(copy / "adm");
+    fs::copy(dir.path() / "adm", copy / "adm");
+    Store(At(2026, 5, 2), *Patient("Beta"));
+    // The original's index as full paths, as an older version wrote it, copied with the tree.
+    const std::vector<std::string> full = {dir.str() + "/adm\\2605020930.S15", dir.str() + "/adm\\2605010930.S15"};
+    std::string bytes(4 + full.size() * kAdmissSortSize, '\0');
+    bytes[0] = static_cast<char>(full.size());
+    for (std::size_t i = 0; i < full.size(); ++i)
+        bytes.replace(4 + i * kAdmissSortSize + kIdentityBlockSize, full[i].size(), full[i]);
+    WriteWholeFile(copy / "adm" / "adm.idx", bytes);
+    std::snprintf(settings->CorventaPath, sizeof settings->CorventaPath, "%s/", copy.string().c_str());
+    std::vector<ADMISS_SORT_TYPE> entries;
+    ASSERT_EQ(ReadAdmissionIndex(&entries), 1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_STREQ(entries[0].identity.name, "Alpha");
+    EXPECT_EQ(std::string(entries[0].path), copy.string() + "/adm\\2605010930.S15");
+    auto beta = Patient("Beta");
+    std::string path;
+    ADMISS_FILE_HEAD head;
+    auto table = std::make_unique<IH_TAB>();
+    EXPECT_EQ(FindAdmissionForIdentity(beta->identity, &path, &head, table.get()), 0);
+    EXPECT_EQ(FindAdmissionForIdentity(Patient("Alpha")->identity, &path, &head, table.get()), 1);
+    EXPECT_EQ(path, copy.string() + "/adm\\2605010930.S15");
+    const std::string rebuilt = ReadWholeFile(copy / "adm" / "adm.idx");
+    ASSERT_EQ(rebuilt.size(), 4 + kAdmissSortSize);
+    EXPECT_EQ(std::string(rebuilt.c_str() + 4 + kIdentityBlockSize), "..\\adm\\2605010930.S15");
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -445,7 +445,7 @@ TEST_F(ArchiveRoadsTest, AnotherRunsTransferRefusesTheSendAndEndsTheIdlePass) {
     later.examinationCode = 2603011416u;
     Put("REC00002.X00", later);
     {
-        testsupport::FOREIGN_LOCK other((dir.path() / "cvr_dbo").string());
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock((dir.path() / "cvr_dbo").string(), "folder"));
         ASSERT_TRUE(other.held());
         plat::TakeShownMessageBoxes();
         EXPECT_EQ(Send(a, 0), kCheckBusy);

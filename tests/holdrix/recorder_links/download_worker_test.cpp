@@ -185,7 +185,7 @@ TEST_F(DownloadWorkerTest, AReadIntoAFolderAnotherRunWritesIsRefusedAndChangesNo
     Put("x.tr", "another run's download");
     plat::TakeShownMessageBoxes();
     {
-        testsupport::FOREIGN_LOCK other(DataFolder());
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock(DataFolder(), "folder"));
         ASSERT_TRUE(other.held());
         for (int road : {64, 44}) {
             SCOPED_TRACE(road);

@@ -29,9 +29,14 @@ protected:
         JournalOpenDay();
     }
     // The tool's exit code; its standard output and error in out and err.
-    int Run(const std::string& arguments) {
+    // `input`, when given, is its standard input.
+    int Run(const std::string& arguments, const char* input = nullptr) {
         std::string command = std::string(TOOL_FILE) + " --runtime '" + dir.str() + "' " + arguments + " > '" +
                               dir.str() + "/out' 2> '" + dir.str() + "/err'";
+        if (input) {
+            testsupport::WriteWholeFile(dir.path() / "in", input);
+            command += " < '" + dir.str() + "/in'";
+        }
         int status = std::system(command.c_str());
         out = ReadWholeFile(dir.path() / "out");
         err = ReadWholeFile(dir.path() / "err");
@@ -71,6 +76,54 @@ TEST_F(HxDbTest, SettingsFileKeepsPasswordsScrambledAndPrivate) {
     EXPECT_EQ(Run("config Colour=red"), 2);
     EXPECT_EQ(ReadWholeFile(ini), text);
     EXPECT_EQ(Run("frobnicate"), 2);
+}
+
+// A password read from standard input, or from a file, lands in archive.ini (0600) and
+// never stands on the command line, where every account of the machine may read it; --help
+// says so. A value with a line break or another control character is refused before anything
+// is written (a second "Port=" line would win over the real one), and a key is set once.
+TEST_F(HxDbTest, PasswordsComeFromStandardInputOrAFileAndControlCharactersAreRefused) {
+    const auto ini = dir.path() / "params" / "archive.ini";
+    ASSERT_EQ(Run("config PasswordBase=- Port=3307 AdminPassword=-", "s3cr3t pw\nadm1n\n"), 0) << err;
+    ARCHIVE_SETTINGS s = ReadArchiveSettings(ini.string());
+    EXPECT_EQ(s.passwordBase, "s3cr3t pw");
+    EXPECT_EQ(s.adminPassword, "adm1n");
+    EXPECT_EQ(s.port, 3307);
+    struct stat info {};
+    ASSERT_EQ(stat(ini.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    testsupport::WriteWholeFile(dir.path() / "secrets", "AdminPassword=fr0m file\r\n\nPasswordBase=b4se\n");
+    ASSERT_EQ(Run("config --password-file '" + dir.str() + "/secrets' Station=4", ""), 0) << err;
+    s = ReadArchiveSettings(ini.string());
+    EXPECT_EQ(s.adminPassword, "fr0m file");
+    EXPECT_EQ(s.passwordBase, "b4se");
+    EXPECT_EQ(s.station, 4);
+    EXPECT_EQ(ReadWholeFile(ini).find("b4se"), std::string::npos);
+    int code = -1;
+    const std::string help = testsupport::RunCommand(std::string(TOOL_FILE) + " --help", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(help.find("visible to every account"), std::string::npos) << help;
+
+    const std::string kept = ReadWholeFile(ini);
+    struct Refused {
+        const char* arguments;
+        const char* said;
+    } const refused[] = {
+        {"config 'PrivateHost=a\nPort=1'", "hx-db: the value of PrivateHost holds a control character (U+000A)"},
+        {"config 'UserBase=u\tx'", "hx-db: the value of UserBase holds a control character (U+0009)"},
+        {"config AdminPassword=- ", "hx-db: the value of AdminPassword holds a control character (U+000D)"},
+        {"config Port=3308 port=3309", "hx-db: port is given twice"},
+        {"config PasswordBase=-", "hx-db: PasswordBase=- reads the password from standard input, which gave"},
+        {"config --password-file /nonexistent/secrets", "hx-db: the password file /nonexistent/secrets can't be read"},
+    };
+    // The third case's password line holds a carriage return before its end.
+    const char* inputs[] = {"", "", "pw\rPort=1\n", "", "", ""};
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+        const Refused& r = refused[i];
+        EXPECT_EQ(Run(r.arguments, inputs[i]), 2) << r.arguments;
+        EXPECT_EQ(err.rfind(r.said, 0), 0u) << r.arguments << ": " << err;
+        EXPECT_EQ(ReadWholeFile(ini), kept) << r.arguments;
+    }
 }
 
 TEST_F(HxDbTest, SetUpCheckTablesAndDump) {

@@ -464,7 +464,7 @@ TEST_F(ImportToolTest, EachDamagedRecorderFileIsSaidWithItsExitCode) {
     EXPECT_EQ(errors.find(":\\"), std::string::npos) << errors;
 
     // Another run writing into the data folder: the refusal names the folder given.
-    const testsupport::FOREIGN_LOCK lock(Path("data"));
+    const testsupport::FOREIGN_LOCK lock(testsupport::StandingLock(Path("data"), "folder"));
     ASSERT_TRUE(lock.held());
     Shell("timeout 60 " + kBin + "hx-import brevel " + Path("card/12081431.F4m") + " " + Path("data"), &code, &errors);
     EXPECT_EQ(code, 1);

@@ -121,6 +121,29 @@ TEST(HxAdmission, NewListSetShowAndPurge) {
     EXPECT_EQ(code, 0);
 }
 
+// A relative BASE given from another folder: the index names the file as the program reads
+// it, from the tree's RELEASE folder, so that the list read there has its row.
+TEST(HxAdmission, ARelativeBaseGivesTheIndexTheProgramReads) {
+    testsupport::ScratchDir dir;
+    const fs::path err = dir.path() / "err";
+    const fs::path tree = dir.path() / "tree";
+    fs::create_directories(tree / "adm");
+    fs::create_directories(tree / "ih_codes");
+    fs::create_directories(tree / "RELEASE");
+    int code = -1;
+    Shell("cd '" + dir.str() + "' && " + kBin + "hx-admission new tree --date 2026-11-02T08:15:00 'name=Kiss Anna'",
+          &code, err);
+    ASSERT_EQ(code, 0) << testsupport::ReadWholeFile(err);
+    const std::string index = testsupport::ReadWholeFile(tree / "adm" / "adm.idx");
+    ASSERT_EQ(index.size(), 4u + 577u);
+    EXPECT_EQ(std::string(index.c_str() + 4 + 177), "..\\adm\\2611020815.S00");
+    const std::vector<std::string> list =
+        Lines(Shell("cd '" + (tree / "RELEASE").string() + "' && " + kBin + "hx-admission list ..", &code, err));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].rfind("Kiss Anna", 0), 0u) << list[0];
+    EXPECT_EQ(testsupport::ReadWholeFile(err), "");
+}
+
 // A text Windows-1250 has no place for is refused with the characters named, and nothing is
 // written: no new admission, no change to a stored one. A '?' typed as such and the letters
 // of the code page are kept as they are.

@@ -11,6 +11,7 @@
 #include "tests/holdrix/analysis/mixer/record_params_fixture.h"
 #include "tests/holdrix/frame_dispatch/dispatch_fixture.h"
 #include "platform/kernel/file.h"
+#include "foreign_lock.h"
 #include "tools/synthrec/synthetic_recording.h"
 
 namespace dispatchtest {
@@ -84,10 +85,11 @@ TEST_F(RunEndTest, AFailedRunClosesTheDialogAndEndsAsAnAbortedRun) {
         // The start of the run took the lock already; it gives it up here, so that the lock
         // the worker meets is another's, taken after the start's own check.
         ReleaseRecording();
-        plat::KFile* other = plat::KFileOpen(locked.string(), plat::Access::Read, plat::Creation::OpenExisting);
-        const bool held = other && plat::KFileTryLock(other);
+        const int other =
+            open(testsupport::StandingLock(locked.string(), "recording").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const bool held = other >= 0 && flock(other, LOCK_EX | LOCK_NB) == 0;
         const int result = held ? RunAnalysisThread(request) : -1;
-        if (other) plat::KFileClose(other);
+        if (other >= 0) close(other);
         return result;
     };
     Run("command 4091\ndialog 744\nclick 1\ndialog 101\ndialog 277\nclick 1\ndialog 277\nclick 1\n");

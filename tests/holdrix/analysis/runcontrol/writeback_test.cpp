@@ -174,7 +174,7 @@ TEST_F(WriteBackTest, AReanalysisOfARecordingAnotherRunHoldsIsRefusedAndChangesN
         int (*run)(const char*);
     } drivers[] = {{"class", ReanalyseClasses}, {"misc", ReanalyseMisc}, {"event", ReanalyseEvents}};
     {
-        testsupport::FOREIGN_LOCK other(rec_);
+        testsupport::FOREIGN_LOCK other(testsupport::StandingLock(rec_, "recording"));
         ASSERT_TRUE(other.held());
         for (const auto& d : drivers) {
             SCOPED_TRACE(d.name);
@@ -552,11 +552,12 @@ TEST_F(WriteBackTest, ALoadRemovesTheLeftoversOfAKilledRunAndTellsAResultWithout
 
     fs::rename(q, q + ".tmp");
     testsupport::WriteWholeFile(y + ".tmp", "half a result");
-    plat::KFile* other = plat::KFileOpen(rec_, plat::Access::Read, plat::Creation::OpenExisting);
-    ASSERT_TRUE(other && plat::KFileTryLock(other));
+    // Another run's lock: the lock file that stands for the recording, through a descriptor of its own.
+    const int other = open(testsupport::StandingLock(rec_, "recording").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_TRUE(other >= 0 && flock(other, LOCK_EX | LOCK_NB) == 0);
     EXPECT_EQ(CheckResultFilesAtLoad(rec_.c_str()), "");
     EXPECT_EQ(testsupport::FilesEndingIn(dir_.path(), ".tmp"), "wb.Q00.tmp wb.Y00.tmp");
-    plat::KFileClose(other);
+    close(other);
 
     bool withoutMix = false;
     const std::string text = CheckResultFilesAtLoad(rec_.c_str(), &withoutMix);
