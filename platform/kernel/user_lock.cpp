@@ -38,15 +38,14 @@ std::string AccountName(uid_t uid) {
 
 std::string UserLockFolder(std::string* why) {
     std::string folder;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    // Chosen by the user alone, never by a process's environment (XDG_RUNTIME_DIR, TMPDIR):
+    // every process of the user, from a desktop, ssh or cron, must find the same locks. The
+    // user's runtime folder counts only where it is this user's alone.
+    const std::string runtime = "/run/user/" + std::to_string(geteuid());
     struct stat st;
-    // The runtime folder counts only where it is this user's alone.
-    if (runtime && runtime[0] == '/' && lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-        (st.st_mode & 077) == 0)
-        folder = std::string(runtime) + "/holdrix";
+    if (lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0)
+        folder = runtime + "/holdrix";
     else
-        // Not TMPDIR: every process of the user, whatever its environment, must find the same
-        // locks, and a run's TMPDIR may name a folder of its own.
         folder = "/tmp/holdrix-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) == 0) chmod(folder.c_str(), 0700);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -1,6 +1,6 @@
 // Locks that only this user's own processes can take: lock files created 0600 in a folder of
-// the user's own ("holdrix" in the runtime folder XDG_RUNTIME_DIR where that is the user's
-// alone, else /tmp/holdrix-<uid>, made 0700), opened without following a link and
+// the user's own ("holdrix" in the user's runtime folder /run/user/<uid> where that is the
+// user's alone, else /tmp/holdrix-<uid>, made 0700; never from the process's environment), opened without following a link and
 // used only when this user owns them. Another account can neither open them nor stand in
 // their way unseen: a lock file or folder of another account's is refused naming the account.
 //   AccountName          the name of an account ("nobody"), or "uid N"

@@ -2,7 +2,8 @@
 // runs: a dead scratch tree it planted and swaps for a link during the sweep takes nothing of
 // the user's; its read-only opens and locks of the lock files stop none of the user's runs,
 // and a lock file it planted is refused naming it; a service of its own on the probe port is
-// neither asked nor waited for. Every case needs a run as root, and is skipped otherwise.
+// neither asked nor waited for. Those cases need a run as root, and are skipped otherwise.
+// A tool of the same user with other folders in its environment finds the user's claims.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -269,4 +270,25 @@ TEST_F(OtherAccount, AServiceOfAnotherAccountOnTheProbePortIsNeitherAskedNorWait
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_NE(why.find("belongs to account " + plat::AccountName(kOther)), std::string::npos) << why;
     }
+}
+
+// Two processes of one user with other folders in their environment (a program from a desktop
+// session, a tool from ssh or cron, a run given its own TMPDIR) hold one lock of a recording:
+// the tool finds the claim this process holds and refuses.
+TEST(OneUsersLocks, AToolWithOtherFoldersInItsEnvironmentFindsTheProgramsClaim) {
+    testsupport::ScratchDir dir;
+    const fs::path recording = dir.path() / "100.X00";
+    testsupport::WriteWholeFile(recording, std::string(4096, 'x'));
+    const fs::path elsewhere = dir.path() / "runtime";
+    fs::create_directory(elsewhere);
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(ClaimRecording(recording.c_str(), nullptr), 1);
+    int code = 0;
+    const std::string said = testsupport::RunCommand("cd '" + dir.str() + "' && XDG_RUNTIME_DIR='" + elsewhere.string() +
+                                                         "' TMPDIR='" + elsewhere.string() + "' '" HOLDRIX_BINARY_DIR
+                                                         "/bin/hx-analyse' 100.X00 2>&1",
+                                                     &code);
+    ReleaseRecording();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(said.find("another run"), std::string::npos) << said;
 }
