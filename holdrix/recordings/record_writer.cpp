@@ -6,7 +6,7 @@
 //   WriteStreamBlock         one minute of one stream
 //   OpenWriterOutput         header and info block of a new recording
 //   CompressOpen, CompressOpenConverted, CompressOpenRefusal, CompressOutputHandle, CompressWrite,
-//   CompressClose, CompressCloseFile, MendCutRecording
+//   CompressMarkNoSignal, CompressMinuteStartValues, CompressClose, CompressCloseFile, MendCutRecording
 #include "holdrix/recordings/record_writer.h"
 
 #include <cerrno>
@@ -355,6 +355,18 @@ int CompressMarkNoSignal(bool on) {
     e.part2.length += 2;
     g_writer.noSignal = on;
     g_writer.noSignalMarked = g_writer.noSignalMarked || on;
+    return 1;
+}
+
+int CompressMinuteStartValues(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3) {
+    if (!g_writer.output || g_writer.minuteIndex != 0) return -1;
+    const std::uint16_t value[3] = {ch1, ch2, ch3};
+    for (int c = 0; c < 3; ++c) {
+        STREAM_ENCODER& e = g_writer.encoder[c];
+        const std::uint16_t v = value[c] > 511 ? 511 : value[c];
+        e.head.startValue = v;
+        e.previous = v;
+    }
     return 1;
 }
 

@@ -11,6 +11,7 @@
 //                      is deleted) or the name was refused (the file stays for recovery)
 //   CompressMarkNoSignal   the samples written from now on are (or no longer are) a stretch
 //                      without signal: a segment word in the minute's pacemaker block
+//   CompressMinuteStartValues   the values a minute's channel blocks begin from
 //   CompressCloseFile  closes the output when open (the cancel of a download)
 //   MendCutRecording   a download whose run was killed before its close: the data end set
 //                      behind its last whole minute, the torn rest cut off
@@ -70,6 +71,11 @@ int CompressWrite(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3, std::
 // the output is not open, has no pacemaker stream, or the minute holds no more words.
 int CompressMarkNoSignal(bool on);
 constexpr std::uint16_t kSegmentMarked = 0x8000;
+// At a minute's start (before its first sample), the minute's channel blocks begin from these
+// values (their blocks' start value), so that its first samples take no steps to reach them:
+// a minute without signal begins on the zero line, the minute behind it on its own signal.
+// 1, or -1 when the output is not open or a minute has begun.
+int CompressMinuteStartValues(std::uint16_t ch1, std::uint16_t ch2, std::uint16_t ch3);
 int CompressClose();
 int CompressCloseFile();
 // A writer's recording left without its data end (the run that wrote it was killed before

@@ -4,7 +4,10 @@
 //   ReadWithRetries         a read checked and retried at most twice
 //   DOWNLOAD_OUTPUT / WriteFrame / WriteLostFrames   frames into the recording writer, a
 //                           lost frame's time as a marked stretch without signal
+//   FRAME_INTAKE / TakeStreamByte   stream bytes to the decoder, its frames (or the frames it
+//                           rejected) to the frame sequence
 //   AnnouncedMinutes        the minutes from a directory entry's start to its end
+//   TailFrames              the damaged frames at a record's end, up to its announced end
 //   ShortDownloadText       what a download cut by the end of the recorder's memory says
 //   RunRecorderDownload     sectors -> frame decoder -> frame sequence -> recording writer
 //   LastDownloadLostFrames, LostFramesText, LastDownloadShortText
@@ -53,6 +56,7 @@ void DropRecording() {
 // them to the next good frame).
 struct DOWNLOAD_OUTPUT {
     int last[3];
+    std::uint8_t lastValue;
     bool any;
     long samples;  // written, lost frames' time included
 };
@@ -64,22 +68,56 @@ bool WriteSample(const int* channel, std::uint8_t mark, std::uint8_t event, std:
 
 std::uint8_t FrameValue(const STREAM_FRAME& f) { return static_cast<std::uint8_t>(f.value * 3 / 2); }
 
-// The time of lost frames keeps its place: a straight line from the last sample written to
-// the first of the next good frame (no step the writer would cut, no edge the analysis would
-// take for a beat), marked as a stretch without signal.
-bool WriteLostFrames(DOWNLOAD_OUTPUT* out, long frames, const STREAM_FRAME& next) {
+constexpr int kZeroLine = 255;
+
+int Clamped(int v) { return v < 0 ? 0 : v > 511 ? 511 : v; }
+
+// The time of lost frames keeps its place, marked as a stretch without signal. Less than a
+// minute is a straight line from the last sample written to the first of the next good frame
+// (no step the writer would cut, no edge the analysis would take for a beat). A minute or
+// more is the zero line in every minute it covers whole, as the imports keep a damaged minute
+// (no data): the minutes it covers whole begin on the zero line and the one behind it on the
+// next good frame's first sample, and a minute it covers in part runs to or from the zero line
+// in a straight line. `next` is none for the lost frames at the record's end.
+bool WriteLostFrames(DOWNLOAD_OUTPUT* out, long frames, const STREAM_FRAME* next) {
     if (frames <= 0) return true;
     // The mark needs the pacemaker stream, which both links write; the time is kept either way.
     CompressMarkNoSignal(true);
     const long samples = frames * kFrameSamples;
-    for (long i = 1; i <= samples; ++i) {
-        int channel[3];
-        for (int c = 0; c < 3; ++c) {
-            const int to = next.channel[c][0] < 0 ? 0 : next.channel[c][0] > 511 ? 511 : next.channel[c][0];
-            const int from = out->any ? out->last[c] : to;
-            channel[c] = from + static_cast<int>((to - from) * i / (samples + 1));
+    const std::uint8_t value = next ? FrameValue(*next) : out->lastValue;
+    int to[3], from[3];
+    for (int c = 0; c < 3; ++c) {
+        to[c] = next ? Clamped(next->channel[c][0]) : kZeroLine;
+        from[c] = out->any ? out->last[c] : to[c];
+    }
+    const long at = out->samples;
+    const long end = at + samples;
+    if (samples < kSamplesPerMinute) {
+        for (long i = 1; i <= samples; ++i) {
+            int channel[3];
+            for (int c = 0; c < 3; ++c) channel[c] = from[c] + static_cast<int>((to[c] - from[c]) * i / (samples + 1));
+            if (!WriteSample(channel, 0, 0, value)) return false;
         }
-        if (!WriteSample(channel, 0, 0, FrameValue(next))) return false;
+    } else {
+        const long headEnd = (at + kSamplesPerMinute - 1) / kSamplesPerMinute * kSamplesPerMinute;
+        const long tailStart = end / kSamplesPerMinute * kSamplesPerMinute;
+        for (long p = at; p < end; ++p) {
+            if (p % kSamplesPerMinute == 0 && CompressMinuteStartValues(kZeroLine, kZeroLine, kZeroLine) != 1) return false;
+            int channel[3];
+            for (int c = 0; c < 3; ++c) {
+                if (p < headEnd)
+                    channel[c] = from[c] + static_cast<int>((kZeroLine - from[c]) * (p - at + 1) / (headEnd - at));
+                else if (p >= tailStart)
+                    channel[c] = kZeroLine + static_cast<int>((to[c] - kZeroLine) * (p - tailStart + 1) / (end - tailStart + 1));
+                else
+                    channel[c] = kZeroLine;
+            }
+            if (!WriteSample(channel, 0, 0, value)) return false;
+        }
+        if (next && end % kSamplesPerMinute == 0 &&
+            CompressMinuteStartValues(static_cast<std::uint16_t>(to[0]), static_cast<std::uint16_t>(to[1]),
+                                      static_cast<std::uint16_t>(to[2])) != 1)
+            return false;
     }
     out->samples += samples;
     CompressMarkNoSignal(false);
@@ -88,19 +126,54 @@ bool WriteLostFrames(DOWNLOAD_OUTPUT* out, long frames, const STREAM_FRAME& next
 
 bool WriteFrame(void* context, long lostBefore, const STREAM_FRAME& f) {
     auto* out = static_cast<DOWNLOAD_OUTPUT*>(context);
-    if (!WriteLostFrames(out, lostBefore, f)) return false;
+    if (!WriteLostFrames(out, lostBefore, &f)) return false;
     const std::uint8_t value = FrameValue(f);
     for (int k = 0; k < kFrameSamples; ++k) {
         const int channel[3] = {f.channel[0][k], f.channel[1][k], f.channel[2][k]};
         if (!WriteSample(channel, f.marks[k], f.event, value)) return false;
     }
-    for (int c = 0; c < 3; ++c) {
-        const int v = f.channel[c][kFrameSamples - 1];
-        out->last[c] = v < 0 ? 0 : v > 511 ? 511 : v;
-    }
+    for (int c = 0; c < 3; ++c) out->last[c] = Clamped(f.channel[c][kFrameSamples - 1]);
+    out->lastValue = value;
     out->any = true;
     out->samples += kFrameSamples;
     return true;
+}
+
+// The decoder's frames into the sequence. A flag that closes a frame which did not decode is a
+// rejected frame, counted where it lies. A CVR-4 frame whose check field does not hold the
+// CRC-8 is damaged too (its fields may still parse: a made-up event, wrong samples), once the
+// recorder showed that its frames carry that check: three frames in a row held it (a recorder
+// writing another check would match in one frame of 65,536).
+struct FRAME_INTAKE {
+    const STREAM_FRAME* (*decode)(std::uint8_t);
+    FRAME_SEQUENCE* sequence;
+    DOWNLOAD_OUTPUT* output;
+    bool flagSeen;
+    long pieceBytes;  // bytes since the last flag
+    int checksInRow;
+    bool checked;     // the recorder's frames carry the CRC-8
+};
+
+bool TakeStreamByte(FRAME_INTAKE* in, std::uint8_t byte) {
+    const STREAM_FRAME* f = in->decode(byte);
+    if (byte != kStreamFlag) {
+        if (in->flagSeen) ++in->pieceBytes;
+        return true;
+    }
+    const bool closed = in->pieceBytes > 0;
+    in->flagSeen = true;
+    in->pieceBytes = 0;
+    if (f && !f->checkHolds) {
+        in->checksInRow = 0;
+        if (in->checked) f = nullptr;
+    } else if (f && !in->checked && ++in->checksInRow >= 3) {
+        in->checked = true;
+    }
+    if (!f) {
+        if (closed) NoteRejectedFrame(in->sequence);
+        return true;
+    }
+    return PlaceStreamFrame(in->sequence, *f, WriteFrame, in->output);
 }
 
 // The minutes from the entry's start (bytes 5-9) to its end (bytes 12-15, in the start's
@@ -126,6 +199,18 @@ long AnnouncedMinutes(const std::uint8_t* entry) {
     long end = at(year, e[0], e[1], e[2], e[3]);
     if (end < start) end = at(year + 1, e[0], e[1], e[2], e[3]);
     return end - start;
+}
+
+// The frames lost at the record's end: the stream behind the last good frame holds frames that
+// did not decode, the record is closed and was read to the end its entry gives, and its entry's
+// start and end announce more than was placed: up to that end, in whole minutes.
+long TailFrames(const std::uint8_t* entry, std::uint32_t end, std::uint32_t ownEnd, const FRAME_SEQUENCE& sequence,
+                long samples) {
+    if (sequence.trailing <= 0 || entry[kDirOpenFlag] == kRecordStillOpen || ownEnd < end) return 0;
+    const long announced = AnnouncedMinutes(entry);
+    if (announced <= 0) return 0;
+    const long missing = announced * kSamplesPerMinute - samples;
+    return missing > 0 ? missing / kFrameSamples : 0;
 }
 
 // A closed record whose own sectors end before the end its directory entry gives: the
@@ -251,11 +336,14 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
     }
     TransferPercent = 2;
     ResetStreamDecoders();
-    auto decode = source.kind == StreamKind::Cvr5 ? DecodeStreamFrame5 : DecodeStreamFrame;
     const std::uint16_t recordNumber = params.recordNumber;
     FRAME_SEQUENCE sequence;
     InitFrameSequence(&sequence, source.kind);
     DOWNLOAD_OUTPUT output{};
+    FRAME_INTAKE intake{};
+    intake.decode = source.kind == StreamKind::Cvr5 ? DecodeStreamFrame5 : DecodeStreamFrame;
+    intake.sequence = &sequence;
+    intake.output = &output;
 
     // Sector 0 is read once before the record, as the recorder expects.
     if (!ReadWithRetries(source, buffer.get(), 0, 1)) {
@@ -285,10 +373,7 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
                 continue;
             }
             ownEnd = current + static_cast<std::uint32_t>(s) + 1;
-            for (int i = 2; i < kSectorSize && !writeFailed; ++i) {
-                const STREAM_FRAME* f = decode(sector[i]);
-                if (f && !PlaceStreamFrame(&sequence, *f, WriteFrame, &output)) writeFailed = true;
-            }
+            for (int i = 2; i < kSectorSize && !writeFailed; ++i) writeFailed = !TakeStreamByte(&intake, sector[i]);
         }
         if (writeFailed) {
             DropRecording();
@@ -299,6 +384,19 @@ int RunRecorderDownload(const std::uint8_t* entry, const SECTOR_SOURCE& source) 
         if (foreign > kForeignSectorLimit) break;
     }
     EndFrameSequence(&sequence);
+    // Damaged frames behind the last good one, in a closed record read to its end: the record
+    // runs on to the end its directory entry gives, the rest of it kept without signal.
+    const long tail = TailFrames(entry, end, ownEnd, sequence, output.samples);
+    if (tail > 0) {
+        if (sequence.droppedAtEnd) --sequence.lostFrames;  // now inside the tail
+        sequence.lostFrames += tail;
+        ++sequence.gaps;
+        if (!WriteLostFrames(&output, tail, nullptr)) {
+            DropRecording();
+            RecorderLinkMessage("The recording could not be written; the download failed.", "Error!");
+            return -1;
+        }
+    }
     TransferPercent = 100;
     // A recording that cannot take its dated name stays as the recovery file (said by the writer).
     if (CompressClose() != 1) return -1;

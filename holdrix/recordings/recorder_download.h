@@ -91,9 +91,14 @@ struct SECTOR_SOURCE {
 // Whatever fails, no recording is left behind.
 //
 // Every sample keeps its true time: a frame the decoder drops is found by the gap in the
-// frame numbers, and its time is written as a stretch marked without signal
-// (CompressMarkNoSignal). A download that lost frames says how many, how long, in the
-// journal and a message under "Warning", and still counts as done.
+// frame numbers (and, past the CVR-4 number's wrap, by the frames that did not decode in it),
+// and its time is written as a stretch marked without signal (CompressMarkNoSignal); a
+// minute or more of it is the zero line, as the imports keep a damaged minute. Damaged frames
+// before the first good one keep the record's start; damaged frames behind the last good one
+// of a closed record read to its end run to the end its entry gives. A CVR-4 frame whose
+// check field does not hold its CRC-8 is damaged too, once the recorder showed that it writes
+// it. A download that lost frames says how many, how long, in the journal and a message
+// under "Warning", and still counts as done.
 //
 // A closed record whose sectors end before the end its directory entry gives (the
 // recorder's memory ended inside it) keeps what was read: the download says so, with the

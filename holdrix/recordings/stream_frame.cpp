@@ -74,6 +74,7 @@ const STREAM_FRAME* ParseFrame(STREAM_DECODER* d) {
             const unsigned check = ReadBits(d, 16);
             if (d->pastEnd) return nullptr;
             if (d->kind == StreamKind::Cvr5 && check != StreamCrc16(d->buffer, checkStart)) return nullptr;
+            w.checkHolds = d->kind == StreamKind::Cvr5 || check == static_cast<unsigned>(StreamCrc8(d->buffer, checkStart)) << 8;
             break;
         }
         if (tag >= kTagChannel1 && tag < kTagChannel1 + 3) {
@@ -104,6 +105,7 @@ const STREAM_FRAME* ParseFrame(STREAM_DECODER* d) {
     if (haveValue)
         f.value = d->kind == StreamKind::Cvr5 ? static_cast<std::uint8_t>(sentValue * 11 / 10) : static_cast<std::uint8_t>(sentValue);
     f.frameNumber = w.frameNumber;
+    f.checkHolds = w.checkHolds;
     return &f;
 }
 

@@ -41,6 +41,10 @@ struct STREAM_FRAME {
     std::uint8_t event;                  // kEventFlag when the frame carries the event
     std::uint8_t value;                  // status value (CVR-5: floor(sent x 1.1), 8 bits)
     std::uint32_t frameNumber;
+    // CVR-4: the check field holds the CRC-8 of the frame in its first byte and 0 in its second,
+    // as the frame layout offers (the decoder does not compare it); CVR-5: always (a frame whose
+    // CRC-16 fails is rejected).
+    bool checkHolds;
 };
 
 enum class StreamKind { Cvr4, Cvr5 };

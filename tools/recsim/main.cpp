@@ -1,8 +1,11 @@
 // hx-recsim: the simulated recorders.
-//   hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--pull-at PERCENT]
-//                  [--rate N] [--recorder NUMBER] [--status 8900|8915] [--full] FOLDER FILE...
+//   hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--damage-minutes M[-M]]
+//                  [--pull-at PERCENT] [--rate N] [--recorder NUMBER] [--status 8900|8915] [--full]
+//                  FOLDER FILE...
 //       cvr4, cvr5: each recording becomes one record of the recorder in FOLDER; --open
-//       leaves the last record open, --damage spoils N frames; --rate: sectors a second
+//       leaves the last record open, --damage spoils N frames spread over the records,
+//       --damage-minutes every frame of those minutes (from 0, counted on over the records:
+//       a CVR-5 frame one bit changed, a CVR-4 frame's bytes 0xA0); --rate: sectors a second
 //       oka: the one recording becomes the Oka-I recorder's memory (channels 1 and 2, whole
 //       minutes); --rate: memory bytes a second
 //       brevel: the file's bytes become the Brevel memory image behind the ready status
@@ -28,8 +31,9 @@
 
 namespace {
 
-const ToolUsage kUsage = {"usage: hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--pull-at PERCENT] [--rate N]\n"
-                          "                      [--recorder NUMBER] [--status 8900|8915] [--full] FOLDER FILE...\n"
+const ToolUsage kUsage = {"usage: hx-recsim make --kind cvr4|cvr5|oka|brevel [--open] [--damage N] [--damage-minutes M[-M]]\n"
+                          "                      [--pull-at PERCENT] [--rate N] [--recorder NUMBER] [--status 8900|8915] [--full]\n"
+                          "                      FOLDER FILE...\n"
                           "       hx-recsim state FOLDER",
                           "Makes a simulated recorder folder, or shows its state."};
 
@@ -107,6 +111,19 @@ int Make(int argc, char** argv) {
         } else if (a == "--damage") {
             if (!value(0, 1000000)) return 2;
             o.damage = static_cast<int>(v);
+        } else if (a == "--damage-minutes" && i + 1 < argc) {
+            // M or M-M: minutes from 0.
+            const std::string span = argv[++i];
+            const std::size_t dash = span.find('-');
+            long from = 0, to = 0;
+            if (!Number(span.substr(0, dash).c_str(), 0, 100000, &from) ||
+                !Number(dash == std::string::npos ? span.c_str() : span.c_str() + dash + 1, from, 100000, &to)) {
+                std::fprintf(stderr, "hx-recsim: --damage-minutes takes a minute or a span of minutes (\"3\", \"0-4\"), not \"%s\"\n",
+                             span.c_str());
+                return 2;
+            }
+            o.damageFromMinute = static_cast<int>(from);
+            o.damageToMinute = static_cast<int>(to);
         } else if (a == "--pull-at") {
             if (!value(0, 100)) return 2;
             o.pullAtPercent = ez.pullAtPercent = static_cast<int>(v);

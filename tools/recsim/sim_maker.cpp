@@ -6,6 +6,7 @@
 //   MakeSimRecorder
 #include "tools/recsim/sim_maker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -195,6 +196,11 @@ bool MakeSimRecorder(const std::string& folder, const SIM_MAKE_OPTIONS& o, const
     }
     std::vector<long> damaged;
     for (int k = 0; k < o.damage && totalFrames > 0; ++k) damaged.push_back((2L * k + 1) * totalFrames / (2L * o.damage));
+    constexpr long kFramesPerMinute = 7500 / kFrameSamples;
+    if (o.damageFromMinute >= 0)
+        for (long f = o.damageFromMinute * kFramesPerMinute; f < (o.damageToMinute + 1L) * kFramesPerMinute && f < totalFrames; ++f)
+            damaged.push_back(f);
+    std::sort(damaged.begin(), damaged.end());
 
     // Every file is written under a temporary name and renamed when all are whole: a write that
     // fails (a full disk) leaves the folder as it was, never a memory cut short.

@@ -1,7 +1,7 @@
 // Making a simulated CVR-4 / CVR-5 recorder folder (sim_device.h gives its layout): each
 // record becomes a directory entry and sectors of stream frames.
 //   SIM_RECORD            one record's samples (an empty channel is sent as absent)
-//   SIM_MAKE_OPTIONS      kind, open last record, damaged frames, pulled cable, rate, numbers
+//   SIM_MAKE_OPTIONS      kind, open last record, damaged frames or minutes, pulled cable, rate, numbers
 //   ReadRecordingForSim   a recording's channels (writer values 0..511) as a SIM_RECORD
 //   MakeSimRecorder       the folder from records
 //   SimRecorderState      what state.txt says, as text lines
@@ -24,6 +24,8 @@ struct SIM_MAKE_OPTIONS {
     StreamKind kind = StreamKind::Cvr4;
     bool openLast = false;          // the last record is still open (entry byte 25 = 0xFF)
     int damage = 0;                 // frames damaged, spread over all records
+    int damageFromMinute = -1;      // every frame of these minutes damaged (minutes of all
+    int damageToMinute = -1;        // records counted on from 0), -1 none
     int pullAtPercent = -1;         // the cable is pulled at this share of a record's sectors
     int rate = 0;                   // sectors a second (0: unthrottled)
     std::uint16_t recorderNumber = 6015;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "ydump_rows.h"
 
 namespace {
 
@@ -56,20 +57,7 @@ bool DamagedImport(int minute, const fs::path& dir, const std::string& record = 
     });
 }
 
-// The rows of an hx-ydump listing by their first number (the minute); '#' lines left out.
-std::map<int, std::vector<int>> Rows(const std::string& text) {
-    std::map<int, std::vector<int>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int minute = 0, value = 0;
-        if (!(fields >> minute)) continue;
-        std::vector<int>& row = rows[minute];
-        while (fields >> value) row.push_back(value);
-    }
-    return rows;
-}
+using testsupport::YdumpRows;
 
 // The records of an hx-ydump beat listing: position, RR, label word.
 struct BEAT {
@@ -139,8 +127,8 @@ TEST_F(DamagedMinute, AFirstMinuteWithoutSignalKeepsEveryLaterMinuteAtItsClock) 
     if (!HaveRecord106()) GTEST_SKIP() << "no MIT-BIH data";
     ASSERT_TRUE(Make(0));
     // Columns: beats, max, mean, min rate, brady, asystole, long RR, V beats, ...
-    const auto sound = Rows(Dump("--minutes", SoundResult()));
-    const auto damaged = Rows(Dump("--minutes", DamagedResult()));
+    const auto sound = YdumpRows(Dump("--minutes", SoundResult()));
+    const auto damaged = YdumpRows(Dump("--minutes", DamagedResult()));
     ASSERT_EQ(sound.size(), 30u);
     EXPECT_EQ(damaged.count(0), 0u);
     ASSERT_EQ(damaged.size(), 29u);
@@ -168,8 +156,8 @@ TEST_F(DamagedMinute, AMinuteWithoutSignalLeavesTheStOfTheSoundMinutes) {
     for (const char* lead : {"1", "2"}) {
         SCOPED_TRACE(lead);
         const std::string option = std::string("--st ") + lead;
-        const auto sound = Rows(Dump(option, SoundResult()));
-        const auto damaged = Rows(Dump(option, DamagedResult()));
+        const auto sound = YdumpRows(Dump(option, SoundResult()));
+        const auto damaged = YdumpRows(Dump(option, DamagedResult()));
         ASSERT_TRUE(damaged.count(10));
         EXPECT_EQ(damaged.at(10)[0], 126) << "the damaged minute has no ST";
         int compared = 0, apart = 0;
