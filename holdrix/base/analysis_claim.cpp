@@ -182,7 +182,7 @@ CLAIM_SCOPE::CLAIM_SCOPE(const char* recordName, int waitMilliseconds) {
     // an analysis) waits for its end: taking this claim would give up that one.
     if (waitMilliseconds > 0) {
         std::lock_guard<std::mutex> hold(g_mutex);
-        if (g_lock) {
+        if (g_lock >= 0) {
             refusal = "The file \"" + std::string(recordName ? recordName : "") +
                       "\" is changed after the run on \"" + g_lockedPath + "\" ends; it was not changed now.";
             return;

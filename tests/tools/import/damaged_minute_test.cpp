@@ -250,8 +250,8 @@ TEST_F(DamagedMinute, AMiddleMinuteWithoutSignalMakesNoBeatOrEventAtItsEdges) {
         }
         // The minute list leaves the damaged minute out; the minutes beside it count no
         // bradycardia, asystole or long RR the sound ones do not.
-        const auto soundMinutes = Rows(Dump("--minutes", SoundResult()));
-        const auto damagedMinutes = Rows(Dump("--minutes", DamagedResult()));
+        const auto soundMinutes = YdumpRows(Dump("--minutes", SoundResult()));
+        const auto damagedMinutes = YdumpRows(Dump("--minutes", DamagedResult()));
         EXPECT_EQ(damagedMinutes.count(c.minute), 0u);
         for (int m : {c.minute - 1, c.minute + 1}) {
             ASSERT_TRUE(damagedMinutes.count(m) && soundMinutes.count(m)) << m;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "ydump_rows.h"
 
 namespace {
 
@@ -83,21 +84,6 @@ std::set<int> DamageWavrec(std::string* bytes, const std::set<int>& minutes) {
         at += length;
     }
     return reached;
-}
-
-// The rows of an hx-ydump listing by their first number (the minute); '#' lines left out.
-std::map<int, std::vector<int>> Rows(const std::string& text) {
-    std::map<int, std::vector<int>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int minute = 0, value = 0;
-        if (!(fields >> minute)) continue;
-        std::vector<int>& row = rows[minute];
-        while (fields >> value) row.push_back(value);
-    }
-    return rows;
 }
 
 // "2, 4 to 9, 12" as the imports write a list of minutes.
@@ -285,8 +271,8 @@ TEST_P(DamagedRoads, EverySoundMinuteKeepsItsClockAndTheDamageIsToldByItsMinutes
     // of its first or last seconds, and a later one differ by a beat or two; a minute shifted
     // by one differs by far more in most minutes of record 106.
     ASSERT_TRUE(testsupport::AnalyseRecording(recording.parent_path(), recording.filename().string()));
-    const auto was = Rows(Dump("--minutes", sound));
-    const auto now = Rows(Dump("--minutes", recording));
+    const auto was = testsupport::YdumpRows(Dump("--minutes", sound));
+    const auto now = testsupport::YdumpRows(Dump("--minutes", recording));
     const auto beside = [&](int m) { return damaged.count(m - 1) || damaged.count(m + 1); };
     // Columns: beats, max, mean, min rate, brady, asystole, long RR, V beats, ...
     int compared = 0, exact = 0, asystoleWas = 0, asystoleNow = 0;
@@ -323,8 +309,8 @@ TEST_P(DamagedRoads, EverySoundMinuteKeepsItsClockAndTheDamageIsToldByItsMinutes
     // recording: a run of minutes without signal takes record 106 under them).
     for (const char* lead : {"1", "2"}) {
         SCOPED_TRACE(std::string("ST lead ") + lead);
-        const auto stWas = Rows(Dump(std::string("--st ") + lead, sound));
-        const auto stNow = Rows(Dump(std::string("--st ") + lead, recording));
+        const auto stWas = testsupport::YdumpRows(Dump(std::string("--st ") + lead, sound));
+        const auto stNow = testsupport::YdumpRows(Dump(std::string("--st ") + lead, recording));
         int stCompared = 0, near = 0, any = 0;
         for (const auto& [minute, row] : stNow) any += row[0] != 126;
         if (any == 0) continue;
