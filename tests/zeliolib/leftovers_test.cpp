@@ -120,7 +120,7 @@ TEST_F(SessionOfItsOwn, ASocketOfACrashedServerIsRemovedAndItsEventsMadeAnew) {
     close(dead.fd);
     ASSERT_TRUE(std::filesystem::exists(dead_path));
     ZEL_NAMED_EVENT stale;
-    ASSERT_TRUE(ZelNamedEventCreate(ZelObjectName(kOperationSuccessName), &stale));
+    ASSERT_TRUE(ZelNamedEventCreate(ZelUserObjectName(kOperationSuccessName), &stale));
     ZelNamedEventSet(&stale);
     ZelNamedEventClose(&stale);
 
@@ -135,7 +135,7 @@ TEST_F(SessionOfItsOwn, ASocketOfACrashedServerIsRemovedAndItsEventsMadeAnew) {
     ZEL_NAMED_EVENT success, failed;
     ASSERT_TRUE(ZelAnswerEventsCreate(&server, &success, &failed));
     ZEL_NAMED_EVENT client;
-    ASSERT_TRUE(ZelNamedEventOpen(ZelObjectName(kOperationSuccessName), &client));
+    ASSERT_TRUE(ZelNamedEventOpen(ZelUserObjectName(kOperationSuccessName), &client));
     EXPECT_FALSE(ZelNamedEventWait(&client, 0));
 
     // It gets the messages posted to it.
@@ -150,5 +150,5 @@ TEST_F(SessionOfItsOwn, ASocketOfACrashedServerIsRemovedAndItsEventsMadeAnew) {
     ZelAnswerEventsRemove(&server, &success, &failed);
     ZelBroadcastClose(&server);
     // The last server gone: no events remain.
-    EXPECT_FALSE(ZelNamedEventOpen(ZelObjectName(kOperationSuccessName), &client));
+    EXPECT_FALSE(ZelNamedEventOpen(ZelUserObjectName(kOperationSuccessName), &client));
 }

@@ -1,7 +1,10 @@
 // The criterion dialog driven through the Criterion command by automation scripts: what it
 // shows of parms.dat, what OK and Cancel write, and the re-analysis marks, journal line and
 // trend screen that a change brings.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -244,12 +247,25 @@ TEST_F(CriterionDialogTest, AnOkWhoseFileCannotBeWrittenSaysSoAndChangesNothing)
     p.qrsMixClassification = 0;  // template 359, the QRS-MIX box offered
     WriteParms(p);
     const std::string before = ParmsBytes();
-    // A folder in the way of the temporary file: the replacement cannot be made.
-    const std::filesystem::path temp = plat::NativePath(ParmsPath() + ".tmp");
-    std::filesystem::create_directory(temp);
+    // Once the dialog is open, a disk that takes no whole parameter block (files may not grow
+    // to its size): the replacement cannot be written.
+    static struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    static rlim_t small = 0;
+    small = before.size() - 1;
+    WatchDialog();
+    g_probe = [](plat::HWND dialog) {
+        if (dialog && plat::ModalDialogTemplateId(dialog) == 359) {
+            struct rlimit limit = was;
+            limit.rlim_cur = small;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    };
     Run("command 4114\ndialog 359\nuntil 1129 %\nwait 200\nselect 1115 0\ncheck 1215 1\ncheck 1216 1\n"
         "check 1217 1\nclick 1\n");
-    std::filesystem::remove(temp);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, previous);
     const std::string record = Record();
     EXPECT_NE(record.find("end 359 0"), std::string::npos) << record;
     std::string told;
